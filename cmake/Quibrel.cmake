@@ -1,0 +1,51 @@
+# Shared helpers: one line declares a subsystem library or a test executable.
+
+function(quibrel_warnings target)
+    target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic)
+    if(QUIBREL_WERROR)
+        target_compile_options(${target} PRIVATE -Werror)
+    endif()
+endfunction()
+
+# Adds every direct sub-folder of DIR that holds a CMakeLists.txt, depth first (src/ui/kit, ...).
+function(quibrel_add_subdirectories dir)
+    file(GLOB children RELATIVE "${CMAKE_CURRENT_SOURCE_DIR}/${dir}" "${CMAKE_CURRENT_SOURCE_DIR}/${dir}/*")
+    list(SORT children)
+    foreach(child IN LISTS children)
+        set(path "${CMAKE_CURRENT_SOURCE_DIR}/${dir}/${child}")
+        if(IS_DIRECTORY "${path}" AND NOT "${dir}/${child}" STREQUAL "tests/support")
+            if(EXISTS "${path}/CMakeLists.txt")
+                add_subdirectory("${dir}/${child}")
+            else()
+                quibrel_add_subdirectories("${dir}/${child}")
+            endif()
+        endif()
+    endforeach()
+endfunction()
+
+# quibrel_add_library(<target> [DEPS <targets...>])
+# Builds every .cpp of the current folder (and its linux/ sub-folder, when present) into a static
+# library whose headers are included as "<folder>/<Class>.h" from src/.
+function(quibrel_add_library target)
+    cmake_parse_arguments(ARG "" "" "DEPS;SOURCES" ${ARGN})
+    file(GLOB sources CONFIGURE_DEPENDS
+        "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp" "${CMAKE_CURRENT_SOURCE_DIR}/*.h"
+        "${CMAKE_CURRENT_SOURCE_DIR}/linux/*.cpp" "${CMAKE_CURRENT_SOURCE_DIR}/linux/*.h")
+    add_library(${target} STATIC ${sources} ${ARG_SOURCES})
+    target_include_directories(${target} PUBLIC "${PROJECT_SOURCE_DIR}/src" "${PROJECT_BINARY_DIR}/src")
+    target_link_libraries(${target} PUBLIC ${ARG_DEPS})
+    quibrel_warnings(${target})
+endfunction()
+
+# quibrel_add_test(<target> [DEPS <targets...>] [SOURCES <files...>])
+# One GoogleTest executable per src/ folder; tests are listed by CTest when it runs, never
+# while building, so a broken environment cannot break the build.
+function(quibrel_add_test target)
+    cmake_parse_arguments(ARG "" "" "DEPS;SOURCES" ${ARGN})
+    file(GLOB sources CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp" "${CMAKE_CURRENT_SOURCE_DIR}/*.h")
+    add_executable(${target} ${sources} ${ARG_SOURCES})
+    target_link_libraries(${target} PRIVATE quibrel_test_support ${ARG_DEPS})
+    quibrel_warnings(${target})
+    gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES
+        PROPERTIES TIMEOUT 120)
+endfunction()

@@ -1,0 +1,88 @@
+#include "core/InputJsonCoding.h"
+
+namespace InputJsonDetail {
+
+namespace {
+const char* jsonTypeName(const QJsonValue& value)
+{
+    switch (value.type()) {
+    case QJsonValue::Null:
+        return "null";
+    case QJsonValue::Bool:
+        return "a boolean";
+    case QJsonValue::Double:
+        return "a number";
+    case QJsonValue::String:
+        return "a text";
+    case QJsonValue::Array:
+        return "a list";
+    case QJsonValue::Object:
+        return "an object";
+    case QJsonValue::Undefined:
+        break;
+    }
+    return "nothing";
+}
+} // namespace
+
+void typeMismatch(const QString& path, const char* expected, const QJsonValue& found)
+{
+    throw InputDecodingError(path, QStringLiteral("expected %1, found %2")
+                                       .arg(QLatin1String(expected), QLatin1String(jsonTypeName(found))));
+}
+
+} // namespace InputJsonDetail
+
+qint64 InputJsonCoding<qint64>::decode(const QJsonValue& json, const QString& path)
+{
+    if (!json.isDouble()) {
+        InputJsonDetail::typeMismatch(path, "an integer", json);
+    }
+    // toInteger() refuses fractions and numbers beyond 64 bits instead of wrapping them.
+    constexpr qint64 sentinel = std::numeric_limits<qint64>::min();
+    const qint64 value = json.toInteger(sentinel);
+    if (value == sentinel && json.toDouble() != static_cast<double>(sentinel)) {
+        InputJsonDetail::typeMismatch(path, "an integer", json);
+    }
+    return value;
+}
+
+QJsonValue InputJsonCoding<QUuid>::encode(const QUuid& value)
+{
+    return value.toString(QUuid::WithoutBraces).toUpper();
+}
+
+QUuid InputJsonCoding<QUuid>::decode(const QJsonValue& json, const QString& path)
+{
+    if (!json.isString()) {
+        InputJsonDetail::typeMismatch(path, "a UUID text", json);
+    }
+    const QString text = json.toString();
+    const QUuid uuid = text.size() == 36 ? QUuid::fromString(text) : QUuid();
+    if (uuid.isNull() && text != QLatin1String("00000000-0000-0000-0000-000000000000")) {
+        throw InputDecodingError(path, QStringLiteral("not a UUID"));
+    }
+    return uuid;
+}
+
+QJsonValue InputJsonCoding<QDateTime>::encode(const QDateTime& value)
+{
+    const qint64 ms = value.toMSecsSinceEpoch();
+    if (ms % 1000 == 0) {
+        return ms / 1000;
+    }
+    return static_cast<double>(ms) / 1000.0;
+}
+
+QDateTime InputJsonCoding<QDateTime>::decode(const QJsonValue& json, const QString& path)
+{
+    if (!json.isDouble() || !std::isfinite(json.toDouble())) {
+        InputJsonDetail::typeMismatch(path, "seconds since 1970", json);
+    }
+    const double seconds = json.toDouble();
+    // Beyond the years QDateTime can hold is no date.
+    if (std::fabs(seconds) > 1.0e13) {
+        throw InputDecodingError(path, QStringLiteral("date out of range"));
+    }
+    return QDateTime::fromMSecsSinceEpoch(static_cast<qint64>(std::llround(seconds * 1000.0)), Qt::UTC);
+}

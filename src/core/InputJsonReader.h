@@ -1,0 +1,67 @@
+#pragma once
+
+#include "core/InputJsonCoding.h"
+#include "core/InputJsonWriter.h"
+
+#include <QHash>
+#include <QJsonObject>
+
+#include <optional>
+
+// The keyed container a record reads itself from. Keys of the input are converted to camel case
+// before they are matched with the fields' coding names; unknown keys are ignored. A required key
+// that is missing or of the wrong type throws InputDecodingError naming the key; an optional key that
+// is missing or null reads as absent.
+class InputJsonReader
+{
+public:
+    InputJsonReader(const QJsonObject& object, QString path);
+
+    // Throws InputDecodingError when the value is no JSON object.
+    static InputJsonReader fromValue(const QJsonValue& json, const QString& path);
+
+    bool contains(QStringView codingName) const;
+    // The raw value under the coding name (undefined when missing).
+    QJsonValue value(QStringView codingName) const;
+
+    template <typename T>
+    T required(QStringView codingName) const
+    {
+        const auto it = m_values.constFind(codingName.toString());
+        if (it == m_values.cend()) {
+            throw InputDecodingError(pathOf(codingName), QStringLiteral("required key is missing"));
+        }
+        return InputJsonCoding<T>::decode(*it, pathOf(codingName));
+    }
+
+    template <typename T>
+    std::optional<T> optional(QStringView codingName) const
+    {
+        const auto it = m_values.constFind(codingName.toString());
+        if (it == m_values.cend() || it->isNull() || it->isUndefined()) {
+            return std::nullopt;
+        }
+        return InputJsonCoding<T>::decode(*it, pathOf(codingName));
+    }
+
+    const QString& path() const { return m_path; }
+    QString pathOf(QStringView codingName) const;
+
+private:
+    QHash<QString, QJsonValue> m_values;
+    QString m_path;
+};
+
+template <typename T>
+QJsonValue InputJsonCoding<T>::encode(const T& value)
+{
+    InputJsonWriter writer;
+    value.encode(writer);
+    return writer.object();
+}
+
+template <typename T>
+T InputJsonCoding<T>::decode(const QJsonValue& json, const QString& path)
+{
+    return T::decode(InputJsonReader::fromValue(json, path));
+}

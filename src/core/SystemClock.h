@@ -1,0 +1,13 @@
+#pragma once
+
+#include "core/Clock.h"
+
+// The real Clock: POSIX clocks for uptime, the system time for the wall clock, Qt timers for sleeps.
+class SystemClock final : public Clock
+{
+public:
+    Duration uptime() const override;
+    Duration continuous() const override;
+    QDateTime now() const override;
+    QCoro::Task<void> sleepFor(Duration duration, CancellationToken token = {}) override;
+};

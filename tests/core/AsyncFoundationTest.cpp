@@ -1,0 +1,196 @@
+#include "core/AudioCaptureActivity.h"
+#include "core/Background.h"
+#include "core/CancellationError.h"
+#include "core/InputFailure.h"
+#include "core/SystemClock.h"
+#include "support/VirtualClock.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <thread>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+TEST(BackgroundRun, EventLoopKeepsServingWhileWorkBlocks)
+{
+    int ticks = 0;
+    QTimer ticker;
+    QObject::connect(&ticker, &QTimer::timeout, [&] { ++ticks; });
+    ticker.start(5);
+
+    const Qt::HANDLE uiThread = QThread::currentThreadId();
+    auto task = [&]() -> QCoro::Task<Qt::HANDLE> {
+        co_return co_await Background::run([] {
+            std::this_thread::sleep_for(150ms);
+            return QThread::currentThreadId();
+        });
+    }();
+    const Qt::HANDLE workerThread = QCoro::waitFor(task);
+
+    EXPECT_NE(workerThread, uiThread);
+    EXPECT_GE(ticks, 5) << "the UI thread stalled while the work ran";
+}
+
+TEST(BackgroundRun, RethrowsTheWorksErrorInTheAwaitingCoroutine)
+{
+    auto task = []() -> QCoro::Task<QString> {
+        try {
+            co_await Background::run([] { throw InputFailure(QStringLiteral("INPUT_STORAGE_UNAVAILABLE")); });
+        } catch (const InputFailure& failure) {
+            co_return failure.effectiveCode().value_or(QString());
+        }
+        co_return QString();
+    }();
+    EXPECT_EQ(QCoro::waitFor(task), QStringLiteral("INPUT_STORAGE_UNAVAILABLE"));
+}
+
+TEST(BackgroundRun, ResumesOnTheAwaitingThread)
+{
+    auto task = []() -> QCoro::Task<Qt::HANDLE> {
+        co_await Background::run([] { return 1; });
+        co_return QThread::currentThreadId();
+    }();
+    EXPECT_EQ(QCoro::waitFor(task), QThread::currentThreadId());
+}
+
+TEST(VirtualClockSleep, LongSleepsFinishInVirtualTime)
+{
+    VirtualClock clock;
+    std::vector<int> order;
+    auto sleeper = [&](Clock::Duration d, int id) -> QCoro::Task<void> {
+        co_await clock.sleepFor(d);
+        order.push_back(id);
+    };
+    const auto start = clock.continuous();
+    auto a = sleeper(3540s, 1);
+    auto b = sleeper(60s, 2);
+    EXPECT_EQ(clock.pendingSleepers(), 2);
+    clock.advance(59s);
+    EXPECT_TRUE(order.empty());
+    clock.advance(1s);
+    EXPECT_EQ(order, std::vector<int>{2});
+    clock.advance(3600s);
+    EXPECT_EQ(order, (std::vector<int>{2, 1}));
+    EXPECT_EQ(clock.continuous() - start, 3660s);
+    EXPECT_EQ(clock.pendingSleepers(), 0);
+}
+
+TEST(VirtualClockSleep, SleeperSeesItsOwnDeadlineAsNow)
+{
+    VirtualClock clock;
+    std::optional<Clock::Duration> wokeAt;
+    auto task = [&]() -> QCoro::Task<void> {
+        co_await clock.sleepFor(10s);
+        wokeAt = clock.continuous();
+    }();
+    const auto start = clock.continuous();
+    clock.advance(25s);
+    ASSERT_TRUE(wokeAt);
+    EXPECT_EQ(*wokeAt - start, 10s);
+}
+
+TEST(VirtualClockSleep, MachineSleepMovesContinuousButNotUptime)
+{
+    VirtualClock clock;
+    const auto uptime = clock.uptime();
+    const auto continuous = clock.continuous();
+    const auto wall = clock.now();
+    clock.sleepMachine(120s);
+    EXPECT_EQ(clock.uptime(), uptime);
+    EXPECT_EQ(clock.continuous() - continuous, 120s);
+    EXPECT_EQ(wall.secsTo(clock.now()), 120);
+}
+
+TEST(VirtualClockSleep, CancellationEndsTheSleepWithCancellationError)
+{
+    VirtualClock clock;
+    CancellationSource source;
+    bool cancelled = false;
+    auto task = [&]() -> QCoro::Task<void> {
+        try {
+            co_await clock.sleepFor(3540s, source.token());
+        } catch (const CancellationError&) {
+            cancelled = true;
+        }
+    }();
+    source.cancel();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(cancelled);
+    EXPECT_EQ(clock.pendingSleepers(), 0);
+}
+
+TEST(SystemClockSleep, SleepsAndCanBeCancelled)
+{
+    SystemClock clock;
+    QElapsedTimer elapsed;
+    elapsed.start();
+    QCoro::waitFor(clock.sleepFor(30ms));
+    EXPECT_GE(elapsed.elapsed(), 29);
+
+    CancellationSource source;
+    QTimer::singleShot(10, [&] { source.cancel(); });
+    elapsed.restart();
+    auto task = [&]() -> QCoro::Task<bool> {
+        try {
+            co_await clock.sleepFor(60s, source.token());
+        } catch (const CancellationError&) {
+            co_return true;
+        }
+        co_return false;
+    }();
+    EXPECT_TRUE(QCoro::waitFor(task));
+    EXPECT_LT(elapsed.elapsed(), 5000);
+}
+
+TEST(CancellationTokens, DefaultTokenNeverCancelsAndSourceCancelsOnce)
+{
+    EXPECT_FALSE(CancellationToken().isCancelled());
+    EXPECT_NO_THROW(CancellationToken().throwIfCancelled());
+    CancellationSource source;
+    const auto token = source.token();
+    QObject context;
+    int calls = 0;
+    token.onCancel(&context, [&] { ++calls; });
+    source.cancel();
+    source.cancel();
+    EXPECT_TRUE(token.isCancelled());
+    EXPECT_THROW(token.throwIfCancelled(), CancellationError);
+    EXPECT_EQ(calls, 1);
+    // Registering after the fact still gets called, once, from the event loop.
+    int late = 0;
+    token.onCancel(&context, [&] { ++late; });
+    QCoreApplication::processEvents();
+    EXPECT_EQ(late, 1);
+}
+
+TEST(CancellationTokens, CancelFromAnotherThreadRunsObserverOnItsContextThread)
+{
+    CancellationSource source;
+    QObject context;
+    Qt::HANDLE observedOn = nullptr;
+    source.token().onCancel(&context, [&] { observedOn = QThread::currentThreadId(); });
+    std::thread([&] { source.cancel(); }).join();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(observedOn, QThread::currentThreadId());
+}
+
+TEST(AudioCaptureActivityCount, ActiveWhileAnyTokenLives)
+{
+    EXPECT_FALSE(AudioCaptureActivity::isActive());
+    auto first = std::make_unique<AudioCaptureActivity>();
+    EXPECT_TRUE(AudioCaptureActivity::isActive());
+    auto second = std::make_unique<AudioCaptureActivity>();
+    first.reset();
+    EXPECT_TRUE(AudioCaptureActivity::isActive());
+    second.reset();
+    EXPECT_FALSE(AudioCaptureActivity::isActive());
+}
+
+} // namespace

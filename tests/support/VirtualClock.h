@@ -1,0 +1,42 @@
+#pragma once
+
+#include "core/Clock.h"
+
+#include <coroutine>
+#include <memory>
+#include <vector>
+
+// A Clock that moves only when a test advances it. Sleepers wake in deadline order, inside
+// advance(), so hours of waiting take microseconds.
+class VirtualClock final : public Clock
+{
+public:
+    explicit VirtualClock(QDateTime start = QDateTime::fromSecsSinceEpoch(1'750'000'000, Qt::UTC));
+
+    Duration uptime() const override { return m_elapsed + m_uptimeOffset; }
+    Duration continuous() const override { return m_elapsed; }
+    QDateTime now() const override;
+    QCoro::Task<void> sleepFor(Duration duration, CancellationToken token = {}) override;
+
+    // Moves time forward, waking every sleeper whose deadline is reached, earliest first.
+    void advance(Duration by);
+    // Moves the wall clock only (a user changing the system time).
+    void shiftWallClock(Duration by) { m_wallOffset += by; }
+    // Simulates a machine sleep: continuous time and the wall clock move, uptime does not.
+    void sleepMachine(Duration by);
+
+    // Sleepers that have not woken yet.
+    int pendingSleepers() const;
+    // The earliest deadline still pending, as continuous time; nullopt when none.
+    std::optional<Duration> nextDeadline() const;
+
+    struct Sleeper;
+
+private:
+    Duration m_elapsed{std::chrono::hours(1)};
+    Duration m_uptimeOffset{0};
+    Duration m_wallOffset{0};
+    QDateTime m_start;
+    std::vector<std::shared_ptr<Sleeper>> m_sleepers;
+    std::unique_ptr<QObject> m_context;
+};
