@@ -1,17 +1,58 @@
-#include <QCoreApplication>
+#include "core/ApplicationInfo.h"
+#include "core/ServiceEndpointError.h"
+#include "service/InputAPI.h"
+
 #include <QCommandLineParser>
+#include <QCoreApplication>
+
+#include <cstdio>
+
+namespace {
+
+// "0.1.0 (build 7, revision 1a2b3c4d5e6f)", leaving out what the build did not record.
+QString versionText(const ApplicationInfo& info)
+{
+    QString text = info.text(ApplicationInfo::shortVersionKey).value_or(QStringLiteral("unknown"));
+    QStringList details;
+    if (const auto build = info.text(ApplicationInfo::buildKey)) {
+        details << QStringLiteral("build %1").arg(*build);
+    }
+    auto revision = info.text(ApplicationInfo::sourceRevisionKey);
+    if (!revision) {
+        revision = info.text(ApplicationInfo::releaseSHAKey);
+    }
+    if (revision) {
+        details << QStringLiteral("revision %1").arg(revision->left(12));
+    }
+    if (!details.isEmpty()) {
+        text += QStringLiteral(" (%1)").arg(details.join(QStringLiteral(", ")));
+    }
+    return text;
+}
+
+} // namespace
 
 int main(int argc, char* argv[])
 {
     QCoreApplication app(argc, argv);
+    QCoreApplication::setOrganizationName(QStringLiteral("Quibrel"));
     QCoreApplication::setApplicationName(QStringLiteral("Quibrel"));
-    QCoreApplication::setApplicationVersion(QStringLiteral(QUIBREL_VERSION));
+    QCoreApplication::setApplicationVersion(versionText(ApplicationInfo::main()));
 
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral("Speech into finished text and translations."));
     parser.addHelpOption();
     parser.addVersionOption();
     parser.process(app);
+
+    // Every service client appends its paths to this address; an unusable one stops the program
+    // here, before anything could be sent to it.
+    try {
+        InputAPI::baseURL();
+    } catch (const ServiceEndpointError& error) {
+        std::fprintf(stderr, "quibrel: %s\n", qUtf8Printable(error.message));
+        return 2;
+    }
 
     return 0;
 }

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QUrl>
+
+#include <chrono>
+#include <optional>
+#include <utility>
+
+// One HTTP request as the service clients describe it before it is sent: URL, method, headers and
+// body. Header names compare without regard to case; setting a header replaces every earlier value.
+class HttpRequest
+{
+public:
+    using Header = std::pair<QByteArray, QByteArray>;
+
+    HttpRequest() = default;
+    explicit HttpRequest(QUrl requestUrl, QByteArray requestMethod = QByteArrayLiteral("GET"))
+        : url(std::move(requestUrl)), method(std::move(requestMethod))
+    {
+    }
+
+    QUrl url;
+    // Empty means GET.
+    QByteArray method = QByteArrayLiteral("GET");
+    QByteArray body;
+    // How long the request may stay idle; none leaves it to the transport's default.
+    std::optional<std::chrono::milliseconds> timeout;
+
+    // The first value of the header, or none.
+    std::optional<QByteArray> header(QByteArrayView name) const;
+    bool hasHeader(QByteArrayView name) const { return header(name).has_value(); }
+    // Replaces every value of the header by this one.
+    void setHeader(const QByteArray& name, const QByteArray& value);
+    void removeHeader(QByteArrayView name);
+    const QList<Header>& headers() const { return m_headers; }
+
+private:
+    QList<Header> m_headers;
+};
