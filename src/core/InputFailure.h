@@ -33,6 +33,11 @@ public:
     static InputFailure decode(const InputJsonReader& reader);
     void encode(InputJsonWriter& writer) const;
 
+    // The short message the user reads, in the user's language: the registered product's own wording
+    // when it has one, otherwise chosen by the effective code, or by the status when the code is
+    // unknown. The service's own message is never shown.
+    QString userMessage() const;
+
     const char* what() const noexcept override;
 
 private:
