@@ -83,7 +83,8 @@ std::optional<WrenikRequestFailure> classify(const std::exception_ptr& error, st
     if (request.url.path().contains(u"client-telemetry")) {
         return std::nullopt;
     }
-    if (task.isCancelled() || classifyError(error).cancelled) {
+    const ErrorClass errorClass = classifyError(error);
+    if (task.isCancelled() || errorClass.cancelled) {
         return std::nullopt;
     }
 
@@ -94,9 +95,9 @@ std::optional<WrenikRequestFailure> classify(const std::exception_ptr& error, st
             return std::nullopt;
         }
         std::tie(failure.kind, failure.reason) = *kindAndReason;
-    } else if (const auto code = classifyError(error).urlErrorCode) {
+    } else if (errorClass.urlErrorCode) {
         failure.kind = QStringLiteral("network");
-        failure.reason = QStringLiteral("url_%1").arg(*code);
+        failure.reason = QStringLiteral("url_%1").arg(*errorClass.urlErrorCode);
     } else {
         failure.kind = QStringLiteral("unknown");
         failure.reason = QStringLiteral("unknown");

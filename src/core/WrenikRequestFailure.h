@@ -36,6 +36,7 @@ public:
     // throws.
     static void report(std::exception_ptr error, std::optional<int> status, const HttpRequest& request,
                        QStringView surface = u"http", const CancellationToken& task = {});
+
     // The route label of a request URL: "/" and a known root of the service ("/input-jobs", ...),
     // the media workspace route with its id hidden, or "/api/other". Never an id, name or query.
     static QString routeTemplate(const std::optional<QUrl>& url);
