@@ -27,6 +27,8 @@ public:
     QByteArray body;
     // How long the request may stay idle; none leaves it to the transport's default.
     std::optional<std::chrono::milliseconds> timeout;
+    // The largest answer body accepted; a longer one aborts the transfer.
+    qint64 maxResponseBytes = 16 * 1024 * 1024;
 
     // The first value of the header, or none.
     std::optional<QByteArray> header(QByteArrayView name) const;

@@ -13,13 +13,18 @@ class URLError : public std::exception
 public:
     enum Code : int
     {
+        unknown = -1,
         cancelled = -999,
+        badURL = -1000,
         timedOut = -1001,
+        unsupportedURL = -1002,
         cannotFindHost = -1003,
         cannotConnectToHost = -1004,
         networkConnectionLost = -1005,
+        httpTooManyRedirects = -1007,
         notConnectedToInternet = -1009,
         badServerResponse = -1011,
+        dataLengthExceedsMaximum = -1103,
         secureConnectionFailed = -1200,
         serverCertificateUntrusted = -1202,
     };

@@ -1,0 +1,124 @@
+#include "service/HttpTransport.h"
+
+#include "core/URLError.h"
+#include "service/HttpTransportEngine.h"
+
+#include <qcoro/qcorofuture.h>
+
+#include <optional>
+
+using namespace std::chrono;
+
+namespace {
+
+// The same limit as the platform's URL loading: a longer chain is a loop.
+constexpr int maxRedirects = 16;
+
+int defaultPort(const QUrl& url)
+{
+    return url.port(url.scheme() == QLatin1String("https") ? 443 : 80);
+}
+
+bool sameOrigin(const QUrl& a, const QUrl& b)
+{
+    return a.scheme() == b.scheme() && a.host().compare(b.host(), Qt::CaseInsensitive) == 0 &&
+           defaultPort(a) == defaultPort(b);
+}
+
+// The request of the next hop when the answer is a redirect that may be followed.
+std::optional<HttpRequest> redirected(const HttpRequest& request, const HttpResponse& response)
+{
+    const int status = response.status;
+    if (status != 301 && status != 302 && status != 303 && status != 307 && status != 308) {
+        return std::nullopt;
+    }
+    const auto location = response.header("Location");
+    if (!location || location->isEmpty()) {
+        return std::nullopt;
+    }
+    const QUrl target = request.url.resolved(QUrl::fromEncoded(*location));
+    const QString scheme = target.scheme();
+    if (!target.isValid() || target.host().isEmpty() ||
+        (scheme != QLatin1String("https") && scheme != QLatin1String("http"))) {
+        return std::nullopt;
+    }
+    if (request.url.scheme() == QLatin1String("https") && scheme == QLatin1String("http")) {
+        return std::nullopt;
+    }
+
+    HttpRequest next = request;
+    next.url = target;
+    const bool becomesGet = (status == 303 && request.method != "HEAD") ||
+                            ((status == 301 || status == 302) && request.method == "POST");
+    if (becomesGet) {
+        next.method = "GET";
+        next.body.clear();
+        next.removeHeader("Content-Type");
+        next.removeHeader("Content-Length");
+    }
+    if (!sameOrigin(request.url, target)) {
+        next.removeHeader("Authorization");
+    }
+    return next;
+}
+
+} // namespace
+
+HttpTransport::HttpTransport() : HttpTransport(Options{}) {}
+
+HttpTransport::HttpTransport(Options options)
+    : m_options(std::move(options)), m_engine(std::make_shared<Engine>(m_options))
+{
+}
+
+HttpTransport::~HttpTransport()
+{
+    m_engine->stop();
+}
+
+QCoro::Task<HttpResponse> HttpTransport::send(HttpRequest request, CancellationToken token,
+                                              MetricsObserver onMetrics)
+{
+    // The engine outlives this call even when the transport is destroyed while it waits.
+    const std::shared_ptr<Engine> engine = m_engine;
+    const auto deadline = steady_clock::now() + m_options.resourceTimeout;
+    const milliseconds idle = request.timeout.value_or(m_options.requestTimeout);
+    std::vector<HttpTransactionMetrics> transactions;
+    const auto report = [&] {
+        if (onMetrics) {
+            onMetrics(transactions);
+        }
+    };
+
+    QObject cancelContext;
+    for (int hop = 0;; ++hop) {
+        if (token.isCancelled()) {
+            report();
+            throw URLError(URLError::cancelled, QStringLiteral("the request was cancelled"));
+        }
+        auto [id, future] = engine->start(request, deadline, idle);
+        const auto connection = token.onCancel(&cancelContext, [weak = std::weak_ptr<Engine>(engine), id = id] {
+            if (const auto alive = weak.lock()) {
+                alive->cancel(id);
+            }
+        });
+        Engine::Outcome outcome = co_await future;
+        QObject::disconnect(connection);
+
+        transactions.push_back(outcome.metrics);
+        if (!outcome.response) {
+            report();
+            throw URLError(outcome.errorCode, outcome.errorText);
+        }
+        std::optional<HttpRequest> next = redirected(request, *outcome.response);
+        if (!next) {
+            report();
+            co_return std::move(*outcome.response);
+        }
+        if (hop == maxRedirects) {
+            report();
+            throw URLError(URLError::httpTooManyRedirects, QStringLiteral("too many redirects"));
+        }
+        request = std::move(*next);
+    }
+}

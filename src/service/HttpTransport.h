@@ -1,0 +1,64 @@
+#pragma once
+
+#include "core/CancellationToken.h"
+#include "core/HttpRequest.h"
+#include "service/HttpResponse.h"
+#include "service/HttpTransactionMetrics.h"
+
+#include <qcoro/qcorotask.h>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <vector>
+
+// The one HTTP client of the service clients, over libcurl.
+//
+// A worker thread drives one curl multi handle, so every request shares one pool of kept-alive
+// connections (at most maxConnectionsPerHost to a host; more requests wait for a free one). send()
+// is awaited from a coroutine and resumes on the awaiting thread. Nothing is cached and no cookie
+// is kept. Certificates are always verified.
+//
+// Redirects are followed here rather than inside curl so that each hop is one transaction with its
+// own timings: never from https to http (the redirect answer is returned as it is), and the
+// Authorization header is dropped when the origin changes.
+//
+// Failures below HTTP throw URLError with its URL-loading code; every HTTP status, 4xx and 5xx
+// included, is an answer.
+class HttpTransport
+{
+public:
+    struct Options
+    {
+        int maxConnectionsPerHost = 4;
+        // Longest silence of a request that sets no time-out of its own.
+        std::chrono::milliseconds requestTimeout{65'000};
+        // Longest time of a whole request, redirects included.
+        std::chrono::milliseconds resourceTimeout{90'000};
+        // PEM certificates of authorities trusted besides the system's (a test's own authority).
+        QByteArray extraCertificateAuthorities;
+    };
+
+    // Called once per send(), on the awaiting thread before send() returns or throws, with one
+    // entry per transaction in the order they ran.
+    using MetricsObserver = std::function<void(const std::vector<HttpTransactionMetrics>&)>;
+
+    HttpTransport();
+    explicit HttpTransport(Options options);
+    ~HttpTransport();
+    HttpTransport(const HttpTransport&) = delete;
+    HttpTransport& operator=(const HttpTransport&) = delete;
+
+    // Sends the request and returns the final answer. Cancelling the token fails it with
+    // URLError::cancelled at once.
+    QCoro::Task<HttpResponse> send(HttpRequest request, CancellationToken token = {},
+                                   MetricsObserver onMetrics = {});
+
+    const Options& options() const { return m_options; }
+
+    class Engine;
+
+private:
+    Options m_options;
+    std::shared_ptr<Engine> m_engine;
+};

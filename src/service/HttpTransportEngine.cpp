@@ -1,0 +1,488 @@
+#include "service/HttpTransportEngine.h"
+
+#include "core/URLError.h"
+
+#include <QPromise>
+
+#include <curl/curl.h>
+
+#include <algorithm>
+#include <cerrno>
+
+using namespace std::chrono;
+
+struct HttpTransport::Engine::Transfer
+{
+    quint64 id = 0;
+    CURL* easy = nullptr;
+    curl_slist* headerList = nullptr;
+    HttpRequest request;
+    QByteArray encodedUrl;
+
+    QList<HttpResponse::Header> responseHeaders;
+    QByteArray responseBody;
+    bool overCap = false;
+
+    SteadyTime deadline;
+    milliseconds idle{0};
+    SteadyTime lastActivity;
+    std::optional<SteadyTime> firstOut;
+    std::optional<SteadyTime> lastOut;
+
+    QPromise<Outcome> promise;
+};
+
+namespace {
+
+using Transfer = HttpTransport::Engine::Transfer;
+using SteadyTime = HttpTransport::Engine::SteadyTime;
+
+CURLM* multiOf(void* multi)
+{
+    return static_cast<CURLM*>(multi);
+}
+
+// The one table from curl's results to the URL-loading codes that the rest of the program reads.
+int urlErrorCode(CURLcode result, long osErrno, long certificateCheck, bool overCap)
+{
+    switch (result) {
+    case CURLE_OPERATION_TIMEDOUT:
+        return URLError::timedOut;
+    case CURLE_COULDNT_RESOLVE_HOST:
+    case CURLE_COULDNT_RESOLVE_PROXY:
+        return URLError::cannotFindHost;
+    case CURLE_COULDNT_CONNECT:
+        if (osErrno == ENETUNREACH || osErrno == ENETDOWN) {
+            return URLError::notConnectedToInternet;
+        }
+        return URLError::cannotConnectToHost;
+    case CURLE_SEND_ERROR:
+    case CURLE_RECV_ERROR:
+    case CURLE_PARTIAL_FILE:
+    case CURLE_GOT_NOTHING:
+        return URLError::networkConnectionLost;
+    case CURLE_WEIRD_SERVER_REPLY:
+    case CURLE_HTTP2:
+    case CURLE_HTTP2_STREAM:
+    case CURLE_HTTP3:
+    case CURLE_BAD_CONTENT_ENCODING:
+    case CURLE_RANGE_ERROR:
+        return URLError::badServerResponse;
+    case CURLE_PEER_FAILED_VERIFICATION:
+        return URLError::serverCertificateUntrusted;
+    case CURLE_SSL_CONNECT_ERROR:
+        // A handshake that broke off while checking the server's chain (a certificate whose
+        // signature does not match its named issuer) is an untrusted server, not a broken link.
+        return certificateCheck != 0 ? URLError::serverCertificateUntrusted : URLError::secureConnectionFailed;
+    case CURLE_SSL_CERTPROBLEM:
+    case CURLE_SSL_CIPHER:
+    case CURLE_SSL_ISSUER_ERROR:
+    case CURLE_SSL_PINNEDPUBKEYNOTMATCH:
+    case CURLE_SSL_INVALIDCERTSTATUS:
+    case CURLE_SSL_SHUTDOWN_FAILED:
+    case CURLE_USE_SSL_FAILED:
+        return URLError::secureConnectionFailed;
+    case CURLE_URL_MALFORMAT:
+        return URLError::badURL;
+    case CURLE_UNSUPPORTED_PROTOCOL:
+        return URLError::unsupportedURL;
+    case CURLE_WRITE_ERROR:
+        return overCap ? URLError::dataLengthExceedsMaximum : URLError::unknown;
+    case CURLE_ABORTED_BY_CALLBACK:
+        return URLError::cancelled;
+    default:
+        return URLError::unknown;
+    }
+}
+
+size_t onBody(char* data, size_t size, size_t count, void* user)
+{
+    auto* transfer = static_cast<Transfer*>(user);
+    const size_t bytes = size * count;
+    transfer->lastActivity = steady_clock::now();
+    if (transfer->responseBody.size() + qint64(bytes) > transfer->request.maxResponseBytes) {
+        transfer->overCap = true;
+        return 0;
+    }
+    transfer->responseBody.append(data, qsizetype(bytes));
+    return bytes;
+}
+
+size_t onHeader(char* data, size_t size, size_t count, void* user)
+{
+    auto* transfer = static_cast<Transfer*>(user);
+    const size_t bytes = size * count;
+    transfer->lastActivity = steady_clock::now();
+    const QByteArrayView line = QByteArrayView(data, qsizetype(bytes)).trimmed();
+    if (line.startsWith("HTTP/")) {
+        // A new status line: an interim answer (100 Continue) leaves its fields behind.
+        transfer->responseHeaders = {};
+        return bytes;
+    }
+    const qsizetype colon = line.indexOf(':');
+    if (colon <= 0) {
+        return bytes;
+    }
+    const QByteArray name = line.first(colon).trimmed().toByteArray();
+    const QByteArray value = line.sliced(colon + 1).trimmed().toByteArray();
+    if (name.compare("Content-Length", Qt::CaseInsensitive) == 0) {
+        bool ok = false;
+        const qint64 length = value.toLongLong(&ok);
+        if (ok && length > transfer->request.maxResponseBytes) {
+            transfer->overCap = true;
+            return 0;
+        }
+    }
+    transfer->responseHeaders.append({name, value});
+    return bytes;
+}
+
+// Verbose mode only feeds this callback, which keeps times, never the bytes: the moment the last
+// request byte left (curl has no timer for it) and the last sign of life for the idle time-out.
+int onDebug(CURL*, curl_infotype type, char*, size_t, void* user)
+{
+    if (type == CURLINFO_TEXT) {
+        return 0;
+    }
+    auto* transfer = static_cast<Transfer*>(user);
+    const SteadyTime now = steady_clock::now();
+    transfer->lastActivity = now;
+    if (type == CURLINFO_HEADER_OUT || type == CURLINFO_DATA_OUT) {
+        if (!transfer->firstOut) {
+            transfer->firstOut = now;
+        }
+        transfer->lastOut = now;
+    }
+    return 0;
+}
+
+std::optional<microseconds> timer(CURL* easy, CURLINFO info)
+{
+    curl_off_t value = 0;
+    if (curl_easy_getinfo(easy, info, &value) != CURLE_OK || value <= 0) {
+        return std::nullopt;
+    }
+    return microseconds(value);
+}
+
+HttpTransactionMetrics collectMetrics(const Transfer& transfer, bool completed)
+{
+    CURL* easy = transfer.easy;
+    HttpTransactionMetrics metrics;
+    metrics.url = transfer.request.url;
+    metrics.method = transfer.request.method.isEmpty() ? QByteArrayLiteral("GET") : transfer.request.method;
+
+    long newConnections = 0;
+    curl_easy_getinfo(easy, CURLINFO_NUM_CONNECTS, &newConnections);
+    const auto lookup = timer(easy, CURLINFO_NAMELOOKUP_TIME_T);
+    const auto connect = timer(easy, CURLINFO_CONNECT_TIME_T);
+    const auto secure = timer(easy, CURLINFO_APPCONNECT_TIME_T);
+    const auto pretransfer = timer(easy, CURLINFO_PRETRANSFER_TIME_T);
+    const auto firstByte = timer(easy, CURLINFO_STARTTRANSFER_TIME_T);
+    const auto total = timer(easy, CURLINFO_TOTAL_TIME_T);
+
+    metrics.reusedConnection = newConnections == 0 && pretransfer.has_value();
+    if (!metrics.reusedConnection && connect) {
+        // A literal address resolves in no measurable time; the lookup still happened.
+        const microseconds lookupEnd = lookup.value_or(microseconds(0));
+        metrics.domainLookupStart = microseconds(0);
+        metrics.domainLookupEnd = lookupEnd;
+        metrics.connectStart = lookupEnd;
+        metrics.connectEnd = *connect;
+        if (secure && *secure >= *connect) {
+            metrics.secureConnectionStart = *connect;
+            metrics.secureConnectionEnd = *secure;
+        }
+    }
+    if (pretransfer) {
+        metrics.requestStart = *pretransfer;
+        if (transfer.firstOut && transfer.lastOut) {
+            // The request goes out right after the pretransfer point; the debug callback saw how
+            // long it took until its last byte left.
+            microseconds end = *pretransfer + duration_cast<microseconds>(*transfer.lastOut - *transfer.firstOut);
+            if (firstByte) {
+                end = std::min(end, *firstByte);
+            }
+            metrics.requestEnd = end;
+        }
+    }
+    if (firstByte) {
+        metrics.responseStart = firstByte;
+        if (completed && total) {
+            metrics.responseEnd = std::max(*total, *firstByte);
+        }
+    }
+    return metrics;
+}
+
+void configure(Transfer& transfer, const HttpTransport::Options& options)
+{
+    CURL* easy = transfer.easy;
+    const HttpRequest& request = transfer.request;
+    transfer.encodedUrl = request.url.toEncoded();
+
+    curl_easy_setopt(easy, CURLOPT_URL, transfer.encodedUrl.constData());
+    curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(easy, CURLOPT_PRIVATE, &transfer);
+    curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 0L);
+    curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
+    curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
+    curl_easy_setopt(easy, CURLOPT_PIPEWAIT, 1L);
+    if (!options.extraCertificateAuthorities.isEmpty()) {
+        curl_blob blob{const_cast<char*>(options.extraCertificateAuthorities.constData()),
+                       size_t(options.extraCertificateAuthorities.size()), CURL_BLOB_COPY};
+        curl_easy_setopt(easy, CURLOPT_CAINFO_BLOB, &blob);
+    }
+
+    curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, onBody);
+    curl_easy_setopt(easy, CURLOPT_WRITEDATA, &transfer);
+    curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, onHeader);
+    curl_easy_setopt(easy, CURLOPT_HEADERDATA, &transfer);
+    curl_easy_setopt(easy, CURLOPT_DEBUGFUNCTION, onDebug);
+    curl_easy_setopt(easy, CURLOPT_DEBUGDATA, &transfer);
+    curl_easy_setopt(easy, CURLOPT_VERBOSE, 1L);
+
+    const QByteArray method = request.method.isEmpty() ? QByteArrayLiteral("GET") : request.method;
+    const bool sendsBody = !request.body.isEmpty() || method == "POST" || method == "PUT" || method == "PATCH";
+    if (method == "GET") {
+        curl_easy_setopt(easy, CURLOPT_HTTPGET, 1L);
+    } else if (method == "HEAD") {
+        curl_easy_setopt(easy, CURLOPT_NOBODY, 1L);
+    } else {
+        if (method == "POST") {
+            curl_easy_setopt(easy, CURLOPT_POST, 1L);
+        } else {
+            curl_easy_setopt(easy, CURLOPT_CUSTOMREQUEST, method.constData());
+        }
+        if (sendsBody) {
+            curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(request.body.size()));
+            curl_easy_setopt(easy, CURLOPT_POSTFIELDS, request.body.constData());
+        }
+    }
+
+    curl_slist* list = nullptr;
+    for (const auto& [name, value] : request.headers()) {
+        // "Name;" is curl's way of sending a field with an empty value.
+        const QByteArray line = value.isEmpty() ? name + ';' : name + ": " + value;
+        list = curl_slist_append(list, line.constData());
+    }
+    // Suppress what curl would add on its own: a form content type and a 100-continue wait.
+    if (sendsBody && !request.hasHeader("Content-Type")) {
+        list = curl_slist_append(list, "Content-Type:");
+    }
+    if (!request.hasHeader("Expect")) {
+        list = curl_slist_append(list, "Expect:");
+    }
+    transfer.headerList = list;
+    curl_easy_setopt(easy, CURLOPT_HTTPHEADER, list);
+}
+
+} // namespace
+
+HttpTransport::Engine::Engine(const Options& options) : m_options(options)
+{
+    static const bool curlReady = curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK;
+    Q_UNUSED(curlReady);
+    CURLM* multi = curl_multi_init();
+    curl_multi_setopt(multi, CURLMOPT_MAX_HOST_CONNECTIONS, long(std::max(1, m_options.maxConnectionsPerHost)));
+    m_multi = multi;
+    m_thread = std::thread([this] { run(); });
+}
+
+HttpTransport::Engine::~Engine()
+{
+    stop();
+}
+
+std::pair<quint64, QFuture<HttpTransport::Engine::Outcome>>
+HttpTransport::Engine::start(const HttpRequest& request, SteadyTime deadline, milliseconds idle)
+{
+    auto transfer = std::make_unique<Transfer>();
+    transfer->request = request;
+    transfer->deadline = deadline;
+    transfer->idle = idle;
+    transfer->promise.start();
+    QFuture<Outcome> future = transfer->promise.future();
+
+    std::lock_guard lock(m_mutex);
+    const quint64 id = m_nextId++;
+    transfer->id = id;
+    if (m_stopping) {
+        Outcome outcome;
+        outcome.errorCode = URLError::cancelled;
+        outcome.errorText = QStringLiteral("the transport was closed");
+        transfer->promise.addResult(std::move(outcome));
+        transfer->promise.finish();
+        return {id, future};
+    }
+    m_incoming.push_back(std::move(transfer));
+    curl_multi_wakeup(multiOf(m_multi));
+    return {id, future};
+}
+
+void HttpTransport::Engine::cancel(quint64 id)
+{
+    std::lock_guard lock(m_mutex);
+    if (m_stopping) {
+        return;
+    }
+    m_cancels.push_back(id);
+    curl_multi_wakeup(multiOf(m_multi));
+}
+
+void HttpTransport::Engine::stop()
+{
+    {
+        std::lock_guard lock(m_mutex);
+        if (m_stopping) {
+            return;
+        }
+        m_stopping = true;
+        curl_multi_wakeup(multiOf(m_multi));
+    }
+    m_thread.join();
+    for (void* easy : m_idleHandles) {
+        curl_easy_cleanup(static_cast<CURL*>(easy));
+    }
+    m_idleHandles.clear();
+    curl_multi_cleanup(multiOf(m_multi));
+    m_multi = nullptr;
+}
+
+void HttpTransport::Engine::run()
+{
+    CURLM* multi = multiOf(m_multi);
+    for (;;) {
+        std::vector<std::unique_ptr<Transfer>> incoming;
+        std::vector<quint64> cancels;
+        bool stopping = false;
+        {
+            std::lock_guard lock(m_mutex);
+            incoming.swap(m_incoming);
+            cancels.swap(m_cancels);
+            stopping = m_stopping;
+        }
+        for (auto& transfer : incoming) {
+            begin(std::move(transfer));
+        }
+        for (quint64 id : cancels) {
+            if (auto found = m_active.find(id); found != m_active.end()) {
+                finish(found->second.get(), CURLE_OK, URLError::cancelled);
+            }
+        }
+        if (stopping) {
+            while (!m_active.empty()) {
+                finish(m_active.begin()->second.get(), CURLE_OK, URLError::cancelled);
+            }
+            return;
+        }
+
+        int running = 0;
+        curl_multi_perform(multi, &running);
+        int left = 0;
+        while (CURLMsg* message = curl_multi_info_read(multi, &left)) {
+            if (message->msg != CURLMSG_DONE) {
+                continue;
+            }
+            Transfer* transfer = nullptr;
+            curl_easy_getinfo(message->easy_handle, CURLINFO_PRIVATE, &transfer);
+            if (transfer) {
+                finish(transfer, message->data.result);
+            }
+        }
+        const SteadyTime now = steady_clock::now();
+        expireTimedOut(now);
+        curl_multi_poll(multi, nullptr, 0, int(nextWaitMs(now)), nullptr);
+    }
+}
+
+void HttpTransport::Engine::begin(std::unique_ptr<Transfer> transfer)
+{
+    CURL* easy = nullptr;
+    if (!m_idleHandles.empty()) {
+        easy = static_cast<CURL*>(m_idleHandles.back());
+        m_idleHandles.pop_back();
+    } else {
+        easy = curl_easy_init();
+    }
+    transfer->easy = easy;
+    transfer->lastActivity = steady_clock::now();
+    configure(*transfer, m_options);
+    Transfer* raw = transfer.get();
+    m_active.emplace(raw->id, std::move(transfer));
+    if (curl_multi_add_handle(multiOf(m_multi), easy) != CURLM_OK) {
+        finish(raw, CURLE_FAILED_INIT);
+    }
+}
+
+void HttpTransport::Engine::finish(Transfer* transfer, int curlResult, std::optional<int> ownError)
+{
+    const auto result = CURLcode(curlResult);
+    Outcome outcome;
+    const bool completed = !ownError && result == CURLE_OK;
+    outcome.metrics = collectMetrics(*transfer, completed);
+    if (completed) {
+        long status = 0;
+        curl_easy_getinfo(transfer->easy, CURLINFO_RESPONSE_CODE, &status);
+        HttpResponse response;
+        response.status = int(status);
+        response.headers = std::move(transfer->responseHeaders);
+        response.body = std::move(transfer->responseBody);
+        response.url = transfer->request.url;
+        outcome.response = std::move(response);
+    } else if (ownError) {
+        outcome.errorCode = *ownError;
+        outcome.errorText = *ownError == URLError::timedOut ? QStringLiteral("the request timed out")
+                                                            : QStringLiteral("the request was cancelled");
+    } else {
+        long osErrno = 0;
+        curl_easy_getinfo(transfer->easy, CURLINFO_OS_ERRNO, &osErrno);
+        long certificateCheck = 0;
+        curl_easy_getinfo(transfer->easy, CURLINFO_SSL_VERIFYRESULT, &certificateCheck);
+        outcome.errorCode = urlErrorCode(result, osErrno, certificateCheck, transfer->overCap);
+        outcome.errorText = outcome.errorCode == URLError::dataLengthExceedsMaximum
+                                ? QStringLiteral("the response body is larger than allowed")
+                                : QString::fromUtf8(curl_easy_strerror(result));
+    }
+
+    curl_multi_remove_handle(multiOf(m_multi), transfer->easy);
+    curl_slist_free_all(transfer->headerList);
+    transfer->headerList = nullptr;
+    curl_easy_reset(transfer->easy);
+    m_idleHandles.push_back(transfer->easy);
+    transfer->easy = nullptr;
+
+    transfer->promise.addResult(std::move(outcome));
+    transfer->promise.finish();
+    m_active.erase(transfer->id);
+}
+
+void HttpTransport::Engine::expireTimedOut(SteadyTime now)
+{
+    std::vector<Transfer*> expired;
+    for (auto& [id, transfer] : m_active) {
+        if (now >= transfer->deadline || now - transfer->lastActivity >= transfer->idle) {
+            expired.push_back(transfer.get());
+        }
+    }
+    for (Transfer* transfer : expired) {
+        finish(transfer, CURLE_OK, URLError::timedOut);
+    }
+}
+
+long HttpTransport::Engine::nextWaitMs(SteadyTime now) const
+{
+    long wait = 1000;
+    long curlWait = -1;
+    curl_multi_timeout(multiOf(m_multi), &curlWait);
+    if (curlWait >= 0) {
+        wait = std::min(wait, curlWait);
+    }
+    for (const auto& [id, transfer] : m_active) {
+        const SteadyTime due = std::min(transfer->deadline, transfer->lastActivity + transfer->idle);
+        const auto remaining = duration_cast<milliseconds>(due - now).count() + 1;
+        wait = std::min(wait, std::max<long>(0, long(remaining)));
+    }
+    return wait;
+}

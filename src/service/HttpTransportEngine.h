@@ -1,0 +1,66 @@
+#pragma once
+
+#include "service/HttpTransport.h"
+
+#include <QFuture>
+
+#include <chrono>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <thread>
+#include <unordered_map>
+#include <vector>
+
+// The worker side of HttpTransport: one thread that owns the curl multi handle and runs every
+// transaction on it. Only start(), cancel() and stop() are called from other threads.
+class HttpTransport::Engine
+{
+public:
+    using SteadyTime = std::chrono::steady_clock::time_point;
+
+    // The end of one transaction: an answer, or a URL error code with a short text.
+    struct Outcome
+    {
+        std::optional<HttpResponse> response;
+        int errorCode = 0;
+        QString errorText;
+        HttpTransactionMetrics metrics;
+    };
+
+    explicit Engine(const Options& options);
+    ~Engine();
+
+    // Queues one transaction (no redirect is followed). `deadline` ends it whatever happens;
+    // `idle` ends it after that long without a byte going either way.
+    std::pair<quint64, QFuture<Outcome>> start(const HttpRequest& request, SteadyTime deadline,
+                                               std::chrono::milliseconds idle);
+    // Ends a transaction with URLError::cancelled; a finished or unknown id is ignored.
+    void cancel(quint64 id);
+    // Ends every transaction as cancelled and joins the worker. Called once, by the transport.
+    void stop();
+
+    struct Transfer;
+
+private:
+    void run();
+    void begin(std::unique_ptr<Transfer> transfer);
+    void finish(Transfer* transfer, int curlResult, std::optional<int> ownError = std::nullopt);
+    void expireTimedOut(SteadyTime now);
+    long nextWaitMs(SteadyTime now) const;
+
+    Options m_options;
+    void* m_multi = nullptr;
+    std::thread m_thread;
+
+    std::mutex m_mutex;
+    std::vector<std::unique_ptr<Transfer>> m_incoming;
+    std::vector<quint64> m_cancels;
+    bool m_stopping = false;
+    quint64 m_nextId = 1;
+
+    // Worker thread only.
+    std::unordered_map<quint64, std::unique_ptr<Transfer>> m_active;
+    std::vector<void*> m_idleHandles;
+};

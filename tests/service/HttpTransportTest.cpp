@@ -1,0 +1,415 @@
+#include "core/URLError.h"
+#include "service/HttpTransport.h"
+#include "support/FakeService.h"
+#include "support/TestCertificates.h"
+
+#include <QTcpServer>
+
+#include <gtest/gtest.h>
+
+#include <optional>
+
+using namespace std::chrono_literals;
+using Reply = FakeService::Reply;
+
+namespace {
+
+struct Outcome
+{
+    std::optional<HttpResponse> response;
+    int error = 0;
+    std::vector<HttpTransactionMetrics> transactions;
+    int metricsCalls = 0;
+};
+
+QCoro::Task<Outcome> sendAsync(HttpTransport* transport, HttpRequest request, CancellationToken token = {})
+{
+    Outcome outcome;
+    try {
+        outcome.response = co_await transport->send(std::move(request), token,
+                                                    [&outcome](const std::vector<HttpTransactionMetrics>& all) {
+                                                        outcome.transactions = all;
+                                                        ++outcome.metricsCalls;
+                                                    });
+    } catch (const URLError& error) {
+        outcome.error = error.code;
+    }
+    co_return outcome;
+}
+
+Outcome send(HttpTransport& transport, HttpRequest request, CancellationToken token = {})
+{
+    return QCoro::waitFor(sendAsync(&transport, std::move(request), std::move(token)));
+}
+
+HttpTransport::Options trusting(const QByteArray& authority)
+{
+    HttpTransport::Options options;
+    options.extraCertificateAuthorities = authority;
+    return options;
+}
+
+HttpRequest get(const QUrl& url)
+{
+    HttpRequest request;
+    request.url = url;
+    return request;
+}
+
+TEST(HttpTransport, SendsTheRequestAndReturnsTheAnswer)
+{
+    FakeService service;
+    service.on("POST", "/v1/input", Reply::json(R"({"data":{}})", 201));
+    HttpTransport transport;
+
+    HttpRequest request;
+    request.url = service.url("/v1/input?limit=2&cursor=a%2Fb");
+    request.method = "POST";
+    request.setHeader("Content-Type", "application/json");
+    request.setHeader("X-Request-ID", "abc");
+    request.body = R"({"text":"hello"})";
+    const Outcome outcome = send(transport, request);
+
+    ASSERT_EQ(outcome.error, 0);
+    EXPECT_EQ(outcome.response->status, 201);
+    EXPECT_EQ(outcome.response->body, R"({"data":{}})");
+    EXPECT_EQ(outcome.response->header("content-type"), "application/json");
+    const auto requests = service.requests();
+    ASSERT_EQ(requests.size(), 1);
+    EXPECT_EQ(requests[0].method, "POST");
+    EXPECT_EQ(requests[0].path, "/v1/input");
+    EXPECT_EQ(requests[0].query, "limit=2&cursor=a%2Fb");
+    EXPECT_EQ(requests[0].header("X-Request-ID"), "abc");
+    EXPECT_EQ(requests[0].header("Content-Type"), "application/json");
+    EXPECT_EQ(requests[0].body, R"({"text":"hello"})");
+    EXPECT_FALSE(requests[0].hasHeader("Expect"));
+}
+
+TEST(HttpTransport, BodylessWritesSendNoFormContentType)
+{
+    FakeService service;
+    service.on("PUT", "/v1/input-jobs/1/cancellation", Reply::json("{}"));
+    service.on("DELETE", "/v1/input-dictionary/2", Reply::json("{}"));
+    HttpTransport transport;
+
+    HttpRequest put = get(service.url("/v1/input-jobs/1/cancellation"));
+    put.method = "PUT";
+    HttpRequest remove = get(service.url("/v1/input-dictionary/2"));
+    remove.method = "DELETE";
+    EXPECT_EQ(send(transport, put).response->status, 200);
+    EXPECT_EQ(send(transport, remove).response->status, 200);
+
+    const auto requests = service.requests();
+    ASSERT_EQ(requests.size(), 2);
+    EXPECT_EQ(requests[0].method, "PUT");
+    EXPECT_EQ(requests[0].header("Content-Length"), "0");
+    EXPECT_FALSE(requests[0].hasHeader("Content-Type"));
+    EXPECT_EQ(requests[1].method, "DELETE");
+    EXPECT_TRUE(requests[1].body.isEmpty());
+}
+
+TEST(HttpTransport, ErrorStatusesAreAnswersNotFailures)
+{
+    FakeService service;
+    service.on("GET", "/v1/input-capabilities", Reply::json(R"({"code":"INPUT_SIGN_IN_REQUIRED"})", 401));
+    HttpTransport transport;
+
+    const Outcome outcome = send(transport, get(service.url("/v1/input-capabilities")));
+    ASSERT_EQ(outcome.error, 0);
+    EXPECT_EQ(outcome.response->status, 401);
+    EXPECT_EQ(outcome.response->body, R"({"code":"INPUT_SIGN_IN_REQUIRED"})");
+}
+
+TEST(HttpTransport, ReusesTheKeptAliveConnectionAndReportsIt)
+{
+    FakeService service;
+    service.on("GET", "/a", Reply::json("{}"));
+    HttpTransport transport;
+
+    const Outcome first = send(transport, get(service.url("/a")));
+    const Outcome second = send(transport, get(service.url("/a")));
+
+    ASSERT_EQ(first.metricsCalls, 1);
+    ASSERT_EQ(first.transactions.size(), 1u);
+    const HttpTransactionMetrics& fresh = first.transactions[0];
+    EXPECT_FALSE(fresh.reusedConnection);
+    EXPECT_TRUE(fresh.domainLookupStart && fresh.domainLookupEnd);
+    EXPECT_TRUE(fresh.connectStart && fresh.connectEnd);
+    EXPECT_FALSE(fresh.secureConnectionStart || fresh.secureConnectionEnd);
+    ASSERT_TRUE(fresh.requestStart && fresh.requestEnd && fresh.responseStart && fresh.responseEnd);
+    EXPECT_LE(*fresh.connectEnd, *fresh.requestStart);
+    EXPECT_LE(*fresh.requestStart, *fresh.requestEnd);
+    EXPECT_LE(*fresh.requestEnd, *fresh.responseStart);
+    EXPECT_LE(*fresh.responseStart, *fresh.responseEnd);
+
+    ASSERT_EQ(second.transactions.size(), 1u);
+    const HttpTransactionMetrics& reused = second.transactions[0];
+    EXPECT_TRUE(reused.reusedConnection);
+    EXPECT_FALSE(reused.domainLookupStart || reused.connectStart || reused.secureConnectionStart);
+    EXPECT_TRUE(reused.requestStart && reused.requestEnd && reused.responseStart && reused.responseEnd);
+    EXPECT_EQ(service.connectionCount(), 1);
+}
+
+TEST(HttpTransport, TlsWithTheInjectedAuthorityIsVerifiedAndTimed)
+{
+    FakeService service({.tls = true});
+    service.on("GET", "/v1/secure", Reply::json("{}"));
+    HttpTransport transport(trusting(service.certificateAuthority()));
+
+    const Outcome outcome = send(transport, get(service.url("/v1/secure")));
+    ASSERT_EQ(outcome.error, 0);
+    EXPECT_EQ(outcome.response->status, 200);
+    ASSERT_EQ(outcome.transactions.size(), 1u);
+    const HttpTransactionMetrics& metrics = outcome.transactions[0];
+    ASSERT_TRUE(metrics.secureConnectionStart && metrics.secureConnectionEnd);
+    EXPECT_LE(*metrics.connectEnd, *metrics.secureConnectionStart);
+    EXPECT_LE(*metrics.secureConnectionEnd, *metrics.requestStart);
+}
+
+TEST(HttpTransport, AServerNobodyVouchedForIsRefused)
+{
+    FakeService service({.tls = true});
+    service.on("GET", "/v1/secure", Reply::json("{}"));
+    HttpTransport untrusting;
+    HttpTransport trustingAnother(trusting(TestCertificates::make().authority));
+
+    EXPECT_EQ(send(untrusting, get(service.url("/v1/secure"))).error, URLError::serverCertificateUntrusted);
+    EXPECT_EQ(send(trustingAnother, get(service.url("/v1/secure"))).error, URLError::serverCertificateUntrusted);
+    EXPECT_EQ(service.requestCount(), 0);
+}
+
+TEST(HttpTransport, NeverHoldsMoreThanFourConnectionsToAHost)
+{
+    FakeService service;
+    Reply slow = Reply::json("{}");
+    slow.delay = 300ms;
+    service.on("GET", "/slow", slow);
+    HttpTransport transport;
+
+    std::vector<QCoro::Task<Outcome>> tasks;
+    for (int i = 0; i < 6; ++i) {
+        tasks.push_back(sendAsync(&transport, get(service.url("/slow"))));
+    }
+    for (auto& task : tasks) {
+        const Outcome outcome = QCoro::waitFor(task);
+        EXPECT_EQ(outcome.error, 0);
+    }
+    EXPECT_EQ(service.requestCount(), 6);
+    EXPECT_EQ(service.peakOpenConnections(), 4);
+}
+
+TEST(HttpTransport, CachesNothing)
+{
+    FakeService service;
+    Reply cacheable = Reply::json("{}");
+    cacheable.headers.append(FakeService::Header{"Cache-Control", "public, max-age=3600"});
+    cacheable.headers.append(FakeService::Header{"ETag", "\"v1\""});
+    service.on("GET", "/v1/input-preferences", cacheable);
+    HttpTransport transport;
+
+    send(transport, get(service.url("/v1/input-preferences")));
+    send(transport, get(service.url("/v1/input-preferences")));
+
+    const auto requests = service.requests();
+    ASSERT_EQ(requests.size(), 2);
+    EXPECT_FALSE(requests[1].hasHeader("If-None-Match"));
+}
+
+TEST(HttpTransport, FollowsARedirectAsOneTransactionPerHop)
+{
+    FakeService service;
+    service.on("GET", "/old", Reply::redirect(302, "/new?x=1"));
+    service.on("GET", "/new", Reply::json(R"({"moved":true})"));
+    HttpTransport transport;
+
+    HttpRequest request = get(service.url("/old"));
+    request.setHeader("Authorization", "Bearer token");
+    const Outcome outcome = send(transport, request);
+
+    ASSERT_EQ(outcome.error, 0);
+    EXPECT_EQ(outcome.response->status, 200);
+    EXPECT_EQ(outcome.response->body, R"({"moved":true})");
+    EXPECT_EQ(outcome.response->url, service.url("/new?x=1"));
+    ASSERT_EQ(outcome.transactions.size(), 2u);
+    EXPECT_EQ(outcome.transactions[0].url, service.url("/old"));
+    EXPECT_EQ(outcome.transactions[1].url, service.url("/new?x=1"));
+    EXPECT_EQ(outcome.metricsCalls, 1);
+    const auto requests = service.requests();
+    ASSERT_EQ(requests.size(), 2);
+    EXPECT_EQ(requests[1].query, "x=1");
+    EXPECT_EQ(requests[1].header("Authorization"), "Bearer token") << "same origin keeps the credentials";
+}
+
+TEST(HttpTransport, DropsAuthorizationWhenTheRedirectLeavesTheOrigin)
+{
+    FakeService service;
+    FakeService elsewhere;
+    elsewhere.on("GET", "/landing", Reply::json("{}"));
+    service.on("GET", "/out", Reply::redirect(307, elsewhere.url("/landing").toEncoded()));
+    HttpTransport transport;
+
+    HttpRequest request = get(service.url("/out"));
+    request.setHeader("Authorization", "Bearer token");
+    request.setHeader("X-Request-ID", "kept");
+    const Outcome outcome = send(transport, request);
+
+    ASSERT_EQ(outcome.error, 0);
+    const auto landed = elsewhere.requests();
+    ASSERT_EQ(landed.size(), 1);
+    EXPECT_FALSE(landed[0].hasHeader("Authorization"));
+    EXPECT_EQ(landed[0].header("X-Request-ID"), "kept");
+}
+
+TEST(HttpTransport, SeeOtherTurnsAPostIntoAGetWithoutBody)
+{
+    FakeService service;
+    service.on("POST", "/submit", Reply::redirect(303, "/result"));
+    service.on("GET", "/result", Reply::json("{}"));
+    HttpTransport transport;
+
+    HttpRequest request = get(service.url("/submit"));
+    request.method = "POST";
+    request.setHeader("Content-Type", "application/json");
+    request.body = "{}";
+    ASSERT_EQ(send(transport, request).error, 0);
+
+    const auto requests = service.requests();
+    ASSERT_EQ(requests.size(), 2);
+    EXPECT_EQ(requests[1].method, "GET");
+    EXPECT_TRUE(requests[1].body.isEmpty());
+    EXPECT_FALSE(requests[1].hasHeader("Content-Type"));
+}
+
+TEST(HttpTransport, NeverFollowsFromHttpsToHttp)
+{
+    FakeService secure({.tls = true});
+    FakeService plain;
+    plain.on("GET", "/", Reply::json("{}"));
+    secure.on("GET", "/down", Reply::redirect(301, plain.url("/").toEncoded()));
+    HttpTransport transport(trusting(secure.certificateAuthority()));
+
+    const Outcome outcome = send(transport, get(secure.url("/down")));
+    ASSERT_EQ(outcome.error, 0);
+    EXPECT_EQ(outcome.response->status, 301);
+    EXPECT_EQ(plain.requestCount(), 0);
+}
+
+TEST(HttpTransport, ARedirectLoopEnds)
+{
+    FakeService service;
+    service.on("GET", "/loop", Reply::redirect(302, "/loop"));
+    HttpTransport transport;
+
+    EXPECT_EQ(send(transport, get(service.url("/loop"))).error, URLError::httpTooManyRedirects);
+    EXPECT_EQ(service.requestCount(), 17);
+}
+
+TEST(HttpTransport, ASilentServerTimesOut)
+{
+    FakeService service;
+    service.on("GET", "/silent", Reply::withEnding(Reply::Ending::Hang));
+    HttpTransport transport;
+
+    HttpRequest request = get(service.url("/silent"));
+    request.timeout = 1s;
+    const Outcome outcome = send(transport, request);
+    EXPECT_EQ(outcome.error, URLError::timedOut);
+    EXPECT_EQ(outcome.metricsCalls, 1);
+}
+
+TEST(HttpTransport, TheWholeRequestHasADeadlineToo)
+{
+    FakeService service;
+    Reply late = Reply::json("{}");
+    late.delay = 2s;
+    service.on("GET", "/late", late);
+    HttpTransport::Options options;
+    options.resourceTimeout = 300ms;
+    HttpTransport transport(options);
+
+    EXPECT_EQ(send(transport, get(service.url("/late"))).error, URLError::timedOut);
+}
+
+TEST(HttpTransport, CancellingEndsTheRequestAtOnce)
+{
+    FakeService service;
+    service.on("GET", "/silent", Reply::withEnding(Reply::Ending::Hang));
+    HttpTransport transport;
+    CancellationSource source;
+
+    auto task = sendAsync(&transport, get(service.url("/silent")), source.token());
+    ASSERT_TRUE(service.waitForRequests(1));
+    source.cancel();
+    EXPECT_EQ(QCoro::waitFor(task).error, URLError::cancelled);
+}
+
+TEST(HttpTransport, AnAlreadyCancelledTokenSendsNothing)
+{
+    FakeService service;
+    HttpTransport transport;
+    CancellationSource source;
+    source.cancel();
+
+    EXPECT_EQ(send(transport, get(service.url("/v1/input")), source.token()).error, URLError::cancelled);
+    EXPECT_EQ(service.requestCount(), 0);
+}
+
+TEST(HttpTransport, AClosedPortCannotBeConnectedTo)
+{
+    quint16 closedPort = 0;
+    {
+        QTcpServer probe;
+        ASSERT_TRUE(probe.listen(QHostAddress::LocalHost, 0));
+        closedPort = probe.serverPort();
+    }
+    HttpTransport transport;
+    const Outcome outcome = send(transport, get(QUrl(QStringLiteral("http://127.0.0.1:%1/").arg(closedPort))));
+    EXPECT_EQ(outcome.error, URLError::cannotConnectToHost);
+}
+
+struct LostConnectionCase
+{
+    const char* name;
+    Reply::Ending ending;
+};
+
+class HttpTransportLostConnection : public testing::TestWithParam<LostConnectionCase>
+{
+};
+
+TEST_P(HttpTransportLostConnection, IsReportedAsConnectionLost)
+{
+    FakeService service;
+    Reply reply = Reply::json(QByteArray(1000, 'x'));
+    reply.ending = GetParam().ending;
+    reply.cutAfter = 400;
+    service.on("GET", "/cut", reply);
+    HttpTransport transport;
+
+    EXPECT_EQ(send(transport, get(service.url("/cut"))).error, URLError::networkConnectionLost);
+}
+
+INSTANTIATE_TEST_SUITE_P(Endings, HttpTransportLostConnection,
+                         testing::Values(LostConnectionCase{"BodyCutShort", Reply::Ending::CutBody},
+                                         LostConnectionCase{"ClosedWithoutAnswer", Reply::Ending::CloseWithoutReply}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(HttpTransport, ABodyAtItsCapPassesAndOneByteMoreFails)
+{
+    FakeService service;
+    service.on("GET", "/exact", Reply::json(QByteArray(4096, 'a')));
+    service.on("GET", "/over", Reply::json(QByteArray(4097, 'a')));
+    HttpTransport transport;
+
+    HttpRequest exact = get(service.url("/exact"));
+    exact.maxResponseBytes = 4096;
+    HttpRequest over = get(service.url("/over"));
+    over.maxResponseBytes = 4096;
+
+    const Outcome passed = send(transport, exact);
+    ASSERT_EQ(passed.error, 0);
+    EXPECT_EQ(passed.response->body.size(), 4096);
+    EXPECT_EQ(send(transport, over).error, URLError::dataLengthExceedsMaximum);
+}
+
+} // namespace
