@@ -97,4 +97,11 @@ TEST(InputLanguages, SearchFindsNamesInTheCurrentLocale)
     EXPECT_FALSE(InputLanguages::matches(QStringLiteral("en"), QStringLiteral("franz")));
 }
 
+TEST(InputLanguages, SearchWorksInTheCLocale)
+{
+    const ScopedLocale c(QStringLiteral("C"));
+    EXPECT_TRUE(InputLanguages::matches(QStringLiteral("de"), QStringLiteral("german")));
+    EXPECT_FALSE(InputLanguages::matches(QStringLiteral("de"), QStringLiteral("french")));
+}
+
 } // namespace

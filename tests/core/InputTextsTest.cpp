@@ -19,6 +19,15 @@ TEST(InputTextBundle, CarriesTheEnglishTableInTheProgram)
     EXPECT_TRUE(InputTextBundle::core().hasLocalization(QStringLiteral("en")));
 }
 
+TEST(InputTextBundle, FindsItsOwnFilesOnly)
+{
+    EXPECT_EQ(InputTextBundle::core().resource(QStringLiteral("quibrel_core_en.qm")),
+              QUrl(QStringLiteral("qrc:/i18n/core/quibrel_core_en.qm")));
+    EXPECT_FALSE(InputTextBundle::core().resource(QStringLiteral("no_such_file.png")).has_value());
+    // The core carries no logo yet.
+    EXPECT_FALSE(InputOnboardingStrings::logoURL().has_value());
+}
+
 TEST(InputTextBundle, UnknownKeyOrLocalizationReadsTheKey)
 {
     const InputTextBundle& bundle = InputTextBundle::core();
