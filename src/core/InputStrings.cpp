@@ -534,9 +534,9 @@ QString InputStrings::oneHour()
 
 QString InputStrings::voiceSessionExplanation()
 {
-    return localized(
-        QT_TRANSLATE_NOOP("VoiceInputCore", "The microphone stays available during this session so recording can start "
-                                            "from the keyboard. End the session at any time in Quibrel."));
+    return localized(QT_TRANSLATE_NOOP("VoiceInputCore",
+                                       "The microphone stays available during this session so recording can start "
+                                       "from the keyboard. End the session at any time in Quibrel."));
 }
 
 QString InputStrings::spokenLanguages()
