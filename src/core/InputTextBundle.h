@@ -57,7 +57,6 @@ public:
         QString localization;
 
         QString text(const char* key) const;
-        bool operator==(const Table&) const = default;
     };
 
     // The table of `localization` when the bundle carries it, otherwise the bundle itself.

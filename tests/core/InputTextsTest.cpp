@@ -1,5 +1,6 @@
 #include "core/InputActivationStrings.h"
 #include "core/InputJourneyStrings.h"
+#include "core/InputLanguages.h"
 #include "core/InputOnboardingStrings.h"
 #include "core/InputPolishStrings.h"
 #include "core/InputStrings.h"
@@ -10,6 +11,10 @@
 #include "support/ScopedLocale.h"
 
 #include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -117,6 +122,27 @@ TEST(InputTexts, ArgumentIsFilledAfterTheLookup)
     }
     const ScopedLocale german(QStringLiteral("de_DE"));
     EXPECT_EQ(InputStrings::translateInto(QStringLiteral("Französisch")), QStringLiteral("Auf Französisch übersetzen"));
+}
+
+TEST(InputTexts, CanBeReadOnManyThreadsAtOnce)
+{
+    const ScopedLocale english(QStringLiteral("en_US"));
+    std::atomic<int> wrong = 0;
+    std::vector<std::thread> readers;
+    for (int i = 0; i < 4; ++i) {
+        readers.emplace_back([&] {
+            for (int round = 0; round < 200; ++round) {
+                if (InputStrings::done() != u"Done" || InputTargetLanguages::all().size() != 109 ||
+                    !InputLanguages::matches(QStringLiteral("de"), QStringLiteral("ger"))) {
+                    ++wrong;
+                }
+            }
+        });
+    }
+    for (std::thread& reader : readers) {
+        reader.join();
+    }
+    EXPECT_EQ(wrong, 0);
 }
 
 struct DecimalCase
