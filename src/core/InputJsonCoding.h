@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/InputDecodingError.h"
+#include "core/InputEncodingError.h"
 
 #include <QDateTime>
 #include <QJsonArray>
@@ -81,7 +82,14 @@ struct InputJsonCoding<int>
 template <>
 struct InputJsonCoding<double>
 {
-    static QJsonValue encode(double value) { return value; }
+    // JSON has no infinity or NaN (Qt would write null): such a value cannot be encoded.
+    static QJsonValue encode(double value)
+    {
+        if (!std::isfinite(value)) {
+            throw InputEncodingError();
+        }
+        return value;
+    }
     static double decode(const QJsonValue& json, const QString& path)
     {
         if (!json.isDouble()) {

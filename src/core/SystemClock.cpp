@@ -92,7 +92,9 @@ QDateTime SystemClock::now() const
 
 QCoro::Task<void> SystemClock::sleepFor(Duration duration, CancellationToken token)
 {
-    co_await TimerAwaiter(duration, std::move(token));
+    // A named awaiter: GCC 12 destroys a temporary operand of co_await twice.
+    TimerAwaiter awaiter(duration, std::move(token));
+    co_await awaiter;
 }
 
 std::shared_ptr<Clock> Clock::system()

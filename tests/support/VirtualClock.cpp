@@ -53,7 +53,9 @@ QCoro::Task<void> VirtualClock::sleepFor(Duration duration, CancellationToken to
     sleeper->deadline = m_elapsed + std::max(duration, Duration::zero());
     m_sleepers.push_back(sleeper);
     token.onCancel(m_context.get(), [sleeper] { sleeper->wake(true); });
-    co_await SleepAwaiter{sleeper, token};
+    // A named awaiter: GCC 12 destroys a temporary operand of co_await twice.
+    SleepAwaiter awaiter{sleeper, token};
+    co_await awaiter;
 }
 
 void VirtualClock::advance(Duration by)

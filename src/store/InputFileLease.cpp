@@ -1,0 +1,45 @@
+#include "store/InputFileLease.h"
+
+#include "core/Clock.h"
+#include "core/InputFailure.h"
+#include "store/LockFile.h"
+
+#include <cmath>
+
+namespace {
+
+// The timeout in whole milliseconds, with nonsense (negative, NaN) meaning no time at all.
+qint64 timeoutMilliseconds(double seconds)
+{
+    constexpr double longest = 1.0e12; // some thirty years
+    if (!(seconds > 0.0)) {
+        return 0;
+    }
+    return static_cast<qint64>(std::ceil(std::min(seconds, longest) * 1000.0));
+}
+
+} // namespace
+
+QCoro::Task<std::unique_ptr<InputFileLease>> InputFileLease::acquire(QString lockFile, double timeoutSeconds,
+                                                                     std::shared_ptr<Clock> clock,
+                                                                     CancellationToken cancel)
+{
+    const QDateTime deadline = clock->now().addMSecs(timeoutMilliseconds(timeoutSeconds));
+    while (true) {
+        if (!(clock->now() < deadline)) {
+            throw InputFailure(QStringLiteral("INPUT_LOCK_TIMEOUT"));
+        }
+        cancel.throwIfCancelled();
+        const int descriptor = LockFile::open(lockFile);
+        if (LockFile::tryLock(descriptor)) {
+            co_return std::unique_ptr<InputFileLease>(new InputFileLease(descriptor));
+        }
+        LockFile::close(descriptor);
+        co_await clock->sleepFor(retryInterval, cancel);
+    }
+}
+
+InputFileLease::~InputFileLease()
+{
+    LockFile::unlockAndClose(m_descriptor);
+}
