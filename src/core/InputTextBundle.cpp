@@ -16,7 +16,8 @@ const QString coreBaseName = QStringLiteral("quibrel_core");
 
 } // namespace
 
-InputTextBundle::InputTextBundle(const QString& directory, const QString& baseName) : m_directory(directory)
+InputTextBundle::InputTextBundle(const QString& directory, const QString& baseName, const char* textContext)
+    : m_directory(directory), m_context(textContext)
 {
     const QString prefix = baseName + u'_';
     const QStringList files = QDir(directory).entryList({prefix + QStringLiteral("*.qm")}, QDir::Files, QDir::Name);
@@ -68,7 +69,7 @@ QString InputTextBundle::localizationFor(const QStringList& preferences) const
 QString InputTextBundle::text(const char* key, const QString& localization) const
 {
     if (const QTranslator* table = translator(localization)) {
-        QString translated = table->translate(context, key);
+        QString translated = table->translate(m_context, key);
         if (!translated.isNull()) {
             return translated;
         }

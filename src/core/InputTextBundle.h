@@ -12,9 +12,10 @@
 
 class QTranslator;
 
-// The core's translated texts: one compiled translation table per localization, every text keyed by
+// A set of translated texts: one compiled translation table per localization, every text keyed by
 // its English wording in one translation context. The tables are compiled into the program, so a
 // missing table cannot happen at run time; a localization that lacks a key shows the English wording.
+// The core has its bundle; each engine with user texts has one of its own, with its own context.
 class InputTextBundle
 {
 public:
@@ -22,8 +23,9 @@ public:
     static constexpr const char* context = "VoiceInputCore";
 
     // Loads every "<baseName>_<localization>.qm" in `directory` ("quibrel_core_zh_Hans.qm" is the
-    // localization "zh-Hans"). A directory without tables gives a bundle without localizations.
-    InputTextBundle(const QString& directory, const QString& baseName);
+    // localization "zh-Hans"), whose texts are looked up in `textContext`. A directory without
+    // tables gives a bundle without localizations.
+    InputTextBundle(const QString& directory, const QString& baseName, const char* textContext = context);
     ~InputTextBundle();
     InputTextBundle(const InputTextBundle&) = delete;
     InputTextBundle& operator=(const InputTextBundle&) = delete;
@@ -72,6 +74,7 @@ private:
     const QTranslator* translator(const QString& localization) const;
 
     QString m_directory;
+    const char* m_context;
     std::vector<std::pair<QString, std::unique_ptr<QTranslator>>> m_tables;
     mutable QMutex m_mutex;
     mutable QHash<QString, QString> m_chosen;

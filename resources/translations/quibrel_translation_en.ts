@@ -1,0 +1,39 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="en" sourcelanguage="en">
+<context>
+    <name>Translation</name>
+    <message>
+        <source>Real-time translation</source>
+        <translation>Real-time translation</translation>
+    </message>
+    <message>
+        <source>Cross-App Translation</source>
+        <translation>Cross-App Translation</translation>
+    </message>
+    <message>
+        <source>Local video translation</source>
+        <translation>Local video translation</translation>
+    </message>
+    <message>
+        <source>Live interpretation</source>
+        <translation>Live interpretation</translation>
+    </message>
+    <message>
+        <source>Conversation</source>
+        <translation>Conversation</translation>
+    </message>
+    <message>
+        <source>App audio</source>
+        <translation>App audio</translation>
+    </message>
+    <message>
+        <source>Video &amp; audio files</source>
+        <translation>Video &amp; audio files</translation>
+    </message>
+    <message>
+        <source>Unable to connect. Check your connection and try again.</source>
+        <translation>Unable to connect. Check your connection and try again.</translation>
+    </message>
+</context>
+</TS>

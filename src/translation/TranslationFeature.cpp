@@ -1,0 +1,17 @@
+#include "translation/TranslationFeature.h"
+
+#include "translation/TranslationTexts.h"
+
+QString title(TranslationFeature feature)
+{
+    switch (feature) {
+    case TranslationFeature::live:
+        return TranslationTexts::localized(QT_TRANSLATE_NOOP("Translation", "Real-time translation"));
+    case TranslationFeature::crossApp:
+        return TranslationTexts::localized(QT_TRANSLATE_NOOP("Translation", "Cross-App Translation"));
+    case TranslationFeature::localVideo:
+        return TranslationTexts::localized(QT_TRANSLATE_NOOP("Translation", "Local video translation"));
+    }
+    Q_UNREACHABLE();
+    return {};
+}

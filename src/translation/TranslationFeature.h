@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QString>
+
+#include <array>
+
+// The translation page a translation screen is built for.
+enum class TranslationFeature
+{
+    live,
+    crossApp,
+    localVideo,
+};
+
+inline constexpr std::array<TranslationFeature, 3> allTranslationFeatures{
+    TranslationFeature::live, TranslationFeature::crossApp, TranslationFeature::localVideo};
+
+// The page's name for people, in the current locale's language.
+QString title(TranslationFeature feature);
