@@ -3,8 +3,9 @@
 #include "core/URLError.h"
 #include "service/HttpTransportEngine.h"
 
-#include <qcoro/qcorofuture.h>
+#include <QObject>
 
+#include <coroutine>
 #include <optional>
 
 using namespace std::chrono;
@@ -62,6 +63,45 @@ std::optional<HttpRequest> redirected(const HttpRequest& request, const HttpResp
     return next;
 }
 
+// Awaits one transaction of the engine. The worker hands the outcome over and posts the resumption
+// to the awaiting coroutine's thread through `context`, a QObject of that thread that lives as long
+// as the coroutine waits.
+class Transaction
+{
+public:
+    using Engine = HttpTransport::Engine;
+
+    Transaction(Engine& engine, const HttpRequest& request, Engine::SteadyTime deadline, milliseconds idle,
+                QObject* context, std::shared_ptr<quint64> id)
+        : m_engine(engine), m_request(request), m_deadline(deadline), m_idle(idle), m_context(context),
+          m_id(std::move(id)), m_outcome(std::make_shared<Engine::Outcome>())
+    {
+    }
+
+    bool await_ready() const noexcept { return false; }
+
+    void await_suspend(std::coroutine_handle<> waiter)
+    {
+        *m_id = m_engine.start(m_request, m_deadline, m_idle,
+                               [outcome = m_outcome, context = m_context, waiter](Engine::Outcome&& result) {
+                                   *outcome = std::move(result);
+                                   QMetaObject::invokeMethod(context, [waiter] { waiter.resume(); },
+                                                             Qt::QueuedConnection);
+                               });
+    }
+
+    Engine::Outcome await_resume() { return std::move(*m_outcome); }
+
+private:
+    Engine& m_engine;
+    const HttpRequest& m_request;
+    Engine::SteadyTime m_deadline;
+    milliseconds m_idle;
+    QObject* m_context;
+    std::shared_ptr<quint64> m_id;
+    std::shared_ptr<Engine::Outcome> m_outcome;
+};
+
 } // namespace
 
 HttpTransport::HttpTransport() : HttpTransport(Options{}) {}
@@ -90,19 +130,20 @@ QCoro::Task<HttpResponse> HttpTransport::send(HttpRequest request, CancellationT
         }
     };
 
-    QObject cancelContext;
+    // Receives the worker's hand-overs and the token's cancel on this coroutine's thread.
+    QObject context;
     for (int hop = 0;; ++hop) {
         if (token.isCancelled()) {
             report();
             throw URLError(URLError::cancelled, QStringLiteral("the request was cancelled"));
         }
-        auto [id, future] = engine->start(request, deadline, idle);
-        const auto connection = token.onCancel(&cancelContext, [weak = std::weak_ptr<Engine>(engine), id = id] {
+        const auto id = std::make_shared<quint64>(0);
+        const auto connection = token.onCancel(&context, [weak = std::weak_ptr<Engine>(engine), id] {
             if (const auto alive = weak.lock()) {
-                alive->cancel(id);
+                alive->cancel(*id);
             }
         });
-        Engine::Outcome outcome = co_await future;
+        Engine::Outcome outcome = co_await Transaction(*engine, request, deadline, idle, &context, id);
         QObject::disconnect(connection);
 
         transactions.push_back(outcome.metrics);

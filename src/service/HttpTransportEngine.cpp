@@ -2,12 +2,11 @@
 
 #include "core/URLError.h"
 
-#include <QPromise>
-
 #include <curl/curl.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <pthread.h>
 
 using namespace std::chrono;
 
@@ -29,7 +28,7 @@ struct HttpTransport::Engine::Transfer
     std::optional<SteadyTime> firstOut;
     std::optional<SteadyTime> lastOut;
 
-    QPromise<Outcome> promise;
+    Completion completion;
 };
 
 namespace {
@@ -288,6 +287,7 @@ HttpTransport::Engine::Engine(const Options& options) : m_options(options)
     curl_multi_setopt(multi, CURLMOPT_MAX_HOST_CONNECTIONS, long(std::max(1, m_options.maxConnectionsPerHost)));
     m_multi = multi;
     m_thread = std::thread([this] { run(); });
+    pthread_setname_np(m_thread.native_handle(), "HttpTransport");
 }
 
 HttpTransport::Engine::~Engine()
@@ -295,30 +295,29 @@ HttpTransport::Engine::~Engine()
     stop();
 }
 
-std::pair<quint64, QFuture<HttpTransport::Engine::Outcome>>
-HttpTransport::Engine::start(const HttpRequest& request, SteadyTime deadline, milliseconds idle)
+quint64 HttpTransport::Engine::start(const HttpRequest& request, SteadyTime deadline, milliseconds idle,
+                                     Completion completion)
 {
     auto transfer = std::make_unique<Transfer>();
     transfer->request = request;
     transfer->deadline = deadline;
     transfer->idle = idle;
-    transfer->promise.start();
-    QFuture<Outcome> future = transfer->promise.future();
+    transfer->completion = std::move(completion);
 
-    std::lock_guard lock(m_mutex);
+    std::unique_lock lock(m_mutex);
     const quint64 id = m_nextId++;
     transfer->id = id;
     if (m_stopping) {
+        lock.unlock();
         Outcome outcome;
         outcome.errorCode = URLError::cancelled;
         outcome.errorText = QStringLiteral("the transport was closed");
-        transfer->promise.addResult(std::move(outcome));
-        transfer->promise.finish();
-        return {id, future};
+        transfer->completion(std::move(outcome));
+        return id;
     }
     m_incoming.push_back(std::move(transfer));
     curl_multi_wakeup(multiOf(m_multi));
-    return {id, future};
+    return id;
 }
 
 void HttpTransport::Engine::cancel(quint64 id)
@@ -453,9 +452,9 @@ void HttpTransport::Engine::finish(Transfer* transfer, int curlResult, std::opti
     m_idleHandles.push_back(transfer->easy);
     transfer->easy = nullptr;
 
-    transfer->promise.addResult(std::move(outcome));
-    transfer->promise.finish();
+    const Completion completion = std::move(transfer->completion);
     m_active.erase(transfer->id);
+    completion(std::move(outcome));
 }
 
 void HttpTransport::Engine::expireTimedOut(SteadyTime now)

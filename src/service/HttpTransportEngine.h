@@ -2,10 +2,8 @@
 
 #include "service/HttpTransport.h"
 
-#include <QFuture>
-
 #include <chrono>
-#include <condition_variable>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -29,13 +27,16 @@ public:
         HttpTransactionMetrics metrics;
     };
 
+    // Called once per transaction, on the worker thread, with its outcome.
+    using Completion = std::function<void(Outcome&&)>;
+
     explicit Engine(const Options& options);
     ~Engine();
 
-    // Queues one transaction (no redirect is followed). `deadline` ends it whatever happens;
-    // `idle` ends it after that long without a byte going either way.
-    std::pair<quint64, QFuture<Outcome>> start(const HttpRequest& request, SteadyTime deadline,
-                                               std::chrono::milliseconds idle);
+    // Queues one transaction (no redirect is followed) and returns its id. `deadline` ends it
+    // whatever happens; `idle` ends it after that long without a byte going either way.
+    quint64 start(const HttpRequest& request, SteadyTime deadline, std::chrono::milliseconds idle,
+                  Completion completion);
     // Ends a transaction with URLError::cancelled; a finished or unknown id is ignored.
     void cancel(quint64 id);
     // Ends every transaction as cancelled and joins the worker. Called once, by the transport.
