@@ -1,0 +1,10 @@
+#include "dictation/DictationTexts.h"
+
+#include "core/InputTextBundle.h"
+
+QString DictationTexts::localized(const char* key)
+{
+    static const InputTextBundle bundle(QStringLiteral(":/i18n/dictation"), QStringLiteral("quibrel_dictation"),
+                                        context);
+    return bundle.text(key);
+}
