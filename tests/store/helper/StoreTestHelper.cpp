@@ -2,6 +2,12 @@
 //   hold-lock <lock file> <milliseconds>   takes the scoped lock, says "locked", holds it, says "released"
 //   post <channel raw value>               posts the channel's signal and waits until the bus has it
 //   bus-status                             says "observing" or "unavailable", then posts a command signal
+//   write-command <root> <user> <capture>  writes a start command into the user's store and says its id
+//   write-capture <root> <user> <capture>  writes a recording capture state, posts the capture signal
+//                                          as a capture broker does, and says the broker id
+#include "core/Clock.h"
+#include "store/CaptureCommand.h"
+#include "store/CaptureState.h"
 #include "store/InputSharedStorage.h"
 #include "store/InputSignal.h"
 
@@ -60,6 +66,42 @@ int busStatus()
     return 0;
 }
 
+void sayId(const QUuid& id)
+{
+    say(id.toString(QUuid::WithoutBraces).toUpper().toLatin1().constData());
+}
+
+int writeCommand(const QString& root, const QUuid& user, const QUuid& capture)
+{
+    const Clock& clock = *Clock::system();
+    const InputSharedStorage storage(user, root, clock);
+    const InputTarget target(QUuid::createUuid(), QUuid::createUuid(), QStringLiteral("Dear team,"), std::nullopt,
+                             std::nullopt, true);
+    const CaptureCommand command(clock, capture, CaptureCommand::Action::start, PreferencesResource(), target,
+                                 QStringLiteral("com.tencent.xin"));
+    storage.write(command, QString::fromUtf16(CaptureCommand::fileName));
+    flushBus();
+    sayId(command.id);
+    return 0;
+}
+
+int writeCapture(const QString& root, const QUuid& user, const QUuid& capture)
+{
+    const Clock& clock = *Clock::system();
+    const InputSharedStorage storage(user, root, clock);
+    CaptureState state(clock);
+    state.phase = CapturePhase::recording;
+    state.captureId = capture;
+    state.microphoneAvailable = true;
+    state.level = 0.5f;
+    state.expiresAt = clock.now().addSecs(10);
+    storage.write(state, QString::fromUtf16(CaptureState::fileName));
+    InputSignal::post(InputSignal::Channel::capture);
+    flushBus();
+    sayId(state.brokerId);
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -73,6 +115,12 @@ int main(int argc, char** argv)
         }
         if (command == QLatin1String("post") && args.size() == 2) {
             return post(args[1]);
+        }
+        if (command == QLatin1String("write-command") && args.size() == 4) {
+            return writeCommand(args[1], QUuid::fromString(args[2]), QUuid::fromString(args[3]));
+        }
+        if (command == QLatin1String("write-capture") && args.size() == 4) {
+            return writeCapture(args[1], QUuid::fromString(args[2]), QUuid::fromString(args[3]));
         }
         if (command == QLatin1String("bus-status")) {
             return busStatus();
