@@ -1,3 +1,4 @@
+#include "core/Background.h"
 #include "core/InputEncodingError.h"
 #include "core/InputFailure.h"
 #include "core/InputJsonReader.h"
@@ -301,6 +302,15 @@ TEST_F(SharedStorageTest, WritingTheCommandFilePostsOneCommandSignal)
     QTest::qWait(200);
     EXPECT_EQ(commands, 1);
     EXPECT_EQ(captures, 0);
+}
+
+TEST_F(SharedStorageTest, CommandWrittenOnAWorkerThreadIsSignalledToo)
+{
+    int commands = 0;
+    const InputSignal token(InputSignal::Channel::command, [&] { ++commands; });
+    const InputSharedStorage storage = openStore();
+    QCoro::waitFor(Background::run([&] { storage.write(Note{QStringLiteral("start")}, QStringLiteral("command.json")); }));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return commands == 1; }, 5000));
 }
 
 } // namespace
