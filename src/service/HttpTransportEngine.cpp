@@ -42,7 +42,7 @@ CURLM* multiOf(void* multi)
 }
 
 // The one table from curl's results to the URL-loading codes that the rest of the program reads.
-int urlErrorCode(CURLcode result, long osErrno, long certificateCheck, bool overCap)
+int urlErrorCode(CURLcode result, long osErrno, bool overCap)
 {
     switch (result) {
     case CURLE_OPERATION_TIMEDOUT:
@@ -70,9 +70,6 @@ int urlErrorCode(CURLcode result, long osErrno, long certificateCheck, bool over
     case CURLE_PEER_FAILED_VERIFICATION:
         return URLError::serverCertificateUntrusted;
     case CURLE_SSL_CONNECT_ERROR:
-        // A handshake that broke off while checking the server's chain (a certificate whose
-        // signature does not match its named issuer) is an untrusted server, not a broken link.
-        return certificateCheck != 0 ? URLError::serverCertificateUntrusted : URLError::secureConnectionFailed;
     case CURLE_SSL_CERTPROBLEM:
     case CURLE_SSL_CIPHER:
     case CURLE_SSL_ISSUER_ERROR:
@@ -437,9 +434,7 @@ void HttpTransport::Engine::finish(Transfer* transfer, int curlResult, std::opti
     } else {
         long osErrno = 0;
         curl_easy_getinfo(transfer->easy, CURLINFO_OS_ERRNO, &osErrno);
-        long certificateCheck = 0;
-        curl_easy_getinfo(transfer->easy, CURLINFO_SSL_VERIFYRESULT, &certificateCheck);
-        outcome.errorCode = urlErrorCode(result, osErrno, certificateCheck, transfer->overCap);
+        outcome.errorCode = urlErrorCode(result, osErrno, transfer->overCap);
         outcome.errorText = outcome.errorCode == URLError::dataLengthExceedsMaximum
                                 ? QStringLiteral("the response body is larger than allowed")
                                 : QString::fromUtf8(curl_easy_strerror(result));

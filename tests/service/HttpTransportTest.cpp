@@ -260,25 +260,56 @@ TEST(HttpTransport, DropsAuthorizationWhenTheRedirectLeavesTheOrigin)
     EXPECT_EQ(landed[0].header("X-Request-ID"), "kept");
 }
 
-TEST(HttpTransport, SeeOtherTurnsAPostIntoAGetWithoutBody)
+struct RedirectMethodCase
 {
+    int status;
+    const char* method;
+    const char* followedWith;
+    bool keepsBody;
+};
+
+class HttpTransportRedirectMethod : public testing::TestWithParam<RedirectMethodCase>
+{
+};
+
+TEST_P(HttpTransportRedirectMethod, FollowsWithTheMethodTheStatusCallsFor)
+{
+    const RedirectMethodCase& param = GetParam();
     FakeService service;
-    service.on("POST", "/submit", Reply::redirect(303, "/result"));
-    service.on("GET", "/result", Reply::json("{}"));
+    service.on(param.method, "/submit", Reply::redirect(param.status, "/result"));
+    service.on(param.followedWith, "/result", Reply::json("{}"));
     HttpTransport transport;
 
-    HttpRequest request = get(service.url("/submit"));
-    request.method = "POST";
+    HttpRequest request(service.url("/submit"), param.method);
     request.setHeader("Content-Type", "application/json");
-    request.body = "{}";
-    ASSERT_EQ(send(transport, request).error, 0);
+    request.body = R"({"a":1})";
+    const Outcome outcome = send(transport, request);
+    ASSERT_EQ(outcome.error, 0);
+    EXPECT_EQ(outcome.response->status, 200);
 
     const auto requests = service.requests();
     ASSERT_EQ(requests.size(), 2);
-    EXPECT_EQ(requests[1].method, "GET");
-    EXPECT_TRUE(requests[1].body.isEmpty());
-    EXPECT_FALSE(requests[1].hasHeader("Content-Type"));
+    EXPECT_EQ(requests[1].method, param.followedWith);
+    if (param.keepsBody) {
+        EXPECT_EQ(requests[1].body, R"({"a":1})");
+        EXPECT_EQ(requests[1].header("Content-Type"), "application/json");
+    } else {
+        EXPECT_TRUE(requests[1].body.isEmpty());
+        EXPECT_FALSE(requests[1].hasHeader("Content-Type"));
+    }
 }
+
+INSTANTIATE_TEST_SUITE_P(Statuses, HttpTransportRedirectMethod,
+                         testing::Values(RedirectMethodCase{301, "POST", "GET", false},
+                                         RedirectMethodCase{302, "POST", "GET", false},
+                                         RedirectMethodCase{303, "POST", "GET", false},
+                                         RedirectMethodCase{303, "PUT", "GET", false},
+                                         RedirectMethodCase{302, "PUT", "PUT", true},
+                                         RedirectMethodCase{307, "POST", "POST", true},
+                                         RedirectMethodCase{308, "PUT", "PUT", true}),
+                         [](const auto& info) {
+                             return std::to_string(info.param.status) + info.param.method;
+                         });
 
 TEST(HttpTransport, NeverFollowsFromHttpsToHttp)
 {
@@ -352,6 +383,18 @@ TEST(HttpTransport, AnAlreadyCancelledTokenSendsNothing)
 
     EXPECT_EQ(send(transport, get(service.url("/v1/input")), source.token()).error, URLError::cancelled);
     EXPECT_EQ(service.requestCount(), 0);
+}
+
+TEST(HttpTransport, TlsToAServerThatSpeaksNoTlsFails)
+{
+    FakeService plain;
+    HttpTransport transport;
+    QUrl url = plain.url("/v1/input");
+    url.setScheme(QStringLiteral("https"));
+    HttpRequest request = get(url);
+    request.timeout = 5s;
+
+    EXPECT_EQ(send(transport, request).error, URLError::secureConnectionFailed);
 }
 
 TEST(HttpTransport, AClosedPortCannotBeConnectedTo)

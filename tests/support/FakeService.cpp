@@ -187,6 +187,13 @@ private:
     void serve(const std::shared_ptr<Connection>& connection)
     {
         connection->buffer += connection->socket->readAll();
+        const char first = connection->buffer.isEmpty() ? 'A' : connection->buffer.front();
+        if (first < 'A' || first > 'Z') {
+            // Not HTTP (a TLS hello on a plain port, say): refuse it as a real server would.
+            connection->socket->write("HTTP/1.1 400 Bad Request\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
+            connection->socket->disconnectFromHost();
+            return;
+        }
         while (!connection->busy) {
             const qsizetype headEnd = connection->buffer.indexOf("\r\n\r\n");
             if (headEnd < 0) {

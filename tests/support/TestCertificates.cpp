@@ -5,7 +5,9 @@
 #include <openssl/x509.h>
 #include <openssl/x509v3.h>
 
+#include <atomic>
 #include <memory>
+#include <string>
 #include <stdexcept>
 
 namespace {
@@ -80,8 +82,10 @@ QByteArray pem(Write write)
 
 TestCertificates TestCertificates::make()
 {
+    static std::atomic<int> made{0};
+    const std::string authorityName = "Quibrel Test Authority " + std::to_string(++made);
     const Key authorityKey = makeKey();
-    const Certificate authority = makeCertificate(authorityKey.get(), "Quibrel Test Authority", nullptr, nullptr, 1);
+    const Certificate authority = makeCertificate(authorityKey.get(), authorityName.c_str(), nullptr, nullptr, 1);
     const Key serverKey = makeKey();
     const Certificate server = makeCertificate(serverKey.get(), "127.0.0.1", authority.get(), authorityKey.get(), 2);
 
