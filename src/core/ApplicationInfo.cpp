@@ -18,6 +18,9 @@ ApplicationInfo makeMain()
     putText(ApplicationInfo::sourceRevisionKey, BuildInfo::sourceRevision);
     putText(ApplicationInfo::releaseSHAKey, BuildInfo::releaseSHA);
     putText(ApplicationInfo::serviceBaseURLKey, BuildInfo::serviceBaseURL);
+    putText(ApplicationInfo::googleClientIDKey, BuildInfo::googleClientID);
+    putText(ApplicationInfo::googleServerClientIDKey, BuildInfo::googleServerClientID);
+    putText(ApplicationInfo::googleClientSecretKey, BuildInfo::googleClientSecret);
     entries.insert(ApplicationInfo::requiresConfigurationKey.toString(), BuildInfo::productRequiresConfiguration);
     return ApplicationInfo(std::move(entries));
 }

@@ -17,6 +17,11 @@ public:
     static constexpr QStringView releaseSHAKey = u"WRENIK_RELEASE_SHA";
     static constexpr QStringView requiresConfigurationKey = u"InputProductRequiresConfiguration";
     static constexpr QStringView serviceBaseURLKey = u"QuibrelServiceBaseURL";
+    // The Google OAuth client of the deployment: its identifier, the identifier of the service's own
+    // client, and the client secret Google gives desktop clients (not a secret for installed programs).
+    static constexpr QStringView googleClientIDKey = u"GIDClientID";
+    static constexpr QStringView googleServerClientIDKey = u"GIDServerClientID";
+    static constexpr QStringView googleClientSecretKey = u"GIDClientSecret";
 
     ApplicationInfo() = default;
     explicit ApplicationInfo(QVariantMap entries) : m_entries(std::move(entries)) {}

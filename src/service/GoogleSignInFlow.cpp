@@ -1,0 +1,234 @@
+#include "service/GoogleSignInFlow.h"
+
+#include "core/CancellationError.h"
+#include "core/HttpRequest.h"
+#include "service/HttpTransport.h"
+#include "service/MacProviderSignIn.h"
+#include "service/PendingResult.h"
+#include "service/URLComponents.h"
+
+#include <QCoreApplication>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QUrlQuery>
+
+#include <utility>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+constexpr qsizetype maximumRedirectRequestBytes = 16 * 1024;
+
+// Waits on 127.0.0.1 for the browser's redirect that carries the expected state. Requests for other
+// paths or with another state (any local program can connect) are answered and ignored; the first
+// matching request settles `redirect` and ends the listening.
+class LoopbackRedirectReceiver
+{
+public:
+    explicit LoopbackRedirectReceiver(QString expectedState) : m_state(std::move(expectedState))
+    {
+        QObject::connect(&m_server, &QTcpServer::newConnection, &m_server, [this] { acceptAll(); });
+    }
+
+    bool listen() { return m_server.listen(QHostAddress::LocalHost, 0); }
+    quint16 port() const { return m_server.serverPort(); }
+    QObject* context() { return &m_server; }
+
+    PendingResult<URLComponents> redirect;
+
+private:
+    void acceptAll()
+    {
+        while (QTcpSocket* socket = m_server.nextPendingConnection()) {
+            auto buffer = std::make_shared<QByteArray>();
+            QObject::connect(socket, &QTcpSocket::readyRead, socket, [this, socket, buffer] { read(socket, *buffer); });
+            QObject::connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+        }
+    }
+
+    void read(QTcpSocket* socket, QByteArray& buffer)
+    {
+        buffer += socket->readAll();
+        const qsizetype headEnd = buffer.indexOf("\r\n\r\n");
+        if (headEnd < 0) {
+            if (buffer.size() > maximumRedirectRequestBytes) {
+                socket->abort();
+            }
+            return;
+        }
+        const QList<QByteArray> requestLine = buffer.left(buffer.indexOf("\r\n")).split(' ');
+        if (requestLine.size() != 3 || !requestLine[2].startsWith("HTTP/1.")) {
+            answer(socket, 400, "Bad Request");
+            return;
+        }
+        if (requestLine[0] != "GET") {
+            answer(socket, 405, "Method Not Allowed");
+            return;
+        }
+        const QString target = QString::fromLatin1(requestLine[1]);
+        const auto components = target.startsWith(u'/')
+                                    ? URLComponents::parse(QStringLiteral("http://127.0.0.1") + target)
+                                    : std::nullopt;
+        if (!components || components->percentEncodedPath != u"/") {
+            answer(socket, 404, "Not Found");
+            return;
+        }
+        if (components->queryValue(u"state") != m_state || redirect.isSettled()) {
+            answer(socket, 400, "Bad Request");
+            return;
+        }
+        answer(socket, 200, "OK");
+        m_server.close();
+        // Last: the waiting sign-in may resume and end this receiver's life inside this call.
+        redirect.resolve(*components);
+    }
+
+    static void answer(QTcpSocket* socket, int status, const QByteArray& reason)
+    {
+        const QString text =
+            status == 200 ? QCoreApplication::translate("GoogleSignInFlow",
+                                                        "You can close this tab and return to Quibrel.")
+                          : QCoreApplication::translate("GoogleSignInFlow", "This sign-in address is not valid.");
+        const QByteArray body = "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>Quibrel</title></head>"
+                                "<body><p>" +
+                                text.toHtmlEscaped().toUtf8() + "</p></body></html>";
+        QByteArray head = "HTTP/1.1 " + QByteArray::number(status) + ' ' + reason + "\r\n";
+        head += "Content-Type: text/html; charset=utf-8\r\n";
+        head += "Content-Length: " + QByteArray::number(body.size()) + "\r\n";
+        head += "Cache-Control: no-store\r\nConnection: close\r\n\r\n";
+        // The socket outlives the receiver until the page is written.
+        socket->setParent(nullptr);
+        socket->disconnect();
+        QObject::connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+        socket->write(head + body);
+        socket->disconnectFromHost();
+    }
+
+    QTcpServer m_server;
+    QString m_state;
+};
+
+QByteArray formEncoded(const QList<std::pair<QString, QString>>& fields)
+{
+    QByteArray body;
+    for (const auto& [name, value] : fields) {
+        if (!body.isEmpty()) {
+            body += '&';
+        }
+        body += QUrl::toPercentEncoding(name) + '=' + QUrl::toPercentEncoding(value);
+    }
+    return body;
+}
+
+} // namespace
+
+GoogleSignInFlow::Error::Error(QStringView errorDomain, long errorCode)
+    : domain(errorDomain.toString()), code(errorCode),
+      m_what(QStringLiteral("Google sign-in failed: %1 %2").arg(domain).arg(code).toStdString())
+{
+}
+
+GoogleSignInFlow::GoogleSignInFlow(std::shared_ptr<HttpTransport> transport, URLOpener openURL, Endpoints endpoints)
+    : m_transport(std::move(transport)), m_openURL(std::move(openURL)), m_endpoints(std::move(endpoints))
+{
+}
+
+QCoro::Task<GoogleSignInFlow::Result> GoogleSignInFlow::signIn(Configuration configuration, CancellationToken token)
+{
+    // Everything the flow needs after its first suspension is copied here, so it does not depend on
+    // this object living until the user comes back from the browser.
+    const std::shared_ptr<HttpTransport> transport = m_transport;
+    const URLOpener openURL = m_openURL;
+    const Endpoints endpoints = m_endpoints;
+
+    token.throwIfCancelled();
+    const QString state = MacProviderSignIn::randomToken();
+    const QString verifier = MacProviderSignIn::randomToken();
+
+    LoopbackRedirectReceiver receiver(state);
+    if (!receiver.listen()) {
+        throw Error(Error::signInDomain, Error::cannotStartCode);
+    }
+    const QString redirectURI = QStringLiteral("http://127.0.0.1:%1/").arg(receiver.port());
+
+    QUrl authorization = endpoints.authorization;
+    QUrlQuery query(authorization);
+    query.addQueryItem(QStringLiteral("client_id"), configuration.clientID);
+    query.addQueryItem(QStringLiteral("redirect_uri"), redirectURI);
+    query.addQueryItem(QStringLiteral("response_type"), QStringLiteral("code"));
+    query.addQueryItem(QStringLiteral("scope"), QStringLiteral("openid email profile"));
+    query.addQueryItem(QStringLiteral("code_challenge"), MacProviderSignIn::codeChallenge(verifier));
+    query.addQueryItem(QStringLiteral("code_challenge_method"), QStringLiteral("S256"));
+    query.addQueryItem(QStringLiteral("state"), state);
+    authorization.setQuery(query);
+    if (!openURL || !openURL(authorization)) {
+        throw Error(Error::signInDomain, Error::cannotStartCode);
+    }
+
+    PendingResult<URLComponents> redirect = receiver.redirect;
+    token.onCancel(receiver.context(), [redirect]() mutable {
+        redirect.fail(std::make_exception_ptr(CancellationError()));
+    });
+    const URLComponents answer = co_await redirect;
+
+    const bool hasError = std::ranges::any_of(answer.queryItems(), [](const auto& item) { return item.name == u"error"; });
+    if (hasError) {
+        const bool refused = answer.queryValue(u"error") == u"access_denied";
+        throw Error(Error::signInDomain, refused ? Error::cancelledCode : Error::unknownCode);
+    }
+    const std::optional<QString> code = answer.queryValue(u"code");
+    if (!code || code->isEmpty()) {
+        throw Error(Error::signInDomain, Error::unknownCode);
+    }
+
+    QList<std::pair<QString, QString>> fields{
+        {QStringLiteral("code"), *code},
+        {QStringLiteral("client_id"), configuration.clientID},
+    };
+    if (configuration.clientSecret && !configuration.clientSecret->isEmpty()) {
+        fields.append({QStringLiteral("client_secret"), *configuration.clientSecret});
+    }
+    fields.append({QStringLiteral("redirect_uri"), redirectURI});
+    fields.append({QStringLiteral("code_verifier"), verifier});
+    fields.append({QStringLiteral("grant_type"), QStringLiteral("authorization_code")});
+
+    HttpRequest request(endpoints.token, QByteArrayLiteral("POST"));
+    request.setHeader("Content-Type", "application/x-www-form-urlencoded");
+    request.setHeader("Accept", "application/json");
+    request.timeout = 60s;
+    request.body = formEncoded(fields);
+    const HttpResponse response = co_await transport->send(std::move(request), token);
+    if (response.status < 200 || response.status > 299) {
+        throw Error(Error::tokenEndpointDomain, response.status);
+    }
+    const QJsonDocument document = QJsonDocument::fromJson(response.body);
+    if (!document.isObject()) {
+        throw Error(Error::signInDomain, Error::unknownCode);
+    }
+    Result result;
+    result.idToken = document.object().value(QStringLiteral("id_token")).toString();
+    result.email = emailClaim(result.idToken);
+    co_return result;
+}
+
+std::optional<QString> GoogleSignInFlow::emailClaim(const QString& idToken)
+{
+    const QStringList pieces = idToken.split(u'.', Qt::SkipEmptyParts);
+    if (pieces.size() != 3) {
+        return std::nullopt;
+    }
+    const auto decoded = QByteArray::fromBase64Encoding(
+        pieces[1].toLatin1(), QByteArray::Base64UrlEncoding | QByteArray::AbortOnBase64DecodingErrors);
+    if (!decoded) {
+        return std::nullopt;
+    }
+    const QJsonDocument payload = QJsonDocument::fromJson(*decoded);
+    const QJsonValue email = payload.object().value(QStringLiteral("email"));
+    if (!email.isString() || email.toString().isEmpty()) {
+        return std::nullopt;
+    }
+    return email.toString();
+}

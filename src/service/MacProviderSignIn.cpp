@@ -1,0 +1,356 @@
+#include "service/MacProviderSignIn.h"
+
+#include "core/CancellationError.h"
+#include "core/ServiceEndpointError.h"
+#include "core/URLError.h"
+#include "service/InputAPI.h"
+#include "service/URLComponents.h"
+
+#include <QCryptographicHash>
+#include <QDesktopServices>
+#include <QLoggingCategory>
+#include <QUrlQuery>
+
+#include <sys/random.h>
+
+#include <cerrno>
+#include <map>
+
+namespace {
+
+QString urlSafeBase64(const QByteArray& bytes)
+{
+    return QString::fromLatin1(bytes.toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals));
+}
+
+// Runs `body` on every way out of a scope.
+template <typename Body>
+class ScopeExit
+{
+public:
+    explicit ScopeExit(Body body) : m_body(std::move(body)) {}
+    ~ScopeExit() { m_body(); }
+    ScopeExit(const ScopeExit&) = delete;
+    ScopeExit& operator=(const ScopeExit&) = delete;
+
+private:
+    Body m_body;
+};
+
+QCoro::Task<void> expireAfter(std::shared_ptr<Clock> clock, Clock::Duration timeout, CancellationToken stop,
+                              std::function<void()> onExpiry)
+{
+    try {
+        co_await clock->sleepFor(timeout, stop);
+    } catch (const CancellationError&) {
+        co_return;
+    }
+    onExpiry();
+}
+
+void bringToFront(const QPointer<QWindow>& window)
+{
+    if (window) {
+        window->requestActivate();
+    }
+}
+
+} // namespace
+
+// The browser page of an Apple sign-in that waits for its callback.
+struct MacProviderSignIn::Session
+{
+    CancellationSource expiry;
+    ~Session() { expiry.cancel(); }
+};
+
+MacProviderSignIn::MacProviderSignIn(Dependencies dependencies, QObject* parent)
+    : QObject(parent), m_clock(std::move(dependencies.clock)), m_openURL(std::move(dependencies.openURL)),
+      m_info(std::move(dependencies.info)), m_pendingTimeout(dependencies.pendingTimeout),
+      m_google(std::make_unique<GoogleSignInFlow>(std::move(dependencies.transport), m_openURL,
+                                                  std::move(dependencies.googleEndpoints)))
+{
+}
+
+MacProviderSignIn::~MacProviderSignIn()
+{
+    m_lifetime.reset();
+    // Waiting sign-ins end as cancelled instead of waiting forever.
+    if (auto pending = std::exchange(m_pending, std::nullopt)) {
+        pending->fail(std::make_exception_ptr(MacProviderError(MacProviderError::Kind::cancelled)));
+    }
+    for (auto& entry : std::map(m_googleSignIns)) {
+        entry.second.cancel();
+    }
+}
+
+const QLoggingCategory& MacProviderSignIn::log()
+{
+    static const QLoggingCategory category("com.duskmarrowfield.wrenikmacos.sign-in");
+    return category;
+}
+
+MacProviderSignIn::URLOpener MacProviderSignIn::systemBrowser()
+{
+    return [](const QUrl& url) { return QDesktopServices::openUrl(url); };
+}
+
+QCoro::Task<MacProviderCredential> MacProviderSignIn::signIn(MacLoginProvider provider, QWindow* anchor)
+{
+    if (provider == MacLoginProvider::apple) {
+        co_return co_await signInWithApple(anchor);
+    }
+    co_return co_await signInWithGoogle(anchor);
+}
+
+QCoro::Task<MacProviderCredential> MacProviderSignIn::signInWithApple(QWindow* anchor)
+{
+    if (m_pending) {
+        throw MacProviderError(MacProviderError::Kind::unavailable);
+    }
+    const QString state = randomToken();
+    const QString nonce = randomToken();
+    const QString verifier = randomToken();
+    const QUrl url = authorizeURL(state, nonce, verifier);
+
+    m_anchor = anchor;
+    const QUuid requestID = QUuid::createUuid();
+    m_requestID = requestID;
+
+    PendingResult<QString> pending;
+    const std::weak_ptr<int> alive = m_lifetime;
+    startSession(pending, requestID, url);
+
+    std::exception_ptr failure;
+    QString code;
+    try {
+        const QString callback = co_await pending;
+        code = callbackCode(callback, state);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!alive.expired()) {
+        m_session.reset();
+        m_anchor.clear();
+        m_requestID.reset();
+    }
+    if (failure) {
+        std::rethrow_exception(failure);
+    }
+    co_return MacProviderCredential{MacProviderCredential::Apple{code, AppleLoginProof{state, nonce, verifier}}};
+}
+
+void MacProviderSignIn::startSession(PendingResult<QString> pending, const QUuid& requestID, const QUrl& url)
+{
+    m_pending = pending;
+    m_session = std::make_unique<Session>();
+    if (!m_openURL || !m_openURL(url)) {
+        qCWarning(log(), "Apple sign-in could not open the browser");
+        finish(requestID, MacProviderError(MacProviderError::Kind::unavailable));
+        return;
+    }
+    startExpiry(m_session->expiry.token(), [self = QPointer(this), requestID] {
+        if (self) {
+            qCInfo(log(), "Apple sign-in ended: no answer from the browser in time");
+            self->finish(requestID, MacProviderError(MacProviderError::Kind::cancelled));
+        }
+    });
+}
+
+void MacProviderSignIn::finish(const QUuid& requestID, std::variant<QString, MacProviderError> outcome)
+{
+    if (!m_requestID || *m_requestID != requestID || !m_pending) {
+        return;
+    }
+    PendingResult<QString> pending = *std::exchange(m_pending, std::nullopt);
+    if (m_session) {
+        m_session->expiry.cancel();
+    }
+    if (auto* callback = std::get_if<QString>(&outcome)) {
+        pending.resolve(*callback);
+    } else {
+        pending.fail(std::make_exception_ptr(std::get<MacProviderError>(outcome)));
+    }
+}
+
+void MacProviderSignIn::startExpiry(CancellationToken stop, std::function<void()> onExpiry)
+{
+    expireAfter(m_clock, m_pendingTimeout, std::move(stop), std::move(onExpiry));
+}
+
+void MacProviderSignIn::handleOpenURL(const QString& url)
+{
+    const qsizetype colon = url.indexOf(u':');
+    if (colon <= 0 || QStringView(url).left(colon).compare(callbackScheme, Qt::CaseInsensitive) != 0) {
+        return;
+    }
+    if (!m_requestID || !m_pending) {
+        qCInfo(log(), "A sign-in callback arrived while no Apple sign-in was waiting");
+        return;
+    }
+    bringToFront(m_anchor);
+    finish(*m_requestID, url);
+}
+
+void MacProviderSignIn::cancel()
+{
+    if (m_requestID) {
+        finish(*m_requestID, MacProviderError(MacProviderError::Kind::cancelled));
+    }
+    // A copy: a cancelled sign-in may end, and leave the list, inside cancel().
+    for (auto& entry : std::map(m_googleSignIns)) {
+        entry.second.cancel();
+    }
+}
+
+QCoro::Task<MacProviderCredential> MacProviderSignIn::signInWithGoogle(QWindow* anchorWindow)
+{
+    const auto clientID = m_info.text(ApplicationInfo::googleClientIDKey);
+    const auto serverClientID = m_info.text(ApplicationInfo::googleServerClientIDKey);
+    if (!clientID || !clientID->endsWith(googleClientIDSuffix) || !serverClientID ||
+        !serverClientID->endsWith(googleClientIDSuffix)) {
+        qCWarning(log(), "Google sign-in is not configured");
+        throw MacProviderError(MacProviderError::Kind::unavailable);
+    }
+    GoogleSignInFlow::Configuration configuration{*clientID, *serverClientID, m_info.text(ApplicationInfo::googleClientSecretKey)};
+
+    const QPointer<QWindow> anchor = anchorWindow;
+    const std::weak_ptr<int> alive = m_lifetime;
+    CancellationSource cancellation;
+    const quint64 signInID = ++m_lastGoogleSignIn;
+    m_googleSignIns.emplace(signInID, cancellation);
+    auto expiry = std::make_shared<CancellationSource>();
+    startExpiry(expiry->token(), [cancellation]() mutable {
+        qCInfo(log(), "Google sign-in ended: no answer from the browser in time");
+        cancellation.cancel();
+    });
+    const ScopeExit cleanup([this, alive, signInID, expiry] {
+        expiry->cancel();
+        if (!alive.expired()) {
+            m_googleSignIns.erase(signInID);
+        }
+    });
+
+    std::optional<MacProviderError> failure;
+    std::optional<QString> logDomain;
+    long logCode = 0;
+    GoogleSignInFlow::Result result;
+    try {
+        result = co_await m_google->signIn(std::move(configuration), cancellation.token());
+        if (result.idToken.isEmpty()) {
+            logDomain = QStringLiteral("MacProviderError");
+            logCode = static_cast<long>(MacProviderError::Kind::invalidResponse);
+            failure = MacProviderError(MacProviderError::Kind::invalidResponse);
+        }
+    } catch (const CancellationError&) {
+        failure = MacProviderError(MacProviderError::Kind::cancelled);
+    } catch (const GoogleSignInFlow::Error& error) {
+        if (error.domain == GoogleSignInFlow::Error::signInDomain && error.code == GoogleSignInFlow::Error::cancelledCode) {
+            failure = MacProviderError(MacProviderError::Kind::cancelled);
+        } else if (error.domain == GoogleSignInFlow::Error::signInDomain &&
+                   error.code == GoogleSignInFlow::Error::cannotStartCode) {
+            qCWarning(log(), "Google sign-in could not start its listener or the browser");
+            failure = MacProviderError(MacProviderError::Kind::unavailable);
+        } else {
+            logDomain = error.domain;
+            logCode = error.code;
+            failure = MacProviderError(MacProviderError::Kind::invalidResponse);
+        }
+    } catch (const URLError& error) {
+        if (error.code == URLError::cancelled && cancellation.isCancelled()) {
+            failure = MacProviderError(MacProviderError::Kind::cancelled);
+        } else {
+            logDomain = QStringLiteral("URLError");
+            logCode = error.code;
+            failure = MacProviderError(MacProviderError::Kind::invalidResponse);
+        }
+    }
+    if (logDomain) {
+        qCCritical(log(), "Google sign-in failed: domain=%s code=%ld", qUtf8Printable(*logDomain), logCode);
+    }
+    if (failure) {
+        if (failure->kind != MacProviderError::Kind::cancelled) {
+            bringToFront(anchor);
+        }
+        throw *failure;
+    }
+    bringToFront(anchor);
+    const QString label = result.email.value_or(QCoreApplication::translate("MacProviderSignIn", "Google account"));
+    co_return MacProviderCredential{MacProviderCredential::Google{result.idToken, label}};
+}
+
+QString MacProviderSignIn::randomToken()
+{
+    QByteArray bytes(32, Qt::Uninitialized);
+    qsizetype filled = 0;
+    while (filled < bytes.size()) {
+        const ssize_t count = getrandom(bytes.data() + filled, static_cast<size_t>(bytes.size() - filled), 0);
+        if (count < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            throw MacProviderError(MacProviderError::Kind::unavailable);
+        }
+        filled += count;
+    }
+    return urlSafeBase64(bytes);
+}
+
+QString MacProviderSignIn::codeChallenge(const QString& verifier)
+{
+    return urlSafeBase64(QCryptographicHash::hash(verifier.toUtf8(), QCryptographicHash::Sha256));
+}
+
+QUrl MacProviderSignIn::authorizeURL(const QString& state, const QString& nonce, const QString& verifier)
+{
+    QUrl url;
+    try {
+        url = InputAPI::baseURL();
+    } catch (const ServiceEndpointError&) {
+        throw MacProviderError(MacProviderError::Kind::unavailable);
+    }
+    QString path = url.path();
+    if (!path.endsWith(u'/')) {
+        path += u'/';
+    }
+    url.setPath(path + QStringLiteral("identity/apple/native/authorize"));
+    QUrlQuery query;
+    query.addQueryItem(QStringLiteral("state"), state);
+    query.addQueryItem(QStringLiteral("nonce"), nonce);
+    query.addQueryItem(QStringLiteral("code_challenge"), codeChallenge(verifier));
+    query.addQueryItem(QStringLiteral("code_challenge_method"), QStringLiteral("S256"));
+    query.addQueryItem(QStringLiteral("redirect_uri"), redirectURI.toString());
+    url.setQuery(query);
+    if (!url.isValid()) {
+        throw MacProviderError(MacProviderError::Kind::unavailable);
+    }
+    return url;
+}
+
+QString MacProviderSignIn::callbackCode(const QString& url, const QString& expectedState)
+{
+    const MacProviderError invalid(MacProviderError::Kind::invalidResponse);
+    const auto parts = URLComponents::parse(url);
+    if (!parts) {
+        throw invalid;
+    }
+    if (parts->scheme != callbackScheme || parts->host != u"auth" || parts->percentEncodedPath != u"/apple" ||
+        parts->port || parts->user || parts->password || parts->fragment) {
+        throw invalid;
+    }
+    if (parts->queryValue(u"state") != expectedState) {
+        throw invalid;
+    }
+    const QList<URLComponents::QueryItem> items = parts->queryItems();
+    if (std::ranges::any_of(items, [](const auto& item) { return item.name == u"error"; })) {
+        if (parts->queryValue(u"error") == u"access_denied") {
+            throw MacProviderError(MacProviderError::Kind::cancelled);
+        }
+        throw invalid;
+    }
+    const std::optional<QString> code = parts->queryValue(u"code");
+    if (!code || code->isEmpty() || code->toUtf8().size() > 512) {
+        throw invalid;
+    }
+    return *code;
+}
