@@ -69,9 +69,8 @@ private:
             return;
         }
         const QString target = QString::fromLatin1(requestLine[1]);
-        const auto components = target.startsWith(u'/')
-                                    ? URLComponents::parse(QStringLiteral("http://127.0.0.1") + target)
-                                    : std::nullopt;
+        const auto components =
+            target.startsWith(u'/') ? URLComponents::parse(QStringLiteral("http://127.0.0.1") + target) : std::nullopt;
         if (!components || components->percentEncodedPath != u"/") {
             answer(socket, 404, "Not Found");
             return;
@@ -89,9 +88,9 @@ private:
     static void answer(QTcpSocket* socket, int status, const QByteArray& reason)
     {
         const QString text =
-            status == 200 ? QCoreApplication::translate("GoogleSignInFlow",
-                                                        "You can close this tab and return to Quibrel.")
-                          : QCoreApplication::translate("GoogleSignInFlow", "This sign-in address is not valid.");
+            status == 200
+                ? QCoreApplication::translate("GoogleSignInFlow", "You can close this tab and return to Quibrel.")
+                : QCoreApplication::translate("GoogleSignInFlow", "This sign-in address is not valid.");
         const QByteArray body = "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>Quibrel</title></head>"
                                 "<body><p>" +
                                 text.toHtmlEscaped().toUtf8() + "</p></body></html>";
@@ -169,12 +168,12 @@ QCoro::Task<GoogleSignInFlow::Result> GoogleSignInFlow::signIn(Configuration con
     }
 
     PendingResult<URLComponents> redirect = receiver.redirect;
-    token.onCancel(receiver.context(), [redirect]() mutable {
-        redirect.fail(std::make_exception_ptr(CancellationError()));
-    });
+    token.onCancel(receiver.context(),
+                   [redirect]() mutable { redirect.fail(std::make_exception_ptr(CancellationError())); });
     const URLComponents answer = co_await redirect;
 
-    const bool hasError = std::ranges::any_of(answer.queryItems(), [](const auto& item) { return item.name == u"error"; });
+    const bool hasError =
+        std::ranges::any_of(answer.queryItems(), [](const auto& item) { return item.name == u"error"; });
     if (hasError) {
         const bool refused = answer.queryValue(u"error") == u"access_denied";
         throw Error(Error::signInDomain, refused ? Error::cancelledCode : Error::unknownCode);

@@ -52,7 +52,7 @@ public:
         // The flow's own failures.
         static constexpr QStringView signInDomain = u"GoogleSignIn";
         static constexpr long unknownCode = -1;
-        static constexpr long cancelledCode = -5; // the user refused in the browser
+        static constexpr long cancelledCode = -5;    // the user refused in the browser
         static constexpr long cannotStartCode = -10; // no listener or no browser
         // The token endpoint refused the exchange; the code is the HTTP status.
         static constexpr QStringView tokenEndpointDomain = u"GoogleSignIn.TokenEndpoint";

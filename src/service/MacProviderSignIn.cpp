@@ -24,8 +24,7 @@ QString urlSafeBase64(const QByteArray& bytes)
 }
 
 // Runs `body` on every way out of a scope.
-template <typename Body>
-class ScopeExit
+template <typename Body> class ScopeExit
 {
 public:
     explicit ScopeExit(Body body) : m_body(std::move(body)) {}
@@ -212,7 +211,8 @@ QCoro::Task<MacProviderCredential> MacProviderSignIn::signInWithGoogle(QWindow* 
         qCWarning(log(), "Google sign-in is not configured");
         throw MacProviderError(MacProviderError::Kind::unavailable);
     }
-    GoogleSignInFlow::Configuration configuration{*clientID, *serverClientID, m_info.text(ApplicationInfo::googleClientSecretKey)};
+    GoogleSignInFlow::Configuration configuration{*clientID, *serverClientID,
+                                                  m_info.text(ApplicationInfo::googleClientSecretKey)};
 
     const QPointer<QWindow> anchor = anchorWindow;
     const std::weak_ptr<int> alive = m_lifetime;
@@ -245,7 +245,8 @@ QCoro::Task<MacProviderCredential> MacProviderSignIn::signInWithGoogle(QWindow* 
     } catch (const CancellationError&) {
         failure = MacProviderError(MacProviderError::Kind::cancelled);
     } catch (const GoogleSignInFlow::Error& error) {
-        if (error.domain == GoogleSignInFlow::Error::signInDomain && error.code == GoogleSignInFlow::Error::cancelledCode) {
+        if (error.domain == GoogleSignInFlow::Error::signInDomain &&
+            error.code == GoogleSignInFlow::Error::cancelledCode) {
             failure = MacProviderError(MacProviderError::Kind::cancelled);
         } else if (error.domain == GoogleSignInFlow::Error::signInDomain &&
                    error.code == GoogleSignInFlow::Error::cannotStartCode) {

@@ -13,7 +13,7 @@ class URLComponents
 public:
     struct QueryItem
     {
-        QString name;                // percent-decoded
+        QString name;                 // percent-decoded
         std::optional<QString> value; // percent-decoded; none when the item has no "="
     };
 

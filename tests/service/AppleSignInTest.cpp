@@ -97,7 +97,8 @@ TEST_F(AppleSignIn, CallbackCompletesWithTheCodeAndTheProof)
     EXPECT_EQ(apple->code, QStringLiteral("the-code"));
     EXPECT_EQ(apple->proof.state, query.queryItemValue(QStringLiteral("state")));
     EXPECT_EQ(apple->proof.nonce, query.queryItemValue(QStringLiteral("nonce")));
-    EXPECT_EQ(MacProviderSignIn::codeChallenge(apple->proof.verifier), query.queryItemValue(QStringLiteral("code_challenge")));
+    EXPECT_EQ(MacProviderSignIn::codeChallenge(apple->proof.verifier),
+              query.queryItemValue(QStringLiteral("code_challenge")));
     EXPECT_NE(apple->proof.state, apple->proof.nonce);
     EXPECT_NE(apple->proof.nonce, apple->proof.verifier);
     EXPECT_FALSE(signIn->isPending());

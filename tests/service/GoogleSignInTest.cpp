@@ -79,9 +79,9 @@ protected:
         return QStringLiteral("state=%1&code=4%2F0Adeu5B&scope=email+openid").arg(state);
     };
 
-    std::unique_ptr<MacProviderSignIn> make(QVariantMap entries = {{ApplicationInfo::googleClientIDKey.toString(), clientID},
-                                                                   {ApplicationInfo::googleServerClientIDKey.toString(),
-                                                                    serverClientID}})
+    std::unique_ptr<MacProviderSignIn> make(QVariantMap entries = {
+                                                {ApplicationInfo::googleClientIDKey.toString(), clientID},
+                                                {ApplicationInfo::googleServerClientIDKey.toString(), serverClientID}})
     {
         MacProviderSignIn::Dependencies dependencies;
         dependencies.clock = clock;
@@ -168,7 +168,8 @@ TEST_F(GoogleSignIn, CompletesWithTheIdTokenAndTheEmailLabel)
 
 TEST_F(GoogleSignIn, ConfiguredClientSecretIsSentWithTheExchange)
 {
-    service.on("POST", "/token", Reply::json(tokenReply(idToken({{QStringLiteral("email"), QStringLiteral("a@b.c")}}))));
+    service.on("POST", "/token",
+               Reply::json(tokenReply(idToken({{QStringLiteral("email"), QStringLiteral("a@b.c")}}))));
     auto signIn = make({{ApplicationInfo::googleClientIDKey.toString(), clientID},
                         {ApplicationInfo::googleServerClientIDKey.toString(), serverClientID},
                         {ApplicationInfo::googleClientSecretKey.toString(), QStringLiteral("GOCSPX-a+b")}});
@@ -221,11 +222,13 @@ TEST_F(GoogleSignIn, RefusalInTheBrowserIsCancelled)
 
 TEST_F(GoogleSignIn, RedirectWithAnotherStateIsIgnored)
 {
-    service.on("POST", "/token", Reply::json(tokenReply(idToken({{QStringLiteral("email"), QStringLiteral("a@b.c")}}))));
+    service.on("POST", "/token",
+               Reply::json(tokenReply(idToken({{QStringLiteral("email"), QStringLiteral("a@b.c")}}))));
     auto forged = std::make_shared<BrowserVisit>();
     userAction = [this, forged](const QString&) {
         // A forged redirect arrives first; the real one follows once it was answered.
-        const QUrl redirect(QUrlQuery(opened.last()).queryItemValue(QStringLiteral("redirect_uri"), QUrl::FullyDecoded));
+        const QUrl redirect(
+            QUrlQuery(opened.last()).queryItemValue(QStringLiteral("redirect_uri"), QUrl::FullyDecoded));
         QTimer::singleShot(0, [this, redirect, forged] {
             visit(browser, QUrl(redirect.toString() + QStringLiteral("?state=guess&code=evil")), forged);
         });
@@ -242,9 +245,10 @@ TEST_F(GoogleSignIn, RedirectWithAnotherStateIsIgnored)
 
     const QUrlQuery query(opened.last());
     const QUrl redirect(query.queryItemValue(QStringLiteral("redirect_uri"), QUrl::FullyDecoded));
-    visit(browser,
-          QUrl(redirect.toString() + QStringLiteral("?code=good&state=") + query.queryItemValue(QStringLiteral("state"))),
-          lastVisit);
+    visit(
+        browser,
+        QUrl(redirect.toString() + QStringLiteral("?code=good&state=") + query.queryItemValue(QStringLiteral("state"))),
+        lastVisit);
     while (std::holds_alternative<std::monostate>(*outcome)) {
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
     }
@@ -283,8 +287,7 @@ TEST_P(GoogleConfiguration, MissingOrMalformedIdentifiersGiveUnavailable)
 
 INSTANTIATE_TEST_SUITE_P(
     GoogleSignIn, GoogleConfiguration,
-    testing::Values(QVariantMap{},
-                    QVariantMap{{ApplicationInfo::googleClientIDKey.toString(), clientID}},
+    testing::Values(QVariantMap{}, QVariantMap{{ApplicationInfo::googleClientIDKey.toString(), clientID}},
                     QVariantMap{{ApplicationInfo::googleClientIDKey.toString(), QStringLiteral("1234-desktop")},
                                 {ApplicationInfo::googleServerClientIDKey.toString(), serverClientID}},
                     QVariantMap{{ApplicationInfo::googleClientIDKey.toString(), clientID},

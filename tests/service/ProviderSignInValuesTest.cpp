@@ -55,7 +55,8 @@ TEST(ProviderSignInValues, AuthorizeAddressCarriesTheValuesInOrder)
 {
     ServiceEndpointTesting::setBaseURL(QUrl(QStringLiteral("https://api.example.com/v1")));
     const QString verifier = QStringLiteral("dBjftJeZ4CVP-mB92K27uhbUJU1p1r_wW1gFWFOEjXk");
-    const QUrl url = MacProviderSignIn::authorizeURL(QStringLiteral("the-state"), QStringLiteral("the-nonce"), verifier);
+    const QUrl url =
+        MacProviderSignIn::authorizeURL(QStringLiteral("the-state"), QStringLiteral("the-nonce"), verifier);
 
     EXPECT_EQ(url.scheme(), QStringLiteral("https"));
     EXPECT_EQ(url.host(), QStringLiteral("api.example.com"));
