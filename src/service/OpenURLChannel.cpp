@@ -1,11 +1,14 @@
 #include "service/OpenURLChannel.h"
 
 #include <QDir>
+#include <QFile>
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QLoggingCategory>
 #include <QStandardPaths>
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -44,7 +47,15 @@ OpenURLChannel::OpenURLChannel(QString socketPath, QObject* parent)
 {
 }
 
-OpenURLChannel::~OpenURLChannel() = default;
+OpenURLChannel::~OpenURLChannel()
+{
+    if (m_server) {
+        m_server->close();
+    }
+    if (m_lock >= 0) {
+        ::close(m_lock);
+    }
+}
 
 QString OpenURLChannel::defaultSocketPath()
 {
@@ -63,29 +74,29 @@ bool OpenURLChannel::listen()
     if (isListening()) {
         return true;
     }
+    // The lock says which instance receives: the kernel releases it when that instance ends, however
+    // it ends. (The socket alone cannot say: listening replaces whatever file is at its path.)
+    const QByteArray lockPath = QFile::encodeName(m_socketPath + QStringLiteral(".lock"));
+    const int lock = ::open(lockPath.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (lock < 0) {
+        qCWarning(channelLog, "Cannot receive opened URLs: the lock file cannot be opened");
+        return false;
+    }
+    if (::flock(lock, LOCK_EX | LOCK_NB) != 0) {
+        ::close(lock);
+        return false;
+    }
+    // A socket left behind by an instance that died.
+    QLocalServer::removeServer(m_socketPath);
     auto* server = new QLocalServer(this);
     server->setSocketOptions(QLocalServer::UserAccessOption);
     if (!server->listen(m_socketPath)) {
-        if (server->serverError() != QAbstractSocket::AddressInUseError) {
-            qCWarning(channelLog) << "Cannot receive opened URLs:" << server->errorString();
-            delete server;
-            return false;
-        }
-        // Either another instance receives, or one died and left its socket behind.
-        QLocalSocket probe;
-        probe.connectToServer(m_socketPath);
-        if (probe.waitForConnected(500)) {
-            probe.abort();
-            delete server;
-            return false;
-        }
-        QLocalServer::removeServer(m_socketPath);
-        if (!server->listen(m_socketPath)) {
-            qCWarning(channelLog) << "Cannot receive opened URLs:" << server->errorString();
-            delete server;
-            return false;
-        }
+        qCWarning(channelLog) << "Cannot receive opened URLs:" << server->errorString();
+        delete server;
+        ::close(lock);
+        return false;
     }
+    m_lock = lock;
     m_server = server;
     connect(m_server, &QLocalServer::newConnection, this, &OpenURLChannel::accept);
     return true;

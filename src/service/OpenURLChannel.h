@@ -26,7 +26,8 @@ public:
     static QString defaultSocketPath();
 
     // Starts receiving. False when another running instance already receives, or the socket cannot
-    // be made; a socket left behind by an instance that died is replaced.
+    // be made; a socket left behind by an instance that died is replaced. Which instance receives is
+    // held by an exclusive lock on the file beside the socket (".lock" appended).
     bool listen();
     bool isListening() const;
     const QString& socketPath() const { return m_socketPath; }
@@ -45,4 +46,5 @@ private:
 
     QString m_socketPath;
     QLocalServer* m_server = nullptr;
+    int m_lock = -1;
 };

@@ -1,6 +1,8 @@
 #include "core/ApplicationInfo.h"
 #include "core/ServiceEndpointError.h"
 #include "service/InputAPI.h"
+#include "service/MacProviderSignIn.h"
+#include "service/OpenURLChannel.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -43,7 +45,20 @@ int main(int argc, char* argv[])
     parser.setApplicationDescription(QStringLiteral("Speech into finished text and translations."));
     parser.addHelpOption();
     parser.addVersionOption();
+    parser.addPositionalArgument(QStringLiteral("url"), QStringLiteral("An address to open (a sign-in callback)."),
+                                 QStringLiteral("[url]"));
     parser.process(app);
+
+    // The desktop starts the program with the sign-in callback address; the instance that waits for
+    // it is already running, so hand the address over and leave.
+    const QStringList arguments = parser.positionalArguments();
+    if (!arguments.isEmpty() &&
+        arguments.first().startsWith(MacProviderSignIn::callbackScheme.toString() + u':', Qt::CaseInsensitive)) {
+        if (OpenURLChannel::forward(arguments.first())) {
+            return 0;
+        }
+        std::fprintf(stderr, "quibrel: no running Quibrel took the sign-in address\n");
+    }
 
     // Every service client appends its paths to this address; an unusable one stops the program
     // here, before anything could be sent to it.
