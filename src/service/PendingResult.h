@@ -20,9 +20,11 @@ template <typename T> class PendingResult
         std::coroutine_handle<> waiter;
     };
 
+    // Holds a plain pointer: the awaited PendingResult keeps the state alive, and GCC 12 destroys a
+    // temporary awaiter twice when await_resume throws, so the awaiter must own nothing.
     struct Awaiter
     {
-        std::shared_ptr<State> state;
+        State* state;
         bool await_ready() const noexcept { return state->settled; }
         void await_suspend(std::coroutine_handle<> handle) { state->waiter = handle; }
         T await_resume()
@@ -55,7 +57,7 @@ public:
         settle();
     }
 
-    Awaiter operator co_await() const { return Awaiter{m_state}; }
+    Awaiter operator co_await() const { return Awaiter{m_state.get()}; }
 
 private:
     void settle()

@@ -6,6 +6,7 @@
 #include "support/LogCapture.h"
 #include "support/VirtualClock.h"
 
+#include <QDeadlineTimer>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTimer>
@@ -67,6 +68,15 @@ QCoro::Task<void> visit(std::shared_ptr<HttpTransport> browser, QUrl url, std::s
         result->body = response.body;
     } catch (...) {
         result->status = -1;
+    }
+}
+
+// Serves events until `done` holds (the browser reads its page on its own time).
+void serveUntil(const std::function<bool()>& done)
+{
+    QDeadlineTimer deadline(5s);
+    while (!done() && !deadline.hasExpired()) {
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
     }
 }
 
@@ -149,6 +159,7 @@ TEST_F(GoogleSignIn, CompletesWithTheIdTokenAndTheEmailLabel)
     EXPECT_GT(redirect.port(), 0);
 
     // The browser was told it may close the tab.
+    serveUntil([this] { return lastVisit->status != 0; });
     EXPECT_EQ(lastVisit->status, 200);
     EXPECT_TRUE(lastVisit->body.contains("You can close this tab"));
 
@@ -237,9 +248,7 @@ TEST_F(GoogleSignIn, RedirectWithAnotherStateIsIgnored)
     auto signIn = make();
     auto outcome = std::make_shared<Outcome>();
     drive(signIn.get(), outcome);
-    while (forged->status == 0) {
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
-    }
+    serveUntil([forged] { return forged->status != 0; });
     EXPECT_EQ(forged->status, 400);
     EXPECT_TRUE(std::holds_alternative<std::monostate>(*outcome));
 
@@ -249,9 +258,7 @@ TEST_F(GoogleSignIn, RedirectWithAnotherStateIsIgnored)
         browser,
         QUrl(redirect.toString() + QStringLiteral("?code=good&state=") + query.queryItemValue(QStringLiteral("state"))),
         lastVisit);
-    while (std::holds_alternative<std::monostate>(*outcome)) {
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
-    }
+    serveUntil([outcome] { return !std::holds_alternative<std::monostate>(*outcome); });
     EXPECT_TRUE(std::holds_alternative<MacProviderCredential>(*outcome));
     const QUrlQuery form(QString::fromLatin1(service.requests().at(0).body));
     EXPECT_EQ(form.queryItemValue(QStringLiteral("code")), QStringLiteral("good"));
