@@ -198,6 +198,42 @@ TEST(HttpTransport, NeverHoldsMoreThanFourConnectionsToAHost)
     EXPECT_EQ(service.peakOpenConnections(), 4);
 }
 
+TEST(HttpTransport, ManyRequestsAtOnceToSeveralHostsAllComeBack)
+{
+    FakeService first;
+    FakeService second;
+    Reply quick = Reply::json("{}");
+    quick.delay = 5ms;
+    first.on("GET", "/a", quick);
+    second.on("GET", "/b", quick);
+    HttpTransport transport;
+
+    std::vector<QCoro::Task<Outcome>> tasks;
+    for (int i = 0; i < 40; ++i) {
+        tasks.push_back(sendAsync(&transport, get(i % 2 ? first.url("/a") : second.url("/b"))));
+    }
+    int answered = 0;
+    for (auto& task : tasks) {
+        const Outcome outcome = QCoro::waitFor(task);
+        answered += outcome.error == 0 && outcome.response->status == 200 ? 1 : 0;
+    }
+    EXPECT_EQ(answered, 40);
+    EXPECT_LE(first.peakOpenConnections(), 4);
+    EXPECT_LE(second.peakOpenConnections(), 4);
+}
+
+TEST(HttpTransport, ClosingTheTransportEndsWhatIsStillRunning)
+{
+    FakeService service;
+    service.on("GET", "/silent", Reply::withEnding(Reply::Ending::Hang));
+    auto transport = std::make_unique<HttpTransport>();
+
+    auto task = sendAsync(transport.get(), get(service.url("/silent")));
+    ASSERT_TRUE(service.waitForRequests(1));
+    transport.reset();
+    EXPECT_EQ(QCoro::waitFor(task).error, URLError::cancelled);
+}
+
 TEST(HttpTransport, CachesNothing)
 {
     FakeService service;
