@@ -473,11 +473,18 @@ INSTANTIATE_TEST_SUITE_P(Endings, HttpTransportLostConnection,
                                          LostConnectionCase{"ClosedWithoutAnswer", Reply::Ending::CloseWithoutReply}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST(HttpTransport, ABodyAtItsCapPassesAndOneByteMoreFails)
+class HttpTransportBodyCap : public testing::TestWithParam<bool>
+{
+};
+
+TEST_P(HttpTransportBodyCap, ABodyAtItsCapPassesAndOneByteMoreFails)
 {
     FakeService service;
-    service.on("GET", "/exact", Reply::json(QByteArray(4096, 'a')));
-    service.on("GET", "/over", Reply::json(QByteArray(4097, 'a')));
+    Reply exactReply = Reply::json(QByteArray(4096, 'a'));
+    Reply overReply = Reply::json(QByteArray(4097, 'a'));
+    exactReply.lengthUnknown = overReply.lengthUnknown = GetParam();
+    service.on("GET", "/exact", exactReply);
+    service.on("GET", "/over", overReply);
     HttpTransport transport;
 
     HttpRequest exact = get(service.url("/exact"));
@@ -490,5 +497,8 @@ TEST(HttpTransport, ABodyAtItsCapPassesAndOneByteMoreFails)
     EXPECT_EQ(passed.response->body.size(), 4096);
     EXPECT_EQ(send(transport, over).error, URLError::dataLengthExceedsMaximum);
 }
+
+INSTANTIATE_TEST_SUITE_P(Lengths, HttpTransportBodyCap, testing::Bool(),
+                         [](const auto& info) { return info.param ? "EndedByClose" : "Declared"; });
 
 } // namespace

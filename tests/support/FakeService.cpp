@@ -279,10 +279,10 @@ private:
             hasLength = hasLength || sameName(field.first, "Content-Length");
             head += field.first + ": " + field.second + "\r\n";
         }
-        if (!hasLength) {
+        if (!hasLength && !reply.lengthUnknown) {
             head += "Content-Length: " + QByteArray::number(reply.body.size()) + "\r\n";
         }
-        if (reply.closeConnection) {
+        if (reply.closeConnection || reply.lengthUnknown) {
             head += "Connection: close\r\n";
         }
         head += "\r\n";
@@ -293,7 +293,7 @@ private:
             return;
         }
         socket->write(reply.body);
-        if (reply.closeConnection) {
+        if (reply.closeConnection || reply.lengthUnknown) {
             socket->disconnectFromHost();
             return;
         }

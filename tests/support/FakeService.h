@@ -39,6 +39,8 @@ public:
         qsizetype cutAfter = 0;
         // Send "Connection: close" and close once answered.
         bool closeConnection = false;
+        // Send no Content-Length: the body ends when the connection closes.
+        bool lengthUnknown = false;
 
         static Reply json(QByteArray body, int status = 200);
         static Reply redirect(int status, QByteArray location);
