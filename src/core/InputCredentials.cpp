@@ -1,0 +1,68 @@
+#include "core/InputCredentials.h"
+
+#include "core/InputJsonReader.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QRegularExpression>
+
+InputCredentials::InputCredentials(QString access, QString refresh, double expires, double refreshExpires, QUuid user)
+    : accessToken(std::move(access)), refreshToken(std::move(refresh)), expiresAt(expires),
+      refreshExpiresAt(refreshExpires), userId(user), generation(QUuid::createUuid())
+{
+}
+
+bool InputCredentials::isAccessTokenFresh(const QDateTime& now) const
+{
+    return expiresAt > static_cast<double>(now.toMSecsSinceEpoch()) / 1000.0 + 60.0;
+}
+
+InputCredentials InputCredentials::decode(const InputJsonReader& reader)
+{
+    InputCredentials c;
+    c.accessToken = reader.required<QString>(u"accessToken");
+    c.refreshToken = reader.required<QString>(u"refreshToken");
+    c.expiresAt = reader.required<double>(u"expiresAt");
+    c.refreshExpiresAt = reader.required<double>(u"refreshExpiresAt");
+    c.userId = reader.required<QUuid>(u"userId");
+    c.generation = reader.required<QUuid>(u"generation");
+    return c;
+}
+
+void InputCredentials::encode(InputJsonWriter& writer) const
+{
+    writer.set(u"accessToken", accessToken);
+    writer.set(u"refreshToken", refreshToken);
+    writer.set(u"expiresAt", expiresAt);
+    writer.set(u"refreshExpiresAt", refreshExpiresAt);
+    writer.set(u"userId", userId);
+    writer.set(u"generation", generation);
+}
+
+std::optional<QUuid> accessTokenSubject(const QString& accessToken)
+{
+    const QStringList pieces = accessToken.split(u'.', Qt::SkipEmptyParts);
+    if (pieces.size() != 3) {
+        return std::nullopt;
+    }
+    QString payload = pieces[1];
+    payload.replace(u'-', u'+').replace(u'_', u'/');
+    while (payload.size() % 4 != 0) {
+        payload += u'=';
+    }
+    const auto decoded = QByteArray::fromBase64Encoding(payload.toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
+    if (!decoded) {
+        return std::nullopt;
+    }
+    const QJsonDocument document = QJsonDocument::fromJson(*decoded);
+    if (!document.isObject()) {
+        return std::nullopt;
+    }
+    const QJsonValue sub = document.object().value(QStringLiteral("sub"));
+    static const QRegularExpression canonical(
+        QStringLiteral("^[0-9A-Fa-f]{8}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{12}$"));
+    if (!sub.isString() || !canonical.match(sub.toString()).hasMatch()) {
+        return std::nullopt;
+    }
+    return QUuid::fromString(sub.toString());
+}

@@ -1,0 +1,62 @@
+#include "core/WrenikRefreshError.h"
+
+#include <QCoreApplication>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include <cstdlib>
+
+WrenikRefreshError::WrenikRefreshError(int httpStatus, QString errorCode, std::optional<double> retryAfterSeconds,
+                                       WrenikRefreshIdentity sessionIdentity)
+    : status(httpStatus), code(std::move(errorCode)), retryAfter(retryAfterSeconds),
+      identity(std::move(sessionIdentity)),
+      m_what(QStringLiteral("token refresh failed with status %1 (%2)").arg(status).arg(code).toStdString())
+{
+}
+
+std::optional<double> WrenikRefreshError::parseRetryAfter(const QByteArray& header)
+{
+    if (header.isEmpty() || QChar::isSpace(static_cast<unsigned char>(header.front()))) {
+        return std::nullopt;
+    }
+    const std::string text = header.toStdString();
+    char* end = nullptr;
+    const double value = std::strtod(text.c_str(), &end);
+    if (end != text.c_str() + text.size()) {
+        return std::nullopt;
+    }
+    return value;
+}
+
+WrenikRefreshError WrenikRefreshError::fromResponse(int httpStatus, const std::optional<QByteArray>& errorCodeHeader,
+                                                    const std::optional<QByteArray>& retryAfterHeader,
+                                                    const QByteArray& body, const WrenikRefreshIdentity& identity)
+{
+    QString errorCode;
+    if (errorCodeHeader) {
+        errorCode = QString::fromUtf8(*errorCodeHeader);
+    } else {
+        const QJsonDocument document = QJsonDocument::fromJson(body);
+        const QJsonValue member = document.isObject() ? document.object().value(QStringLiteral("error_code")) : QJsonValue();
+        errorCode = member.isString() ? member.toString() : QStringLiteral("REFRESH_UNKNOWN_ERROR");
+    }
+    const std::optional<double> retry = retryAfterHeader ? parseRetryAfter(*retryAfterHeader) : std::nullopt;
+    return WrenikRefreshError(httpStatus, errorCode, retry, identity);
+}
+
+bool WrenikRefreshError::isTerminal() const
+{
+    return status == 401 && (code == u"REFRESH_TOKEN_EXPIRED" || code == u"REFRESH_TOKEN_INVALID" ||
+                             code == u"SESSION_REVOKED" || code == u"ACCOUNT_DISABLED");
+}
+
+bool WrenikRefreshError::isRetryable() const
+{
+    return status == 429 || (status >= 500 && status <= 599);
+}
+
+QString WrenikRefreshError::errorDescription() const
+{
+    return isTerminal() ? QCoreApplication::translate("WrenikSession", "Authentication failed")
+                        : QCoreApplication::translate("WrenikSession", "Connection failed, please try again later");
+}
