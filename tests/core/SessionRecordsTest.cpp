@@ -94,7 +94,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(AccessTokenSubjectPadding, UnpaddedPiecesArePaddedBeforeDecoding)
 {
     // 52 bytes of payload: its unpadded Base64 needs two "=" appended.
-    const QByteArray payload = R"({"sub":"6f1c2a9e-2f52-4c8e-9b0b-7d3c1d2e4f50","ab":1})";
+    const QByteArray payload = R"({"sub":"6f1c2a9e-2f52-4c8e-9b0b-7d3c1d2e4f50","a":1})";
     ASSERT_EQ(payload.size() % 3, 1);
     const QString token = tokenWithPayload(payload);
     ASSERT_EQ(token.split(u'.')[1].size() % 4, 2);
