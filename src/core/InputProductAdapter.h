@@ -9,6 +9,7 @@
 #include <optional>
 
 class InputFailure;
+struct InputCredentials;
 
 // What a product that embeds the voice-input core supplies: its name and identifiers, where the
 // shared store lives, a way to send service requests, its own failure messages and a sink for
@@ -40,4 +41,10 @@ public:
                                                    std::optional<QUuid> idempotencyKey, QString contentType) = 0;
     // The product's own wording for a failure; none keeps the core's message. Cannot fail.
     virtual std::optional<QString> failureMessage(const InputFailure& failure) const = 0;
+    // A product owns its users' sessions: its own copy of the stored session, read where the core
+    // would read the keychain. Cannot fail; none when there is no session.
+    virtual std::optional<InputCredentials> storedCredentials() = 0;
+    // Usable credentials for a service request, renewed by the product as it sees fit; a rejected
+    // access token (answered 401) asks for newer ones. May throw.
+    virtual QCoro::Task<InputCredentials> currentCredentials(std::optional<QString> rejectedAccessToken) = 0;
 };

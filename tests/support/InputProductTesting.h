@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/InputCredentials.h"
 #include "core/InputFailure.h"
 #include "core/InputProduct.h"
 #include "core/InputProductAdapter.h"
@@ -78,6 +79,20 @@ public:
         co_return {};
     }
     std::optional<QString> failureMessage(const InputFailure&) const override { return message; }
+    std::optional<InputCredentials> storedCredentials() override { return credentials; }
+    QCoro::Task<InputCredentials> currentCredentials(std::optional<QString> rejectedAccessToken) override
+    {
+        rejectedTokens.append(rejectedAccessToken.value_or(QString()));
+        if (!credentials) {
+            throw InputFailure(QStringLiteral("INPUT_SIGN_IN_REQUIRED"), 401);
+        }
+        co_return *credentials;
+    }
+
+    // The product's session; none plays a product without a signed-in user.
+    std::optional<InputCredentials> credentials;
+    // The rejected token of every currentCredentials call ("" for none).
+    QStringList rejectedTokens;
 
 private:
     mutable QMutex m_mutex;

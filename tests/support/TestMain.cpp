@@ -1,6 +1,12 @@
 // The main of every test executable: a QApplication (offscreen unless the test session chose a
 // platform) so that event loops, timers and widgets work, then GoogleTest.
+//
+// ctest runs many test processes at once; each gets data, config and cache homes of its own so that
+// shared-store files, settings and locks of one test never meet another's. Helper processes that a
+// test starts inherit them, so they share the test's store as they must.
 #include <QApplication>
+#include <QDir>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -8,6 +14,14 @@ int main(int argc, char** argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    }
+    QTemporaryDir homes(QDir::tempPath() + QStringLiteral("/quibrel-test-XXXXXX"));
+    if (homes.isValid()) {
+        for (const char* variable : {"XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME"}) {
+            const QString path = homes.filePath(QString::fromLatin1(variable).toLower());
+            QDir().mkpath(path);
+            qputenv(variable, QFile::encodeName(path));
+        }
     }
     ::testing::InitGoogleTest(&argc, argv);
     QApplication app(argc, argv);

@@ -1,0 +1,149 @@
+#include "service/InputAuthentication.h"
+
+#include "core/Background.h"
+#include "core/InputDecoder.h"
+#include "core/InputEnvelope.h"
+#include "core/InputFailure.h"
+#include "core/InputProduct.h"
+#include "core/InputProductAdapter.h"
+#include "core/WrenikClientContext.h"
+#include "core/WrenikRefreshError.h"
+#include "core/WrenikRequestFailure.h"
+#include "service/InputAPI.h"
+#include "store/InputCredentialStore.h"
+#include "store/InputFileLease.h"
+#include "store/InputSharedStorage.h"
+
+#include <QDir>
+#include <QRegularExpression>
+
+namespace {
+
+constexpr std::chrono::milliseconds refreshTimeout{20'000};
+
+[[noreturn]] void signInRequired()
+{
+    throw InputFailure(QStringLiteral("INPUT_SIGN_IN_REQUIRED"), 401);
+}
+
+bool mayUseStored(const InputCredentials& stored, const std::optional<QString>& rejected, const QDateTime& now)
+{
+    return stored.isAccessTokenFresh(now) && (!rejected || *rejected != stored.accessToken);
+}
+
+} // namespace
+
+InputAuthentication::Refreshed InputAuthentication::Refreshed::decode(const InputJsonReader& reader)
+{
+    Refreshed r;
+    r.accessToken = reader.required<QString>(u"accessToken");
+    r.refreshToken = reader.required<QString>(u"refreshToken");
+    r.expiresAt = reader.required<QString>(u"expiresAt");
+    r.refreshExpiresAt = reader.required<QString>(u"refreshExpiresAt");
+    r.userIdentifier = reader.required<QUuid>(u"userIdentifier");
+    return r;
+}
+
+InputAuthentication::InputAuthentication(std::shared_ptr<InputCredentialStore> store,
+                                         WrenikRefreshRequest::Transport transport, std::shared_ptr<Clock> clock)
+    : m_store(std::move(store)), m_transport(std::move(transport)), m_clock(std::move(clock))
+{
+}
+
+QCoro::Task<InputCredentials> InputAuthentication::currentCredentials(std::optional<QString> rejectedAccessToken)
+{
+    InputProduct::requireConfigured();
+    if (const auto product = InputProduct::current()) {
+        co_return co_await product->currentCredentials(rejectedAccessToken);
+    }
+    auto store = m_store;
+    const std::optional<InputCredentials> stored = co_await Background::run([store] { return store->loadOrThrow(); });
+    if (!stored) {
+        signInRequired();
+    }
+    if (mayUseStored(*stored, rejectedAccessToken, m_clock->now())) {
+        co_return *stored;
+    }
+    const QUuid userId = stored->userId;
+    co_return co_await m_inFlight.run(
+        [this, userId, rejectedAccessToken] { return performRefresh(userId, rejectedAccessToken); });
+}
+
+QCoro::Task<InputCredentials> InputAuthentication::performRefresh(QUuid userId,
+                                                                  std::optional<QString> rejectedAccessToken)
+{
+    const QString root = co_await Background::run([] { return InputSharedStorage::rootDirectory(); });
+    const auto lease = co_await InputFileLease::acquire(QDir(root).filePath(QStringLiteral("refresh.lock")),
+                                                        refreshLockTimeoutSeconds, m_clock);
+
+    auto store = m_store;
+    const std::optional<InputCredentials> stored = co_await Background::run([store] { return store->loadOrThrow(); });
+    if (!stored || stored->userId != userId) {
+        signInRequired();
+    }
+    // Another process, or an earlier refresh, may have renewed the session while we waited.
+    if (mayUseStored(*stored, rejectedAccessToken, m_clock->now())) {
+        co_return *stored;
+    }
+
+    QUrl url = InputAPI::baseURL();
+    url.setPath(url.path() + QStringLiteral("/identity/refresh-token"));
+    HttpRequest request(url, QByteArrayLiteral("POST"));
+    WrenikClientContext::make().apply(request);
+    request.timeout = refreshTimeout;
+
+    QByteArray body;
+    try {
+        auto clock = m_clock;
+        body = co_await WrenikRefreshRequest::send(
+            request, stored->refreshToken, stored->generation, m_transport,
+            [clock](double seconds) { return clock->sleepFor(clockSeconds(seconds)); });
+    } catch (const WrenikRefreshError& error) {
+        WrenikRequestFailure::report(std::current_exception(), error.status, request);
+        throw;
+    } catch (...) {
+        WrenikRequestFailure::report(std::current_exception(), std::nullopt, request);
+        throw;
+    }
+
+    const auto refreshed = InputCoding::makeDecoder().decode<InputEnvelope<Refreshed>>(body).data;
+    if (refreshed.userIdentifier != userId) {
+        throw InputFailure(QStringLiteral("INPUT_ACCOUNT_CHANGED"));
+    }
+    if (accessTokenSubject(refreshed.accessToken) != userId) {
+        throw InputFailure(QStringLiteral("INPUT_ACCOUNT_CHANGED"));
+    }
+    const double expiresAt = parseServiceDate(refreshed.expiresAt);
+    const double refreshExpiresAt = parseServiceDate(refreshed.refreshExpiresAt);
+    const InputCredentials renewed(refreshed.accessToken, refreshed.refreshToken, expiresAt, refreshExpiresAt, userId);
+
+    const QUuid expectedGeneration = stored->generation;
+    co_await Background::run([store, renewed, expectedGeneration] { store->save(renewed, expectedGeneration); });
+    co_return renewed;
+}
+
+double InputAuthentication::parseServiceDate(const QString& text)
+{
+    static const QRegularExpression pattern(QStringLiteral(
+        R"(^(\d{4})-(\d{2})-(\d{2})T(\d{2}):(\d{2}):(\d{2})(\.\d+)?(Z|[+-]\d{2}:?\d{2})$)"));
+    const auto match = pattern.match(text);
+    if (!match.hasMatch()) {
+        throw InputFailure(QStringLiteral("INPUT_REFRESH_FAILED"));
+    }
+    const QDate date(match.captured(1).toInt(), match.captured(2).toInt(), match.captured(3).toInt());
+    const QTime time(match.captured(4).toInt(), match.captured(5).toInt(), match.captured(6).toInt());
+    if (!date.isValid() || !time.isValid()) {
+        throw InputFailure(QStringLiteral("INPUT_REFRESH_FAILED"));
+    }
+    double seconds = static_cast<double>(QDateTime(date, time, Qt::UTC).toSecsSinceEpoch());
+    if (match.hasCaptured(7)) {
+        seconds += match.captured(7).toDouble();
+    }
+    const QString zone = match.captured(8);
+    if (zone != u"Z") {
+        const QString digits = QString(zone).remove(u':');
+        const int offset = (digits.mid(1, 2).toInt() * 60 + digits.mid(3, 2).toInt()) * 60;
+        seconds -= zone.startsWith(u'-') ? -offset : offset;
+    }
+    return seconds;
+}

@@ -1,0 +1,37 @@
+#pragma once
+
+#include "platform/Keychain.h"
+
+#include <memory>
+
+// Passes every call to a real keychain with the service name made unique, so that tests running at
+// the same time in one keyring never touch each other's items (or the user's).
+class NamespacedKeychain final : public Keychain
+{
+public:
+    NamespacedKeychain(std::shared_ptr<Keychain> inner, QString suffix)
+        : m_inner(std::move(inner)), m_suffix(std::move(suffix))
+    {
+    }
+
+    ReadResult copyMatching(const Query& query, bool returnData) override
+    {
+        return m_inner->copyMatching(scoped(query), returnData);
+    }
+    Status add(const Query& query, const QByteArray& data) override { return m_inner->add(scoped(query), data); }
+    Status update(const Query& query, const QByteArray& data) override
+    {
+        return m_inner->update(scoped(query), data);
+    }
+    Status remove(const Query& query) override { return m_inner->remove(scoped(query)); }
+
+private:
+    Query scoped(Query query) const
+    {
+        query.service += QLatin1Char('.') + m_suffix;
+        return query;
+    }
+
+    std::shared_ptr<Keychain> m_inner;
+    QString m_suffix;
+};
