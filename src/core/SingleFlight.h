@@ -27,12 +27,17 @@ public:
             m_current = flight;
             drive(flight, std::move(start), m_alive);
         }
-        co_await Join{flight};
+        // Named awaitables throughout: GCC 12 destroys a temporary operand of co_await twice.
+        Join join{flight};
+        co_await join;
         if (flight->error) {
             std::rethrow_exception(flight->error);
         }
         if constexpr (!std::is_void_v<T>) {
-            co_return *flight->value;
+            // Through a const reference: QCoro moves from a co_returned non-const lvalue, and every
+            // joiner must receive the value, not the first one alone.
+            const T& shared = *flight->value;
+            co_return shared;
         }
     }
 
@@ -59,10 +64,11 @@ private:
     static QCoro::Task<void> drive(std::shared_ptr<Flight> flight, Operation start, std::weak_ptr<SingleFlight*> owner)
     {
         try {
+            auto running = start();
             if constexpr (std::is_void_v<T>) {
-                co_await start();
+                co_await std::move(running);
             } else {
-                flight->value = co_await start();
+                flight->value = co_await std::move(running);
             }
         } catch (...) {
             flight->error = std::current_exception();

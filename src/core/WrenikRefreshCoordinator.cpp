@@ -8,5 +8,6 @@ WrenikRefreshCoordinator& WrenikRefreshCoordinator::shared()
 
 QCoro::Task<void> WrenikRefreshCoordinator::run(std::function<QCoro::Task<void>()> operation)
 {
-    co_await m_inFlight.run(std::move(operation));
+    auto joining = m_inFlight.run(std::move(operation));
+    co_await std::move(joining);
 }

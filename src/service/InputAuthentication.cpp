@@ -54,30 +54,33 @@ QCoro::Task<InputCredentials> InputAuthentication::currentCredentials(std::optio
 {
     InputProduct::requireConfigured();
     if (const auto product = InputProduct::current()) {
-        co_return co_await product->currentCredentials(rejectedAccessToken);
+        auto asking = product->currentCredentials(rejectedAccessToken);
+        co_return co_await std::move(asking);
     }
-    auto store = m_store;
-    const std::optional<InputCredentials> stored = co_await Background::run([store] { return store->loadOrThrow(); });
+    auto loading = loadStored();
+    const std::optional<InputCredentials> stored = co_await std::move(loading);
     if (!stored) {
         signInRequired();
     }
     if (mayUseStored(*stored, rejectedAccessToken, m_clock->now())) {
         co_return *stored;
     }
-    const QUuid userId = stored->userId;
-    co_return co_await m_inFlight.run(
-        [this, userId, rejectedAccessToken] { return performRefresh(userId, rejectedAccessToken); });
+    auto joining = m_inFlight.run(
+        [this, userId = stored->userId, rejectedAccessToken] { return performRefresh(userId, rejectedAccessToken); });
+    co_return co_await std::move(joining);
 }
 
 QCoro::Task<InputCredentials> InputAuthentication::performRefresh(QUuid userId,
                                                                   std::optional<QString> rejectedAccessToken)
 {
-    const QString root = co_await Background::run([] { return InputSharedStorage::rootDirectory(); });
-    const auto lease = co_await InputFileLease::acquire(QDir(root).filePath(QStringLiteral("refresh.lock")),
-                                                        refreshLockTimeoutSeconds, m_clock);
+    auto resolving = Background::run([] { return InputSharedStorage::rootDirectory(); });
+    const QString root = co_await std::move(resolving);
+    auto acquiring = InputFileLease::acquire(QDir(root).filePath(QStringLiteral("refresh.lock")),
+                                             refreshLockTimeoutSeconds, m_clock);
+    const auto lease = co_await std::move(acquiring);
 
-    auto store = m_store;
-    const std::optional<InputCredentials> stored = co_await Background::run([store] { return store->loadOrThrow(); });
+    auto loading = loadStored();
+    const std::optional<InputCredentials> stored = co_await std::move(loading);
     if (!stored || stored->userId != userId) {
         signInRequired();
     }
@@ -95,9 +98,9 @@ QCoro::Task<InputCredentials> InputAuthentication::performRefresh(QUuid userId,
     QByteArray body;
     try {
         auto clock = m_clock;
-        body = co_await WrenikRefreshRequest::send(
-            request, stored->refreshToken, stored->generation, m_transport,
-            [clock](double seconds) { return clock->sleepFor(clockSeconds(seconds)); });
+        auto sending = WrenikRefreshRequest::send(request, stored->refreshToken, stored->generation, m_transport,
+                                                  [clock](double seconds) { return clock->sleepFor(clockSeconds(seconds)); });
+        body = co_await std::move(sending);
     } catch (const WrenikRefreshError& error) {
         WrenikRequestFailure::report(std::current_exception(), error.status, request);
         throw;
@@ -117,9 +120,16 @@ QCoro::Task<InputCredentials> InputAuthentication::performRefresh(QUuid userId,
     const double refreshExpiresAt = parseServiceDate(refreshed.refreshExpiresAt);
     const InputCredentials renewed(refreshed.accessToken, refreshed.refreshToken, expiresAt, refreshExpiresAt, userId);
 
-    const QUuid expectedGeneration = stored->generation;
-    co_await Background::run([store, renewed, expectedGeneration] { store->save(renewed, expectedGeneration); });
+    auto saving = Background::run([store = m_store, renewed, expectedGeneration = stored->generation] {
+        store->save(renewed, expectedGeneration);
+    });
+    co_await std::move(saving);
     co_return renewed;
+}
+
+QCoro::Task<std::optional<InputCredentials>> InputAuthentication::loadStored() const
+{
+    return Background::run([store = m_store] { return store->loadOrThrow(); });
 }
 
 double InputAuthentication::parseServiceDate(const QString& text)

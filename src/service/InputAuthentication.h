@@ -49,6 +49,8 @@ public:
     double refreshLockTimeoutSeconds = 30.0;
 
 private:
+    // Reads the stored session on a background thread.
+    QCoro::Task<std::optional<InputCredentials>> loadStored() const;
     QCoro::Task<InputCredentials> performRefresh(QUuid userId, std::optional<QString> rejectedAccessToken);
 
     std::shared_ptr<InputCredentialStore> m_store;

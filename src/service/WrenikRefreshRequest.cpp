@@ -62,7 +62,8 @@ QCoro::Task<QByteArray> WrenikRefreshRequest::send(HttpRequest request, QString 
         const bool mayRetry = attempt == 1;
         std::optional<double> delay;
         try {
-            const HttpResponse response = co_await transport(request);
+            auto sending = transport(request);
+            const HttpResponse response = co_await std::move(sending);
             if (response.status == 200) {
                 co_return response.body;
             }
@@ -79,6 +80,7 @@ QCoro::Task<QByteArray> WrenikRefreshRequest::send(HttpRequest request, QString 
             }
             delay = transportRetryDelay;
         }
-        co_await sleep(*delay);
+        auto sleeping = sleep(*delay);
+        co_await std::move(sleeping);
     }
 }

@@ -26,12 +26,14 @@ TEST(BackgroundRun, EventLoopKeepsServingWhileWorkBlocks)
     ticker.start(5);
 
     const Qt::HANDLE uiThread = QThread::currentThreadId();
-    auto task = [&]() -> QCoro::Task<Qt::HANDLE> {
+    // The coroutine keeps a pointer to its lambda: the lambda must outlive it.
+    auto body = [&]() -> QCoro::Task<Qt::HANDLE> {
         co_return co_await Background::run([] {
             std::this_thread::sleep_for(150ms);
             return QThread::currentThreadId();
         });
-    }();
+    };
+    auto task = body();
     const Qt::HANDLE workerThread = QCoro::waitFor(task);
 
     EXPECT_NE(workerThread, uiThread);
@@ -86,10 +88,12 @@ TEST(VirtualClockSleep, SleeperSeesItsOwnDeadlineAsNow)
 {
     VirtualClock clock;
     std::optional<Clock::Duration> wokeAt;
-    auto task = [&]() -> QCoro::Task<void> {
+    // The coroutine keeps a pointer to its lambda: the lambda must outlive it.
+    auto body = [&]() -> QCoro::Task<void> {
         co_await clock.sleepFor(10s);
         wokeAt = clock.continuous();
-    }();
+    };
+    auto task = body();
     const auto start = clock.continuous();
     clock.advance(25s);
     ASSERT_TRUE(wokeAt);
@@ -113,13 +117,16 @@ TEST(VirtualClockSleep, CancellationEndsTheSleepWithCancellationError)
     VirtualClock clock;
     CancellationSource source;
     bool cancelled = false;
-    auto task = [&]() -> QCoro::Task<void> {
+    // The coroutine keeps a pointer to its lambda: the lambda must outlive it.
+    auto body = [&]() -> QCoro::Task<void> {
         try {
-            co_await clock.sleepFor(3540s, source.token());
+            auto sleeping = clock.sleepFor(3540s, source.token());
+            co_await std::move(sleeping);
         } catch (const CancellationError&) {
             cancelled = true;
         }
-    }();
+    };
+    auto task = body();
     source.cancel();
     QCoreApplication::processEvents();
     EXPECT_TRUE(cancelled);
@@ -137,14 +144,17 @@ TEST(SystemClockSleep, SleepsAndCanBeCancelled)
     CancellationSource source;
     QTimer::singleShot(10, [&] { source.cancel(); });
     elapsed.restart();
-    auto task = [&]() -> QCoro::Task<bool> {
+    // The coroutine keeps a pointer to its lambda: the lambda must outlive it.
+    auto body = [&]() -> QCoro::Task<bool> {
         try {
-            co_await clock.sleepFor(60s, source.token());
+            auto sleeping = clock.sleepFor(60s, source.token());
+            co_await std::move(sleeping);
         } catch (const CancellationError&) {
             co_return true;
         }
         co_return false;
-    }();
+    };
+    auto task = body();
     EXPECT_TRUE(QCoro::waitFor(task));
     EXPECT_LT(elapsed.elapsed(), 5000);
 }

@@ -19,7 +19,10 @@ TEST(SingleFlightTest, ConcurrentCallersShareOneRun)
         co_return 42;
     };
     std::vector<int> results;
-    auto caller = [&]() -> QCoro::Task<void> { results.push_back(co_await flight.run(operation)); };
+    auto caller = [&]() -> QCoro::Task<void> {
+        auto joining = flight.run(operation);
+        results.push_back(co_await std::move(joining));
+    };
     std::vector<QCoro::Task<void>> callers;
     for (int i = 0; i < 50; ++i) {
         callers.push_back(caller());
@@ -47,7 +50,8 @@ TEST(SingleFlightTest, EveryJoinerReceivesTheSameFailure)
     int failures = 0;
     auto caller = [&]() -> QCoro::Task<void> {
         try {
-            co_await flight.run(failing);
+            auto joining = flight.run(failing);
+            co_await std::move(joining);
         } catch (const InputFailure& failure) {
             failures += failure.hasCode(u"INPUT_REFRESH_FAILED") ? 1 : 0;
         }

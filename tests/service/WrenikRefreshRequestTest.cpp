@@ -24,26 +24,35 @@ protected:
         HttpRequest request(service.url(QStringLiteral("/v1/identity/refresh-token")));
         request.setHeader("X-Request-ID", "0f8fad5b-d9cb-469f-a165-70867728950e");
         request.timeout = timeout;
-        co_return co_await WrenikRefreshRequest::send(
+        auto sending = WrenikRefreshRequest::send(
             request, QStringLiteral("the-refresh-token"), generation,
-            [this](HttpRequest r) { return transport.send(std::move(r)); },
-            [this](double seconds) -> QCoro::Task<void> {
-                sleeps.push_back(seconds);
-                co_return;
-            });
+            [this](HttpRequest r) { return transport.send(std::move(r)); }, recordingSleep());
+        co_return co_await std::move(sending);
+    }
+
+    // A sleep that passes at once and records how long it was asked for.
+    WrenikRefreshRequest::Sleep recordingSleep()
+    {
+        return [this](double seconds) -> QCoro::Task<void> {
+            sleeps.push_back(seconds);
+            co_return;
+        };
     }
 
     // Runs the send to its end; the error it ended with, if any.
     std::exception_ptr run(std::chrono::milliseconds timeout = 20s)
     {
         std::exception_ptr error;
-        auto task = [&]() -> QCoro::Task<void> {
+        // The coroutine keeps a pointer to its lambda: the lambda must outlive it.
+        auto sendAll = [&]() -> QCoro::Task<void> {
             try {
-                body = co_await send(timeout);
+                auto sending = send(timeout);
+                body = co_await std::move(sending);
             } catch (...) {
                 error = std::current_exception();
             }
-        }();
+        };
+        auto task = sendAll();
         QCoro::waitFor(task);
         return error;
     }
@@ -154,18 +163,18 @@ TEST_F(WrenikRefreshRequestTest, OtherTransportFailuresAreNotRetried)
     // Port 1 on loopback: nothing listens, the connection is refused.
     HttpRequest request(QUrl(QStringLiteral("http://127.0.0.1:1/v1/identity/refresh-token")));
     std::exception_ptr error;
-    auto task = [&]() -> QCoro::Task<void> {
+    // The coroutine keeps a pointer to its lambda: the lambda must outlive it.
+    auto body = [&]() -> QCoro::Task<void> {
         try {
-            co_await WrenikRefreshRequest::send(
+            auto sending = WrenikRefreshRequest::send(
                 request, QStringLiteral("t"), std::nullopt, [this](HttpRequest r) { return transport.send(std::move(r)); },
-                [this](double seconds) -> QCoro::Task<void> {
-                    sleeps.push_back(seconds);
-                    co_return;
-                });
+                recordingSleep());
+            co_await std::move(sending);
         } catch (...) {
             error = std::current_exception();
         }
-    }();
+    };
+    auto task = body();
     QCoro::waitFor(task);
     ASSERT_TRUE(error);
     try {
@@ -182,15 +191,18 @@ TEST_F(WrenikRefreshRequestTest, CancelledBeforeTheFirstAttemptSendsNothing)
     cancel.cancel();
     bool cancelled = false;
     HttpRequest request(service.url(QStringLiteral("/v1/identity/refresh-token")));
-    auto task = [&]() -> QCoro::Task<void> {
+    // The coroutine keeps a pointer to its lambda: the lambda must outlive it.
+    auto body = [&]() -> QCoro::Task<void> {
         try {
-            co_await WrenikRefreshRequest::send(
+            auto sending = WrenikRefreshRequest::send(
                 request, QStringLiteral("t"), std::nullopt, [this](HttpRequest r) { return transport.send(std::move(r)); },
-                [](double) -> QCoro::Task<void> { co_return; }, cancel.token());
+                recordingSleep(), cancel.token());
+            co_await std::move(sending);
         } catch (const CancellationError&) {
             cancelled = true;
         }
-    }();
+    };
+    auto task = body();
     QCoro::waitFor(task);
     EXPECT_TRUE(cancelled);
     EXPECT_EQ(service.requestCount(), 0);

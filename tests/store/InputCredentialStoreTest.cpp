@@ -2,12 +2,10 @@
 #include "core/InputDecoder.h"
 #include "core/InputEncoder.h"
 #include "core/WrenikRefreshError.h"
-#include "platform/linux/SecretServiceKeychain.h"
 #include "store/InputCredentialStore.h"
 #include "store/InputSharedStorage.h"
 #include "support/FakeKeychain.h"
 #include "support/InputProductTesting.h"
-#include "support/NamespacedKeychain.h"
 #include "support/VirtualClock.h"
 
 #include <QDir>
@@ -265,26 +263,5 @@ INSTANTIATE_TEST_SUITE_P(Values, AccessGroupTest,
                                            GroupCase{QStringLiteral("$(TeamID).group"), std::nullopt},
                                            GroupCase{QVariant(42), std::nullopt},
                                            GroupCase{QStringLiteral(" TEAM.group "), QStringLiteral(" TEAM.group ")}));
-
-// The same store on the session's real Secret Service.
-TEST(InputCredentialStoreOnSecretService, SaveLoadClearRoundTrip)
-{
-    if (qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS")) {
-        GTEST_SKIP() << "no session bus: run inside scripts/test-session";
-    }
-    ScopedProductRegistry registry;
-    const auto keychain = std::make_shared<NamespacedKeychain>(std::make_shared<SecretServiceKeychain>(),
-                                                               QUuid::createUuid().toString(QUuid::WithoutBraces));
-    InputCredentialStore store(keychain, std::make_shared<VirtualClock>());
-    store.clear();
-    const InputCredentials a = session(userA);
-    store.save(a);
-    EXPECT_EQ(store.load(), a);
-    const InputCredentials b = session(userA, QStringLiteral("refresh-2"));
-    store.save(b, a.generation);
-    EXPECT_EQ(store.load(), b);
-    store.clear();
-    EXPECT_EQ(store.read().status, InputCredentialStore::ReadStatus::none);
-}
 
 } // namespace

@@ -86,7 +86,8 @@ public:
         if (!credentials) {
             throw InputFailure(QStringLiteral("INPUT_SIGN_IN_REQUIRED"), 401);
         }
-        co_return *credentials;
+        const InputCredentials& current = *credentials;
+        co_return current;
     }
 
     // The product's session; none plays a product without a signed-in user.
