@@ -22,9 +22,17 @@ public:
     template <typename Fn>
     static QCoro::Task<std::invoke_result_t<Fn>> run(Fn fn)
     {
+        return run(pool(), std::move(fn));
+    }
+
+    // The same on a pool of the caller's: a pool of one thread runs the work of its callers one at a
+    // time, in the order they asked. The pool must outlive the work.
+    template <typename Fn>
+    static QCoro::Task<std::invoke_result_t<Fn>> run(QThreadPool* pool, Fn fn)
+    {
         using Result = std::invoke_result_t<Fn>;
         if constexpr (std::is_void_v<Result>) {
-            auto future = QtConcurrent::run(pool(), [fn = std::move(fn)]() mutable -> std::exception_ptr {
+            auto future = QtConcurrent::run(pool, [fn = std::move(fn)]() mutable -> std::exception_ptr {
                 try {
                     fn();
                     return nullptr;
@@ -38,7 +46,7 @@ public:
             }
         } else {
             using Outcome = std::pair<std::optional<Result>, std::exception_ptr>;
-            auto future = QtConcurrent::run(pool(), [fn = std::move(fn)]() mutable -> Outcome {
+            auto future = QtConcurrent::run(pool, [fn = std::move(fn)]() mutable -> Outcome {
                 try {
                     return {std::optional<Result>(fn()), nullptr};
                 } catch (...) {

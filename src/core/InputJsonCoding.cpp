@@ -65,6 +65,28 @@ QUuid InputJsonCoding<QUuid>::decode(const QJsonValue& json, const QString& path
     return uuid;
 }
 
+QJsonValue InputJsonCoding<QByteArray>::encode(const QByteArray& value)
+{
+    return QString::fromLatin1(value.toBase64());
+}
+
+QByteArray InputJsonCoding<QByteArray>::decode(const QJsonValue& json, const QString& path)
+{
+    if (!json.isString()) {
+        InputJsonDetail::typeMismatch(path, "a Base64 text", json);
+    }
+    const QString text = json.toString();
+    bool latin1 = true;
+    for (const QChar c : text) {
+        latin1 = latin1 && c.unicode() < 0x80;
+    }
+    const auto result = QByteArray::fromBase64Encoding(text.toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
+    if (!latin1 || !result) {
+        throw InputDecodingError(path, QStringLiteral("not Base64"));
+    }
+    return *result;
+}
+
 QJsonValue InputJsonCoding<QDateTime>::encode(const QDateTime& value)
 {
     const qint64 ms = value.toMSecsSinceEpoch();

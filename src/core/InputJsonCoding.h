@@ -3,6 +3,7 @@
 #include "core/InputDecodingError.h"
 #include "core/InputEncodingError.h"
 
+#include <QByteArray>
 #include <QDateTime>
 #include <QJsonArray>
 #include <QJsonObject>
@@ -105,6 +106,14 @@ struct InputJsonCoding<QUuid>
 {
     static QJsonValue encode(const QUuid& value);
     static QUuid decode(const QJsonValue& json, const QString& path);
+};
+
+// Bytes are Base64 text (standard alphabet, padded); anything else in the text fails to decode.
+template <>
+struct InputJsonCoding<QByteArray>
+{
+    static QJsonValue encode(const QByteArray& value);
+    static QByteArray decode(const QJsonValue& json, const QString& path);
 };
 
 // Dates are seconds since 1970 as a JSON number, with a fraction when there is one.

@@ -5,10 +5,12 @@
 #include "core/InputProduct.h"
 #include "core/InputProductAdapter.h"
 #include "store/FileSystemError.h"
+#include "store/InputCache.h"
 #include "store/InputSignal.h"
 #include "store/LockFile.h"
 
 #include <QFile>
+#include <QLoggingCategory>
 #include <QStandardPaths>
 
 #include <cerrno>
@@ -20,6 +22,8 @@
 #include <unistd.h>
 
 namespace {
+
+Q_LOGGING_CATEGORY(lcCache, "app.quibrel.input.cache")
 
 const QString productFolder = QStringLiteral("com.duskmarrowfield.wrenikmacos");
 const QString storeFolder = QStringLiteral("VoiceInput-v1");
@@ -59,6 +63,12 @@ void makeDirectories(const QString& path)
         throw FileSystemError(QStringLiteral("create directory"), QFile::decodeName(prefix),
                               error == EEXIST ? ENOTDIR : error);
     }
+}
+
+bool exists(const QString& path)
+{
+    struct stat info{};
+    return ::lstat(nativePath(path).constData(), &info) == 0;
 }
 
 bool isStaleCandidate(const QString& name)
@@ -228,6 +238,44 @@ void InputSharedStorage::writeBytes(const QByteArray& bytes, const QString& name
     if (name == commandFileName) {
         InputSignal::post(InputSignal::Channel::command);
     }
+}
+
+InputCache InputSharedStorage::readModifyWriteCache(const std::function<void(InputCache&)>& change) const
+{
+    std::optional<InputCache> stored = read<InputCache>(InputCache::fileName);
+    const bool damaged = !stored && exists(filePath(InputCache::fileName));
+    InputCache cache = stored ? std::move(*stored) : InputCache();
+    change(cache);
+    if (cache.outbox.size() > InputCache::maximumQueuedChanges) {
+        throw InputFailure(QStringLiteral("INPUT_STORAGE_FULL"));
+    }
+    const QByteArray encoded = InputCoding::makeEncoder().encode(cache);
+    if (damaged && encoded.size() <= maximumFileSize) {
+        setDamagedCacheAside();
+    }
+    writeBytes(encoded, InputCache::fileName);
+    write(cache.preferences, InputCache::preferencesFileName);
+    return cache;
+}
+
+InputCache InputSharedStorage::updateCache(const std::function<void(InputCache&)>& change) const
+{
+    return withFileLock(filePath(InputCache::lockFileName), [&] { return readModifyWriteCache(change); });
+}
+
+void InputSharedStorage::setDamagedCacheAside() const
+{
+    const QString stamp = QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd'T'HHmmss'Z'"));
+    const QString base = filePath(InputCache::fileName) + QStringLiteral(".damaged-") + stamp;
+    QString aside = base;
+    for (int n = 2; exists(aside); ++n) {
+        aside = base + QLatin1Char('-') + QString::number(n);
+    }
+    if (::rename(nativePath(filePath(InputCache::fileName)).constData(), nativePath(aside).constData()) != 0) {
+        throw FileSystemError::fromErrno(QStringLiteral("set aside"), filePath(InputCache::fileName));
+    }
+    qCWarning(lcCache) << "the offline cache could not be read; it was kept as" << aside
+                       << "and a default cache takes its place";
 }
 
 InputSharedStorage::HeldLock::HeldLock(const QString& lockFile) : m_descriptor(LockFile::open(lockFile))

@@ -9,11 +9,13 @@
 #include <QUuid>
 
 #include <chrono>
+#include <functional>
 #include <optional>
 #include <type_traits>
 #include <utility>
 
 class Clock;
+struct InputCache;
 
 // One user's directory of the shared file store: the offline cache, the capture records exchanged
 // with the keyboard process and the lock files that order the two. The store root is resolved
@@ -93,6 +95,18 @@ public:
         return work();
     }
 
+    // One change of the offline cache, which the caller must already hold "cache.lock" for: loads
+    // "cache.json" (the default cache when it is missing or cannot be read), applies `change`, refuses
+    // an outbox of more than InputCache::maximumQueuedChanges with InputFailure "INPUT_STORAGE_FULL",
+    // then writes "cache.json" and "preferences.json" and returns the cache as written. When the
+    // change throws or the outbox is too long nothing is written. A file that exists but cannot be
+    // read as a cache is renamed to "cache.json.damaged-<UTC time>" before the new one replaces it,
+    // so the changes it may still hold are never silently lost.
+    InputCache readModifyWriteCache(const std::function<void(InputCache&)>& change) const;
+    // readModifyWriteCache under "cache.lock" of the user's directory (a blocking wait: never on
+    // the UI thread).
+    InputCache updateCache(const std::function<void(InputCache&)>& change) const;
+
 private:
     class HeldLock
     {
@@ -107,6 +121,7 @@ private:
     };
 
     std::optional<QByteArray> readBytes(const QString& name) const;
+    void setDamagedCacheAside() const;
     void writeBytes(const QByteArray& bytes, const QString& name) const;
 
     QString m_root;

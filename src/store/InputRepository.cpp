@@ -1,0 +1,658 @@
+#include "store/InputRepository.h"
+
+#include "core/Background.h"
+#include "core/CancellationError.h"
+#include "core/Clock.h"
+#include "core/EmptyInputResponse.h"
+#include "core/InputDecoder.h"
+#include "core/InputEncoder.h"
+#include "core/InputEnvelope.h"
+#include "core/InputFailure.h"
+#include "core/InputPage.h"
+#include "store/InputFileLease.h"
+
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QLoggingCategory>
+#include <QRegularExpression>
+#include <QThreadPool>
+
+#include <exception>
+
+namespace {
+
+Q_LOGGING_CATEGORY(lcRepository, "app.quibrel.input.repository")
+
+const QString jsonContentType = QStringLiteral("application/json");
+const QString patchMethod = QStringLiteral("PATCH");
+const QString postMethod = QStringLiteral("POST");
+const QString deleteMethod = QStringLiteral("DELETE");
+const QString getMethod = QStringLiteral("GET");
+
+QString uuidText(const QUuid& id)
+{
+    return id.toString(QUuid::WithoutBraces).toUpper();
+}
+
+// A UUID in its 36-character text, either case.
+std::optional<QUuid> parseUuid(const QString& text)
+{
+    if (text.size() != 36) {
+        return std::nullopt;
+    }
+    const QUuid id = QUuid::fromString(text);
+    if (id.isNull() && text != QLatin1String("00000000-0000-0000-0000-000000000000")) {
+        return std::nullopt;
+    }
+    return id;
+}
+
+QString preferencesTag(qint64 revision)
+{
+    return QStringLiteral("\"prefs-%1\"").arg(revision);
+}
+
+QString entryTag(qint64 revision)
+{
+    return QStringLiteral("\"entry-%1\"").arg(revision);
+}
+
+QString collectionPath(InputRepository::Collection collection)
+{
+    return collection == InputRepository::Collection::dictionary ? InputRepository::dictionaryPath
+                                                                  : InputRepository::snippetsPath;
+}
+
+// JSON text parsed into an object; a parse failure is thrown, any other value reads as empty.
+QJsonObject parseObject(const QByteArray& bytes)
+{
+    const QJsonValue value = InputDecoder::parse(bytes);
+    return value.isObject() ? value.toObject() : QJsonObject();
+}
+
+QJsonObject codedPreferences(const InputPreferences& preferences)
+{
+    return InputCoding::makeEncoder().encodeValue(preferences).toObject();
+}
+
+// The revision in an entry tag ("entry-N" in quotes): the text between the first seven characters
+// and the last one, as a decimal number; 0 when there is none.
+qint64 entryTagRevision(const std::optional<QString>& tag)
+{
+    if (!tag || tag->size() <= 8) {
+        return 0;
+    }
+    bool ok = false;
+    const qint64 revision = QStringView(*tag).mid(7, tag->size() - 8).toLongLong(&ok);
+    return ok ? revision : 0;
+}
+
+bool isConflict(const InputFailure& failure)
+{
+    return failure.status == 409 || failure.status == 410 || failure.status == 412;
+}
+
+// The outbox is a file that another process can write, and its requests go out with the user's
+// token: only the requests this repository queues itself may leave.
+bool isRepositoryRequest(const InputMutation& change)
+{
+    static const QRegularExpression path(QRegularExpression::anchoredPattern(
+        QStringLiteral("input-(preferences|dictionary|snippets)"
+                       "(/[0-9A-F]{8}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{12})?")));
+    const bool knownMethod = change.method == patchMethod || change.method == postMethod || change.method == deleteMethod;
+    return knownMethod && path.match(change.path).hasMatch();
+}
+
+template <typename Entry>
+void removeEntries(QList<Entry>& entries, const QUuid& id)
+{
+    entries.removeIf([&](const Entry& entry) { return entry.id == id; });
+}
+
+// A creation or edit: the body's fields with the revision the entry has locally (0 when it has
+// none), put at the end of the list in place of every entry of the same id.
+template <typename Entry>
+void applyEntry(QList<Entry>& entries, QJsonObject body)
+{
+    qint64 revision = 0;
+    const QJsonValue idValue = body.value(QStringLiteral("id"));
+    if (const std::optional<QUuid> id = idValue.isString() ? parseUuid(idValue.toString()) : std::nullopt) {
+        for (const Entry& entry : std::as_const(entries)) {
+            if (entry.id == *id) {
+                revision = entry.revision;
+                break;
+            }
+        }
+    }
+    body.insert(QStringLiteral("revision"), revision);
+    Entry entry = InputCoding::makeDecoder().decodeValue<Entry>(body);
+    removeEntries(entries, entry.id);
+    entries.append(std::move(entry));
+}
+
+// The change of a preferences edit: queues the keys that differ and stores the new preferences.
+void recordPreferences(InputCache& cache, const InputPreferences& preferences)
+{
+    const QJsonObject old = codedPreferences(cache.preferences.preferences);
+    const QJsonObject updated = codedPreferences(preferences);
+    QJsonObject changed;
+    for (auto it = updated.begin(); it != updated.end(); ++it) {
+        if (!old.contains(it.key()) || old.value(it.key()) != it.value()) {
+            changed.insert(it.key(), it.value());
+        }
+    }
+    if (changed.isEmpty()) {
+        return;
+    }
+    InputMutation change;
+    change.path = InputRepository::preferencesPath;
+    change.method = patchMethod;
+    change.body = InputEncoder::serialize(changed);
+    change.etag = preferencesTag(cache.preferences.revision);
+    cache.outbox.append(change);
+    cache.preferences.preferences = preferences;
+}
+
+QByteArray dictionaryBody(const DictionaryEntry& entry)
+{
+    return InputEncoder::serialize(QJsonObject{
+        {QStringLiteral("id"), uuidText(entry.id)},
+        {QStringLiteral("term"), entry.term},
+        {QStringLiteral("language_tag"), entry.languageTag},
+        {QStringLiteral("spoken_forms"), QJsonArray::fromStringList(entry.spokenForms)},
+    });
+}
+
+QByteArray snippetBody(const InputSnippet& snippet)
+{
+    return InputEncoder::serialize(QJsonObject{
+        {QStringLiteral("id"), uuidText(snippet.id)},
+        {QStringLiteral("trigger"), snippet.trigger},
+        {QStringLiteral("expansion"), snippet.expansion},
+    });
+}
+
+void markFirst(InputCache& cache, const QUuid& id, bool InputMutation::*flag, bool* found = nullptr)
+{
+    for (InputMutation& change : cache.outbox) {
+        if (change.id == id) {
+            change.*flag = true;
+            if (found) {
+                *found = true;
+            }
+            return;
+        }
+    }
+}
+
+void removeChange(InputCache& cache, const QUuid& id)
+{
+    cache.outbox.removeIf([&](const InputMutation& change) { return change.id == id; });
+}
+
+// The answer to a preferences change: the change leaves, the answered preferences are stored, the
+// next preferences change is tagged with the new revision and the rest of the outbox is laid over.
+void applyPreferencesAnswer(InputCache& cache, const QUuid& sent, const PreferencesResource& answer)
+{
+    removeChange(cache, sent);
+    cache.preferences = answer;
+    for (InputMutation& change : cache.outbox) {
+        if (change.path == InputRepository::preferencesPath && !change.conflict) {
+            change.etag = preferencesTag(answer.revision);
+            break;
+        }
+    }
+    for (const InputMutation& change : std::as_const(cache.outbox)) {
+        InputRepository::replay(change, cache);
+    }
+}
+
+// The answer to an entry change: the change leaves; when the service moved the entry exactly one
+// revision on, the next queued change of that entry is tagged with the new revision. The lists
+// learn the revision from the next pull.
+void applyEntryAnswer(InputCache& cache, const InputMutation& sent, const std::optional<InputRepository::EntryRevision>& answer)
+{
+    removeChange(cache, sent.id);
+    if (!answer) {
+        return;
+    }
+    qint64 expected = 1;
+    if (sent.method != postMethod && __builtin_add_overflow(entryTagRevision(sent.etag), 1, &expected)) {
+        return;
+    }
+    if (answer->revision != expected) {
+        return;
+    }
+    const QString suffix = QLatin1Char('/') + uuidText(answer->id);
+    for (InputMutation& change : cache.outbox) {
+        if (change.path.endsWith(suffix)) {
+            change.etag = entryTag(answer->revision);
+            break;
+        }
+    }
+}
+
+template <typename T>
+T decodeData(const QByteArray& answer)
+{
+    return InputCoding::makeDecoder().decode<InputEnvelope<T>>(answer).data;
+}
+
+// An answer whose data may be null (or missing).
+std::optional<InputRepository::EntryRevision> decodeEntryRevision(const QByteArray& answer)
+{
+    const InputJsonReader envelope = InputJsonReader::fromValue(InputDecoder::parse(answer), QString());
+    return envelope.optional<InputRepository::EntryRevision>(u"data");
+}
+
+} // namespace
+
+struct InputRepository::Context
+{
+    Context(InputSharedStorage storage, RequestSender send, std::shared_ptr<Clock> clock)
+        : storage(std::move(storage)), send(std::move(send)), clock(std::move(clock))
+    {
+        // One thread: the cache changes of this repository happen in the order they were asked for.
+        diskQueue.setMaxThreadCount(1);
+        diskQueue.setExpiryTimeout(30'000);
+    }
+
+    const InputSharedStorage storage;
+    const RequestSender send;
+    const std::shared_ptr<Clock> clock;
+    QThreadPool diskQueue;
+};
+
+namespace {
+
+using Context = InputRepository::Context;
+
+// A note on the coroutines below: GCC 12 destroys a lambda (or any brace-initialised temporary) that
+// is created inside a co_await expression twice when it has captures. Every such lambda is therefore
+// a named local first.
+
+// One read-modify-write of the cache under "cache.lock", off the UI thread. The context is held
+// until the work is done, so its queue outlives the work.
+QCoro::Task<InputCache> updateCache(std::shared_ptr<Context> context, std::function<void(InputCache&)> change)
+{
+    const auto work = [storage = context->storage, change] { return storage.updateCache(change); };
+    co_return co_await Background::run(&context->diskQueue, work);
+}
+
+QCoro::Task<InputCache> readSnapshot(InputSharedStorage storage)
+{
+    const auto work = [storage] { return storage.read<InputCache>(InputCache::fileName).value_or(InputCache()); };
+    co_return co_await Background::run(work);
+}
+
+// Decodes the answer's data off the UI thread.
+template <typename T>
+QCoro::Task<T> decodeInBackground(QByteArray answer)
+{
+    const auto work = [answer] { return decodeData<T>(answer); };
+    co_return co_await Background::run(work);
+}
+
+QCoro::Task<QByteArray> send(const std::shared_ptr<Context>& context, const QString& path, const QString& method,
+                             const std::optional<QByteArray>& body = std::nullopt,
+                             const std::optional<QString>& ifMatch = std::nullopt,
+                             const std::optional<QUuid>& key = std::nullopt)
+{
+    return context->send(context->storage.userId(), path, method, body, ifMatch, key, jsonContentType);
+}
+
+// Sends one queued change and applies the service's answer to the cache.
+QCoro::Task<void> pushChange(std::shared_ptr<Context> context, InputMutation change)
+{
+    if (change.path == InputRepository::preferencesPath) {
+        const QByteArray answer = co_await send(context, change.path, change.method, change.body, change.etag);
+        const PreferencesResource resource = co_await decodeInBackground<PreferencesResource>(answer);
+        const auto apply = [id = change.id, resource](InputCache& cache) { applyPreferencesAnswer(cache, id, resource); };
+        co_await updateCache(context, apply);
+    } else if (change.method == deleteMethod) {
+        const QByteArray answer = co_await send(context, change.path, deleteMethod, change.body, change.etag);
+        // A deletion's answer carries nothing the cache needs, but it must be an answer.
+        decodeData<EmptyInputResponse>(answer);
+        const auto apply = [change](InputCache& cache) { applyEntryAnswer(cache, change, std::nullopt); };
+        co_await updateCache(context, apply);
+    } else {
+        const QByteArray answer =
+            co_await send(context, change.path, change.method, change.body, change.etag, change.key);
+        const std::optional<InputRepository::EntryRevision> revision = decodeEntryRevision(answer);
+        const auto apply = [change, revision](InputCache& cache) { applyEntryAnswer(cache, change, revision); };
+        co_await updateCache(context, apply);
+    }
+}
+
+// Sends the outbox, oldest first, one change at a time, reading it afresh before each change so
+// that edits made meanwhile (here or in the other process) are seen.
+QCoro::Task<void> push(std::shared_ptr<Context> context)
+{
+    InputCache copy = co_await readSnapshot(context->storage);
+    while (!copy.outbox.isEmpty()) {
+        const InputMutation change = copy.outbox.first();
+        if (change.conflict) {
+            break;
+        }
+        if (!isRepositoryRequest(change)) {
+            qCWarning(lcRepository) << "dropped a queued change that is no request of the repository:" << change.method
+                                    << change.path;
+            const auto drop = [id = change.id](InputCache& cache) { removeChange(cache, id); };
+            co_await updateCache(context, drop);
+            copy = co_await readSnapshot(context->storage);
+            continue;
+        }
+        auto found = std::make_shared<bool>(false);
+        const auto markSubmitted = [id = change.id, found](InputCache& cache) {
+            markFirst(cache, id, &InputMutation::submitted, found.get());
+        };
+        co_await updateCache(context, markSubmitted);
+        if (*found) {
+            std::optional<InputFailure> conflict;
+            try {
+                co_await pushChange(context, change);
+            } catch (const InputFailure& failure) {
+                if (!isConflict(failure)) {
+                    throw;
+                }
+                conflict = failure;
+            }
+            if (conflict) {
+                const auto markConflict = [id = change.id](InputCache& cache) {
+                    markFirst(cache, id, &InputMutation::conflict);
+                };
+                co_await updateCache(context, markConflict);
+                break;
+            }
+        }
+        copy = co_await readSnapshot(context->storage);
+    }
+}
+
+QCoro::Task<PreferencesResource> fetchPreferences(std::shared_ptr<Context> context)
+{
+    const QByteArray answer = co_await send(context, InputRepository::preferencesPath, getMethod);
+    co_return co_await decodeInBackground<PreferencesResource>(answer);
+}
+
+// Reads a whole list page by page. A list whose revision moves while it is read is read again from
+// its first page, at most maximumListRestarts times.
+template <typename Item>
+QCoro::Task<QList<Item>> fetchAll(std::shared_ptr<Context> context, QString path, CancellationToken cancel)
+{
+    QList<Item> items;
+    std::optional<QUuid> cursor;
+    bool firstPage = true;
+    qint64 keptRevision = 0;
+    int restarts = 0;
+    while (true) {
+        cancel.throwIfCancelled();
+        QString pagePath = path + QStringLiteral("?limit=%1").arg(InputRepository::pageSize);
+        if (cursor) {
+            pagePath += QStringLiteral("&cursor=") + uuidText(*cursor);
+        }
+        const QByteArray answer = co_await send(context, pagePath, getMethod);
+        InputPage<Item> page = co_await decodeInBackground<InputPage<Item>>(answer);
+        if (!firstPage && page.revision != keptRevision) {
+            if (restarts == InputRepository::maximumListRestarts) {
+                throw InputFailure(QStringLiteral("INPUT_REVISION_CONFLICT"));
+            }
+            ++restarts;
+            items.clear();
+            cursor.reset();
+            firstPage = true;
+            continue;
+        }
+        items.append(std::move(page.items));
+        if (items.size() > InputRepository::maximumListItems) {
+            throw InputFailure(QStringLiteral("INPUT_INVALID_RESPONSE"));
+        }
+        if (!page.hasMore) {
+            co_return items;
+        }
+        if (!page.lastId || (cursor && *page.lastId == *cursor)) {
+            throw InputFailure(QStringLiteral("INPUT_INVALID_RESPONSE"));
+        }
+        cursor = page.lastId;
+        firstPage = false;
+        keptRevision = page.revision;
+    }
+}
+
+template <typename T>
+QCoro::Task<void> settle(QCoro::Task<T> task)
+{
+    try {
+        co_await std::move(task);
+    } catch (...) {
+    }
+}
+
+struct Pulled
+{
+    PreferencesResource preferences;
+    QList<DictionaryEntry> dictionary;
+    QList<InputSnippet> snippets;
+};
+
+// The three reads run at once and are awaited in order; when the one awaited has failed, the others
+// are cancelled and awaited before the failure is passed on.
+QCoro::Task<Pulled> pull(std::shared_ptr<Context> context)
+{
+    CancellationSource cancel;
+    auto preferencesTask = fetchPreferences(context);
+    auto dictionaryTask = fetchAll<DictionaryEntry>(context, InputRepository::dictionaryPath, cancel.token());
+    auto snippetsTask = fetchAll<InputSnippet>(context, InputRepository::snippetsPath, cancel.token());
+    Pulled pulled;
+    std::exception_ptr failure;
+    try {
+        pulled.preferences = co_await std::move(preferencesTask);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (failure) {
+        cancel.cancel();
+        co_await settle(std::move(dictionaryTask));
+        co_await settle(std::move(snippetsTask));
+        std::rethrow_exception(failure);
+    }
+    try {
+        pulled.dictionary = co_await std::move(dictionaryTask);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (failure) {
+        cancel.cancel();
+        co_await settle(std::move(snippetsTask));
+        std::rethrow_exception(failure);
+    }
+    pulled.snippets = co_await std::move(snippetsTask);
+    co_return pulled;
+}
+
+QCoro::Task<InputCache> runSync(std::shared_ptr<Context> context)
+{
+    const std::unique_ptr<InputFileLease> lease = co_await InputFileLease::acquire(
+        context->storage.filePath(InputRepository::syncLockFileName), InputRepository::syncLockTimeoutSeconds,
+        context->clock);
+    co_await push(context);
+    const Pulled pulled = co_await pull(context);
+    const auto merge = [pulled, now = context->clock->now()](InputCache& cache) {
+        InputRepository::mergePull(cache, pulled.preferences, pulled.dictionary, pulled.snippets, now);
+    };
+    co_return co_await updateCache(context, merge);
+}
+
+QCoro::Task<InputCache> runDiscardConflictsAndSync(std::shared_ptr<Context> context)
+{
+    const auto discard = [](InputCache& cache) {
+        cache.outbox.removeIf([](const InputMutation& change) { return change.conflict; });
+    };
+    co_await updateCache(context, discard);
+    co_return co_await runSync(context);
+}
+
+} // namespace
+
+InputRepository::EntryRevision InputRepository::EntryRevision::decode(const InputJsonReader& reader)
+{
+    return {reader.required<QUuid>(u"id"), reader.required<qint64>(u"revision")};
+}
+
+InputRepository::InputRepository(InputSharedStorage storage, RequestSender send, std::shared_ptr<Clock> clock)
+    : m_context(std::make_shared<Context>(std::move(storage), std::move(send), std::move(clock)))
+{
+}
+
+InputRepository::~InputRepository() = default;
+
+const InputSharedStorage& InputRepository::storage() const
+{
+    return m_context->storage;
+}
+
+QCoro::Task<InputCache> InputRepository::snapshot() const
+{
+    return readSnapshot(m_context->storage);
+}
+
+QCoro::Task<InputCache> InputRepository::updatePreferences(InputPreferences preferences)
+{
+    return updateCache(m_context, [preferences = std::move(preferences)](InputCache& cache) {
+        recordPreferences(cache, preferences);
+    });
+}
+
+QCoro::Task<InputCache> InputRepository::saveDictionaryEntry(DictionaryEntry entry)
+{
+    return updateCache(m_context, [id = entry.id, revision = entry.revision, body = dictionaryBody(entry)](InputCache& cache) {
+        queueEntrySave(cache, dictionaryPath, id, revision, body);
+    });
+}
+
+QCoro::Task<InputCache> InputRepository::saveSnippet(InputSnippet snippet)
+{
+    return updateCache(m_context, [id = snippet.id, revision = snippet.revision, body = snippetBody(snippet)](InputCache& cache) {
+        queueEntrySave(cache, snippetsPath, id, revision, body);
+    });
+}
+
+QCoro::Task<InputCache> InputRepository::deleteEntry(QUuid id, qint64 revision, Collection collection)
+{
+    return updateCache(m_context, [id, revision, collection](InputCache& cache) {
+        queueEntryDeletion(cache, collection, id, revision);
+    });
+}
+
+QCoro::Task<InputCache> InputRepository::sync()
+{
+    return runSync(m_context);
+}
+
+QCoro::Task<InputCache> InputRepository::discardConflictsAndSync()
+{
+    return runDiscardConflictsAndSync(m_context);
+}
+
+void InputRepository::replay(const InputMutation& change, InputCache& cache)
+{
+    if (change.path == preferencesPath && change.body) {
+        const QJsonObject body = parseObject(*change.body);
+        QJsonObject current = codedPreferences(cache.preferences.preferences);
+        for (auto it = body.begin(); it != body.end(); ++it) {
+            current.insert(it.key(), it.value());
+        }
+        cache.preferences.preferences = InputCoding::makeDecoder().decodeValue<InputPreferences>(current);
+        return;
+    }
+    const bool dictionary = change.path.startsWith(dictionaryPath);
+    if (change.method == deleteMethod) {
+        const QStringList pieces = change.path.split(QLatin1Char('/'), Qt::SkipEmptyParts);
+        const std::optional<QUuid> id = pieces.isEmpty() ? std::nullopt : parseUuid(pieces.last());
+        if (!id) {
+            return;
+        }
+        if (dictionary) {
+            removeEntries(cache.dictionary, *id);
+        } else {
+            removeEntries(cache.snippets, *id);
+        }
+        return;
+    }
+    if (!change.body) {
+        return;
+    }
+    const QJsonObject body = parseObject(*change.body);
+    if (dictionary) {
+        applyEntry(cache.dictionary, body);
+    } else {
+        applyEntry(cache.snippets, body);
+    }
+}
+
+void InputRepository::mergePull(InputCache& cache, const PreferencesResource& preferences,
+                                const QList<DictionaryEntry>& dictionary, const QList<InputSnippet>& snippets,
+                                const QDateTime& now)
+{
+    cache.preferences = preferences;
+    cache.dictionary = dictionary;
+    cache.snippets = snippets;
+    for (const InputMutation& change : std::as_const(cache.outbox)) {
+        replay(change, cache);
+    }
+    cache.lastSynced = now;
+}
+
+void InputRepository::queueEntrySave(InputCache& cache, const QString& collectionPath, const QUuid& id,
+                                     qint64 revision, const QByteArray& body)
+{
+    const QString entryPath = collectionPath + QLatin1Char('/') + uuidText(id);
+    for (const InputMutation& queued : std::as_const(cache.outbox)) {
+        if (queued.path == entryPath || queued.key == id) {
+            throw InputFailure(QStringLiteral("INPUT_EDIT_PENDING"));
+        }
+    }
+    InputMutation change;
+    if (revision != 0) {
+        change.path = entryPath;
+        change.method = patchMethod;
+        change.etag = entryTag(revision);
+    } else {
+        change.path = collectionPath;
+        change.method = postMethod;
+        change.key = id;
+    }
+    change.body = body;
+    cache.outbox.append(change);
+    replay(change, cache);
+}
+
+void InputRepository::queueEntryDeletion(InputCache& cache, Collection collection, const QUuid& id, qint64 revision)
+{
+    const QString entryPath = collectionPath(collection) + QLatin1Char('/') + uuidText(id);
+    const auto deletion = [&](qint64 taggedRevision) {
+        InputMutation change;
+        change.path = entryPath;
+        change.method = deleteMethod;
+        change.etag = entryTag(taggedRevision);
+        cache.outbox.append(change);
+    };
+    if (revision != 0) {
+        cache.outbox.removeIf([&](const InputMutation& change) { return change.path == entryPath && !change.submitted; });
+        deletion(revision);
+    } else {
+        const auto creation = std::find_if(cache.outbox.cbegin(), cache.outbox.cend(),
+                                           [&](const InputMutation& change) { return change.key == id; });
+        if (creation != cache.outbox.cend() && creation->submitted) {
+            // The service may have made the entry already; revision 1 is what a creation gives it.
+            deletion(1);
+        } else {
+            cache.outbox.removeIf([&](const InputMutation& change) { return change.key == id; });
+        }
+    }
+    if (collection == Collection::dictionary) {
+        removeEntries(cache.dictionary, id);
+    } else {
+        removeEntries(cache.snippets, id);
+    }
+}
