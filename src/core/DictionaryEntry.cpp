@@ -4,13 +4,10 @@
 
 DictionaryEntry DictionaryEntry::decode(const InputJsonReader& reader)
 {
-    DictionaryEntry e;
-    e.id = reader.required<QUuid>(u"id");
-    e.term = reader.required<QString>(u"term");
-    e.languageTag = reader.required<QString>(u"languageTag");
-    e.spokenForms = reader.required<QStringList>(u"spokenForms");
-    e.revision = reader.required<qint64>(u"revision");
-    return e;
+    // Every member is given, so no fresh id is drawn only to be replaced.
+    return DictionaryEntry{reader.required<QUuid>(u"id"), reader.required<QString>(u"term"),
+                           reader.required<QString>(u"languageTag"), reader.required<QStringList>(u"spokenForms"),
+                           reader.required<qint64>(u"revision")};
 }
 
 void DictionaryEntry::encode(InputJsonWriter& writer) const

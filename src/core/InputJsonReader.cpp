@@ -8,7 +8,7 @@ InputJsonReader::InputJsonReader(const QJsonObject& object, QString path) : m_pa
 {
     m_values.reserve(object.size());
     for (auto it = object.constBegin(); it != object.constEnd(); ++it) {
-        m_values.insert(InputCoding::camelCase(it.key()), it.value());
+        m_values.append({InputCoding::camelCase(it.key()), it.value()});
     }
 }
 
@@ -20,14 +20,25 @@ InputJsonReader InputJsonReader::fromValue(const QJsonValue& json, const QString
     return InputJsonReader(json.toObject(), path);
 }
 
+const QJsonValue* InputJsonReader::find(QStringView codingName) const
+{
+    for (auto it = m_values.crbegin(); it != m_values.crend(); ++it) {
+        if (it->first == codingName) {
+            return &it->second;
+        }
+    }
+    return nullptr;
+}
+
 bool InputJsonReader::contains(QStringView codingName) const
 {
-    return m_values.contains(codingName.toString());
+    return find(codingName) != nullptr;
 }
 
 QJsonValue InputJsonReader::value(QStringView codingName) const
 {
-    return m_values.value(codingName.toString(), QJsonValue(QJsonValue::Undefined));
+    const QJsonValue* found = find(codingName);
+    return found ? *found : QJsonValue(QJsonValue::Undefined);
 }
 
 QString InputJsonReader::pathOf(QStringView codingName) const

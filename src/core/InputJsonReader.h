@@ -3,10 +3,11 @@
 #include "core/InputJsonCoding.h"
 #include "core/InputJsonWriter.h"
 
-#include <QHash>
+#include <QList>
 #include <QJsonObject>
 
 #include <optional>
+#include <utility>
 
 // The keyed container a record reads itself from. Keys of the input are converted to camel case
 // before they are matched with the fields' coding names; unknown keys are ignored. A required key
@@ -27,28 +28,33 @@ public:
     template <typename T>
     T required(QStringView codingName) const
     {
-        const auto it = m_values.constFind(codingName.toString());
-        if (it == m_values.cend()) {
+        const QJsonValue* value = find(codingName);
+        if (!value) {
             throw InputDecodingError(pathOf(codingName), QStringLiteral("required key is missing"));
         }
-        return InputJsonCoding<T>::decode(*it, pathOf(codingName));
+        return InputJsonCoding<T>::decode(*value, pathOf(codingName));
     }
 
     template <typename T>
     std::optional<T> optional(QStringView codingName) const
     {
-        const auto it = m_values.constFind(codingName.toString());
-        if (it == m_values.cend() || it->isNull() || it->isUndefined()) {
+        const QJsonValue* value = find(codingName);
+        if (!value || value->isNull() || value->isUndefined()) {
             return std::nullopt;
         }
-        return InputJsonCoding<T>::decode(*it, pathOf(codingName));
+        return InputJsonCoding<T>::decode(*value, pathOf(codingName));
     }
 
     const QString& path() const { return m_path; }
     QString pathOf(QStringView codingName) const;
 
 private:
-    QHash<QString, QJsonValue> m_values;
+    // The value under the coding name, or null.
+    const QJsonValue* find(QStringView codingName) const;
+
+    // Records have a handful of keys: a short list searched in order beats a hash table. Two keys
+    // that convert to the same name: the later one counts.
+    QList<std::pair<QString, QJsonValue>> m_values;
     QString m_path;
 };
 

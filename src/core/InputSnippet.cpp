@@ -4,12 +4,9 @@
 
 InputSnippet InputSnippet::decode(const InputJsonReader& reader)
 {
-    InputSnippet s;
-    s.id = reader.required<QUuid>(u"id");
-    s.trigger = reader.required<QString>(u"trigger");
-    s.expansion = reader.required<QString>(u"expansion");
-    s.revision = reader.required<qint64>(u"revision");
-    return s;
+    // Every member is given, so no fresh id is drawn only to be replaced.
+    return InputSnippet{reader.required<QUuid>(u"id"), reader.required<QString>(u"trigger"),
+                        reader.required<QString>(u"expansion"), reader.required<qint64>(u"revision")};
 }
 
 void InputSnippet::encode(InputJsonWriter& writer) const
