@@ -419,11 +419,13 @@ QCoro::Task<QList<Item>> fetchAll(std::shared_ptr<Context> context, QString path
     }
 }
 
+// Waits for a task and drops its outcome. The task is awaited in place: it may have been awaited
+// before, and then only gives its outcome once more.
 template <typename T>
-QCoro::Task<void> settle(QCoro::Task<T> task)
+QCoro::Task<void> settle(QCoro::Task<T>& task)
 {
     try {
-        co_await std::move(task);
+        co_await task;
     } catch (...) {
     }
 }
@@ -446,27 +448,19 @@ QCoro::Task<Pulled> pull(std::shared_ptr<Context> context)
     Pulled pulled;
     std::exception_ptr failure;
     try {
-        pulled.preferences = co_await std::move(preferencesTask);
+        pulled.preferences = co_await preferencesTask;
+        pulled.dictionary = co_await dictionaryTask;
+        pulled.snippets = co_await snippetsTask;
     } catch (...) {
         failure = std::current_exception();
     }
     if (failure) {
+        // A list read stops before its next page.
         cancel.cancel();
-        co_await settle(std::move(dictionaryTask));
-        co_await settle(std::move(snippetsTask));
+        co_await settle(dictionaryTask);
+        co_await settle(snippetsTask);
         std::rethrow_exception(failure);
     }
-    try {
-        pulled.dictionary = co_await std::move(dictionaryTask);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (failure) {
-        cancel.cancel();
-        co_await settle(std::move(snippetsTask));
-        std::rethrow_exception(failure);
-    }
-    pulled.snippets = co_await std::move(snippetsTask);
     co_return pulled;
 }
 

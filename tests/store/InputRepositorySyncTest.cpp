@@ -449,6 +449,18 @@ TEST_F(RepositorySyncTest, DiscardingConflictsDropsOnlyConflictedChangesAndSyncs
     EXPECT_TRUE(stored()->outbox[0].submitted);
 }
 
+TEST_F(RepositorySyncTest, ASyncOutlivesTheRepositoryThatStartedIt)
+{
+    queue({preferencesChange(QStringLiteral("sent"))});
+    service.on("PATCH", QStringLiteral("/v1/input-preferences"), Reply::json(envelope(preferencesResource(2))));
+    auto own = std::make_unique<InputRepository>(storage, serviceSender(service, transport), clock);
+    auto task = own->sync();
+    own.reset();
+    const InputCache cache = awaitTask(std::move(task));
+    EXPECT_TRUE(cache.outbox.isEmpty());
+    EXPECT_EQ(cache.lastSynced, clock->now());
+}
+
 struct ForeignCase
 {
     const char* name;
