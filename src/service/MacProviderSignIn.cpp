@@ -9,6 +9,7 @@
 #include <QCryptographicHash>
 #include <QDesktopServices>
 #include <QLoggingCategory>
+#include <QScopeGuard>
 #include <QUrlQuery>
 
 #include <sys/random.h>
@@ -22,19 +23,6 @@ QString urlSafeBase64(const QByteArray& bytes)
 {
     return QString::fromLatin1(bytes.toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals));
 }
-
-// Runs `body` on every way out of a scope.
-template <typename Body> class ScopeExit
-{
-public:
-    explicit ScopeExit(Body body) : m_body(std::move(body)) {}
-    ~ScopeExit() { m_body(); }
-    ScopeExit(const ScopeExit&) = delete;
-    ScopeExit& operator=(const ScopeExit&) = delete;
-
-private:
-    Body m_body;
-};
 
 QCoro::Task<void> expireAfter(std::shared_ptr<Clock> clock, Clock::Duration timeout, CancellationToken stop,
                               std::function<void()> onExpiry)
@@ -224,7 +212,7 @@ QCoro::Task<MacProviderCredential> MacProviderSignIn::signInWithGoogle(QWindow* 
         qCInfo(log(), "Google sign-in ended: no answer from the browser in time");
         cancellation.cancel();
     });
-    const ScopeExit cleanup([this, alive, signInID, expiry] {
+    const auto cleanup = qScopeGuard([this, alive, signInID, expiry] {
         expiry->cancel();
         if (!alive.expired()) {
             m_googleSignIns.erase(signInID);

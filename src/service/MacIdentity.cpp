@@ -1,0 +1,238 @@
+#include "service/MacIdentity.h"
+
+#include "core/Background.h"
+#include "core/HttpRequest.h"
+#include "core/InputCredentials.h"
+#include "core/InputDecoder.h"
+#include "core/InputEnvelope.h"
+#include "core/InputFailure.h"
+#include "core/WrenikClientContext.h"
+#include "core/WrenikRequestFailure.h"
+#include "service/HttpTransport.h"
+#include "service/InputAPI.h"
+#include "service/MacAuthError.h"
+#include "service/MacProviderSignIn.h"
+#include "store/InputCredentialStore.h"
+
+#include <QDateTime>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QRegularExpression>
+#include <QScopeGuard>
+#include <QSettings>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+const QString invalidResponseCode = QStringLiteral("INPUT_INVALID_RESPONSE");
+
+QString canonicalText(const QUuid& uuid)
+{
+    return uuid.toString(QUuid::WithoutBraces).toUpper();
+}
+
+double expiryTime(const InputJsonReader& reader, QStringView codingName)
+{
+    const QJsonValue value = reader.value(codingName);
+    if (value.isString()) {
+        if (const auto seconds = MacIdentity::internetDateTime(value.toString())) {
+            return *seconds;
+        }
+        throw InputFailure(invalidResponseCode);
+    }
+    // A number, or the decoder's own error for a missing key or another type.
+    return reader.required<double>(codingName);
+}
+
+// Sends one identity request. Free of any MacIdentity state, so it may outlive the object.
+QCoro::Task<QByteArray> postRequest(HttpTransport& transport, QString path, QMap<QString, QString> fields)
+{
+    QUrl url = InputAPI::baseURL();
+    QString basePath = url.path();
+    if (!basePath.endsWith(u'/')) {
+        basePath += u'/';
+    }
+    url.setPath(basePath + path);
+
+    HttpRequest request(url, QByteArrayLiteral("POST"));
+    request.timeout = 60s;
+    WrenikClientContext::make().apply(request);
+    request.setHeader(QByteArrayLiteral("Content-Type"), QByteArrayLiteral("application/json"));
+    QJsonObject object;
+    for (auto it = fields.cbegin(); it != fields.cend(); ++it) {
+        object.insert(it.key(), it.value());
+    }
+    request.body = QJsonDocument(object).toJson(QJsonDocument::Compact);
+
+    HttpResponse response;
+    try {
+        response = co_await transport.send(request);
+    } catch (...) {
+        WrenikRequestFailure::report(std::current_exception(), std::nullopt, request, u"http");
+        throw;
+    }
+    if (response.status < 100 || response.status > 599) {
+        throw InputFailure(invalidResponseCode);
+    }
+    if (response.status >= 200 && response.status <= 299) {
+        co_return response.body;
+    }
+    // The service's error body is never read.
+    WrenikRequestFailure::report(nullptr, response.status, request, u"http");
+    if (response.status == 429) {
+        throw MacAuthError::tooManyAttempts();
+    }
+    throw MacAuthError::unableToSignIn();
+}
+
+} // namespace
+
+MacIdentity::Tokens MacIdentity::Tokens::decode(const InputJsonReader& reader)
+{
+    Tokens tokens;
+    tokens.accessToken = reader.required<QString>(u"accessToken");
+    tokens.refreshToken = reader.required<QString>(u"refreshToken");
+    tokens.expiresAt = expiryTime(reader, u"expiresAt");
+    tokens.refreshExpiresAt = expiryTime(reader, u"refreshExpiresAt");
+    tokens.userIdentifier = reader.required<QUuid>(u"userIdentifier");
+    return tokens;
+}
+
+MacIdentity::MacIdentity(HttpTransport& transport, std::shared_ptr<InputCredentialStore> store,
+                         std::shared_ptr<QSettings> defaults)
+    : m_transport(transport), m_store(std::move(store)), m_defaults(std::move(defaults))
+{
+}
+
+bool MacIdentity::authenticating() const
+{
+    return m_state->authenticating;
+}
+
+QCoro::Task<QUuid> MacIdentity::signInWithEmail(QString email, QString password, std::optional<QString> code)
+{
+    QMap<QString, QString> body{
+        {QStringLiteral("client_id"), WrenikClientContext::desktopClientID.toString()},
+        {QStringLiteral("email"), email.trimmed()},
+        {QStringLiteral("password"), password},
+    };
+    QString path = QStringLiteral("identity/email/login");
+    if (code) {
+        path = QStringLiteral("identity/email/verify-and-register");
+        body.insert(QStringLiteral("code"), *code);
+    }
+    co_return co_await signIn(std::move(path), std::move(body));
+}
+
+QCoro::Task<QUuid> MacIdentity::signInWithProvider(MacProviderCredential credential)
+{
+    if (const auto* google = credential.google()) {
+        co_return co_await signIn(QStringLiteral("identity/login/google"),
+                                  {{QStringLiteral("client_id"), WrenikClientContext::desktopClientID.toString()},
+                                   {QStringLiteral("id_token"), google->token}});
+    }
+    const auto* apple = credential.apple();
+    co_return co_await signIn(QStringLiteral("identity/apple/native/exchange"),
+                              {{QStringLiteral("authorization_code"), apple->code},
+                               {QStringLiteral("state"), apple->proof.state},
+                               {QStringLiteral("nonce"), apple->proof.nonce},
+                               {QStringLiteral("code_verifier"), apple->proof.verifier},
+                               {QStringLiteral("redirect_uri"), MacProviderSignIn::redirectURI.toString()}});
+}
+
+QCoro::Task<QUuid> MacIdentity::signIn(QString path, QMap<QString, QString> body)
+{
+    // Copies: the sign-in may outlive this object.
+    const std::shared_ptr<State> state = m_state;
+    const std::shared_ptr<InputCredentialStore> store = m_store;
+    HttpTransport& transport = m_transport;
+
+    if (state->authenticating) {
+        throw MacAuthError::alreadyInProgress();
+    }
+    state->authenticating = true;
+    const auto done = qScopeGuard([state] { state->authenticating = false; });
+
+    body.insert(QStringLiteral("device_id"), canonicalText(installationID(*m_defaults)));
+    const QByteArray answer = co_await postRequest(transport, std::move(path), std::move(body));
+    const Tokens tokens = InputCoding::makeDecoder().decode<InputEnvelope<Tokens>>(answer).data;
+
+    // A session is stored only for the user that its access token names.
+    const std::optional<QUuid> subject = accessTokenSubject(tokens.accessToken);
+    if (!subject || *subject != tokens.userIdentifier) {
+        throw InputFailure(invalidResponseCode);
+    }
+    const InputCredentials credentials(tokens.accessToken, tokens.refreshToken, tokens.expiresAt,
+                                       tokens.refreshExpiresAt, tokens.userIdentifier);
+    co_await Background::run([store, credentials] { store->save(credentials, std::nullopt, {}); });
+    co_return tokens.userIdentifier;
+}
+
+QCoro::Task<void> MacIdentity::sendCode(QString email)
+{
+    co_await postRequest(m_transport, QStringLiteral("identity/email/send-code"),
+                         {{QStringLiteral("client_id"), WrenikClientContext::desktopClientID.toString()},
+                          {QStringLiteral("email"), email},
+                          {QStringLiteral("purpose"), QStringLiteral("register")}});
+}
+
+QCoro::Task<void> MacIdentity::confirmPasswordReset(QString email, QString code, QString newPassword)
+{
+    co_await postRequest(m_transport, QStringLiteral("identity/password/reset/confirm"),
+                         {{QStringLiteral("email"), email},
+                          {QStringLiteral("code"), code},
+                          {QStringLiteral("new_password"), newPassword}});
+}
+
+QCoro::Task<QByteArray> MacIdentity::post(QString path, QMap<QString, QString> body)
+{
+    co_return co_await postRequest(m_transport, std::move(path), std::move(body));
+}
+
+QUuid MacIdentity::installationID(QSettings& defaults)
+{
+    const QVariant stored = defaults.value(installationIDKey.toString());
+    if (stored.typeId() == QMetaType::QString) {
+        const QString text = stored.toString();
+        const QUuid uuid = text.size() == 36 ? QUuid::fromString(text) : QUuid();
+        if (!uuid.isNull()) {
+            return uuid;
+        }
+    }
+    const QUuid made = QUuid::createUuid();
+    defaults.setValue(installationIDKey.toString(), canonicalText(made));
+    return made;
+}
+
+bool MacIdentity::canRestoreSession(const InputCredentials& credentials, std::optional<bool> isGuest, double now)
+{
+    return isGuest == false && credentials.refreshExpiresAt > now &&
+           accessTokenSubject(credentials.accessToken) == credentials.userId;
+}
+
+std::optional<double> MacIdentity::internetDateTime(const QString& text)
+{
+    static const QRegularExpression pattern(
+        QStringLiteral(R"(^(\d{4})-(\d{2})-(\d{2})T(\d{2}):(\d{2}):(\d{2})(?:\.(\d+))?(Z|([+-])(\d{2}):(\d{2}))$)"));
+    const QRegularExpressionMatch match = pattern.match(text);
+    if (!match.hasMatch()) {
+        return std::nullopt;
+    }
+    const auto number = [&match](int group) { return match.captured(group).toInt(); };
+    const QDate date(number(1), number(2), number(3));
+    const QTime time(number(4), number(5), number(6));
+    if (!date.isValid() || !time.isValid()) {
+        return std::nullopt;
+    }
+    qint64 offset = 0;
+    if (match.captured(8) != u"Z") {
+        if (number(10) > 23 || number(11) > 59) {
+            return std::nullopt;
+        }
+        offset = (number(10) * 3600 + number(11) * 60) * (match.captured(9) == u"-" ? -1 : 1);
+    }
+    const double fraction = match.hasCaptured(7) ? (QStringLiteral("0.") + match.captured(7)).toDouble() : 0.0;
+    const qint64 seconds = QDateTime(date, time, Qt::UTC).toSecsSinceEpoch() - offset;
+    return static_cast<double>(seconds) + fraction;
+}
