@@ -127,18 +127,22 @@ QCoro::Task<QUuid> MacIdentity::signInWithEmail(QString email, QString password,
 
 QCoro::Task<QUuid> MacIdentity::signInWithProvider(MacProviderCredential credential)
 {
+    // Bodies are built apart from the co_await: GCC 12 miscompiles braced lists inside one.
+    QString path;
+    QMap<QString, QString> body;
     if (const auto* google = credential.google()) {
-        co_return co_await signIn(QStringLiteral("identity/login/google"),
-                                  {{QStringLiteral("client_id"), WrenikClientContext::desktopClientID.toString()},
-                                   {QStringLiteral("id_token"), google->token}});
+        path = QStringLiteral("identity/login/google");
+        body = {{QStringLiteral("client_id"), WrenikClientContext::desktopClientID.toString()},
+                {QStringLiteral("id_token"), google->token}};
+    } else if (const auto* apple = credential.apple()) {
+        path = QStringLiteral("identity/apple/native/exchange");
+        body = {{QStringLiteral("authorization_code"), apple->code},
+                {QStringLiteral("state"), apple->proof.state},
+                {QStringLiteral("nonce"), apple->proof.nonce},
+                {QStringLiteral("code_verifier"), apple->proof.verifier},
+                {QStringLiteral("redirect_uri"), MacProviderSignIn::redirectURI.toString()}};
     }
-    const auto* apple = credential.apple();
-    co_return co_await signIn(QStringLiteral("identity/apple/native/exchange"),
-                              {{QStringLiteral("authorization_code"), apple->code},
-                               {QStringLiteral("state"), apple->proof.state},
-                               {QStringLiteral("nonce"), apple->proof.nonce},
-                               {QStringLiteral("code_verifier"), apple->proof.verifier},
-                               {QStringLiteral("redirect_uri"), MacProviderSignIn::redirectURI.toString()}});
+    co_return co_await signIn(std::move(path), std::move(body));
 }
 
 QCoro::Task<QUuid> MacIdentity::signIn(QString path, QMap<QString, QString> body)
@@ -165,24 +169,26 @@ QCoro::Task<QUuid> MacIdentity::signIn(QString path, QMap<QString, QString> body
     }
     const InputCredentials credentials(tokens.accessToken, tokens.refreshToken, tokens.expiresAt,
                                        tokens.refreshExpiresAt, tokens.userIdentifier);
-    co_await Background::run([store, credentials] { store->save(credentials, std::nullopt, {}); });
+    // A named task: GCC 12 destroys a lambda made inside a co_await expression twice.
+    auto saving = Background::run([store, credentials] { store->save(credentials, std::nullopt, {}); });
+    co_await std::move(saving);
     co_return tokens.userIdentifier;
 }
 
 QCoro::Task<void> MacIdentity::sendCode(QString email)
 {
-    co_await postRequest(m_transport, QStringLiteral("identity/email/send-code"),
-                         {{QStringLiteral("client_id"), WrenikClientContext::desktopClientID.toString()},
-                          {QStringLiteral("email"), email},
-                          {QStringLiteral("purpose"), QStringLiteral("register")}});
+    QMap<QString, QString> body{{QStringLiteral("client_id"), WrenikClientContext::desktopClientID.toString()},
+                                {QStringLiteral("email"), email},
+                                {QStringLiteral("purpose"), QStringLiteral("register")}};
+    co_await postRequest(m_transport, QStringLiteral("identity/email/send-code"), std::move(body));
 }
 
 QCoro::Task<void> MacIdentity::confirmPasswordReset(QString email, QString code, QString newPassword)
 {
-    co_await postRequest(m_transport, QStringLiteral("identity/password/reset/confirm"),
-                         {{QStringLiteral("email"), email},
-                          {QStringLiteral("code"), code},
-                          {QStringLiteral("new_password"), newPassword}});
+    QMap<QString, QString> body{{QStringLiteral("email"), email},
+                                {QStringLiteral("code"), code},
+                                {QStringLiteral("new_password"), newPassword}};
+    co_await postRequest(m_transport, QStringLiteral("identity/password/reset/confirm"), std::move(body));
 }
 
 QCoro::Task<QByteArray> MacIdentity::post(QString path, QMap<QString, QString> body)

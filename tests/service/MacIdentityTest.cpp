@@ -295,7 +295,10 @@ TEST_F(MacIdentityTest, TokenOfAnotherUserStoresNothing)
 TEST_F(MacIdentityTest, UnreadableAnswerOrLostConnectionFailsWithoutStoring)
 {
     service.enqueue("POST", "/v1/identity/email/login", Reply::json(R"({"data":{"access_token":"x"}})"));
-    service.enqueue("POST", "/v1/identity/email/login", Reply::withEnding(Reply::Ending::CloseWithoutReply));
+    Reply cut = Reply::json(tokenAnswer(accessTokenFor(user)));
+    cut.ending = Reply::Ending::CutBody;
+    cut.cutAfter = 10;
+    service.enqueue("POST", "/v1/identity/email/login", cut);
     QSignalSpy reports(&NotificationCenter::instance(), &NotificationCenter::wrenikRequestFailure);
 
     EXPECT_EQ(finish(identity.signInWithEmail(QStringLiteral("a@b.c"), QStringLiteral("pw"))).error,
