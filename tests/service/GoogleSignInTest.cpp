@@ -4,6 +4,7 @@
 #include "service/MacProviderSignIn.h"
 #include "support/FakeService.h"
 #include "support/LogCapture.h"
+#include "support/TestTokens.h"
 #include "support/VirtualClock.h"
 
 #include <QDeadlineTimer>
@@ -23,16 +24,6 @@ namespace {
 
 const QString clientID = QStringLiteral("1234-desktop.apps.googleusercontent.com");
 const QString serverClientID = QStringLiteral("1234-server.apps.googleusercontent.com");
-
-// An ID token as Google shapes it; only its payload matters here.
-QString idToken(const QJsonObject& payload)
-{
-    const auto part = [](const QByteArray& bytes) {
-        return bytes.toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals);
-    };
-    return QString::fromLatin1(part(R"({"alg":"RS256"})") + '.' +
-                               part(QJsonDocument(payload).toJson(QJsonDocument::Compact)) + '.' + part("signature"));
-}
 
 QByteArray tokenReply(const QString& token)
 {
@@ -133,8 +124,8 @@ protected:
 
 TEST_F(GoogleSignIn, CompletesWithTheIdTokenAndTheEmailLabel)
 {
-    const QString token = idToken({{QStringLiteral("email"), QStringLiteral("ada@example.com")},
-                                   {QStringLiteral("sub"), QStringLiteral("1084")}});
+    const QString token = unsignedJwt({{QStringLiteral("email"), QStringLiteral("ada@example.com")},
+                                       {QStringLiteral("sub"), QStringLiteral("1084")}});
     service.on("POST", "/token", Reply::json(tokenReply(token)));
     auto signIn = make();
 
@@ -180,7 +171,7 @@ TEST_F(GoogleSignIn, CompletesWithTheIdTokenAndTheEmailLabel)
 TEST_F(GoogleSignIn, ConfiguredClientSecretIsSentWithTheExchange)
 {
     service.on("POST", "/token",
-               Reply::json(tokenReply(idToken({{QStringLiteral("email"), QStringLiteral("a@b.c")}}))));
+               Reply::json(tokenReply(unsignedJwt({{QStringLiteral("email"), QStringLiteral("a@b.c")}}))));
     auto signIn = make({{ApplicationInfo::googleClientIDKey.toString(), clientID},
                         {ApplicationInfo::googleServerClientIDKey.toString(), serverClientID},
                         {ApplicationInfo::googleClientSecretKey.toString(), QStringLiteral("GOCSPX-a+b")}});
@@ -191,7 +182,7 @@ TEST_F(GoogleSignIn, ConfiguredClientSecretIsSentWithTheExchange)
 
 TEST_F(GoogleSignIn, TokenWithoutEmailIsLabelledGoogleAccount)
 {
-    service.on("POST", "/token", Reply::json(tokenReply(idToken({{QStringLiteral("sub"), QStringLiteral("1")}}))));
+    service.on("POST", "/token", Reply::json(tokenReply(unsignedJwt({{QStringLiteral("sub"), QStringLiteral("1")}}))));
     auto signIn = make();
     const Outcome outcome = run(*signIn);
     ASSERT_TRUE(std::holds_alternative<MacProviderCredential>(outcome));
@@ -234,7 +225,7 @@ TEST_F(GoogleSignIn, RefusalInTheBrowserIsCancelled)
 TEST_F(GoogleSignIn, RedirectWithAnotherStateIsIgnored)
 {
     service.on("POST", "/token",
-               Reply::json(tokenReply(idToken({{QStringLiteral("email"), QStringLiteral("a@b.c")}}))));
+               Reply::json(tokenReply(unsignedJwt({{QStringLiteral("email"), QStringLiteral("a@b.c")}}))));
     auto forged = std::make_shared<BrowserVisit>();
     userAction = [this, forged](const QString&) {
         // A forged redirect arrives first; the real one follows once it was answered.

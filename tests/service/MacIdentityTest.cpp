@@ -1,3 +1,4 @@
+#include "service/MacIdentity.h"
 #include "core/InputCredentials.h"
 #include "core/InputDecoder.h"
 #include "core/InputDecodingError.h"
@@ -7,12 +8,12 @@
 #include "core/URLError.h"
 #include "service/HttpTransport.h"
 #include "service/MacAuthError.h"
-#include "service/MacIdentity.h"
 #include "store/InputCredentialStore.h"
 #include "support/FakeKeychain.h"
 #include "support/FakeService.h"
 #include "support/InputProductTesting.h"
 #include "support/ServiceEndpointTesting.h"
+#include "support/TestTokens.h"
 #include "support/VirtualClock.h"
 
 #include <QJsonDocument>
@@ -31,18 +32,9 @@ namespace {
 const QUuid user = QUuid::fromString(QStringLiteral("6f1c2a9e-2f52-4c8e-9b0b-7d3c1d2e4f50"));
 const QUuid otherUser = QUuid::fromString(QStringLiteral("0f8fad5b-d9cb-469f-a165-70867728950e"));
 
-QString jwt(const QJsonObject& payload)
-{
-    const auto part = [](const QByteArray& bytes) {
-        return bytes.toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals);
-    };
-    return QString::fromLatin1(part(R"({"alg":"HS256"})") + '.' +
-                               part(QJsonDocument(payload).toJson(QJsonDocument::Compact)) + '.' + part("sig"));
-}
-
 QString accessTokenFor(const QUuid& subject)
 {
-    return jwt({{QStringLiteral("sub"), subject.toString(QUuid::WithoutBraces)}});
+    return unsignedJwt({{QStringLiteral("sub"), subject.toString(QUuid::WithoutBraces)}});
 }
 
 QByteArray tokenAnswer(const QString& accessToken, const QJsonValue& expiresAt = 1'900'000'000.5,
@@ -65,8 +57,7 @@ QJsonObject bodyOf(const FakeService::Request& request)
 }
 
 // What an awaited operation ended in: its value, or a short description of its error.
-template <typename T>
-struct Ended
+template <typename T> struct Ended
 {
     std::optional<T> value;
     QString error;
@@ -89,8 +80,7 @@ QString describe(std::exception_ptr error)
     }
 }
 
-template <typename T>
-QCoro::Task<Ended<T>> ending(QCoro::Task<T> task)
+template <typename T> QCoro::Task<Ended<T>> ending(QCoro::Task<T> task)
 {
     Ended<T> ended;
     try {
@@ -113,8 +103,7 @@ QCoro::Task<Ended<bool>> ending(QCoro::Task<void> task)
     co_return ended;
 }
 
-template <typename Task>
-auto finish(Task task)
+template <typename Task> auto finish(Task task)
 {
     return QCoro::waitFor(ending(std::move(task)));
 }
@@ -199,21 +188,22 @@ TEST_F(MacIdentityTest, ProviderExchangesSendTheirOwnKeys)
     MacProviderCredential google{MacProviderCredential::Google{QStringLiteral("id-token"), QStringLiteral("a@b.c")}};
     ASSERT_EQ(finish(identity.signInWithProvider(google)).value, user);
     MacProviderCredential apple{MacProviderCredential::Apple{
-        QStringLiteral("auth-code"), AppleLoginProof{QStringLiteral("st"), QStringLiteral("no"), QStringLiteral("ve")}}};
+        QStringLiteral("auth-code"),
+        AppleLoginProof{QStringLiteral("st"), QStringLiteral("no"), QStringLiteral("ve")}}};
     ASSERT_EQ(finish(identity.signInWithProvider(apple)).value, user);
 
     const auto requests = service.requests();
     ASSERT_EQ(requests.size(), 2);
     EXPECT_EQ(bodyOf(requests[0]), (QJsonObject{{QStringLiteral("client_id"), QStringLiteral("wrenik-macos")},
-                                               {QStringLiteral("id_token"), QStringLiteral("id-token")},
-                                               {QStringLiteral("device_id"), installationText()}}));
-    EXPECT_EQ(bodyOf(requests[1]),
-              (QJsonObject{{QStringLiteral("authorization_code"), QStringLiteral("auth-code")},
-                           {QStringLiteral("state"), QStringLiteral("st")},
-                           {QStringLiteral("nonce"), QStringLiteral("no")},
-                           {QStringLiteral("code_verifier"), QStringLiteral("ve")},
-                           {QStringLiteral("redirect_uri"), QStringLiteral("com.duskmarrowfield.wrenikmacos://auth/apple")},
-                           {QStringLiteral("device_id"), installationText()}}));
+                                                {QStringLiteral("id_token"), QStringLiteral("id-token")},
+                                                {QStringLiteral("device_id"), installationText()}}));
+    EXPECT_EQ(bodyOf(requests[1]), (QJsonObject{{QStringLiteral("authorization_code"), QStringLiteral("auth-code")},
+                                                {QStringLiteral("state"), QStringLiteral("st")},
+                                                {QStringLiteral("nonce"), QStringLiteral("no")},
+                                                {QStringLiteral("code_verifier"), QStringLiteral("ve")},
+                                                {QStringLiteral("redirect_uri"),
+                                                 QStringLiteral("com.duskmarrowfield.wrenikmacos://auth/apple")},
+                                                {QStringLiteral("device_id"), installationText()}}));
 }
 
 TEST_F(MacIdentityTest, SecondSignInWhileOneRunsIsRefusedAtOnce)
@@ -281,7 +271,8 @@ TEST_F(MacIdentityTest, TokenOfAnotherUserStoresNothing)
     InputCredentials earlier(accessTokenFor(otherUser), QStringLiteral("old"), 1, 2, otherUser);
     store->save(earlier, std::nullopt, {});
     service.enqueue("POST", "/v1/identity/email/login", Reply::json(tokenAnswer(accessTokenFor(otherUser))));
-    service.enqueue("POST", "/v1/identity/email/login", Reply::json(tokenAnswer(jwt({{QStringLiteral("name"), 1}}))));
+    service.enqueue("POST", "/v1/identity/email/login",
+                    Reply::json(tokenAnswer(unsignedJwt({{QStringLiteral("name"), 1}}))));
     service.enqueue("POST", "/v1/identity/email/login", Reply::json(tokenAnswer(QStringLiteral("opaque"))));
 
     for (int attempt = 0; attempt < 3; ++attempt) {
@@ -326,7 +317,8 @@ class MacIdentityExpiry : public testing::TestWithParam<ExpiryCase>
 TEST_P(MacIdentityExpiry, ReadsNumbersAndInternetDates)
 {
     const ExpiryCase& c = GetParam();
-    QJsonObject data = QJsonDocument::fromJson(tokenAnswer(QStringLiteral("a"))).object()[QStringLiteral("data")].toObject();
+    QJsonObject data =
+        QJsonDocument::fromJson(tokenAnswer(QStringLiteral("a"))).object()[QStringLiteral("data")].toObject();
     if (c.value.isUndefined()) {
         data.remove(QStringLiteral("expires_at"));
     } else {
@@ -375,11 +367,11 @@ TEST_F(MacIdentityTest, CodeAndResetRequestsSendTheirArgumentsAsGiven)
     const auto requests = service.requests();
     ASSERT_EQ(requests.size(), 3);
     EXPECT_EQ(bodyOf(requests[0]), (QJsonObject{{QStringLiteral("client_id"), QStringLiteral("wrenik-macos")},
-                                               {QStringLiteral("email"), QStringLiteral(" a@b.c\n")},
-                                               {QStringLiteral("purpose"), QStringLiteral("register")}}));
+                                                {QStringLiteral("email"), QStringLiteral(" a@b.c\n")},
+                                                {QStringLiteral("purpose"), QStringLiteral("register")}}));
     EXPECT_EQ(bodyOf(requests[1]), (QJsonObject{{QStringLiteral("email"), QStringLiteral(" a@b.c")},
-                                               {QStringLiteral("code"), QStringLiteral("123456")},
-                                               {QStringLiteral("new_password"), QStringLiteral("new pw")}}));
+                                                {QStringLiteral("code"), QStringLiteral("123456")},
+                                                {QStringLiteral("new_password"), QStringLiteral("new pw")}}));
     EXPECT_EQ(bodyOf(requests[2]), (QJsonObject{{QStringLiteral("email"), QStringLiteral("a@b.c")}}));
     EXPECT_FALSE(identity.authenticating());
 }
@@ -422,7 +414,7 @@ TEST(MacIdentityRestore, OnlyAKnownNonGuestSessionOfItsOwnUserIsRestored)
     EXPECT_FALSE(MacIdentity::canRestoreSession(session, true, 1999));
     EXPECT_FALSE(MacIdentity::canRestoreSession(session, false, 2000));
     InputCredentials noSubject = session;
-    noSubject.accessToken = jwt({{QStringLiteral("email"), QStringLiteral("a@b.c")}});
+    noSubject.accessToken = unsignedJwt({{QStringLiteral("email"), QStringLiteral("a@b.c")}});
     EXPECT_FALSE(MacIdentity::canRestoreSession(noSubject, false, 1999));
     InputCredentials otherSubject = session;
     otherSubject.accessToken = accessTokenFor(otherUser);
