@@ -130,16 +130,16 @@ GoogleSignInFlow::Error::Error(QStringView errorDomain, long errorCode)
 {
 }
 
-GoogleSignInFlow::GoogleSignInFlow(std::shared_ptr<HttpTransport> transport, URLOpener openURL, Endpoints endpoints)
-    : m_transport(std::move(transport)), m_openURL(std::move(openURL)), m_endpoints(std::move(endpoints))
+GoogleSignInFlow::GoogleSignInFlow(HttpTransport& transport, URLOpener openURL, Endpoints endpoints)
+    : m_transport(transport), m_openURL(std::move(openURL)), m_endpoints(std::move(endpoints))
 {
 }
 
 QCoro::Task<GoogleSignInFlow::Result> GoogleSignInFlow::signIn(Configuration configuration, CancellationToken token)
 {
-    // Everything the flow needs after its first suspension is copied here, so it does not depend on
-    // this object living until the user comes back from the browser.
-    const std::shared_ptr<HttpTransport> transport = m_transport;
+    // Everything the flow needs after its first suspension is copied here (the transport outlives it
+    // by contract), so it does not depend on this object living until the user comes back.
+    HttpTransport& transport = m_transport;
     const URLOpener openURL = m_openURL;
     const Endpoints endpoints = m_endpoints;
 
@@ -199,7 +199,7 @@ QCoro::Task<GoogleSignInFlow::Result> GoogleSignInFlow::signIn(Configuration con
     request.setHeader("Accept", "application/json");
     request.timeout = 60s;
     request.body = formEncoded(fields);
-    const HttpResponse response = co_await transport->send(std::move(request), token);
+    const HttpResponse response = co_await transport.send(std::move(request), token);
     if (response.status < 200 || response.status > 299) {
         throw Error(Error::tokenEndpointDomain, response.status);
     }

@@ -68,7 +68,8 @@ public:
         std::string m_what;
     };
 
-    GoogleSignInFlow(std::shared_ptr<HttpTransport> transport, URLOpener openURL, Endpoints endpoints);
+    // `transport` must outlive every sign-in (the process's shared session does).
+    GoogleSignInFlow(HttpTransport& transport, URLOpener openURL, Endpoints endpoints);
 
     // Runs one sign-in. Throws Error, URLError for a failed exchange, or CancellationError when the
     // token is cancelled first (the user never finished in the browser).
@@ -80,7 +81,7 @@ public:
     const Endpoints& endpoints() const { return m_endpoints; }
 
 private:
-    std::shared_ptr<HttpTransport> m_transport;
+    HttpTransport& m_transport;
     URLOpener m_openURL;
     Endpoints m_endpoints;
 };

@@ -54,9 +54,10 @@ struct MacProviderSignIn::Session
 MacProviderSignIn::MacProviderSignIn(Dependencies dependencies, QObject* parent)
     : QObject(parent), m_clock(std::move(dependencies.clock)), m_openURL(std::move(dependencies.openURL)),
       m_info(std::move(dependencies.info)), m_pendingTimeout(dependencies.pendingTimeout),
-      m_google(std::make_unique<GoogleSignInFlow>(std::move(dependencies.transport), m_openURL,
+      m_google(std::make_unique<GoogleSignInFlow>(*dependencies.transport, m_openURL,
                                                   std::move(dependencies.googleEndpoints)))
 {
+    Q_ASSERT(m_clock);
 }
 
 MacProviderSignIn::~MacProviderSignIn()

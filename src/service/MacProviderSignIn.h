@@ -53,7 +53,8 @@ public:
     struct Dependencies
     {
         std::shared_ptr<Clock> clock;
-        std::shared_ptr<HttpTransport> transport;
+        // For the Google token exchange; must outlive every sign-in (the shared session does).
+        HttpTransport* transport = nullptr;
         // Shows a page in the user's browser; false when it could not.
         URLOpener openURL;
         // Where the Google client identifiers come from.

@@ -50,7 +50,7 @@ protected:
     {
         MacProviderSignIn::Dependencies dependencies;
         dependencies.clock = clock;
-        dependencies.transport = std::make_shared<HttpTransport>();
+        dependencies.transport = &transport;
         dependencies.openURL = [this, browserOpens](const QUrl& url) {
             opened.append(url);
             return browserOpens;
@@ -73,6 +73,7 @@ protected:
         return QStringLiteral("com.duskmarrowfield.wrenikmacos://auth/apple?state=%1&%2").arg(sentState, extra);
     }
 
+    HttpTransport transport;
     std::shared_ptr<VirtualClock> clock = std::make_shared<VirtualClock>();
     QList<QUrl> opened;
 };

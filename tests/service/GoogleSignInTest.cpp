@@ -86,7 +86,7 @@ protected:
     {
         MacProviderSignIn::Dependencies dependencies;
         dependencies.clock = clock;
-        dependencies.transport = std::make_shared<HttpTransport>();
+        dependencies.transport = &transport;
         dependencies.info = ApplicationInfo(std::move(entries));
         dependencies.googleEndpoints.authorization = service.url(QStringLiteral("/o/oauth2/v2/auth"));
         dependencies.googleEndpoints.token = service.url(QStringLiteral("/token"));
@@ -114,6 +114,7 @@ protected:
     }
 
     FakeService service;
+    HttpTransport transport;
     std::shared_ptr<VirtualClock> clock = std::make_shared<VirtualClock>();
     std::shared_ptr<HttpTransport> browser = std::make_shared<HttpTransport>();
     std::shared_ptr<BrowserVisit> lastVisit = std::make_shared<BrowserVisit>();

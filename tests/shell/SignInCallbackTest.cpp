@@ -42,7 +42,8 @@ TEST(SignInCallback, SecondProcessHandsTheCallbackToTheRunningInstance)
     QList<QUrl> opened;
     MacProviderSignIn::Dependencies dependencies;
     dependencies.clock = std::make_shared<VirtualClock>();
-    dependencies.transport = std::make_shared<HttpTransport>();
+    HttpTransport transport;
+    dependencies.transport = &transport;
     dependencies.openURL = [&opened](const QUrl& url) {
         opened.append(url);
         return true;
