@@ -143,7 +143,9 @@ QCoro::Task<HttpResponse> HttpTransport::send(HttpRequest request, CancellationT
                 alive->cancel(*id);
             }
         });
-        Engine::Outcome outcome = co_await Transaction(*engine, request, deadline, idle, &context, id);
+        // A named awaiter: GCC 12 mishandles temporaries in the operand of co_await.
+        Transaction transaction(*engine, request, deadline, idle, &context, id);
+        Engine::Outcome outcome = co_await transaction;
         QObject::disconnect(connection);
 
         transactions.push_back(outcome.metrics);

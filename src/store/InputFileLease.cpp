@@ -35,7 +35,9 @@ QCoro::Task<std::unique_ptr<InputFileLease>> InputFileLease::acquire(QString loc
             co_return std::unique_ptr<InputFileLease>(new InputFileLease(descriptor));
         }
         LockFile::close(descriptor);
-        co_await clock->sleepFor(retryInterval, cancel);
+        // Called first, awaited by name: GCC 12 mishandles arguments inside a co_await operand.
+        auto pause = clock->sleepFor(retryInterval, cancel);
+        co_await std::move(pause);
     }
 }
 

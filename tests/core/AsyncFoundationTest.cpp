@@ -28,10 +28,11 @@ TEST(BackgroundRun, EventLoopKeepsServingWhileWorkBlocks)
     const Qt::HANDLE uiThread = QThread::currentThreadId();
     // The coroutine keeps a pointer to its lambda: the lambda must outlive it.
     auto body = [&]() -> QCoro::Task<Qt::HANDLE> {
-        co_return co_await Background::run([] {
+        auto working = Background::run([] {
             std::this_thread::sleep_for(150ms);
             return QThread::currentThreadId();
         });
+        co_return co_await std::move(working);
     };
     auto task = body();
     const Qt::HANDLE workerThread = QCoro::waitFor(task);
@@ -44,7 +45,8 @@ TEST(BackgroundRun, RethrowsTheWorksErrorInTheAwaitingCoroutine)
 {
     auto task = []() -> QCoro::Task<QString> {
         try {
-            co_await Background::run([] { throw InputFailure(QStringLiteral("INPUT_STORAGE_UNAVAILABLE")); });
+            auto working = Background::run([] { throw InputFailure(QStringLiteral("INPUT_STORAGE_UNAVAILABLE")); });
+            co_await std::move(working);
         } catch (const InputFailure& failure) {
             co_return failure.effectiveCode().value_or(QString());
         }
@@ -56,7 +58,8 @@ TEST(BackgroundRun, RethrowsTheWorksErrorInTheAwaitingCoroutine)
 TEST(BackgroundRun, ResumesOnTheAwaitingThread)
 {
     auto task = []() -> QCoro::Task<Qt::HANDLE> {
-        co_await Background::run([] { return 1; });
+        auto working = Background::run([] { return 1; });
+        co_await std::move(working);
         co_return QThread::currentThreadId();
     }();
     EXPECT_EQ(QCoro::waitFor(task), QThread::currentThreadId());
@@ -67,7 +70,8 @@ TEST(VirtualClockSleep, LongSleepsFinishInVirtualTime)
     VirtualClock clock;
     std::vector<int> order;
     auto sleeper = [&](Clock::Duration d, int id) -> QCoro::Task<void> {
-        co_await clock.sleepFor(d);
+        auto sleeping = clock.sleepFor(d);
+        co_await std::move(sleeping);
         order.push_back(id);
     };
     const auto start = clock.continuous();
@@ -90,7 +94,8 @@ TEST(VirtualClockSleep, SleeperSeesItsOwnDeadlineAsNow)
     std::optional<Clock::Duration> wokeAt;
     // The coroutine keeps a pointer to its lambda: the lambda must outlive it.
     auto body = [&]() -> QCoro::Task<void> {
-        co_await clock.sleepFor(10s);
+        auto sleeping = clock.sleepFor(10s);
+        co_await std::move(sleeping);
         wokeAt = clock.continuous();
     };
     auto task = body();

@@ -15,7 +15,8 @@ TEST(SingleFlightTest, ConcurrentCallersShareOneRun)
     int starts = 0;
     auto operation = [&]() -> QCoro::Task<int> {
         ++starts;
-        co_await clock.sleepFor(1s);
+        auto sleeping = clock.sleepFor(1s);
+        co_await std::move(sleeping);
         co_return 42;
     };
     std::vector<int> results;
@@ -44,7 +45,8 @@ TEST(SingleFlightTest, EveryJoinerReceivesTheSameFailure)
     VirtualClock clock;
     SingleFlight<int> flight;
     auto failing = [&]() -> QCoro::Task<int> {
-        co_await clock.sleepFor(1s);
+        auto sleeping = clock.sleepFor(1s);
+        co_await std::move(sleeping);
         throw InputFailure(QStringLiteral("INPUT_REFRESH_FAILED"));
     };
     int failures = 0;

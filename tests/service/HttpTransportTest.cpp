@@ -26,11 +26,12 @@ QCoro::Task<Outcome> sendAsync(HttpTransport* transport, HttpRequest request, Ca
 {
     Outcome outcome;
     try {
-        outcome.response = co_await transport->send(std::move(request), token,
-                                                    [&outcome](const std::vector<HttpTransactionMetrics>& all) {
-                                                        outcome.transactions = all;
-                                                        ++outcome.metricsCalls;
-                                                    });
+        auto sending = transport->send(std::move(request), token,
+                                       [&outcome](const std::vector<HttpTransactionMetrics>& all) {
+                                           outcome.transactions = all;
+                                           ++outcome.metricsCalls;
+                                       });
+        outcome.response = co_await std::move(sending);
     } catch (const URLError& error) {
         outcome.error = error.code;
     }

@@ -15,7 +15,8 @@ namespace {
 
 QCoro::Task<int> sendAsync(HttpRequest request)
 {
-    const HttpResponse response = co_await InputAPI::session().send(std::move(request));
+    auto sending = InputAPI::session().send(std::move(request));
+    const HttpResponse response = co_await std::move(sending);
     co_return response.status;
 }
 

@@ -26,7 +26,8 @@ const QUuid requestID = QUuid::fromString(QStringLiteral("3f2504e0-4f89-11d3-9a0
 QCoro::Task<int> sendAsync(HttpTransport* transport, HttpRequest request, InputNetworkTiming timing)
 {
     try {
-        const HttpResponse response = co_await transport->send(std::move(request), {}, timing.observer());
+        auto sending = transport->send(std::move(request), {}, timing.observer());
+        const HttpResponse response = co_await std::move(sending);
         co_return response.status;
     } catch (const URLError& error) {
         co_return error.code;

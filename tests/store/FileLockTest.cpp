@@ -78,7 +78,8 @@ protected:
     QCoro::Task<void> acquireLease(double timeout, CancellationToken cancel = {})
     {
         try {
-            lease = co_await InputFileLease::acquire(lockPath(), timeout, clock, cancel);
+            auto acquiring = InputFileLease::acquire(lockPath(), timeout, clock, cancel);
+            lease = co_await std::move(acquiring);
         } catch (const InputFailure& failure) {
             failureCode = codeOf(failure);
         } catch (const CancellationError&) {
