@@ -1,6 +1,7 @@
 #include "core/ApplicationInfo.h"
 #include "core/ServiceEndpointError.h"
 #include "service/InputAPI.h"
+#include "service/MacClientTelemetry.h"
 #include "service/MacProviderSignIn.h"
 #include "service/OpenURLChannel.h"
 
@@ -47,7 +48,12 @@ int main(int argc, char* argv[])
     parser.addVersionOption();
     parser.addPositionalArgument(QStringLiteral("url"), QStringLiteral("An address to open (a sign-in callback)."),
                                  QStringLiteral("[url]"));
-    parser.process(app);
+    // The telemetry switches are read by telemetry itself from the launch arguments; the parser only
+    // has to let them through.
+    QStringList launchArguments = QCoreApplication::arguments();
+    launchArguments.removeAll(MacClientTelemetry::disabledArgument.toString());
+    launchArguments.removeAll(MacClientTelemetry::syntheticProbeArgument.toString());
+    parser.process(launchArguments);
 
     // The desktop starts the program with the sign-in callback address; the instance that waits for
     // it is already running, so hand the address over and leave.
