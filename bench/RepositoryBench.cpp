@@ -91,13 +91,14 @@ void mergePullWithFiles(benchmark::State& state)
 }
 BENCHMARK(mergePullWithFiles)->Unit(benchmark::kMillisecond);
 
-// A new dictionary entry saved into a cache of 500 entries, as the repository's edit does it.
+// A new dictionary entry saved into a cache of as many entries as the argument says, as the
+// repository's edit does it. The CPU column leaves out the waits for the disk (two flushes).
 void localEdit(benchmark::State& state)
 {
     QTemporaryDir dir;
     const InputSharedStorage storage(userId, dir.path(), *Clock::system());
     InputCache base;
-    base.dictionary = serviceDictionary(500);
+    base.dictionary = serviceDictionary(static_cast<int>(state.range(0)));
     storage.write(base, InputCache::fileName);
     int queued = 0;
     for (auto _ : state) {
@@ -117,7 +118,7 @@ void localEdit(benchmark::State& state)
         ++queued;
     }
 }
-BENCHMARK(localEdit)->Unit(benchmark::kMillisecond);
+BENCHMARK(localEdit)->Arg(0)->Arg(100)->Arg(500)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
