@@ -110,6 +110,8 @@ public:
                           const QList<DictionaryEntry>& dictionary, const QList<InputSnippet>& snippets,
                           const QDateTime& now);
 
+    // What a call needs (storage, sender, clock, the queue of file work); kept alive by every call
+    // until it ends. Defined with the implementation.
     struct Context;
 
 private:
