@@ -34,10 +34,11 @@ InputCache cacheWithFullOutbox(const QList<DictionaryEntry>& listed)
     cache.dictionary = listed;
     for (int n = 0; n < 40; ++n) {
         const DictionaryEntry entry = listed[n];
-        const QByteArray body = QStringLiteral(R"({"id":"%1","term":"edited %2","language_tag":"en","spoken_forms":[]})")
-                                    .arg(entry.id.toString(QUuid::WithoutBraces).toUpper())
-                                    .arg(n)
-                                    .toUtf8();
+        const QByteArray body =
+            QStringLiteral(R"({"id":"%1","term":"edited %2","language_tag":"en","spoken_forms":[]})")
+                .arg(entry.id.toString(QUuid::WithoutBraces).toUpper())
+                .arg(n)
+                .toUtf8();
         InputRepository::queueEntrySave(cache, InputRepository::dictionaryPath, entry.id, entry.revision, body);
     }
     for (int n = 0; n < 30; ++n) {
@@ -84,9 +85,8 @@ void mergePullWithFiles(benchmark::State& state)
     storage.write(cacheWithFullOutbox(pulled), InputCache::fileName);
     const QDateTime now = QDateTime::currentDateTimeUtc();
     for (auto _ : state) {
-        benchmark::DoNotOptimize(storage.updateCache([&](InputCache& cache) {
-            InputRepository::mergePull(cache, PreferencesResource(), pulled, {}, now);
-        }));
+        benchmark::DoNotOptimize(storage.updateCache(
+            [&](InputCache& cache) { InputRepository::mergePull(cache, PreferencesResource(), pulled, {}, now); }));
     }
 }
 BENCHMARK(mergePullWithFiles)->Unit(benchmark::kMillisecond);

@@ -3,8 +3,8 @@
 #include "core/InputJsonCoding.h"
 #include "core/InputJsonWriter.h"
 
-#include <QList>
 #include <QJsonObject>
+#include <QList>
 
 #include <optional>
 #include <utility>

@@ -60,7 +60,7 @@ QString entryTag(qint64 revision)
 QString collectionPath(InputRepository::Collection collection)
 {
     return collection == InputRepository::Collection::dictionary ? InputRepository::dictionaryPath
-                                                                  : InputRepository::snippetsPath;
+                                                                 : InputRepository::snippetsPath;
 }
 
 // JSON text parsed into an object; a parse failure is thrown, any other value reads as empty.
@@ -99,11 +99,13 @@ bool isRepositoryRequest(const InputMutation& change)
     static const QRegularExpression path(QRegularExpression::anchoredPattern(
         QStringLiteral("input-(preferences|dictionary|snippets)"
                        "(/[0-9A-F]{8}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{12})?")));
-    const bool knownMethod = change.method == patchMethod || change.method == postMethod || change.method == deleteMethod;
+    const bool knownMethod =
+        change.method == patchMethod || change.method == postMethod || change.method == deleteMethod;
     return knownMethod && path.match(change.path).hasMatch();
 }
 
 template <typename Entry>
+
 void removeEntries(QList<Entry>& entries, const QUuid& id)
 {
     entries.removeIf([&](const Entry& entry) { return entry.id == id; });
@@ -210,7 +212,8 @@ void applyPreferencesAnswer(InputCache& cache, const QUuid& sent, const Preferen
 // The answer to an entry change: the change leaves; when the service moved the entry exactly one
 // revision on, the next queued change of that entry is tagged with the new revision. The lists
 // learn the revision from the next pull.
-void applyEntryAnswer(InputCache& cache, const InputMutation& sent, const std::optional<InputRepository::EntryRevision>& answer)
+void applyEntryAnswer(InputCache& cache, const InputMutation& sent,
+                      const std::optional<InputRepository::EntryRevision>& answer)
 {
     removeChange(cache, sent.id);
     if (!answer) {
@@ -233,6 +236,7 @@ void applyEntryAnswer(InputCache& cache, const InputMutation& sent, const std::o
 }
 
 template <typename T>
+
 T decodeData(const QByteArray& answer)
 {
     return InputCoding::makeDecoder().decode<InputEnvelope<T>>(answer).data;
@@ -307,7 +311,9 @@ QCoro::Task<void> pushChange(std::shared_ptr<Context> context, InputMutation cha
     if (change.path == InputRepository::preferencesPath) {
         const QByteArray answer = co_await send(context, change.path, change.method, change.body, change.etag);
         const PreferencesResource resource = co_await decodeInBackground<PreferencesResource>(answer);
-        const auto apply = [id = change.id, resource](InputCache& cache) { applyPreferencesAnswer(cache, id, resource); };
+        const auto apply = [id = change.id, resource](InputCache& cache) {
+            applyPreferencesAnswer(cache, id, resource);
+        };
         co_await updateCache(context, apply);
     } else if (change.method == deleteMethod) {
         const QByteArray answer = co_await send(context, change.path, deleteMethod, change.body, change.etag);
@@ -466,9 +472,9 @@ QCoro::Task<Pulled> pull(std::shared_ptr<Context> context)
 
 QCoro::Task<InputCache> runSync(std::shared_ptr<Context> context)
 {
-    const std::unique_ptr<InputFileLease> lease = co_await InputFileLease::acquire(
-        context->storage.filePath(InputRepository::syncLockFileName), InputRepository::syncLockTimeoutSeconds,
-        context->clock);
+    const std::unique_ptr<InputFileLease> lease =
+        co_await InputFileLease::acquire(context->storage.filePath(InputRepository::syncLockFileName),
+                                         InputRepository::syncLockTimeoutSeconds, context->clock);
     co_await push(context);
     const Pulled pulled = co_await pull(context);
     const auto merge = [pulled, now = context->clock->now()](InputCache& cache) {
@@ -519,16 +525,16 @@ QCoro::Task<InputCache> InputRepository::updatePreferences(InputPreferences pref
 
 QCoro::Task<InputCache> InputRepository::saveDictionaryEntry(DictionaryEntry entry)
 {
-    return updateCache(m_context, [id = entry.id, revision = entry.revision, body = dictionaryBody(entry)](InputCache& cache) {
-        queueEntrySave(cache, dictionaryPath, id, revision, body);
-    });
+    return updateCache(m_context,
+                       [id = entry.id, revision = entry.revision, body = dictionaryBody(entry)](InputCache& cache) {
+                           queueEntrySave(cache, dictionaryPath, id, revision, body);
+                       });
 }
 
 QCoro::Task<InputCache> InputRepository::saveSnippet(InputSnippet snippet)
 {
-    return updateCache(m_context, [id = snippet.id, revision = snippet.revision, body = snippetBody(snippet)](InputCache& cache) {
-        queueEntrySave(cache, snippetsPath, id, revision, body);
-    });
+    return updateCache(m_context, [id = snippet.id, revision = snippet.revision, body = snippetBody(snippet)](
+                                      InputCache& cache) { queueEntrySave(cache, snippetsPath, id, revision, body); });
 }
 
 QCoro::Task<InputCache> InputRepository::deleteEntry(QUuid id, qint64 revision, Collection collection)
@@ -597,8 +603,8 @@ void InputRepository::mergePull(InputCache& cache, const PreferencesResource& pr
     cache.lastSynced = now;
 }
 
-void InputRepository::queueEntrySave(InputCache& cache, const QString& collectionPath, const QUuid& id,
-                                     qint64 revision, const QByteArray& body)
+void InputRepository::queueEntrySave(InputCache& cache, const QString& collectionPath, const QUuid& id, qint64 revision,
+                                     const QByteArray& body)
 {
     const QString entryPath = collectionPath + QLatin1Char('/') + uuidText(id);
     for (const InputMutation& queued : std::as_const(cache.outbox)) {
@@ -632,7 +638,8 @@ void InputRepository::queueEntryDeletion(InputCache& cache, Collection collectio
         cache.outbox.append(change);
     };
     if (revision != 0) {
-        cache.outbox.removeIf([&](const InputMutation& change) { return change.path == entryPath && !change.submitted; });
+        cache.outbox.removeIf(
+            [&](const InputMutation& change) { return change.path == entryPath && !change.submitted; });
         deletion(revision);
     } else {
         const auto creation = std::find_if(cache.outbox.cbegin(), cache.outbox.cend(),

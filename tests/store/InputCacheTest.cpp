@@ -30,7 +30,8 @@ TEST_F(InputCacheTest, DefaultCacheHoldsTheDefaultPreferencesAndNothingElse)
     EXPECT_EQ(p.output.language.kind, QStringLiteral("preserve"));
     EXPECT_FALSE(p.output.language.tag);
     EXPECT_TRUE(p.inputLanguageHints.isEmpty());
-    EXPECT_EQ(p.favoriteLanguages, (QStringList{QStringLiteral("en"), QStringLiteral("zh-Hans"), QStringLiteral("ja")}));
+    EXPECT_EQ(p.favoriteLanguages,
+              (QStringList{QStringLiteral("en"), QStringLiteral("zh-Hans"), QStringLiteral("ja")}));
     EXPECT_TRUE(p.recentLanguages.isEmpty());
     EXPECT_TRUE(p.showQwerty);
     EXPECT_FALSE(p.autocorrect);
@@ -51,8 +52,9 @@ TEST_F(InputCacheTest, FirstChangeStartsFromTheDefaultAndWritesBothFiles)
     EXPECT_EQ(file.keys(), (QStringList{QStringLiteral("dictionary"), QStringLiteral("outbox"),
                                         QStringLiteral("preferences"), QStringLiteral("snippets")}))
         << "no last_synced while it is absent";
-    EXPECT_EQ(file.value(QStringLiteral("preferences"))[QStringLiteral("preferences")][QStringLiteral("favorite_languages")],
-              QJsonArray({QStringLiteral("en"), QStringLiteral("zh-Hans"), QStringLiteral("ja")}));
+    EXPECT_EQ(
+        file.value(QStringLiteral("preferences"))[QStringLiteral("preferences")][QStringLiteral("favorite_languages")],
+        QJsonArray({QStringLiteral("en"), QStringLiteral("zh-Hans"), QStringLiteral("ja")}));
     EXPECT_EQ(fileBytes(InputCache::preferencesFileName), InputCoding::makeEncoder().encode(written.preferences));
     ASSERT_TRUE(stored());
     EXPECT_EQ(stored()->outbox, written.outbox);

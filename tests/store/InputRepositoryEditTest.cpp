@@ -221,8 +221,9 @@ TEST_F(RepositoryEditTest, ChangingTheOutputLanguageSendsTheWholeOutputObject)
     EXPECT_EQ(jsonObject(*cache.outbox[0].body),
               (QJsonObject{{QStringLiteral("haptics"), false},
                            {QStringLiteral("output"),
-                            QJsonObject{{QStringLiteral("language"), QJsonObject{{QStringLiteral("kind"), QStringLiteral("target")},
-                                                                                {QStringLiteral("tag"), QStringLiteral("fr")}}}}}}));
+                            QJsonObject{{QStringLiteral("language"),
+                                         QJsonObject{{QStringLiteral("kind"), QStringLiteral("target")},
+                                                     {QStringLiteral("tag"), QStringLiteral("fr")}}}}}}));
     EXPECT_EQ(cache.outbox[0].etag, QStringLiteral("\"prefs-12\""));
 }
 

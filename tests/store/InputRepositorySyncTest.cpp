@@ -177,8 +177,9 @@ TEST_F(RepositorySyncTest, AFailedSendEndsTheSyncAndTheNextSyncResendsWithTheSam
     word.term = QStringLiteral("Quibrel");
     awaitTask(repository.saveDictionaryEntry(word));
     service.enqueue("POST", QStringLiteral("/v1/input-dictionary"), failure(500, "INPUT_INTERNAL"));
-    service.on("POST", QStringLiteral("/v1/input-dictionary"),
-               Reply::json(envelope(QJsonObject{{QStringLiteral("id"), uuidText(word.id)}, {QStringLiteral("revision"), 1}})));
+    service.on(
+        "POST", QStringLiteral("/v1/input-dictionary"),
+        Reply::json(envelope(QJsonObject{{QStringLiteral("id"), uuidText(word.id)}, {QStringLiteral("revision"), 1}})));
 
     try {
         sync();
@@ -245,7 +246,8 @@ TEST_P(EntryAnswerTest, AnAnswerOneRevisionOnTagsTheNextChangeOfTheEntry)
     service.on("POST", QStringLiteral("/v1/input-snippets"),
                Reply::json(envelope(QJsonObject{{QStringLiteral("id"), uuidText(text.id)},
                                                 {QStringLiteral("revision"), GetParam().answeredRevision}})));
-    service.on("DELETE", QStringLiteral("/v1/input-snippets/") + uuidText(text.id), Reply::json(envelope(QJsonObject())));
+    service.on("DELETE", QStringLiteral("/v1/input-snippets/") + uuidText(text.id),
+               Reply::json(envelope(QJsonObject())));
 
     const InputCache cache = sync();
 
@@ -275,8 +277,9 @@ TEST_F(RepositorySyncTest, AnEditAnsweredOneRevisionOnRetagsTheNextEditAndANullA
     third.id = QUuid::createUuid();
     queue({edit, second, third});
     const QString servicePath = QStringLiteral("/v1/") + edit.path;
-    service.enqueue("PATCH", servicePath,
-                    Reply::json(envelope(QJsonObject{{QStringLiteral("id"), uuidText(id)}, {QStringLiteral("revision"), 4}})));
+    service.enqueue(
+        "PATCH", servicePath,
+        Reply::json(envelope(QJsonObject{{QStringLiteral("id"), uuidText(id)}, {QStringLiteral("revision"), 4}})));
     service.enqueue("PATCH", servicePath, Reply::json(envelope(QJsonValue::Null)));
     service.enqueue("PATCH", servicePath, Reply::json(envelope(QJsonValue::Null)));
 
@@ -404,7 +407,8 @@ TEST_F(RepositorySyncTest, AFailedPreferencesReadCancelsTheListReadsAndMergesNot
 
 TEST_F(RepositorySyncTest, ASyncLockHeldByAnotherProcessTimesOutAfterThreeSecondsWithoutARequest)
 {
-    HelperProcess holder({QStringLiteral("hold-lock"), path(InputRepository::syncLockFileName), QStringLiteral("20000")});
+    HelperProcess holder(
+        {QStringLiteral("hold-lock"), path(InputRepository::syncLockFileName), QStringLiteral("20000")});
     ASSERT_TRUE(holder.waitForLine("locked"));
     queue({preferencesChange(QStringLiteral("waiting"))});
 
@@ -496,15 +500,15 @@ TEST_P(ForeignChangeTest, AQueuedRequestTheRepositoryNeverMakesIsDroppedUnsent)
     EXPECT_FALSE(warnings[0].contains(QLatin1String("hunter2")));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Foreign, ForeignChangeTest,
-    ::testing::Values(ForeignCase{"pathEscapingTheCollection", "input-dictionary/../identity/login", "POST"},
-                      ForeignCase{"otherEndpoint", "identity/login", "POST"},
-                      ForeignCase{"readMethod", "input-dictionary", "GET"},
-                      ForeignCase{"lowerCaseMethod", "input-preferences", "patch"},
-                      ForeignCase{"trailingNewline", "input-snippets\n", "POST"},
-                      ForeignCase{"queryInPath", "input-snippets?limit=1", "POST"},
-                      ForeignCase{"notAnId", "input-snippets/5E1B0C2A", "DELETE"}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Foreign, ForeignChangeTest,
+                         ::testing::Values(ForeignCase{"pathEscapingTheCollection",
+                                                       "input-dictionary/../identity/login", "POST"},
+                                           ForeignCase{"otherEndpoint", "identity/login", "POST"},
+                                           ForeignCase{"readMethod", "input-dictionary", "GET"},
+                                           ForeignCase{"lowerCaseMethod", "input-preferences", "patch"},
+                                           ForeignCase{"trailingNewline", "input-snippets\n", "POST"},
+                                           ForeignCase{"queryInPath", "input-snippets?limit=1", "POST"},
+                                           ForeignCase{"notAnId", "input-snippets/5E1B0C2A", "DELETE"}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace

@@ -82,8 +82,7 @@ protected:
     static inline const QUuid userId = QUuid::fromString(QStringLiteral("{0b6f1c2a-3d4e-4f50-8a6b-7c8d9e0f1a2b}"));
 
     RepositoryTest()
-        : storage(userId, dir.path(), *clock),
-          repository(storage, serviceSender(service, transport), clock)
+        : storage(userId, dir.path(), *clock), repository(storage, serviceSender(service, transport), clock)
     {
     }
 
