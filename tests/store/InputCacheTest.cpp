@@ -126,6 +126,11 @@ TEST_F(InputCacheTest, BodiesAreStoredAsBase64AndReadBackByteForByte)
     EXPECT_EQ(queued.value(QStringLiteral("key")).toString(), uuidText(*change.key));
     ASSERT_TRUE(stored());
     EXPECT_EQ(stored()->outbox.value(0), change);
+
+    QByteArray file = fileBytes(InputCache::fileName);
+    file.replace(change.body->toBase64(), "not*Base64");
+    writeFile(InputCache::fileName, file);
+    EXPECT_FALSE(stored()) << "a body that is no Base64 makes the cache unreadable";
 }
 
 TEST_F(InputCacheTest, LastSyncedIsKeptInSecondsWithItsFraction)
