@@ -93,19 +93,23 @@ bool isConflict(const InputFailure& failure)
 }
 
 // The outbox is a file that another process can write, and its requests go out with the user's
-// token: only the requests this repository queues itself may leave.
+// token: only the requests this repository queues itself may leave. That is a "PATCH" of the
+// preferences, a "POST" to a collection, and a "PATCH" or "DELETE" of one entry, named by its id in
+// upper case.
 bool isRepositoryRequest(const InputMutation& change)
 {
-    static const QRegularExpression path(QRegularExpression::anchoredPattern(
-        QStringLiteral("input-(preferences|dictionary|snippets)"
-                       "(/[0-9A-F]{8}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{12})?")));
-    const bool knownMethod =
-        change.method == patchMethod || change.method == postMethod || change.method == deleteMethod;
-    return knownMethod && path.match(change.path).hasMatch();
+    static const QRegularExpression entryPath(QRegularExpression::anchoredPattern(
+        QStringLiteral("input-(dictionary|snippets)/[0-9A-F]{8}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{12}")));
+    if (change.path == InputRepository::preferencesPath) {
+        return change.method == patchMethod;
+    }
+    if (change.path == InputRepository::dictionaryPath || change.path == InputRepository::snippetsPath) {
+        return change.method == postMethod;
+    }
+    return (change.method == patchMethod || change.method == deleteMethod) && entryPath.match(change.path).hasMatch();
 }
 
 template <typename Entry>
-
 void removeEntries(QList<Entry>& entries, const QUuid& id)
 {
     entries.removeIf([&](const Entry& entry) { return entry.id == id; });
@@ -236,7 +240,6 @@ void applyEntryAnswer(InputCache& cache, const InputMutation& sent,
 }
 
 template <typename T>
-
 T decodeData(const QByteArray& answer)
 {
     return InputCoding::makeDecoder().decode<InputEnvelope<T>>(answer).data;
