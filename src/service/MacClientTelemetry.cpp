@@ -8,6 +8,7 @@
 #include "core/WrenikRequestFailure.h"
 #include "service/HttpTransport.h"
 #include "service/InputAPI.h"
+#include "service/MacAuthError.h"
 #include "service/MacProviderError.h"
 #include "store/InputCredentialStore.h"
 #include "translation/TranslationServiceError.h"
@@ -219,6 +220,9 @@ void MacClientTelemetry::recordIdentityError(const std::exception_ptr& error, co
             std::rethrow_exception(error);
         }
         kind = issueLabelOf(error);
+    } catch (const MacAuthError&) {
+        // The identity service refused the sign-in, code or reset.
+        kind = QStringLiteral("auth");
     } catch (const MacProviderError& failure) {
         // The user closed the sign-in.
         if (failure.kind == MacProviderError::Kind::cancelled) {

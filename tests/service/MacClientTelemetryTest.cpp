@@ -7,8 +7,11 @@
 #include "core/WrenikRequestFailure.h"
 #include "service/HttpTransport.h"
 #include "service/InputAPI.h"
+#include "service/MacAuthError.h"
+#include "service/MacIdentity.h"
 #include "service/MacProviderError.h"
 #include "store/InputCredentialStore.h"
+#include "support/AwaitTask.h"
 #include "support/FakeKeychain.h"
 #include "support/FakeService.h"
 #include "support/InputProductTesting.h"
@@ -23,6 +26,8 @@
 #include <QJsonObject>
 #include <QRegularExpression>
 #include <QSet>
+#include <QSettings>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -396,6 +401,10 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorCase{"AnyErrorOfACancelledTask",
                   [] { return std::make_exception_ptr(InputFailure(QStringLiteral("INPUT_SIGN_IN_REQUIRED"))); }, true,
                   std::nullopt},
+        ErrorCase{"RefusedSignIn", [] { return std::make_exception_ptr(MacAuthError::unableToSignIn()); }, false,
+                  QStringLiteral("auth")},
+        ErrorCase{"TooManyAttempts", [] { return std::make_exception_ptr(MacAuthError::tooManyAttempts()); }, false,
+                  QStringLiteral("auth")},
         ErrorCase{"UnavailableProvider",
                   [] { return std::make_exception_ptr(MacProviderError(MacProviderError::Kind::unavailable)); }, false,
                   QStringLiteral("unknown")},
@@ -866,6 +875,48 @@ TEST_F(TelemetryTest, NothingPersonalGoesIntoABatch)
     }
     EXPECT_EQ(events[4].toObject().value(QStringLiteral("route")).toObject().value(QStringLiteral("path_template")),
               QStringLiteral("/identity"));
+}
+
+// A refused e-mail sign-in reaches telemetry twice: the identity client's request failure through the
+// notification, and the caller's sign-in error; neither carries the address or the password.
+TEST_F(TelemetryTest, ARefusedEmailSignInIsRecordedWithoutTheAddressOrPassword)
+{
+    const QString email = QStringLiteral("grace.hopper@example.com");
+    service.on("POST", QStringLiteral("/v1/identity/email/login"),
+               Reply::json(QByteArrayLiteral("{\"error\":\"no account grace.hopper@example.com\"}"), 401));
+    on();
+    QTemporaryDir defaultsDir;
+    HttpTransport transport;
+    MacIdentity identity(
+        transport, store,
+        std::make_shared<QSettings>(defaultsDir.filePath(QStringLiteral("defaults.ini")), QSettings::IniFormat));
+
+    bool refused = false;
+    try {
+        awaitTask(identity.signInWithEmail(email, QStringLiteral("correct horse battery")));
+    } catch (const MacAuthError&) {
+        refused = true;
+        telemetry->recordIdentityError(std::current_exception());
+    }
+    ASSERT_TRUE(refused);
+    serveEvents();
+
+    ASSERT_EQ(telemetry->events().size(), 2);
+    QMap<QString, std::optional<int>> recorded;
+    for (const Event& event : telemetry->events()) {
+        recorded.insert(MacClientTelemetry::dedupeKey(event), event.status);
+    }
+    const QMap<QString, std::optional<int>> expected{{QStringLiteral("auth|auth|token|post|/identity"), std::nullopt},
+                                                     {QStringLiteral("auth|http_401|http|post|/identity"), 401}};
+    EXPECT_EQ(recorded, expected);
+
+    runPendingFlush();
+    const auto requests = service.requests();
+    ASSERT_EQ(requests.last().path, eventsPath);
+    const QByteArray body = requests.last().body;
+    EXPECT_EQ(eventIDs(jsonOf(body)).size(), 2);
+    EXPECT_FALSE(body.contains("grace.hopper"));
+    EXPECT_FALSE(body.contains("correct horse"));
 }
 
 // --- Delivery ----------------------------------------------------------------------------------
