@@ -1,9 +1,492 @@
 #include "service/InputAPI.h"
 
+#include "core/Background.h"
+#include "core/CancellationError.h"
+#include "core/Clock.h"
+#include "core/CreateInputJob.h"
+#include "core/EmptyInputResponse.h"
+#include "core/HttpRequest.h"
+#include "core/InputCredentials.h"
+#include "core/InputEncoder.h"
+#include "core/InputFailure.h"
+#include "core/InputPerformance.h"
+#include "core/InputProduct.h"
+#include "core/InputProductAdapter.h"
 #include "core/ServiceEndpoint.h"
+#include "core/URLError.h"
+#include "core/WrenikClientContext.h"
+#include "core/WrenikRequestFailure.h"
 #include "service/HttpTransport.h"
+#include "service/InputAuthentication.h"
+#include "service/InputMultipartBody.h"
+#include "service/InputNetworkTiming.h"
+#include "store/FileSystemError.h"
+#include "store/InputCredentialStore.h"
+
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include <algorithm>
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace std::chrono_literals;
+
+namespace {
+
+const QString jsonContentType = QStringLiteral("application/json");
+
+[[noreturn]] void fail(const char* code)
+{
+    throw InputFailure(QString::fromLatin1(code));
+}
+
+QString idText(const QUuid& id)
+{
+    return id.toString(QUuid::WithoutBraces).toUpper();
+}
+
+// A path of the voice-input service, checked segment by segment so that no path can climb out of
+// it ("input-x/../identity/login") or smuggle a query or fragment in.
+bool isServicePath(const QString& path)
+{
+    if (path != u"input" && !path.startsWith(u"input/") && !path.startsWith(u"input-")) {
+        return false;
+    }
+    for (const QChar c : path) {
+        if (c == u'?' || c == u'#' || c == u'%' || c == u'\\' || c.isSpace()) {
+            return false;
+        }
+    }
+    const auto segments = QStringView(path).split(u'/');
+    return std::none_of(segments.begin(), segments.end(), [](QStringView segment) {
+        return segment.isEmpty() || segment == u"." || segment == u"..";
+    });
+}
+
+// A header value that cannot end its line early: no control characters (a line break would let a
+// stored outside value add headers of its own).
+bool isSafeHeaderValue(const QString& value)
+{
+    return std::none_of(value.begin(), value.end(), [](QChar c) { return c.unicode() < 0x20 || c.unicode() == 0x7f; });
+}
+
+QByteArray encodedQuery(const InputQueryItems& query)
+{
+    QByteArray text;
+    for (const auto& [name, value] : query) {
+        if (!text.isEmpty()) {
+            text += '&';
+        }
+        text += QUrl::toPercentEncoding(name) + '=' + QUrl::toPercentEncoding(value);
+    }
+    return text;
+}
+
+QUrl requestURL(const QString& path, const InputQueryItems& query)
+{
+    QUrl url = InputAPI::baseURL();
+    url.setPath(url.path() + u'/' + path);
+    if (!query.isEmpty()) {
+        url.setQuery(QString::fromLatin1(encodedQuery(query)), QUrl::StrictMode);
+    }
+    if (!url.isValid()) {
+        fail("INPUT_INVALID_REQUEST");
+    }
+    return url;
+}
+
+bool isOverResponseLimit(const std::exception_ptr& error)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const URLError& urlError) {
+        return urlError.code == URLError::dataLengthExceedsMaximum;
+    } catch (...) {
+        return false;
+    }
+}
+
+// The service's failure at the top level of an error body, or "INPUT_REQUEST_FAILED" when the body
+// is no such object (an HTML page of a proxy, say).
+InputFailure failureFromBody(const QByteArray& body)
+{
+    try {
+        return InputCoding::makeDecoder().decode<InputFailure>(body);
+    } catch (...) {
+        return InputFailure(QStringLiteral("INPUT_REQUEST_FAILED"));
+    }
+}
+
+// The recording, read with plain reads of at most one byte past the limit: a file that grows or is
+// cut while it is read can make the upload fail, never the process.
+QByteArray readAudio(const QString& path)
+{
+    const QByteArray nativePath = QFile::encodeName(path);
+    const int descriptor = ::open(nativePath.constData(), O_RDONLY | O_CLOEXEC);
+    if (descriptor < 0) {
+        throw FileSystemError::fromErrno(QStringLiteral("open"), path);
+    }
+    const auto failWith = [&](const char* operation) {
+        const int error = errno;
+        ::close(descriptor);
+        throw FileSystemError(QString::fromLatin1(operation), path, error);
+    };
+    struct stat status{};
+    if (::fstat(descriptor, &status) != 0) {
+        failWith("stat");
+    }
+    constexpr qint64 limit = InputAPI::maximumAudioBytes;
+    QByteArray data;
+    data.reserve(std::min<qint64>(std::max<qint64>(status.st_size, 0), limit) + 1);
+    char chunk[64 * 1024];
+    while (data.size() <= limit) {
+        const size_t wanted = std::min<qint64>(sizeof chunk, limit + 1 - data.size());
+        const ssize_t count = ::read(descriptor, chunk, wanted);
+        if (count < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            failWith("read");
+        }
+        if (count == 0) {
+            break;
+        }
+        data.append(chunk, count);
+    }
+    ::close(descriptor);
+    if (data.size() > limit) {
+        fail("INPUT_AUDIO_TOO_LARGE");
+    }
+    return data;
+}
+
+bool skipsFollowUps(const std::shared_ptr<InputProductAdapter>& adapter)
+{
+    return adapter && adapter->skipsJobFollowUps();
+}
+
+// A failed upload whose job cannot exist on the service, or that the product wants given up: no
+// lookup by client request id follows.
+bool isFinalUploadFailure(const std::exception_ptr& failure, const std::shared_ptr<InputProductAdapter>& adapter)
+{
+    const bool givesUp = skipsFollowUps(adapter);
+    try {
+        std::rethrow_exception(failure);
+    } catch (const InputFailure& inputFailure) {
+        return (inputFailure.status && *inputFailure.status >= 400 && *inputFailure.status <= 499) || givesUp;
+    } catch (const CancellationError&) {
+        return givesUp;
+    } catch (const URLError& urlError) {
+        return givesUp && urlError.code == URLError::cancelled;
+    } catch (...) {
+        return false;
+    }
+}
+
+} // namespace
+
+InputAPI::InputAPI(QUuid userId, std::shared_ptr<InputProductAdapter> adapter, Services services)
+    : m_userId(std::move(userId)), m_adapter(std::move(adapter)), m_services(std::move(services))
+{
+}
+
+QCoro::Task<QByteArray> InputAPI::requestBody(QString path, QString method, std::optional<QByteArray> body,
+                                              std::optional<QString> ifMatch, std::optional<QUuid> idempotencyKey,
+                                              QString contentType, InputQueryItems query,
+                                              CancellationToken cancel) const
+{
+    return perform(*this,
+                   Call{std::move(path), std::move(method), std::move(body), std::move(ifMatch),
+                        std::move(idempotencyKey), std::move(contentType), std::move(query)},
+                   std::move(cancel), {});
+}
+
+InputRequestSender InputAPI::sender() const
+{
+    return [client = *this](QString path, QString method, std::optional<QByteArray> body,
+                            std::optional<QString> ifMatch, std::optional<QUuid> idempotencyKey, QString contentType,
+                            InputQueryItems query) {
+        return client.requestBody(std::move(path), std::move(method), std::move(body), std::move(ifMatch),
+                                  std::move(idempotencyKey), std::move(contentType), std::move(query));
+    };
+}
+
+QCoro::Task<QByteArray> InputAPI::perform(InputAPI self, Call call, CancellationToken cancel, Reader read)
+{
+    if (self.m_adapter) {
+        // The product carries the request out; query items travel encoded in the path it is given.
+        QString path = call.path;
+        if (!call.query.isEmpty()) {
+            path += u'?' + QString::fromLatin1(encodedQuery(call.query));
+        }
+        const QByteArray body = co_await self.m_adapter->performRequest(
+            self.m_userId, path, call.method, call.body, call.ifMatch, call.idempotencyKey, call.contentType);
+        if (read) {
+            co_await Background::run([read, body] { read(body); });
+        }
+        co_return body;
+    }
+
+    InputProduct::requireConfigured();
+    if (!isServicePath(call.path) || !isSafeHeaderValue(call.contentType) ||
+        (call.ifMatch && !isSafeHeaderValue(*call.ifMatch))) {
+        fail("INPUT_INVALID_REQUEST");
+    }
+    const QUrl url = requestURL(call.path, call.query);
+    const std::optional<QUuid>& key = call.idempotencyKey;
+    const Clock& clock = *self.m_services.clock;
+    const std::shared_ptr<InputAuthentication> authentication = self.m_services.authentication;
+    const std::shared_ptr<InputCredentialStore> store = self.m_services.credentialStore;
+
+    double credentialsStart = InputPerformance::now(clock);
+    InputCredentials credentials = co_await authentication->currentCredentials();
+    InputPerformance::logSince("credentials", key, credentialsStart, clock);
+    bool resent = false;
+
+    while (true) {
+        if (credentials.userId != self.m_userId) {
+            fail("INPUT_ACCOUNT_CHANGED");
+        }
+
+        // Built afresh for every attempt: a resend carries the renewed token and a new request id.
+        HttpRequest request(url, call.method.toLatin1());
+        request.timeout = requestTimeout;
+        request.maxResponseBytes = maximumResponseBytes;
+        WrenikClientContext::make().apply(request);
+        if (call.body) {
+            request.body = *call.body;
+        }
+        request.setHeader("Authorization", "Bearer " + credentials.accessToken.toUtf8());
+        request.setHeader("Content-Type", call.contentType.toUtf8());
+        if (call.ifMatch) {
+            request.setHeader("If-Match", call.ifMatch->toUtf8());
+        }
+        if (key) {
+            request.setHeader("Idempotency-Key", idText(*key).toLatin1());
+        }
+
+        const double sendStart = InputPerformance::now(clock);
+        HttpResponse response;
+        std::exception_ptr transportError;
+        try {
+            response = co_await self.m_services.session->send(request, cancel, InputNetworkTiming(key).observer());
+        } catch (...) {
+            transportError = std::current_exception();
+        }
+        InputPerformance::logSince("http_request", key, sendStart, clock);
+
+        if (transportError) {
+            if (isOverResponseLimit(transportError)) {
+                fail("INPUT_INVALID_RESPONSE");
+            }
+            WrenikRequestFailure::report(transportError, std::nullopt, request, u"http", cancel);
+            std::rethrow_exception(transportError);
+        }
+        if (response.body.size() > maximumResponseBytes) {
+            fail("INPUT_INVALID_RESPONSE");
+        }
+
+        // The user may have signed out, or another user in, while the request was under way.
+        const std::optional<InputCredentials> stored = co_await Background::run([store] { return store->load(); });
+        if (!stored || stored->userId != self.m_userId) {
+            fail("INPUT_ACCOUNT_CHANGED");
+        }
+
+        if (response.status == 401 && !resent) {
+            resent = true;
+            credentialsStart = InputPerformance::now(clock);
+            credentials = co_await authentication->currentCredentials(credentials.accessToken);
+            InputPerformance::logSince("credentials", key, credentialsStart, clock);
+            continue;
+        }
+
+        if (response.status < 200 || response.status > 299) {
+            WrenikRequestFailure::report(nullptr, response.status, request, u"http", cancel);
+            InputFailure failure =
+                co_await Background::run([body = response.body] { return failureFromBody(body); });
+            failure.status = response.status;
+            failure.requestID = QString::fromLatin1(request.header("X-Request-ID").value_or(QByteArray()));
+            throw failure;
+        }
+
+        if (read) {
+            std::exception_ptr readingError;
+            try {
+                co_await Background::run([read, body = response.body] { read(body); });
+            } catch (...) {
+                readingError = std::current_exception();
+            }
+            if (readingError) {
+                WrenikRequestFailure::report(readingError, std::nullopt, request, u"http", cancel);
+                std::rethrow_exception(readingError);
+            }
+        }
+        co_return response.body;
+    }
+}
+
+QCoro::Task<void> InputAPI::prepareCredentials() const
+{
+    const InputAPI self = *this;
+    const Clock& clock = *self.m_services.clock;
+    const double start = InputPerformance::now(clock);
+    try {
+        if (self.m_adapter) {
+            co_await self.m_adapter->currentCredentials(std::nullopt);
+        } else {
+            co_await self.m_services.authentication->currentCredentials();
+        }
+    } catch (...) {
+        // Only warms the session; the upload that follows meets any problem itself.
+    }
+    InputPerformance::logSince("recording_credentials", std::nullopt, start, clock);
+}
+
+QCoro::Task<InputJob> InputAPI::upload(InputAPI self, CreateInputJob job, std::optional<QString> audioFile,
+                                       CancellationToken cancel)
+{
+    const Clock& clock = *self.m_services.clock;
+    const double start = InputPerformance::now(clock);
+    QByteArray json = InputCoding::makeEncoder().encode(job);
+    QByteArray body;
+    QString contentType;
+    if (!audioFile) {
+        body = std::move(json);
+        contentType = jsonContentType;
+    } else {
+        const InputMultipartBody multipart = co_await Background::run(
+            [path = *audioFile, json] { return InputMultipartBody::make(json, readAudio(path)); });
+        body = multipart.body;
+        contentType = QString::fromLatin1(multipart.contentType);
+    }
+    InputPerformance::logSince("prepare_body", job.clientRequestId, start, clock);
+    co_return co_await self.request<InputJob>(QStringLiteral("input"), QStringLiteral("POST"), std::move(body),
+                                              std::nullopt, job.clientRequestId, contentType, {}, cancel);
+}
+
+QCoro::Task<InputJob> InputAPI::createJob(CreateInputJob job, std::optional<QString> audioFile,
+                                          CancellationToken cancel) const
+{
+    const InputAPI self = *this;
+    std::optional<InputJob> created;
+    std::exception_ptr uploadFailure;
+    try {
+        created = co_await upload(self, job, std::move(audioFile), cancel);
+    } catch (...) {
+        uploadFailure = std::current_exception();
+    }
+    if (created) {
+        co_return std::move(*created);
+    }
+    if (isFinalUploadFailure(uploadFailure, self.m_adapter)) {
+        std::rethrow_exception(uploadFailure);
+    }
+
+    // The answer may have been lost after the service made the job: ask for it by client request id.
+    std::optional<InputJob> recovered;
+    bool neverReceived = false;
+    try {
+        recovered = co_await self.recoverJob(job.clientRequestId, cancel);
+    } catch (const InputFailure& failure) {
+        if (failure.status != 404) {
+            throw;
+        }
+        neverReceived = true;
+    }
+    if (neverReceived) {
+        std::rethrow_exception(uploadFailure);
+    }
+    co_return std::move(*recovered);
+}
+
+QCoro::Task<InputJob> InputAPI::recoverJob(QUuid clientRequestId, CancellationToken cancel) const
+{
+    return request<InputJob>(QStringLiteral("input-jobs/by-client-request/") + idText(clientRequestId),
+                             QStringLiteral("GET"), std::nullopt, std::nullopt, std::nullopt, jsonContentType, {},
+                             std::move(cancel));
+}
+
+QCoro::Task<InputJob> InputAPI::job(InputJob job, CancellationToken cancel) const
+{
+    if (job.isTerminal()) {
+        co_return job;
+    }
+    co_return co_await request<InputJob>(QStringLiteral("input/") + idText(job.id), QStringLiteral("GET"),
+                                         std::nullopt, std::nullopt, std::nullopt, jsonContentType, {},
+                                         std::move(cancel));
+}
+
+QCoro::Task<void> InputAPI::cancelJob(QUuid jobId, CancellationToken cancel) const
+{
+    if (skipsFollowUps(m_adapter)) {
+        co_return;
+    }
+    // The job in the answer is read, so an unreadable answer still fails, and then dropped.
+    co_await request<InputJob>(QStringLiteral("input-jobs/") + idText(jobId) + QStringLiteral("/cancellation"),
+                               QStringLiteral("PUT"), QByteArrayLiteral("{}"), std::nullopt, std::nullopt,
+                               jsonContentType, {}, std::move(cancel));
+}
+
+QCoro::Task<void> InputAPI::cancelJobForClientRequest(QUuid clientRequestId, CancellationToken cancel) const
+{
+    const InputAPI self = *this;
+    if (skipsFollowUps(self.m_adapter)) {
+        co_return;
+    }
+    for (int lookup = 1;; ++lookup) {
+        bool notYetThere = false;
+        try {
+            const InputJob found = co_await self.recoverJob(clientRequestId, cancel);
+            if (!found.isTerminal()) {
+                co_await self.cancelJob(found.id, cancel);
+            }
+            co_return;
+        } catch (const InputFailure& failure) {
+            notYetThere = failure.status == 404;
+        } catch (...) {
+            // Any other failure ends the attempt; the caller is never told.
+        }
+        if (!notYetThere) {
+            co_return;
+        }
+        try {
+            co_await self.m_services.clock->sleepFor(cancellationLookupPause, cancel);
+        } catch (const CancellationError&) {
+            // A pause cut short counts as done; the next lookup fails on the cancelled token.
+        }
+        if (lookup == cancellationLookups) {
+            co_return;
+        }
+    }
+}
+
+QCoro::Task<void> InputAPI::sendDeliveryReceipt(QUuid jobId, QUuid installationId, QString outcome, QString reason,
+                                                 CancellationToken cancel) const
+{
+    if (skipsFollowUps(m_adapter)) {
+        co_return;
+    }
+    co_await request<EmptyInputResponse>(
+        QStringLiteral("input-jobs/") + idText(jobId) + QStringLiteral("/delivery-receipt"), QStringLiteral("PUT"),
+        deliveryReceipt(jobId, installationId, outcome, reason), std::nullopt, std::nullopt, jsonContentType, {},
+        std::move(cancel));
+}
+
+QByteArray InputAPI::deliveryReceipt(const QUuid& jobId, const QUuid& installationId, const QString& outcome,
+                                     const QString& reason)
+{
+    const QJsonObject receipt{
+        {QStringLiteral("result_id"), idText(jobId)},
+        {QStringLiteral("installation_id"), idText(installationId)},
+        {QStringLiteral("outcome"), outcome},
+        {QStringLiteral("reason"), reason},
+    };
+    return QJsonDocument(receipt).toJson(QJsonDocument::Compact);
+}
 
 QUrl InputAPI::baseURL()
 {

@@ -1,13 +1,130 @@
 #pragma once
 
+#include "core/CancellationToken.h"
+#include "core/InputDecoder.h"
+#include "core/InputEnvelope.h"
+#include "core/InputJob.h"
+#include "core/InputRequestSender.h"
+
 #include <QUrl>
+#include <QUuid>
+#include <qcoro/qcorotask.h>
 
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <optional>
+
+class Clock;
+struct CreateInputJob;
 class HttpTransport;
+class InputAuthentication;
+class InputCredentialStore;
+class InputProductAdapter;
 
-// The client of the voice-input service.
+// The client of the voice-input service for one user: every voice-input request goes through its
+// one pipeline, request(). The pipeline refuses paths outside the voice-input service, asks
+// InputAuthentication for the session of this user, sends the request with the client identity
+// headers, renews the session once and resends after a 401, turns every answer outside 2xx into an
+// InputFailure with the status and the request id (reported for telemetry), and unwraps the reply
+// envelope. It writes the latency stages "credentials" and "http_request" of each request.
+//
+// A plain value: it keeps no connection, cache or lock of its own, copies may be used at once, and
+// every operation works on its own copy, so a client may go away while its operations run. When
+// the product registration supplies an adapter, whole requests are handed to it instead.
+// Operations run on the UI thread (InputAuthentication is confined to it); blocking work (keyring,
+// file reads, decoding) runs in the background.
 class InputAPI
 {
 public:
+    // What every client of the process shares; the composition root makes it once.
+    struct Services
+    {
+        std::shared_ptr<InputAuthentication> authentication;
+        std::shared_ptr<InputCredentialStore> credentialStore;
+        // Not owned; outlives every client (the process session, or a test's own transport).
+        HttpTransport* session = nullptr;
+        std::shared_ptr<Clock> clock;
+    };
+
+    static constexpr std::chrono::seconds requestTimeout{60};
+    // The largest answer body read; one byte more is refused before any decoding.
+    static constexpr qint64 maximumResponseBytes = 4'194'304;
+    // The largest recording uploaded; one byte more is refused before anything is sent.
+    static constexpr qint64 maximumAudioBytes = 10'485'760;
+    // Cancelling the job of a client request looks it up this often, pausing after each 404.
+    static constexpr int cancellationLookups = 5;
+    static constexpr std::chrono::milliseconds cancellationLookupPause{300};
+
+    InputAPI(QUuid userId, std::shared_ptr<InputProductAdapter> adapter, Services services);
+
+    const QUuid& userId() const { return m_userId; }
+    const std::shared_ptr<InputProductAdapter>& adapter() const { return m_adapter; }
+
+    // Sends one request and returns the "data" member of the success answer, read as T.
+    //
+    // `path` is relative to the base URL, without a leading "/": "input", or a path whose first
+    // segment begins with "input-" or is "input" followed by more segments. Empty, "." and ".."
+    // segments and any "?", "#", "%", "\" or white space are refused; query values go in `query`.
+    // A request without a body passes "application/json" as content type like one with a JSON body.
+    //
+    // Throws InputFailure: "INPUT_INVALID_REQUEST" for a refused path (nothing is sent),
+    // "INPUT_ACCOUNT_CHANGED" when the session belongs to another user before sending or after the
+    // answer, "INPUT_INVALID_RESPONSE" for an answer body over the limit, and for a refused request
+    // the service's failure (or "INPUT_REQUEST_FAILED") with the status and the request's own
+    // "X-Request-ID". The errors of InputAuthentication, of the transport (URLError) and of reading
+    // the success body pass on unchanged.
+    template <typename T>
+    QCoro::Task<T> request(QString path, QString method, std::optional<QByteArray> body,
+                           std::optional<QString> ifMatch, std::optional<QUuid> idempotencyKey, QString contentType,
+                           InputQueryItems query = {}, CancellationToken cancel = {}) const
+    {
+        std::shared_ptr<std::optional<T>> result = std::make_shared<std::optional<T>>();
+        const auto read = [result](const QByteArray& bytes) {
+            result->emplace(InputCoding::makeDecoder().decode<InputEnvelope<T>>(bytes).data);
+        };
+        co_await perform(*this,
+                         Call{std::move(path), std::move(method), std::move(body), std::move(ifMatch),
+                              std::move(idempotencyKey), std::move(contentType), std::move(query)},
+                         std::move(cancel), read);
+        co_return std::move(**result);
+    }
+
+    // The same pipeline, returning the success body (the envelope) unread.
+    QCoro::Task<QByteArray> requestBody(QString path, QString method, std::optional<QByteArray> body,
+                                        std::optional<QString> ifMatch, std::optional<QUuid> idempotencyKey,
+                                        QString contentType, InputQueryItems query = {},
+                                        CancellationToken cancel = {}) const;
+
+    // requestBody() of a copy of this client, for layers that must not depend on this one.
+    InputRequestSender sender() const;
+
+    // Obtains a usable session ahead of need (a renewal, when due, happens now instead of at the
+    // upload) and writes the stage "recording_credentials". Never fails.
+    QCoro::Task<void> prepareCredentials() const;
+
+    // Uploads a voice input: the job as JSON, or with `audioFile` (a local path) a multipart body
+    // with the recording (at most maximumAudioBytes, else "INPUT_AUDIO_TOO_LARGE"). When the upload
+    // fails other than with a 4xx answer (its answer may have been lost), the job of its client
+    // request id is looked up once and returned when the service has it.
+    QCoro::Task<InputJob> createJob(CreateInputJob job, std::optional<QString> audioFile,
+                                    CancellationToken cancel = {}) const;
+    // The job the service holds for a client request id.
+    QCoro::Task<InputJob> recoverJob(QUuid clientRequestId, CancellationToken cancel = {}) const;
+    // The current state of a job; a finished job is returned as it is, without a request.
+    QCoro::Task<InputJob> job(InputJob job, CancellationToken cancel = {}) const;
+    QCoro::Task<void> cancelJob(QUuid jobId, CancellationToken cancel = {}) const;
+    // Cancels the job of a client request while it runs, waiting for it to appear when the service
+    // does not know it yet. Never fails: the outcome is not known to the caller.
+    QCoro::Task<void> cancelJobForClientRequest(QUuid clientRequestId, CancellationToken cancel = {}) const;
+    // Tells the service whether the job's result reached the user's text field.
+    QCoro::Task<void> sendDeliveryReceipt(QUuid jobId, QUuid installationId, QString outcome, QString reason,
+                                          CancellationToken cancel = {}) const;
+
+    // The JSON of a delivery receipt: exactly "result_id", "installation_id", "outcome", "reason".
+    static QByteArray deliveryReceipt(const QUuid& jobId, const QUuid& installationId, const QString& outcome,
+                                      const QString& reason);
+
     // The service base URL every client appends its paths to (see ServiceEndpoint for where it comes
     // from and which addresses are refused). Throws ServiceEndpointError when the configuration is
     // unusable; the shell refuses to start in that case, so no client ever sends to such an address.
@@ -18,4 +135,28 @@ public:
     // running for 90 fail as timed out unless a request sets its own time-out. Made on first use,
     // from any thread, and never replaced.
     static HttpTransport& session();
+
+private:
+    struct Call
+    {
+        QString path;
+        QString method;
+        std::optional<QByteArray> body;
+        std::optional<QString> ifMatch;
+        std::optional<QUuid> idempotencyKey;
+        QString contentType;
+        InputQueryItems query;
+    };
+    // Reads a success body; throws when it cannot. Runs on a background thread.
+    using Reader = std::function<void(const QByteArray&)>;
+
+    // The pipeline; hands the success body to `read` (reading errors are reported as the
+    // pipeline's), or returns it unread when `read` is empty.
+    static QCoro::Task<QByteArray> perform(InputAPI self, Call call, CancellationToken cancel, Reader read);
+    static QCoro::Task<InputJob> upload(InputAPI self, CreateInputJob job, std::optional<QString> audioFile,
+                                        CancellationToken cancel);
+
+    QUuid m_userId;
+    std::shared_ptr<InputProductAdapter> m_adapter;
+    Services m_services;
 };
