@@ -223,10 +223,12 @@ QCoro::Task<QByteArray> InputAPI::perform(InputAPI self, Call call, Cancellation
         if (!call.query.isEmpty()) {
             path += u'?' + QString::fromLatin1(encodedQuery(call.query));
         }
-        const QByteArray body = co_await self.m_adapter->performRequest(
+        QCoro::Task<QByteArray> handing = self.m_adapter->performRequest(
             self.m_userId, path, call.method, call.body, call.ifMatch, call.idempotencyKey, call.contentType);
+        const QByteArray body = co_await handing;
         if (read) {
-            co_await Background::run([read, body] { read(body); });
+            QCoro::Task<void> reading = Background::run([read, body] { read(body); });
+            co_await reading;
         }
         co_return body;
     }
@@ -243,7 +245,8 @@ QCoro::Task<QByteArray> InputAPI::perform(InputAPI self, Call call, Cancellation
     const std::shared_ptr<InputCredentialStore> store = self.m_services.credentialStore;
 
     double credentialsStart = InputPerformance::now(clock);
-    InputCredentials credentials = co_await authentication->currentCredentials();
+    QCoro::Task<InputCredentials> asking = authentication->currentCredentials();
+    InputCredentials credentials = co_await asking;
     InputPerformance::logSince("credentials", key, credentialsStart, clock);
     bool resent = false;
 
@@ -273,7 +276,9 @@ QCoro::Task<QByteArray> InputAPI::perform(InputAPI self, Call call, Cancellation
         HttpResponse response;
         std::exception_ptr transportError;
         try {
-            response = co_await self.m_services.session->send(request, cancel, InputNetworkTiming(key).observer());
+            QCoro::Task<HttpResponse> sending =
+                self.m_services.session->send(request, cancel, InputNetworkTiming(key).observer());
+            response = co_await sending;
         } catch (...) {
             transportError = std::current_exception();
         }
@@ -291,7 +296,8 @@ QCoro::Task<QByteArray> InputAPI::perform(InputAPI self, Call call, Cancellation
         }
 
         // The user may have signed out, or another user in, while the request was under way.
-        const std::optional<InputCredentials> stored = co_await Background::run([store] { return store->load(); });
+        QCoro::Task<std::optional<InputCredentials>> loading = Background::run([store] { return store->load(); });
+        const std::optional<InputCredentials> stored = co_await loading;
         if (!stored || stored->userId != self.m_userId) {
             fail("INPUT_ACCOUNT_CHANGED");
         }
@@ -299,15 +305,17 @@ QCoro::Task<QByteArray> InputAPI::perform(InputAPI self, Call call, Cancellation
         if (response.status == 401 && !resent) {
             resent = true;
             credentialsStart = InputPerformance::now(clock);
-            credentials = co_await authentication->currentCredentials(credentials.accessToken);
+            QCoro::Task<InputCredentials> renewing = authentication->currentCredentials(credentials.accessToken);
+            credentials = co_await renewing;
             InputPerformance::logSince("credentials", key, credentialsStart, clock);
             continue;
         }
 
         if (response.status < 200 || response.status > 299) {
             WrenikRequestFailure::report(nullptr, response.status, request, u"http", cancel);
-            InputFailure failure =
-                co_await Background::run([body = response.body] { return failureFromBody(body); });
+            QCoro::Task<InputFailure> decoding =
+                Background::run([body = response.body] { return failureFromBody(body); });
+            InputFailure failure = co_await decoding;
             failure.status = response.status;
             failure.requestID = QString::fromLatin1(request.header("X-Request-ID").value_or(QByteArray()));
             throw failure;
@@ -316,7 +324,8 @@ QCoro::Task<QByteArray> InputAPI::perform(InputAPI self, Call call, Cancellation
         if (read) {
             std::exception_ptr readingError;
             try {
-                co_await Background::run([read, body = response.body] { read(body); });
+                QCoro::Task<void> reading = Background::run([read, body = response.body] { read(body); });
+                co_await reading;
             } catch (...) {
                 readingError = std::current_exception();
             }
@@ -335,11 +344,10 @@ QCoro::Task<void> InputAPI::prepareCredentials() const
     const Clock& clock = *self.m_services.clock;
     const double start = InputPerformance::now(clock);
     try {
-        if (self.m_adapter) {
-            co_await self.m_adapter->currentCredentials(std::nullopt);
-        } else {
-            co_await self.m_services.authentication->currentCredentials();
-        }
+        QCoro::Task<InputCredentials> asking = self.m_adapter
+                                                   ? self.m_adapter->currentCredentials(std::nullopt)
+                                                   : self.m_services.authentication->currentCredentials();
+        co_await asking;
     } catch (...) {
         // Only warms the session; the upload that follows meets any problem itself.
     }
@@ -358,14 +366,17 @@ QCoro::Task<InputJob> InputAPI::upload(InputAPI self, CreateInputJob job, std::o
         body = std::move(json);
         contentType = jsonContentType;
     } else {
-        const InputMultipartBody multipart = co_await Background::run(
+        QCoro::Task<InputMultipartBody> building = Background::run(
             [path = *audioFile, json] { return InputMultipartBody::make(json, readAudio(path)); });
+        const InputMultipartBody multipart = co_await building;
         body = multipart.body;
         contentType = QString::fromLatin1(multipart.contentType);
     }
     InputPerformance::logSince("prepare_body", job.clientRequestId, start, clock);
-    co_return co_await self.request<InputJob>(QStringLiteral("input"), QStringLiteral("POST"), std::move(body),
-                                              std::nullopt, job.clientRequestId, contentType, {}, cancel);
+    QCoro::Task<InputJob> posting = self.request<InputJob>(QStringLiteral("input"), QStringLiteral("POST"),
+                                                           std::move(body), std::nullopt, job.clientRequestId,
+                                                           contentType, {}, cancel);
+    co_return co_await posting;
 }
 
 QCoro::Task<InputJob> InputAPI::createJob(CreateInputJob job, std::optional<QString> audioFile,
@@ -375,7 +386,8 @@ QCoro::Task<InputJob> InputAPI::createJob(CreateInputJob job, std::optional<QStr
     std::optional<InputJob> created;
     std::exception_ptr uploadFailure;
     try {
-        created = co_await upload(self, job, std::move(audioFile), cancel);
+        QCoro::Task<InputJob> uploading = upload(self, job, std::move(audioFile), cancel);
+        created = co_await uploading;
     } catch (...) {
         uploadFailure = std::current_exception();
     }
@@ -390,7 +402,8 @@ QCoro::Task<InputJob> InputAPI::createJob(CreateInputJob job, std::optional<QStr
     std::optional<InputJob> recovered;
     bool neverReceived = false;
     try {
-        recovered = co_await self.recoverJob(job.clientRequestId, cancel);
+        QCoro::Task<InputJob> recovering = self.recoverJob(job.clientRequestId, cancel);
+        recovered = co_await recovering;
     } catch (const InputFailure& failure) {
         if (failure.status != 404) {
             throw;
@@ -415,9 +428,10 @@ QCoro::Task<InputJob> InputAPI::job(InputJob job, CancellationToken cancel) cons
     if (job.isTerminal()) {
         co_return job;
     }
-    co_return co_await request<InputJob>(QStringLiteral("input/") + idText(job.id), QStringLiteral("GET"),
-                                         std::nullopt, std::nullopt, std::nullopt, jsonContentType, {},
-                                         std::move(cancel));
+    QCoro::Task<InputJob> looking = request<InputJob>(QStringLiteral("input/") + idText(job.id), QStringLiteral("GET"),
+                                                      std::nullopt, std::nullopt, std::nullopt, jsonContentType, {},
+                                                      std::move(cancel));
+    co_return co_await looking;
 }
 
 QCoro::Task<void> InputAPI::cancelJob(QUuid jobId, CancellationToken cancel) const
@@ -426,9 +440,11 @@ QCoro::Task<void> InputAPI::cancelJob(QUuid jobId, CancellationToken cancel) con
         co_return;
     }
     // The job in the answer is read, so an unreadable answer still fails, and then dropped.
-    co_await request<InputJob>(QStringLiteral("input-jobs/") + idText(jobId) + QStringLiteral("/cancellation"),
-                               QStringLiteral("PUT"), QByteArrayLiteral("{}"), std::nullopt, std::nullopt,
-                               jsonContentType, {}, std::move(cancel));
+    QCoro::Task<InputJob> cancelling =
+        request<InputJob>(QStringLiteral("input-jobs/") + idText(jobId) + QStringLiteral("/cancellation"),
+                          QStringLiteral("PUT"), QByteArrayLiteral("{}"), std::nullopt, std::nullopt, jsonContentType,
+                          {}, std::move(cancel));
+    co_await cancelling;
 }
 
 QCoro::Task<void> InputAPI::cancelJobForClientRequest(QUuid clientRequestId, CancellationToken cancel) const
@@ -440,9 +456,11 @@ QCoro::Task<void> InputAPI::cancelJobForClientRequest(QUuid clientRequestId, Can
     for (int lookup = 1;; ++lookup) {
         bool notYetThere = false;
         try {
-            const InputJob found = co_await self.recoverJob(clientRequestId, cancel);
+            QCoro::Task<InputJob> looking = self.recoverJob(clientRequestId, cancel);
+            const InputJob found = co_await looking;
             if (!found.isTerminal()) {
-                co_await self.cancelJob(found.id, cancel);
+                QCoro::Task<void> cancelling = self.cancelJob(found.id, cancel);
+                co_await cancelling;
             }
             co_return;
         } catch (const InputFailure& failure) {
@@ -454,7 +472,8 @@ QCoro::Task<void> InputAPI::cancelJobForClientRequest(QUuid clientRequestId, Can
             co_return;
         }
         try {
-            co_await self.m_services.clock->sleepFor(cancellationLookupPause, cancel);
+            QCoro::Task<void> pausing = self.m_services.clock->sleepFor(cancellationLookupPause, cancel);
+            co_await pausing;
         } catch (const CancellationError&) {
             // A pause cut short counts as done; the next lookup fails on the cancelled token.
         }
@@ -470,10 +489,11 @@ QCoro::Task<void> InputAPI::sendDeliveryReceipt(QUuid jobId, QUuid installationI
     if (skipsFollowUps(m_adapter)) {
         co_return;
     }
-    co_await request<EmptyInputResponse>(
+    QCoro::Task<EmptyInputResponse> sending = request<EmptyInputResponse>(
         QStringLiteral("input-jobs/") + idText(jobId) + QStringLiteral("/delivery-receipt"), QStringLiteral("PUT"),
         deliveryReceipt(jobId, installationId, outcome, reason), std::nullopt, std::nullopt, jsonContentType, {},
         std::move(cancel));
+    co_await sending;
 }
 
 QByteArray InputAPI::deliveryReceipt(const QUuid& jobId, const QUuid& installationId, const QString& outcome,

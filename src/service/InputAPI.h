@@ -83,10 +83,13 @@ public:
         const auto read = [result](const QByteArray& bytes) {
             result->emplace(InputCoding::makeDecoder().decode<InputEnvelope<T>>(bytes).data);
         };
-        co_await perform(*this,
-                         Call{std::move(path), std::move(method), std::move(body), std::move(ifMatch),
-                              std::move(idempotencyKey), std::move(contentType), std::move(query)},
-                         std::move(cancel), read);
+        // Named, never a temporary of the co_await expression: GCC 12 may destroy such a temporary twice.
+        QCoro::Task<QByteArray> performing =
+            perform(*this,
+                    Call{std::move(path), std::move(method), std::move(body), std::move(ifMatch),
+                         std::move(idempotencyKey), std::move(contentType), std::move(query)},
+                    std::move(cancel), read);
+        co_await performing;
         co_return std::move(**result);
     }
 

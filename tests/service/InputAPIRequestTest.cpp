@@ -1,0 +1,418 @@
+#include "core/EmptyInputResponse.h"
+#include "core/InputDecodingError.h"
+#include "core/InputFailure.h"
+#include "core/URLError.h"
+#include "service/InputAPIFixture.h"
+
+#include <gtest/gtest.h>
+
+using Reply = FakeService::Reply;
+
+namespace {
+
+const QString json = QStringLiteral("application/json");
+
+// A result record of the tests: reads two members of "data", ignores the rest.
+struct Probe
+{
+    std::optional<bool> ok;
+    std::optional<int> maxAudioSeconds;
+
+    static Probe decode(const InputJsonReader& reader)
+    {
+        return {reader.optional<bool>(u"ok"), reader.optional<int>(u"maxAudioSeconds")};
+    }
+};
+
+// The outcome of one request: the value, or the failure it threw.
+template <typename T>
+struct Outcome
+{
+    std::optional<T> value;
+    std::optional<InputFailure> failure;
+    std::exception_ptr other;
+};
+
+template <typename T>
+Outcome<T> settle(QCoro::Task<T>&& task)
+{
+    Outcome<T> outcome;
+    try {
+        outcome.value.emplace(awaitTask(std::move(task)));
+    } catch (const InputFailure& failure) {
+        outcome.failure = failure;
+    } catch (...) {
+        outcome.other = std::current_exception();
+    }
+    return outcome;
+}
+
+QString codeOf(const std::optional<InputFailure>& failure)
+{
+    return failure ? failure->effectiveCode().value_or(QStringLiteral("<none>")) : QStringLiteral("<no failure>");
+}
+
+class InputAPIRequest : public InputAPIFixture
+{
+protected:
+    Outcome<EmptyInputResponse> get(const QString& path, InputQueryItems query = {})
+    {
+        return settle(api().request<EmptyInputResponse>(path, QStringLiteral("GET"), std::nullopt, std::nullopt,
+                                                        std::nullopt, json, std::move(query)));
+    }
+};
+
+class RefusedPath : public InputAPIRequest, public ::testing::WithParamInterface<const char*>
+{
+};
+
+TEST_P(RefusedPath, FailsAsInvalidRequestBeforeAskingForCredentialsOrSending)
+{
+    // Nobody is signed in: asking for credentials would fail differently.
+    const auto outcome = get(QString::fromUtf8(GetParam()));
+    EXPECT_EQ(codeOf(outcome.failure), u"INPUT_INVALID_REQUEST");
+    EXPECT_FALSE(outcome.failure->status.has_value());
+    EXPECT_EQ(service.requestCount(), 0);
+    EXPECT_TRUE(stageRequests(QStringLiteral("credentials")).isEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(OutsideTheVoiceInputService, RefusedPath,
+                         ::testing::Values("inputs", "Input", "/input", "identity/refresh-token",
+                                           "input-x/../identity/login", "input/..", "input/./x", "input//x", "input/",
+                                           "input-history?limit=20", "input-x#fragment", "input-x/%2e%2e/identity",
+                                           "input-x\\..\\identity", "input-x/a b", "input-x/a\tb", ""));
+
+TEST_F(InputAPIRequest, VoiceInputPathsReachTheServiceUnderTheBaseURL)
+{
+    signIn();
+    const QString job = upper(QUuid::createUuid());
+    const QStringList paths{QStringLiteral("input"), QStringLiteral("input/") + job,
+                            QStringLiteral("input-jobs/") + job + QStringLiteral("/cancellation"),
+                            QStringLiteral("input-capabilities"), QStringLiteral("input-history")};
+    for (const QString& path : paths) {
+        service.on("GET", QStringLiteral("/v1/") + path, envelope("{}"));
+        const auto outcome = get(path);
+        EXPECT_TRUE(outcome.value) << path.toStdString() << " " << codeOf(outcome.failure).toStdString();
+    }
+    ASSERT_EQ(service.requestCount(), paths.size());
+    for (qsizetype i = 0; i < paths.size(); ++i) {
+        EXPECT_EQ(service.requests()[i].path, QStringLiteral("/v1/") + paths[i]);
+    }
+}
+
+TEST_F(InputAPIRequest, QueryValuesAreEncodedItemsNeverPartOfThePath)
+{
+    signIn();
+    service.on("GET", QStringLiteral("/v1/input-dictionary"), envelope("{}"));
+    const auto outcome = get(QStringLiteral("input-dictionary"),
+                             {{QStringLiteral("limit"), QStringLiteral("100")},
+                              {QStringLiteral("cursor"), QStringLiteral("a&b=c/../d?#e f")}});
+    ASSERT_TRUE(outcome.value) << codeOf(outcome.failure).toStdString();
+    ASSERT_EQ(service.requestCount(), 1);
+    EXPECT_EQ(service.requests()[0].path, u"/v1/input-dictionary");
+    EXPECT_EQ(service.requests()[0].query, u"limit=100&cursor=a%26b%3Dc%2F..%2Fd%3F%23e%20f");
+}
+
+TEST_F(InputAPIRequest, SendsTheSessionClientHeadersAndReturnsTheEnvelopeData)
+{
+    const InputCredentials session = signIn();
+    service.on("POST", QStringLiteral("/v1/input-capabilities"),
+               envelope(R"({"languages":[],"max_audio_seconds":295,"input_modes":["audio"],"ignored":1})"));
+    const QUuid key = QUuid::createUuid();
+
+    const auto outcome =
+        settle(api().request<Probe>(QStringLiteral("input-capabilities"), QStringLiteral("POST"),
+                                          QByteArray(R"({"a":1})"), QStringLiteral("\"rev-7\""), key, json));
+    ASSERT_TRUE(outcome.value) << codeOf(outcome.failure).toStdString();
+    EXPECT_EQ(outcome.value->maxAudioSeconds, 295);
+
+    ASSERT_EQ(service.requestCount(), 1);
+    const FakeService::Request sent = service.requests()[0];
+    EXPECT_EQ(sent.header("Authorization"), "Bearer " + session.accessToken.toUtf8());
+    EXPECT_EQ(sent.header("Content-Type"), "application/json");
+    EXPECT_EQ(sent.header("If-Match"), "\"rev-7\"");
+    EXPECT_EQ(sent.header("Idempotency-Key"), upper(key).toLatin1());
+    EXPECT_EQ(sent.body, R"({"a":1})");
+    EXPECT_EQ(sent.header("X-Client-ID"), "wrenik-macos");
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^[0-9a-f]{8}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{12}$"))
+                    .match(QString::fromLatin1(sent.header("X-Request-ID")))
+                    .hasMatch());
+    EXPECT_EQ(stageRequests(QStringLiteral("credentials")), QStringList{upper(key)});
+    EXPECT_EQ(stageRequests(QStringLiteral("http_request")), QStringList{upper(key)});
+    EXPECT_TRUE(reports.isEmpty());
+}
+
+TEST_F(InputAPIRequest, WithoutIdempotencyKeyNoHeaderAndStagesSayNone)
+{
+    signIn();
+    service.on("GET", QStringLiteral("/v1/input-capabilities"), envelope("{}"));
+    ASSERT_TRUE(get(QStringLiteral("input-capabilities")).value);
+    EXPECT_FALSE(service.requests()[0].hasHeader("Idempotency-Key"));
+    EXPECT_FALSE(service.requests()[0].hasHeader("If-Match"));
+    EXPECT_EQ(stageRequests(QStringLiteral("credentials")), QStringList{QStringLiteral("none")});
+    EXPECT_EQ(stageRequests(QStringLiteral("http_request")), QStringList{QStringLiteral("none")});
+}
+
+TEST_F(InputAPIRequest, IfMatchValueWithALineBreakIsRefusedUnsent)
+{
+    signIn();
+    const auto outcome = settle(api().request<EmptyInputResponse>(
+        QStringLiteral("input-preferences"), QStringLiteral("PUT"), QByteArray("{}"),
+        QStringLiteral("\"1\"\r\nX-Injected: yes"), std::nullopt, json));
+    EXPECT_EQ(codeOf(outcome.failure), u"INPUT_INVALID_REQUEST");
+    EXPECT_EQ(service.requestCount(), 0);
+}
+
+TEST_F(InputAPIRequest, An401RenewsTheSessionOnceAndResends)
+{
+    const InputCredentials first = signIn();
+    service.enqueue("GET", QStringLiteral("/v1/input-capabilities"),
+                    Reply::json(R"({"code":"INPUT_SIGN_IN_REQUIRED"})", 401));
+    service.enqueue("GET", QStringLiteral("/v1/input-capabilities"), envelope(R"({"ok":true})"));
+    service.on("POST", QStringLiteral("/v1/identity/refresh-token"), refreshReply(QStringLiteral("second")));
+    const QUuid key = QUuid::createUuid();
+
+    const auto outcome = settle(api().request<Probe>(QStringLiteral("input-capabilities"), QStringLiteral("GET"),
+                                                           std::nullopt, std::nullopt, key, json));
+    ASSERT_TRUE(outcome.value) << codeOf(outcome.failure).toStdString();
+    EXPECT_EQ(outcome.value->ok, true);
+
+    const auto requests = service.requests();
+    ASSERT_EQ(requests.size(), 3);
+    EXPECT_EQ(requests[1].path, u"/v1/identity/refresh-token");
+    const QByteArray renewed = "Bearer " + accessToken(user, QStringLiteral("second")).toUtf8();
+    EXPECT_EQ(requests[0].header("Authorization"), "Bearer " + first.accessToken.toUtf8());
+    EXPECT_EQ(requests[2].header("Authorization"), renewed);
+    EXPECT_NE(requests[0].header("X-Request-ID"), requests[2].header("X-Request-ID"));
+    EXPECT_EQ(requests[2].header("Idempotency-Key"), upper(key).toLatin1());
+    EXPECT_EQ(stageRequests(QStringLiteral("credentials")), QStringList(2, upper(key)));
+    EXPECT_EQ(stageRequests(QStringLiteral("http_request")), QStringList(2, upper(key)));
+    EXPECT_EQ(store->load()->accessToken, accessToken(user, QStringLiteral("second")));
+}
+
+TEST_F(InputAPIRequest, ASecond401FailsWithTheSecondAttemptsRequestID)
+{
+    signIn();
+    service.on("GET", QStringLiteral("/v1/input-capabilities"),
+               Reply::json(R"({"code":"INPUT_SIGN_IN_REQUIRED"})", 401));
+    service.on("POST", QStringLiteral("/v1/identity/refresh-token"), refreshReply(QStringLiteral("second")));
+
+    const auto outcome = get(QStringLiteral("input-capabilities"));
+    EXPECT_EQ(codeOf(outcome.failure), u"INPUT_SIGN_IN_REQUIRED");
+    EXPECT_EQ(outcome.failure->status, 401);
+    const auto requests = service.requests();
+    ASSERT_EQ(requests.size(), 3);
+    EXPECT_EQ(outcome.failure->requestID, QString::fromLatin1(requests[2].header("X-Request-ID")));
+    ASSERT_EQ(reports.size(), 1);
+    EXPECT_EQ(reports[0].status, 401);
+}
+
+struct RefusedAnswer
+{
+    const char* name;
+    int status;
+    QByteArray contentType;
+    QByteArray body;
+    const char* code;
+    std::optional<QString> message;
+};
+
+class RefusedRequest : public InputAPIRequest, public ::testing::WithParamInterface<RefusedAnswer>
+{
+};
+
+TEST_P(RefusedRequest, BecomesAnInputFailureWithStatusAndTheRequestsOwnIDAndIsReported)
+{
+    const RefusedAnswer& answer = GetParam();
+    signIn();
+    Reply reply;
+    reply.status = answer.status;
+    reply.headers = {{"Content-Type", answer.contentType}, {"X-Request-ID", "server-side-id"}};
+    reply.body = answer.body;
+    service.on("PUT", QStringLiteral("/v1/input-preferences"), reply);
+
+    const auto outcome =
+        settle(api().request<EmptyInputResponse>(QStringLiteral("input-preferences"), QStringLiteral("PUT"),
+                                                 QByteArray("{}"), QStringLiteral("\"3\""), std::nullopt, json));
+    ASSERT_TRUE(outcome.failure);
+    EXPECT_EQ(codeOf(outcome.failure), QString::fromLatin1(answer.code));
+    EXPECT_EQ(outcome.failure->status, answer.status);
+    EXPECT_EQ(outcome.failure->message, answer.message);
+    ASSERT_EQ(service.requestCount(), 1);
+    const QString sentID = QString::fromLatin1(service.requests()[0].header("X-Request-ID"));
+    EXPECT_EQ(outcome.failure->requestID, sentID);
+    ASSERT_EQ(reports.size(), 1);
+    EXPECT_EQ(reports[0].status, answer.status);
+    EXPECT_EQ(reports[0].requestID, sentID);
+    EXPECT_EQ(stageRequests(QStringLiteral("http_request")).size(), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Answers, RefusedRequest,
+    ::testing::Values(
+        RefusedAnswer{"Conflict", 409, "application/json",
+                      R"({"code":"INPUT_REVISION_CONFLICT","message":"stale","request_id":"theirs","status":400})",
+                      "INPUT_REVISION_CONFLICT", QStringLiteral("stale")},
+        RefusedAnswer{"HtmlFromAProxy", 502, "text/html", "<html><body>Bad gateway</body></html>",
+                      "INPUT_REQUEST_FAILED", std::nullopt},
+        RefusedAnswer{"JsonThatIsNoObject", 500, "application/json", "[1,2]", "INPUT_REQUEST_FAILED", std::nullopt},
+        RefusedAnswer{"EmptyBody", 503, "application/json", "", "INPUT_REQUEST_FAILED", std::nullopt}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(InputAPIRequest, ABodyOfExactlyTheLimitIsReadOneByteMoreIsAnInvalidResponse)
+{
+    signIn();
+    const auto padded = [](qsizetype size) {
+        const QByteArray head = R"({"data":")";
+        const QByteArray tail = R"("})";
+        return head + QByteArray(size - head.size() - tail.size(), 'a') + tail;
+    };
+    service.enqueue("GET", QStringLiteral("/v1/input-history"), Reply::json(padded(InputAPI::maximumResponseBytes)));
+    service.enqueue("GET", QStringLiteral("/v1/input-history"),
+                    Reply::json(padded(InputAPI::maximumResponseBytes + 1)));
+    service.enqueue("GET", QStringLiteral("/v1/input-history"),
+                    Reply::json(padded(InputAPI::maximumResponseBytes + 1), 500));
+
+    const auto atLimit = settle(api().request<QString>(QStringLiteral("input-history"), QStringLiteral("GET"),
+                                                       std::nullopt, std::nullopt, std::nullopt, json));
+    ASSERT_TRUE(atLimit.value) << codeOf(atLimit.failure).toStdString();
+    EXPECT_EQ(atLimit.value->size(), InputAPI::maximumResponseBytes - 11);
+    for (int i = 0; i < 2; ++i) {
+        const auto over = get(QStringLiteral("input-history"));
+        EXPECT_EQ(codeOf(over.failure), u"INPUT_INVALID_RESPONSE");
+        EXPECT_FALSE(over.failure->status.has_value());
+    }
+    EXPECT_TRUE(reports.isEmpty());
+    EXPECT_EQ(stageRequests(QStringLiteral("http_request")).size(), 3);
+}
+
+class SignedOutInFlight : public InputAPIRequest, public ::testing::WithParamInterface<int>
+{
+};
+
+TEST_P(SignedOutInFlight, AnAnswerForAUserWhoLeftIsAccountChangedAndNotReported)
+{
+    signIn();
+    Reply reply = envelope("{}", GetParam());
+    reply.delay = std::chrono::milliseconds(400);
+    service.on("GET", QStringLiteral("/v1/input-capabilities"), reply);
+
+    auto task = api().request<EmptyInputResponse>(QStringLiteral("input-capabilities"), QStringLiteral("GET"),
+                                                  std::nullopt, std::nullopt, std::nullopt, json);
+    ASSERT_TRUE(service.waitForRequests(1));
+    store->clear();
+    const auto outcome = settle(std::move(task));
+    EXPECT_EQ(codeOf(outcome.failure), u"INPUT_ACCOUNT_CHANGED");
+    EXPECT_FALSE(outcome.failure->status.has_value());
+    EXPECT_TRUE(reports.isEmpty());
+    EXPECT_EQ(stageRequests(QStringLiteral("http_request")).size(), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Statuses, SignedOutInFlight, ::testing::Values(200, 500));
+
+TEST_F(InputAPIRequest, ASessionOfAnotherUserIsNeverUsed)
+{
+    signIn();
+    const auto outcome = settle(InputAPI(QUuid::createUuid(), nullptr, services())
+                                    .request<EmptyInputResponse>(QStringLiteral("input-capabilities"),
+                                                                 QStringLiteral("GET"), std::nullopt, std::nullopt,
+                                                                 std::nullopt, json));
+    EXPECT_EQ(codeOf(outcome.failure), u"INPUT_ACCOUNT_CHANGED");
+    EXPECT_EQ(service.requestCount(), 0);
+}
+
+TEST_F(InputAPIRequest, SignedOutFailsWithTheSessionsOwnError)
+{
+    const auto outcome = get(QStringLiteral("input-capabilities"));
+    EXPECT_EQ(codeOf(outcome.failure), u"INPUT_SIGN_IN_REQUIRED");
+    EXPECT_EQ(outcome.failure->status, 401);
+    EXPECT_EQ(service.requestCount(), 0);
+    EXPECT_TRUE(stageRequests(QStringLiteral("credentials")).isEmpty());
+}
+
+TEST_F(InputAPIRequest, ASuccessWithoutTheEnvelopeFailsWithTheReadingErrorReportedWithoutStatus)
+{
+    signIn();
+    service.enqueue("DELETE", QStringLiteral("/v1/input-history/x"), Reply::json("", 204));
+    service.enqueue("DELETE", QStringLiteral("/v1/input-history/x"), Reply::json(R"({"items":[]})"));
+    for (int i = 0; i < 2; ++i) {
+        const auto outcome = settle(api().request<EmptyInputResponse>(QStringLiteral("input-history/x"),
+                                                                      QStringLiteral("DELETE"), std::nullopt,
+                                                                      std::nullopt, std::nullopt, json));
+        ASSERT_TRUE(outcome.other);
+        EXPECT_THROW(std::rethrow_exception(outcome.other), InputDecodingError);
+    }
+    ASSERT_EQ(reports.size(), 2);
+    EXPECT_FALSE(reports[0].status.has_value());
+    EXPECT_EQ(reports[0].kind, u"unknown");
+}
+
+TEST_F(InputAPIRequest, ATransportFailureIsPassedOnReportedAndTimed)
+{
+    signIn();
+    service.on("GET", QStringLiteral("/v1/input-capabilities"),
+               Reply::withEnding(Reply::Ending::CloseWithoutReply));
+    const auto outcome = get(QStringLiteral("input-capabilities"));
+    ASSERT_TRUE(outcome.other);
+    EXPECT_THROW(std::rethrow_exception(outcome.other), URLError);
+    ASSERT_EQ(reports.size(), 1);
+    EXPECT_EQ(reports[0].kind, u"network");
+    EXPECT_EQ(stageRequests(QStringLiteral("http_request")).size(), 1);
+}
+
+// A product that carries requests out itself.
+class RecordingProduct : public FakeProductAdapter
+{
+public:
+    QCoro::Task<QByteArray> performRequest(QUuid userId, QString path, QString method, std::optional<QByteArray> body,
+                                           std::optional<QString> ifMatch, std::optional<QUuid> idempotencyKey,
+                                           QString contentType) override
+    {
+        calls.append(QStringList{userId.toString(), path, method, QString::fromUtf8(body.value_or("<none>")),
+                                 ifMatch.value_or(QStringLiteral("<none>")),
+                                 idempotencyKey ? idempotencyKey->toString() : QStringLiteral("<none>"), contentType});
+        co_return reply;
+    }
+
+    QList<QStringList> calls;
+    QByteArray reply = R"({"data":{"ok":true}})";
+};
+
+TEST_F(InputAPIRequest, AProductAdapterCarriesTheWholeRequestWithoutChecks)
+{
+    const auto product = std::make_shared<RecordingProduct>();
+    const auto outcome = settle(api(product).request<Probe>(QStringLiteral("identity/refresh-token"),
+                                                                  QStringLiteral("POST"), QByteArray("{}"),
+                                                                  QStringLiteral("\"1\""), std::nullopt, json));
+    ASSERT_TRUE(outcome.value) << codeOf(outcome.failure).toStdString();
+    EXPECT_EQ(outcome.value->ok, true);
+    ASSERT_EQ(product->calls.size(), 1);
+    EXPECT_EQ(product->calls[0], (QStringList{user.toString(), QStringLiteral("identity/refresh-token"),
+                                              QStringLiteral("POST"), QStringLiteral("{}"), QStringLiteral("\"1\""),
+                                              QStringLiteral("<none>"), json}));
+    EXPECT_EQ(service.requestCount(), 0);
+    EXPECT_TRUE(stageRequests(QStringLiteral("credentials")).isEmpty());
+}
+
+TEST_F(InputAPIRequest, TheSenderReturnsTheEnvelopeUnread)
+{
+    signIn();
+    service.on("GET", QStringLiteral("/v1/input-snippets"), envelope(R"({"items":[],"has_more":false})"));
+    const InputRequestSender send = api().sender();
+    const QByteArray body = awaitTask(send(QStringLiteral("input-snippets"), QStringLiteral("GET"), std::nullopt,
+                                           std::nullopt, std::nullopt, json, {{QStringLiteral("limit"), "100"}}));
+    EXPECT_EQ(body, R"({"data":{"items":[],"has_more":false}})");
+    EXPECT_EQ(service.requests()[0].query, u"limit=100");
+}
+
+TEST_F(InputAPIRequest, PreparingCredentialsWhileSignedOutEndsNormallyAndIsTimed)
+{
+    awaitTask(api().prepareCredentials());
+    EXPECT_EQ(stageRequests(QStringLiteral("recording_credentials")), QStringList{QStringLiteral("none")});
+    signIn();
+    awaitTask(api().prepareCredentials());
+    EXPECT_EQ(stageRequests(QStringLiteral("recording_credentials")).size(), 2);
+    EXPECT_EQ(service.requestCount(), 0);
+}
+
+} // namespace
