@@ -62,9 +62,8 @@ bool isServicePath(const QString& path)
         }
     }
     const auto segments = QStringView(path).split(u'/');
-    return std::none_of(segments.begin(), segments.end(), [](QStringView segment) {
-        return segment.isEmpty() || segment == u"." || segment == u"..";
-    });
+    return std::none_of(segments.begin(), segments.end(),
+                        [](QStringView segment) { return segment.isEmpty() || segment == u"." || segment == u".."; });
 }
 
 // A header value that cannot end its line early: no control characters (a line break would let a
@@ -135,7 +134,9 @@ QByteArray readAudio(const QString& path)
         ::close(descriptor);
         throw FileSystemError(QString::fromLatin1(operation), path, error);
     };
-    struct stat status{};
+    struct stat status
+    {
+    };
     if (::fstat(descriptor, &status) != 0) {
         failWith("stat");
     }
@@ -207,12 +208,12 @@ QCoro::Task<QByteArray> InputAPI::requestBody(QString path, QString method, std:
 
 InputRequestSender InputAPI::sender() const
 {
-    return [client = *this](QString path, QString method, std::optional<QByteArray> body,
-                            std::optional<QString> ifMatch, std::optional<QUuid> idempotencyKey, QString contentType,
-                            InputQueryItems query) {
-        return client.requestBody(std::move(path), std::move(method), std::move(body), std::move(ifMatch),
-                                  std::move(idempotencyKey), std::move(contentType), std::move(query));
-    };
+    return
+        [client = *this](QString path, QString method, std::optional<QByteArray> body, std::optional<QString> ifMatch,
+                         std::optional<QUuid> idempotencyKey, QString contentType, InputQueryItems query) {
+            return client.requestBody(std::move(path), std::move(method), std::move(body), std::move(ifMatch),
+                                      std::move(idempotencyKey), std::move(contentType), std::move(query));
+        };
 }
 
 QCoro::Task<QByteArray> InputAPI::perform(InputAPI self, Call call, CancellationToken cancel, Reader read)
@@ -344,9 +345,8 @@ QCoro::Task<void> InputAPI::prepareCredentials() const
     const Clock& clock = *self.m_services.clock;
     const double start = InputPerformance::now(clock);
     try {
-        QCoro::Task<InputCredentials> asking = self.m_adapter
-                                                   ? self.m_adapter->currentCredentials(std::nullopt)
-                                                   : self.m_services.authentication->currentCredentials();
+        QCoro::Task<InputCredentials> asking = self.m_adapter ? self.m_adapter->currentCredentials(std::nullopt)
+                                                              : self.m_services.authentication->currentCredentials();
         co_await asking;
     } catch (...) {
         // Only warms the session; the upload that follows meets any problem itself.
@@ -366,16 +366,16 @@ QCoro::Task<InputJob> InputAPI::upload(InputAPI self, CreateInputJob job, std::o
         body = std::move(json);
         contentType = jsonContentType;
     } else {
-        QCoro::Task<InputMultipartBody> building = Background::run(
-            [path = *audioFile, json] { return InputMultipartBody::make(json, readAudio(path)); });
+        QCoro::Task<InputMultipartBody> building =
+            Background::run([path = *audioFile, json] { return InputMultipartBody::make(json, readAudio(path)); });
         const InputMultipartBody multipart = co_await building;
         body = multipart.body;
         contentType = QString::fromLatin1(multipart.contentType);
     }
     InputPerformance::logSince("prepare_body", job.clientRequestId, start, clock);
-    QCoro::Task<InputJob> posting = self.request<InputJob>(QStringLiteral("input"), QStringLiteral("POST"),
-                                                           std::move(body), std::nullopt, job.clientRequestId,
-                                                           contentType, {}, cancel);
+    QCoro::Task<InputJob> posting =
+        self.request<InputJob>(QStringLiteral("input"), QStringLiteral("POST"), std::move(body), std::nullopt,
+                               job.clientRequestId, contentType, {}, cancel);
     co_return co_await posting;
 }
 
@@ -428,9 +428,9 @@ QCoro::Task<InputJob> InputAPI::job(InputJob job, CancellationToken cancel) cons
     if (job.isTerminal()) {
         co_return job;
     }
-    QCoro::Task<InputJob> looking = request<InputJob>(QStringLiteral("input/") + idText(job.id), QStringLiteral("GET"),
-                                                      std::nullopt, std::nullopt, std::nullopt, jsonContentType, {},
-                                                      std::move(cancel));
+    QCoro::Task<InputJob> looking =
+        request<InputJob>(QStringLiteral("input/") + idText(job.id), QStringLiteral("GET"), std::nullopt, std::nullopt,
+                          std::nullopt, jsonContentType, {}, std::move(cancel));
     co_return co_await looking;
 }
 
@@ -440,10 +440,9 @@ QCoro::Task<void> InputAPI::cancelJob(QUuid jobId, CancellationToken cancel) con
         co_return;
     }
     // The job in the answer is read, so an unreadable answer still fails, and then dropped.
-    QCoro::Task<InputJob> cancelling =
-        request<InputJob>(QStringLiteral("input-jobs/") + idText(jobId) + QStringLiteral("/cancellation"),
-                          QStringLiteral("PUT"), QByteArrayLiteral("{}"), std::nullopt, std::nullopt, jsonContentType,
-                          {}, std::move(cancel));
+    QCoro::Task<InputJob> cancelling = request<InputJob>(
+        QStringLiteral("input-jobs/") + idText(jobId) + QStringLiteral("/cancellation"), QStringLiteral("PUT"),
+        QByteArrayLiteral("{}"), std::nullopt, std::nullopt, jsonContentType, {}, std::move(cancel));
     co_await cancelling;
 }
 
@@ -484,15 +483,15 @@ QCoro::Task<void> InputAPI::cancelJobForClientRequest(QUuid clientRequestId, Can
 }
 
 QCoro::Task<void> InputAPI::sendDeliveryReceipt(QUuid jobId, QUuid installationId, QString outcome, QString reason,
-                                                 CancellationToken cancel) const
+                                                CancellationToken cancel) const
 {
     if (skipsFollowUps(m_adapter)) {
         co_return;
     }
-    QCoro::Task<EmptyInputResponse> sending = request<EmptyInputResponse>(
-        QStringLiteral("input-jobs/") + idText(jobId) + QStringLiteral("/delivery-receipt"), QStringLiteral("PUT"),
-        deliveryReceipt(jobId, installationId, outcome, reason), std::nullopt, std::nullopt, jsonContentType, {},
-        std::move(cancel));
+    QCoro::Task<EmptyInputResponse> sending =
+        request<EmptyInputResponse>(QStringLiteral("input-jobs/") + idText(jobId) + QStringLiteral("/delivery-receipt"),
+                                    QStringLiteral("PUT"), deliveryReceipt(jobId, installationId, outcome, reason),
+                                    std::nullopt, std::nullopt, jsonContentType, {}, std::move(cancel));
     co_await sending;
 }
 

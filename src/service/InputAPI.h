@@ -75,9 +75,9 @@ public:
     // "X-Request-ID". The errors of InputAuthentication, of the transport (URLError) and of reading
     // the success body pass on unchanged.
     template <typename T>
-    QCoro::Task<T> request(QString path, QString method, std::optional<QByteArray> body,
-                           std::optional<QString> ifMatch, std::optional<QUuid> idempotencyKey, QString contentType,
-                           InputQueryItems query = {}, CancellationToken cancel = {}) const
+    QCoro::Task<T> request(QString path, QString method, std::optional<QByteArray> body, std::optional<QString> ifMatch,
+                           std::optional<QUuid> idempotencyKey, QString contentType, InputQueryItems query = {},
+                           CancellationToken cancel = {}) const
     {
         std::shared_ptr<std::optional<T>> result = std::make_shared<std::optional<T>>();
         const auto read = [result](const QByteArray& bytes) {

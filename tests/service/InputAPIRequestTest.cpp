@@ -25,16 +25,14 @@ struct Probe
 };
 
 // The outcome of one request: the value, or the failure it threw.
-template <typename T>
-struct Outcome
+template <typename T> struct Outcome
 {
     std::optional<T> value;
     std::optional<InputFailure> failure;
     std::exception_ptr other;
 };
 
-template <typename T>
-Outcome<T> settle(QCoro::Task<T>&& task)
+template <typename T> Outcome<T> settle(QCoro::Task<T>&& task)
 {
     Outcome<T> outcome;
     try {
@@ -104,9 +102,9 @@ TEST_F(InputAPIRequest, QueryValuesAreEncodedItemsNeverPartOfThePath)
 {
     signIn();
     service.on("GET", QStringLiteral("/v1/input-dictionary"), envelope("{}"));
-    const auto outcome = get(QStringLiteral("input-dictionary"),
-                             {{QStringLiteral("limit"), QStringLiteral("100")},
-                              {QStringLiteral("cursor"), QStringLiteral("a&b=c/../d?#e f")}});
+    const auto outcome =
+        get(QStringLiteral("input-dictionary"), {{QStringLiteral("limit"), QStringLiteral("100")},
+                                                 {QStringLiteral("cursor"), QStringLiteral("a&b=c/../d?#e f")}});
     ASSERT_TRUE(outcome.value) << codeOf(outcome.failure).toStdString();
     ASSERT_EQ(service.requestCount(), 1);
     EXPECT_EQ(service.requests()[0].path, u"/v1/input-dictionary");
@@ -120,9 +118,8 @@ TEST_F(InputAPIRequest, SendsTheSessionClientHeadersAndReturnsTheEnvelopeData)
                envelope(R"({"languages":[],"max_audio_seconds":295,"input_modes":["audio"],"ignored":1})"));
     const QUuid key = QUuid::createUuid();
 
-    const auto outcome =
-        settle(api().request<Probe>(QStringLiteral("input-capabilities"), QStringLiteral("POST"),
-                                          QByteArray(R"({"a":1})"), QStringLiteral("\"rev-7\""), key, json));
+    const auto outcome = settle(api().request<Probe>(QStringLiteral("input-capabilities"), QStringLiteral("POST"),
+                                                     QByteArray(R"({"a":1})"), QStringLiteral("\"rev-7\""), key, json));
     ASSERT_TRUE(outcome.value) << codeOf(outcome.failure).toStdString();
     EXPECT_EQ(outcome.value->maxAudioSeconds, 295);
 
@@ -156,9 +153,9 @@ TEST_F(InputAPIRequest, WithoutIdempotencyKeyNoHeaderAndStagesSayNone)
 TEST_F(InputAPIRequest, IfMatchValueWithALineBreakIsRefusedUnsent)
 {
     signIn();
-    const auto outcome = settle(api().request<EmptyInputResponse>(
-        QStringLiteral("input-preferences"), QStringLiteral("PUT"), QByteArray("{}"),
-        QStringLiteral("\"1\"\r\nX-Injected: yes"), std::nullopt, json));
+    const auto outcome = settle(
+        api().request<EmptyInputResponse>(QStringLiteral("input-preferences"), QStringLiteral("PUT"), QByteArray("{}"),
+                                          QStringLiteral("\"1\"\r\nX-Injected: yes"), std::nullopt, json));
     EXPECT_EQ(codeOf(outcome.failure), u"INPUT_INVALID_REQUEST");
     EXPECT_EQ(service.requestCount(), 0);
 }
@@ -173,7 +170,7 @@ TEST_F(InputAPIRequest, An401RenewsTheSessionOnceAndResends)
     const QUuid key = QUuid::createUuid();
 
     const auto outcome = settle(api().request<Probe>(QStringLiteral("input-capabilities"), QStringLiteral("GET"),
-                                                           std::nullopt, std::nullopt, key, json));
+                                                     std::nullopt, std::nullopt, key, json));
     ASSERT_TRUE(outcome.value) << codeOf(outcome.failure).toStdString();
     EXPECT_EQ(outcome.value->ok, true);
 
@@ -313,10 +310,10 @@ INSTANTIATE_TEST_SUITE_P(Statuses, SignedOutInFlight, ::testing::Values(200, 500
 TEST_F(InputAPIRequest, ASessionOfAnotherUserIsNeverUsed)
 {
     signIn();
-    const auto outcome = settle(InputAPI(QUuid::createUuid(), nullptr, services())
-                                    .request<EmptyInputResponse>(QStringLiteral("input-capabilities"),
-                                                                 QStringLiteral("GET"), std::nullopt, std::nullopt,
-                                                                 std::nullopt, json));
+    const auto outcome =
+        settle(InputAPI(QUuid::createUuid(), nullptr, services())
+                   .request<EmptyInputResponse>(QStringLiteral("input-capabilities"), QStringLiteral("GET"),
+                                                std::nullopt, std::nullopt, std::nullopt, json));
     EXPECT_EQ(codeOf(outcome.failure), u"INPUT_ACCOUNT_CHANGED");
     EXPECT_EQ(service.requestCount(), 0);
 }
@@ -336,9 +333,9 @@ TEST_F(InputAPIRequest, ASuccessWithoutTheEnvelopeFailsWithTheReadingErrorReport
     service.enqueue("DELETE", QStringLiteral("/v1/input-history/x"), Reply::json("", 204));
     service.enqueue("DELETE", QStringLiteral("/v1/input-history/x"), Reply::json(R"({"items":[]})"));
     for (int i = 0; i < 2; ++i) {
-        const auto outcome = settle(api().request<EmptyInputResponse>(QStringLiteral("input-history/x"),
-                                                                      QStringLiteral("DELETE"), std::nullopt,
-                                                                      std::nullopt, std::nullopt, json));
+        const auto outcome =
+            settle(api().request<EmptyInputResponse>(QStringLiteral("input-history/x"), QStringLiteral("DELETE"),
+                                                     std::nullopt, std::nullopt, std::nullopt, json));
         ASSERT_TRUE(outcome.other);
         EXPECT_THROW(std::rethrow_exception(outcome.other), InputDecodingError);
     }
@@ -350,8 +347,7 @@ TEST_F(InputAPIRequest, ASuccessWithoutTheEnvelopeFailsWithTheReadingErrorReport
 TEST_F(InputAPIRequest, ATransportFailureIsPassedOnReportedAndTimed)
 {
     signIn();
-    service.on("GET", QStringLiteral("/v1/input-capabilities"),
-               Reply::withEnding(Reply::Ending::CloseWithoutReply));
+    service.on("GET", QStringLiteral("/v1/input-capabilities"), Reply::withEnding(Reply::Ending::CloseWithoutReply));
     const auto outcome = get(QStringLiteral("input-capabilities"));
     ASSERT_TRUE(outcome.other);
     EXPECT_THROW(std::rethrow_exception(outcome.other), URLError);
@@ -381,15 +377,15 @@ public:
 TEST_F(InputAPIRequest, AProductAdapterCarriesTheWholeRequestWithoutChecks)
 {
     const auto product = std::make_shared<RecordingProduct>();
-    const auto outcome = settle(api(product).request<Probe>(QStringLiteral("identity/refresh-token"),
-                                                                  QStringLiteral("POST"), QByteArray("{}"),
-                                                                  QStringLiteral("\"1\""), std::nullopt, json));
+    const auto outcome =
+        settle(api(product).request<Probe>(QStringLiteral("identity/refresh-token"), QStringLiteral("POST"),
+                                           QByteArray("{}"), QStringLiteral("\"1\""), std::nullopt, json));
     ASSERT_TRUE(outcome.value) << codeOf(outcome.failure).toStdString();
     EXPECT_EQ(outcome.value->ok, true);
     ASSERT_EQ(product->calls.size(), 1);
-    EXPECT_EQ(product->calls[0], (QStringList{user.toString(), QStringLiteral("identity/refresh-token"),
-                                              QStringLiteral("POST"), QStringLiteral("{}"), QStringLiteral("\"1\""),
-                                              QStringLiteral("<none>"), json}));
+    EXPECT_EQ(product->calls[0],
+              (QStringList{user.toString(), QStringLiteral("identity/refresh-token"), QStringLiteral("POST"),
+                           QStringLiteral("{}"), QStringLiteral("\"1\""), QStringLiteral("<none>"), json}));
     EXPECT_EQ(service.requestCount(), 0);
     EXPECT_TRUE(stageRequests(QStringLiteral("credentials")).isEmpty());
 }
