@@ -73,7 +73,7 @@ bool isSafeHeaderValue(const QString& value)
     return std::none_of(value.begin(), value.end(), [](QChar c) { return c.unicode() < 0x20 || c.unicode() == 0x7f; });
 }
 
-QByteArray encodedQuery(const InputQueryItems& query)
+QByteArray encodedQuery(const InputAPI::QueryItems& query)
 {
     QByteArray text;
     for (const auto& [name, value] : query) {
@@ -85,7 +85,23 @@ QByteArray encodedQuery(const InputQueryItems& query)
     return text;
 }
 
-QUrl requestURL(const QString& path, const InputQueryItems& query)
+// The items of a query text ("limit=100&cursor=..."), decoded; a fragment mark is refused.
+InputAPI::QueryItems queryItems(QStringView text)
+{
+    if (text.contains(u'#')) {
+        fail("INPUT_INVALID_REQUEST");
+    }
+    InputAPI::QueryItems items;
+    for (const QStringView piece : text.split(u'&', Qt::SkipEmptyParts)) {
+        const qsizetype equals = piece.indexOf(u'=');
+        const auto decoded = [](QStringView part) { return QUrl::fromPercentEncoding(part.toUtf8()); };
+        items.append({decoded(equals < 0 ? piece : piece.left(equals)),
+                      equals < 0 ? QString() : decoded(piece.mid(equals + 1))});
+    }
+    return items;
+}
+
+QUrl requestURL(const QString& path, const InputAPI::QueryItems& query)
 {
     QUrl url = InputAPI::baseURL();
     url.setPath(url.path() + u'/' + path);
@@ -197,7 +213,7 @@ InputAPI::InputAPI(QUuid userId, std::shared_ptr<InputProductAdapter> adapter, S
 
 QCoro::Task<QByteArray> InputAPI::requestBody(QString path, QString method, std::optional<QByteArray> body,
                                               std::optional<QString> ifMatch, std::optional<QUuid> idempotencyKey,
-                                              QString contentType, InputQueryItems query,
+                                              QString contentType, InputAPI::QueryItems query,
                                               CancellationToken cancel) const
 {
     return perform(*this,
@@ -206,14 +222,29 @@ QCoro::Task<QByteArray> InputAPI::requestBody(QString path, QString method, std:
                    std::move(cancel), {});
 }
 
-InputRequestSender InputAPI::sender() const
+InputAPI::Sender InputAPI::sender() const
 {
-    return
-        [client = *this](QString path, QString method, std::optional<QByteArray> body, std::optional<QString> ifMatch,
-                         std::optional<QUuid> idempotencyKey, QString contentType, InputQueryItems query) {
-            return client.requestBody(std::move(path), std::move(method), std::move(body), std::move(ifMatch),
-                                      std::move(idempotencyKey), std::move(contentType), std::move(query));
-        };
+    return [client = *this](QUuid userId, QString path, QString method, std::optional<QByteArray> body,
+                            std::optional<QString> ifMatch, std::optional<QUuid> idempotencyKey, QString contentType) {
+        return sendFor(client, userId, std::move(path), std::move(method), std::move(body), std::move(ifMatch),
+                       std::move(idempotencyKey), std::move(contentType));
+    };
+}
+
+QCoro::Task<QByteArray> InputAPI::sendFor(InputAPI self, QUuid userId, QString pathAndQuery, QString method,
+                                          std::optional<QByteArray> body, std::optional<QString> ifMatch,
+                                          std::optional<QUuid> idempotencyKey, QString contentType)
+{
+    if (userId != self.m_userId) {
+        fail("INPUT_ACCOUNT_CHANGED");
+    }
+    const qsizetype mark = pathAndQuery.indexOf(u'?');
+    QString path = mark < 0 ? pathAndQuery : pathAndQuery.left(mark);
+    QueryItems query = mark < 0 ? QueryItems() : queryItems(QStringView(pathAndQuery).mid(mark + 1));
+    QCoro::Task<QByteArray> requesting =
+        self.requestBody(std::move(path), std::move(method), std::move(body), std::move(ifMatch),
+                         std::move(idempotencyKey), std::move(contentType), std::move(query));
+    co_return co_await requesting;
 }
 
 QCoro::Task<QByteArray> InputAPI::perform(InputAPI self, Call call, CancellationToken cancel, Reader read)

@@ -4,8 +4,8 @@
 #include "core/InputDecoder.h"
 #include "core/InputEnvelope.h"
 #include "core/InputJob.h"
-#include "core/InputRequestSender.h"
 
+#include <QList>
 #include <QUrl>
 #include <QUuid>
 #include <qcoro/qcorotask.h>
@@ -14,6 +14,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <utility>
 
 class Clock;
 struct CreateInputJob;
@@ -47,6 +48,18 @@ public:
         std::shared_ptr<Clock> clock;
     };
 
+    // Query items (name, value), in order. Values are sent percent-encoded, so a paging cursor or any
+    // other outside text can never change the path or add items of its own.
+    using QueryItems = QList<std::pair<QString, QString>>;
+
+    // One request of the voice-input service for a user, answered with the success body (the
+    // service's envelope, unread): the entry point of layers that must not depend on this one (the
+    // repository of the shared store). Arguments: user id, path (optionally followed by "?" and a
+    // query), method, body, If-Match value, idempotency key, content type.
+    using Sender = std::function<QCoro::Task<QByteArray>(QUuid userId, QString path, QString method,
+                                                         std::optional<QByteArray> body, std::optional<QString> ifMatch,
+                                                         std::optional<QUuid> idempotencyKey, QString contentType)>;
+
     static constexpr std::chrono::seconds requestTimeout{60};
     // The largest answer body read; one byte more is refused before any decoding.
     static constexpr qint64 maximumResponseBytes = 4'194'304;
@@ -76,7 +89,7 @@ public:
     // the success body pass on unchanged.
     template <typename T>
     QCoro::Task<T> request(QString path, QString method, std::optional<QByteArray> body, std::optional<QString> ifMatch,
-                           std::optional<QUuid> idempotencyKey, QString contentType, InputQueryItems query = {},
+                           std::optional<QUuid> idempotencyKey, QString contentType, QueryItems query = {},
                            CancellationToken cancel = {}) const
     {
         std::shared_ptr<std::optional<T>> result = std::make_shared<std::optional<T>>();
@@ -96,11 +109,13 @@ public:
     // The same pipeline, returning the success body (the envelope) unread.
     QCoro::Task<QByteArray> requestBody(QString path, QString method, std::optional<QByteArray> body,
                                         std::optional<QString> ifMatch, std::optional<QUuid> idempotencyKey,
-                                        QString contentType, InputQueryItems query = {},
+                                        QString contentType, QueryItems query = {},
                                         CancellationToken cancel = {}) const;
 
-    // requestBody() of a copy of this client, for layers that must not depend on this one.
-    InputRequestSender sender() const;
+    // requestBody() of a copy of this client as a Sender. The query after a "?" in the path is split
+    // into its items, which are sent encoded again; the path before it is checked as above. A
+    // request for another user fails with "INPUT_ACCOUNT_CHANGED".
+    Sender sender() const;
 
     // Obtains a usable session ahead of need (a renewal, when due, happens now instead of at the
     // upload) and writes the stage "recording_credentials". Never fails.
@@ -148,7 +163,7 @@ private:
         std::optional<QString> ifMatch;
         std::optional<QUuid> idempotencyKey;
         QString contentType;
-        InputQueryItems query;
+        QueryItems query;
     };
     // Reads a success body; throws when it cannot. Runs on a background thread.
     using Reader = std::function<void(const QByteArray&)>;
@@ -156,6 +171,9 @@ private:
     // The pipeline; hands the success body to `read` (reading errors are reported as the
     // pipeline's), or returns it unread when `read` is empty.
     static QCoro::Task<QByteArray> perform(InputAPI self, Call call, CancellationToken cancel, Reader read);
+    static QCoro::Task<QByteArray> sendFor(InputAPI self, QUuid userId, QString pathAndQuery, QString method,
+                                           std::optional<QByteArray> body, std::optional<QString> ifMatch,
+                                           std::optional<QUuid> idempotencyKey, QString contentType);
     static QCoro::Task<InputJob> upload(InputAPI self, CreateInputJob job, std::optional<QString> audioFile,
                                         CancellationToken cancel);
 

@@ -3,6 +3,7 @@
 #include "core/InputFailure.h"
 #include "core/URLError.h"
 #include "service/InputAPIFixture.h"
+#include "store/InputRepository.h"
 
 #include <gtest/gtest.h>
 
@@ -53,7 +54,7 @@ QString codeOf(const std::optional<InputFailure>& failure)
 class InputAPIRequest : public InputAPIFixture
 {
 protected:
-    Outcome<EmptyInputResponse> get(const QString& path, InputQueryItems query = {})
+    Outcome<EmptyInputResponse> get(const QString& path, InputAPI::QueryItems query = {})
     {
         return settle(api().request<EmptyInputResponse>(path, QStringLiteral("GET"), std::nullopt, std::nullopt,
                                                         std::nullopt, json, std::move(query)));
@@ -390,15 +391,40 @@ TEST_F(InputAPIRequest, AProductAdapterCarriesTheWholeRequestWithoutChecks)
     EXPECT_TRUE(stageRequests(QStringLiteral("credentials")).isEmpty());
 }
 
-TEST_F(InputAPIRequest, TheSenderReturnsTheEnvelopeUnread)
+// The repository of the shared store is handed this very type.
+static_assert(std::is_same_v<InputAPI::Sender, InputRepository::RequestSender>);
+
+TEST_F(InputAPIRequest, TheSenderReturnsTheEnvelopeUnreadAndSendsItsQueryAsItems)
 {
     signIn();
     service.on("GET", QStringLiteral("/v1/input-snippets"), envelope(R"({"items":[],"has_more":false})"));
-    const InputRequestSender send = api().sender();
-    const QByteArray body = awaitTask(send(QStringLiteral("input-snippets"), QStringLiteral("GET"), std::nullopt,
-                                           std::nullopt, std::nullopt, json, {{QStringLiteral("limit"), "100"}}));
+    const InputAPI::Sender send = api().sender();
+    const QString cursor = upper(QUuid::createUuid());
+    const QByteArray body = awaitTask(send(user, QStringLiteral("input-snippets?limit=100&cursor=") + cursor,
+                                           QStringLiteral("GET"), std::nullopt, std::nullopt, std::nullopt, json));
     EXPECT_EQ(body, R"({"data":{"items":[],"has_more":false}})");
-    EXPECT_EQ(service.requests()[0].query, u"limit=100");
+    ASSERT_EQ(service.requestCount(), 1);
+    EXPECT_EQ(service.requests()[0].path, u"/v1/input-snippets");
+    EXPECT_EQ(service.requests()[0].query, QStringLiteral("limit=100&cursor=") + cursor);
+}
+
+TEST_F(InputAPIRequest, TheSenderChecksThePathBeforeTheQueryAndTheUser)
+{
+    signIn();
+    const InputAPI::Sender send = api().sender();
+    const auto codeFor = [&](const QUuid& userId, const QString& path) {
+        try {
+            awaitTask(send(userId, path, QStringLiteral("GET"), std::nullopt, std::nullopt, std::nullopt, json));
+        } catch (const InputFailure& failure) {
+            return codeOf(failure);
+        }
+        return QStringLiteral("<no failure>");
+    };
+    EXPECT_EQ(codeFor(user, QStringLiteral("input-x/../identity/login?limit=1")), u"INPUT_INVALID_REQUEST");
+    EXPECT_EQ(codeFor(user, QStringLiteral("identity/login?next=input")), u"INPUT_INVALID_REQUEST");
+    EXPECT_EQ(codeFor(user, QStringLiteral("input-history?limit=1#x")), u"INPUT_INVALID_REQUEST");
+    EXPECT_EQ(codeFor(QUuid::createUuid(), QStringLiteral("input-history")), u"INPUT_ACCOUNT_CHANGED");
+    EXPECT_EQ(service.requestCount(), 0);
 }
 
 TEST_F(InputAPIRequest, PreparingCredentialsWhileSignedOutEndsNormallyAndIsTimed)
