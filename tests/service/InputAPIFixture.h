@@ -13,6 +13,7 @@
 #include "support/LogCapture.h"
 #include "support/NamespacedKeychain.h"
 #include "support/ServiceEndpointTesting.h"
+#include "support/TestTokens.h"
 #include "support/VirtualClock.h"
 
 #include <QJsonDocument>
@@ -63,14 +64,11 @@ protected:
         return InputAPI(user, std::move(adapter), services());
     }
 
-    // An access token whose payload names `subject`, as the service issues them.
+    // An access token whose payload names `subject`; `label` tells tokens apart.
     static QString accessToken(const QUuid& subject, const QString& label)
     {
-        const auto part = [](const QByteArray& json) {
-            return QString::fromLatin1(json.toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals));
-        };
-        const QByteArray payload = "{\"sub\":\"" + subject.toByteArray(QUuid::WithoutBraces) + "\"}";
-        return part(R"({"alg":"none"})") + u'.' + part(payload) + u'.' + label;
+        return unsignedJwt(
+            {{QStringLiteral("sub"), subject.toString(QUuid::WithoutBraces)}, {QStringLiteral("jti"), label}});
     }
 
     // Stores a session of `user` whose access token is fresh for an hour of virtual time.
