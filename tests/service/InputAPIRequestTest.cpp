@@ -357,6 +357,26 @@ TEST_F(InputAPIRequest, ATransportFailureIsPassedOnReportedAndTimed)
     EXPECT_EQ(stageRequests(QStringLiteral("http_request")).size(), 1);
 }
 
+TEST_F(InputAPIRequest, CancellingTheCallerCancelsTheTransferUnreported)
+{
+    signIn();
+    service.on("GET", QStringLiteral("/v1/input-capabilities"), Reply::withEnding(Reply::Ending::Hang));
+    CancellationSource source;
+    auto task = api().request<EmptyInputResponse>(QStringLiteral("input-capabilities"), QStringLiteral("GET"),
+                                                  std::nullopt, std::nullopt, std::nullopt, json, {}, source.token());
+    ASSERT_TRUE(service.waitForRequests(1));
+    source.cancel();
+    const auto outcome = settle(std::move(task));
+    ASSERT_TRUE(outcome.other);
+    try {
+        std::rethrow_exception(outcome.other);
+    } catch (const URLError& error) {
+        EXPECT_EQ(error.code, URLError::cancelled);
+    }
+    EXPECT_TRUE(reports.isEmpty());
+    EXPECT_EQ(stageRequests(QStringLiteral("http_request")).size(), 1);
+}
+
 // A product that carries requests out itself.
 class RecordingProduct : public FakeProductAdapter
 {
