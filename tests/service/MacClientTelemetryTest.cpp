@@ -1,4 +1,5 @@
 #include "service/MacClientTelemetry.h"
+#include "InputAPIFixture.h"
 #include "core/CancellationError.h"
 #include "core/HttpRequest.h"
 #include "core/InputFailure.h"
@@ -917,6 +918,59 @@ TEST_F(TelemetryTest, ARefusedEmailSignInIsRecordedWithoutTheAddressOrPassword)
     EXPECT_EQ(eventIDs(jsonOf(body)).size(), 2);
     EXPECT_FALSE(body.contains("grace.hopper"));
     EXPECT_FALSE(body.contains("correct horse"));
+}
+
+// A failed request of the voice-input pipeline reaches telemetry through the notification, and its
+// batch goes with the signed-in user's session.
+class PipelineTelemetryTest : public InputAPIFixture
+{
+};
+
+TEST_F(PipelineTelemetryTest, AJobTheServiceDoesNotKnowIsOneEventUnderItsRequestId)
+{
+    const InputCredentials session = signIn();
+    MacClientTelemetry telemetry(MacClientTelemetry::Dependencies{
+        .credentials = store,
+        .clock = clock,
+        .client = WrenikClientContext::make(),
+        .session = {},
+        .launchEnvironment = [] { return MacClientTelemetry::LaunchEnvironment{}; },
+        .automaticallyFlush = false,
+    });
+    telemetry.setEnabled(true);
+    const QUuid jobId = QUuid::createUuid();
+    const QString cancellationPath = QStringLiteral("/v1/input-jobs/") + upper(jobId) + QStringLiteral("/cancellation");
+    service.on("PUT", cancellationPath, FakeService::Reply::json("{}", 404));
+    service.on("POST", eventsPath, FakeService::Reply::json("{}", 202));
+
+    std::optional<QString> requestID;
+    try {
+        awaitTask(api().cancelJob(jobId));
+    } catch (const InputFailure& failure) {
+        requestID = failure.requestID;
+    }
+    ASSERT_TRUE(requestID.has_value());
+    ASSERT_TRUE(waitUntil([&] { return !telemetry.events().isEmpty(); }));
+
+    ASSERT_EQ(telemetry.events().size(), 1);
+    const Event& event = telemetry.events().first();
+    EXPECT_EQ(MacClientTelemetry::dedupeKey(event), QStringLiteral("validation|http_4xx|http|put|/input-jobs"));
+    EXPECT_EQ(event.status, 404);
+    EXPECT_EQ(event.requestID, requestID);
+    // The same request failing again under its id is known already.
+    EXPECT_EQ(
+        telemetry.recordInputFailure(InputIssue(InputIssue::Kind::unknown, InputIssue::Stage::processing), requestID),
+        event.id);
+
+    runInVirtualTime(telemetry.flush(), *clock);
+    const auto requests = service.requests();
+    ASSERT_EQ(requests.last().path, eventsPath);
+    EXPECT_EQ(requests.last().header("Authorization"), "Bearer " + session.accessToken.toUtf8());
+    const QJsonObject sent = jsonOf(requests.last().body).value(QStringLiteral("events")).toArray().first().toObject();
+    EXPECT_EQ(sent.value(QStringLiteral("trace")).toObject().value(QStringLiteral("request_id")).toString(),
+              requestID->toLower());
+    EXPECT_FALSE(requests.last().body.contains(upper(jobId).toLatin1()));
+    EXPECT_FALSE(requests.last().body.contains(upper(jobId).toLower().toLatin1()));
 }
 
 // --- Delivery ----------------------------------------------------------------------------------
