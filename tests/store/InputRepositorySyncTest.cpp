@@ -453,6 +453,29 @@ TEST_F(RepositorySyncTest, DiscardingConflictsDropsOnlyConflictedChangesAndSyncs
     EXPECT_TRUE(stored()->outbox[0].submitted);
 }
 
+TEST_F(RepositorySyncTest, AnEditMadeWhileASyncWaitsForTheServiceIsSentByTheSameSync)
+{
+    queue({preferencesChange(QStringLiteral("first"))});
+    Reply slow = Reply::json(envelope(preferencesResource(2, QStringLiteral("first"))));
+    slow.delay = 200ms;
+    service.on("PATCH", QStringLiteral("/v1/input-preferences"), slow);
+    DictionaryEntry word;
+    word.term = QStringLiteral("Quibrel");
+    service.on(
+        "POST", QStringLiteral("/v1/input-dictionary"),
+        Reply::json(envelope(QJsonObject{{QStringLiteral("id"), uuidText(word.id)}, {QStringLiteral("revision"), 1}})));
+
+    auto syncing = repository.sync();
+    ASSERT_TRUE(service.waitForRequests(1));
+    const InputCache edited = awaitTask(repository.saveDictionaryEntry(word));
+    EXPECT_EQ(edited.outbox.size(), 2) << "the edit does not wait for the sync";
+    const InputCache cache = awaitTask(std::move(syncing));
+
+    ASSERT_EQ(pushed().size(), 2);
+    EXPECT_EQ(pushed()[1].path, QStringLiteral("/v1/input-dictionary"));
+    EXPECT_TRUE(cache.outbox.isEmpty());
+}
+
 TEST_F(RepositorySyncTest, ASyncOutlivesTheRepositoryThatStartedIt)
 {
     queue({preferencesChange(QStringLiteral("sent"))});
