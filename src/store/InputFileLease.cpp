@@ -24,9 +24,11 @@ QCoro::Task<std::unique_ptr<InputFileLease>> InputFileLease::acquire(QString loc
                                                                      std::shared_ptr<Clock> clock,
                                                                      CancellationToken cancel)
 {
-    const QDateTime deadline = clock->now().addMSecs(timeoutMilliseconds(timeoutSeconds));
+    // Measured on the continuous clock, like the pauses: a wall clock set back while we wait must
+    // not stretch the wait.
+    const Clock::Duration deadline = clock->continuous() + std::chrono::milliseconds(timeoutMilliseconds(timeoutSeconds));
     while (true) {
-        if (!(clock->now() < deadline)) {
+        if (!(clock->continuous() < deadline)) {
             throw InputFailure(QStringLiteral("INPUT_LOCK_TIMEOUT"));
         }
         cancel.throwIfCancelled();

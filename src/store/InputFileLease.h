@@ -19,7 +19,7 @@ public:
     static constexpr std::chrono::milliseconds retryInterval{50};
 
     // Tries the lock (created 0600 when missing) without blocking, every retryInterval on `clock`,
-    // until it is granted or `timeoutSeconds` of wall time have passed. The deadline is checked
+    // until it is granted or `timeoutSeconds` of continuous time have passed. The deadline is checked
     // before every attempt, so a timeout of 0 fails without one. Throws InputFailure
     // "INPUT_LOCK_TIMEOUT" at the deadline, "INPUT_STORAGE_UNAVAILABLE" at once when the lock file
     // cannot be opened, and CancellationError when `cancel` fires; no descriptor stays open then.

@@ -195,6 +195,18 @@ TEST_F(FileLockTest, LeaseAgainstALongerHolderTimesOutAtTheDeadlineLeavingNoDesc
     EXPECT_EQ(openDescriptors(), descriptorsBefore);
 }
 
+TEST_F(FileLockTest, WallClockSetBackWhileWaitingDoesNotStretchTheWait)
+{
+    OtherHolder holder(lockPath());
+    ASSERT_TRUE(holder.held());
+    auto task = acquireLease(3);
+    clock->advance(1000ms);
+    clock->shiftWallClock(-std::chrono::hours(1));
+    clock->advance(2000ms);
+    EXPECT_TRUE(done);
+    EXPECT_EQ(failureCode, QStringLiteral("INPUT_LOCK_TIMEOUT"));
+}
+
 TEST_F(FileLockTest, LeaseIsGrantedAtTheNextAttemptAfterTheHolderLetsGo)
 {
     OtherHolder holder(lockPath());
