@@ -199,7 +199,8 @@ QCoro::Task<GoogleSignInFlow::Result> GoogleSignInFlow::signIn(Configuration con
     request.setHeader("Accept", "application/json");
     request.timeout = 60s;
     request.body = formEncoded(fields);
-    const HttpResponse response = co_await transport.send(std::move(request), token);
+    auto exchanging = transport.send(std::move(request), token);
+    const HttpResponse response = co_await std::move(exchanging);
     if (response.status < 200 || response.status > 299) {
         throw Error(Error::tokenEndpointDomain, response.status);
     }

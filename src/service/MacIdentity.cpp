@@ -67,7 +67,8 @@ QCoro::Task<QByteArray> postRequest(HttpTransport& transport, QString path, QMap
 
     HttpResponse response;
     try {
-        response = co_await transport.send(request);
+        auto sending = transport.send(request);
+        response = co_await std::move(sending);
     } catch (...) {
         WrenikRequestFailure::report(std::current_exception(), std::nullopt, request, u"http");
         throw;
@@ -122,7 +123,9 @@ QCoro::Task<QUuid> MacIdentity::signInWithEmail(QString email, QString password,
         path = QStringLiteral("identity/email/verify-and-register");
         body.insert(QStringLiteral("code"), *code);
     }
-    co_return co_await signIn(std::move(path), std::move(body));
+    auto signingIn = signIn(std::move(path), std::move(body));
+    const QUuid user = co_await std::move(signingIn);
+    co_return user;
 }
 
 QCoro::Task<QUuid> MacIdentity::signInWithProvider(MacProviderCredential credential)
@@ -142,7 +145,9 @@ QCoro::Task<QUuid> MacIdentity::signInWithProvider(MacProviderCredential credent
                 {QStringLiteral("code_verifier"), apple->proof.verifier},
                 {QStringLiteral("redirect_uri"), MacProviderSignIn::redirectURI.toString()}};
     }
-    co_return co_await signIn(std::move(path), std::move(body));
+    auto signingIn = signIn(std::move(path), std::move(body));
+    const QUuid user = co_await std::move(signingIn);
+    co_return user;
 }
 
 QCoro::Task<QUuid> MacIdentity::signIn(QString path, QMap<QString, QString> body)
@@ -159,7 +164,8 @@ QCoro::Task<QUuid> MacIdentity::signIn(QString path, QMap<QString, QString> body
     const auto done = qScopeGuard([state] { state->authenticating = false; });
 
     body.insert(QStringLiteral("device_id"), canonicalText(installationID(*m_defaults)));
-    const QByteArray answer = co_await postRequest(transport, std::move(path), std::move(body));
+    auto posting = postRequest(transport, std::move(path), std::move(body));
+    const QByteArray answer = co_await std::move(posting);
     const Tokens tokens = InputCoding::makeDecoder().decode<InputEnvelope<Tokens>>(answer).data;
 
     // A session is stored only for the user that its access token names.
@@ -180,7 +186,8 @@ QCoro::Task<void> MacIdentity::sendCode(QString email)
     QMap<QString, QString> body{{QStringLiteral("client_id"), WrenikClientContext::desktopClientID.toString()},
                                 {QStringLiteral("email"), email},
                                 {QStringLiteral("purpose"), QStringLiteral("register")}};
-    co_await postRequest(m_transport, QStringLiteral("identity/email/send-code"), std::move(body));
+    auto posting = postRequest(m_transport, QStringLiteral("identity/email/send-code"), std::move(body));
+    co_await std::move(posting);
 }
 
 QCoro::Task<void> MacIdentity::confirmPasswordReset(QString email, QString code, QString newPassword)
@@ -188,12 +195,15 @@ QCoro::Task<void> MacIdentity::confirmPasswordReset(QString email, QString code,
     QMap<QString, QString> body{{QStringLiteral("email"), email},
                                 {QStringLiteral("code"), code},
                                 {QStringLiteral("new_password"), newPassword}};
-    co_await postRequest(m_transport, QStringLiteral("identity/password/reset/confirm"), std::move(body));
+    auto posting = postRequest(m_transport, QStringLiteral("identity/password/reset/confirm"), std::move(body));
+    co_await std::move(posting);
 }
 
 QCoro::Task<QByteArray> MacIdentity::post(QString path, QMap<QString, QString> body)
 {
-    co_return co_await postRequest(m_transport, std::move(path), std::move(body));
+    auto posting = postRequest(m_transport, std::move(path), std::move(body));
+    const QByteArray answer = co_await std::move(posting);
+    co_return answer;
 }
 
 QUuid MacIdentity::installationID(QSettings& defaults)
