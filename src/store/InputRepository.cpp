@@ -274,22 +274,26 @@ namespace {
 
 using Context = InputRepository::Context;
 
-// A note on the coroutines below: GCC 12 destroys a lambda (or any brace-initialised temporary) that
-// is created inside a co_await expression twice when it has captures. Every such lambda is therefore
-// a named local first.
+// A note on the coroutines below: GCC 12 destroys a temporary of a co_await expression (a lambda, a
+// brace-initialised value, or a by-value argument of the awaited call) twice once the call suspends.
+// Every awaited task is therefore made as a named local first and awaited after.
 
 // One read-modify-write of the cache under "cache.lock", off the UI thread. The context is held
 // until the work is done, so its queue outlives the work.
 QCoro::Task<InputCache> updateCache(std::shared_ptr<Context> context, std::function<void(InputCache&)> change)
 {
     const auto work = [storage = context->storage, change] { return storage.updateCache(change); };
-    co_return co_await Background::run(&context->diskQueue, work);
+    auto updating = Background::run(&context->diskQueue, work);
+    InputCache written = co_await std::move(updating);
+    co_return written;
 }
 
 QCoro::Task<InputCache> readSnapshot(InputSharedStorage storage)
 {
     const auto work = [storage] { return storage.read<InputCache>(InputCache::fileName).value_or(InputCache()); };
-    co_return co_await Background::run(work);
+    auto reading = Background::run(work);
+    InputCache cache = co_await std::move(reading);
+    co_return cache;
 }
 
 // Decodes the answer's data off the UI thread.
@@ -297,7 +301,9 @@ template <typename T>
 QCoro::Task<T> decodeInBackground(QByteArray answer)
 {
     const auto work = [answer] { return decodeData<T>(answer); };
-    co_return co_await Background::run(work);
+    auto decoding = Background::run(work);
+    T data = co_await std::move(decoding);
+    co_return data;
 }
 
 QCoro::Task<QByteArray> send(const std::shared_ptr<Context>& context, const QString& path, const QString& method,
@@ -312,24 +318,30 @@ QCoro::Task<QByteArray> send(const std::shared_ptr<Context>& context, const QStr
 QCoro::Task<void> pushChange(std::shared_ptr<Context> context, InputMutation change)
 {
     if (change.path == InputRepository::preferencesPath) {
-        const QByteArray answer = co_await send(context, change.path, change.method, change.body, change.etag);
-        const PreferencesResource resource = co_await decodeInBackground<PreferencesResource>(answer);
+        auto sending = send(context, change.path, change.method, change.body, change.etag);
+        const QByteArray answer = co_await std::move(sending);
+        auto decoding = decodeInBackground<PreferencesResource>(answer);
+        const PreferencesResource resource = co_await std::move(decoding);
         const auto apply = [id = change.id, resource](InputCache& cache) {
             applyPreferencesAnswer(cache, id, resource);
         };
-        co_await updateCache(context, apply);
+        auto updating = updateCache(context, apply);
+        co_await std::move(updating);
     } else if (change.method == deleteMethod) {
-        const QByteArray answer = co_await send(context, change.path, deleteMethod, change.body, change.etag);
+        auto sending = send(context, change.path, deleteMethod, change.body, change.etag);
+        const QByteArray answer = co_await std::move(sending);
         // A deletion's answer carries nothing the cache needs, but it must be an answer.
         decodeData<EmptyInputResponse>(answer);
         const auto apply = [change](InputCache& cache) { applyEntryAnswer(cache, change, std::nullopt); };
-        co_await updateCache(context, apply);
+        auto updating = updateCache(context, apply);
+        co_await std::move(updating);
     } else {
-        const QByteArray answer =
-            co_await send(context, change.path, change.method, change.body, change.etag, change.key);
+        auto sending = send(context, change.path, change.method, change.body, change.etag, change.key);
+        const QByteArray answer = co_await std::move(sending);
         const std::optional<InputRepository::EntryRevision> revision = decodeEntryRevision(answer);
         const auto apply = [change, revision](InputCache& cache) { applyEntryAnswer(cache, change, revision); };
-        co_await updateCache(context, apply);
+        auto updating = updateCache(context, apply);
+        co_await std::move(updating);
     }
 }
 
@@ -337,7 +349,8 @@ QCoro::Task<void> pushChange(std::shared_ptr<Context> context, InputMutation cha
 // that edits made meanwhile (here or in the other process) are seen.
 QCoro::Task<void> push(std::shared_ptr<Context> context)
 {
-    InputCache copy = co_await readSnapshot(context->storage);
+    auto reading = readSnapshot(context->storage);
+    InputCache copy = co_await std::move(reading);
     while (!copy.outbox.isEmpty()) {
         const InputMutation change = copy.outbox.first();
         if (change.conflict) {
@@ -347,19 +360,23 @@ QCoro::Task<void> push(std::shared_ptr<Context> context)
             qCWarning(lcRepository) << "dropped a queued change that is no request of the repository:" << change.method
                                     << change.path;
             const auto drop = [id = change.id](InputCache& cache) { removeChange(cache, id); };
-            co_await updateCache(context, drop);
-            copy = co_await readSnapshot(context->storage);
+            auto dropping = updateCache(context, drop);
+            co_await std::move(dropping);
+            auto rereading = readSnapshot(context->storage);
+            copy = co_await std::move(rereading);
             continue;
         }
         auto found = std::make_shared<bool>(false);
         const auto markSubmitted = [id = change.id, found](InputCache& cache) {
             markFirst(cache, id, &InputMutation::submitted, found.get());
         };
-        co_await updateCache(context, markSubmitted);
+        auto marking = updateCache(context, markSubmitted);
+        co_await std::move(marking);
         if (*found) {
             std::optional<InputFailure> conflict;
             try {
-                co_await pushChange(context, change);
+                auto pushing = pushChange(context, change);
+                co_await std::move(pushing);
             } catch (const InputFailure& failure) {
                 if (!isConflict(failure)) {
                     throw;
@@ -370,18 +387,23 @@ QCoro::Task<void> push(std::shared_ptr<Context> context)
                 const auto markConflict = [id = change.id](InputCache& cache) {
                     markFirst(cache, id, &InputMutation::conflict);
                 };
-                co_await updateCache(context, markConflict);
+                auto markingConflict = updateCache(context, markConflict);
+                co_await std::move(markingConflict);
                 break;
             }
         }
-        copy = co_await readSnapshot(context->storage);
+        auto rereading = readSnapshot(context->storage);
+        copy = co_await std::move(rereading);
     }
 }
 
 QCoro::Task<PreferencesResource> fetchPreferences(std::shared_ptr<Context> context)
 {
-    const QByteArray answer = co_await send(context, InputRepository::preferencesPath, getMethod);
-    co_return co_await decodeInBackground<PreferencesResource>(answer);
+    auto sending = send(context, InputRepository::preferencesPath, getMethod);
+    const QByteArray answer = co_await std::move(sending);
+    auto decoding = decodeInBackground<PreferencesResource>(answer);
+    PreferencesResource preferences = co_await std::move(decoding);
+    co_return preferences;
 }
 
 // Reads a whole list page by page. A list whose revision moves while it is read is read again from
@@ -400,8 +422,10 @@ QCoro::Task<QList<Item>> fetchAll(std::shared_ptr<Context> context, QString path
         if (cursor) {
             pagePath += QStringLiteral("&cursor=") + uuidText(*cursor);
         }
-        const QByteArray answer = co_await send(context, pagePath, getMethod);
-        InputPage<Item> page = co_await decodeInBackground<InputPage<Item>>(answer);
+        auto sending = send(context, pagePath, getMethod);
+        const QByteArray answer = co_await std::move(sending);
+        auto decoding = decodeInBackground<InputPage<Item>>(answer);
+        InputPage<Item> page = co_await std::move(decoding);
         if (!firstPage && page.revision != keptRevision) {
             if (restarts == InputRepository::maximumListRestarts) {
                 throw InputFailure(QStringLiteral("INPUT_REVISION_CONFLICT"));
@@ -466,8 +490,10 @@ QCoro::Task<Pulled> pull(std::shared_ptr<Context> context)
     if (failure) {
         // A list read stops before its next page.
         cancel.cancel();
-        co_await settle(dictionaryTask);
-        co_await settle(snippetsTask);
+        auto settlingDictionary = settle(dictionaryTask);
+        co_await std::move(settlingDictionary);
+        auto settlingSnippets = settle(snippetsTask);
+        co_await std::move(settlingSnippets);
         std::rethrow_exception(failure);
     }
     co_return pulled;
@@ -475,15 +501,19 @@ QCoro::Task<Pulled> pull(std::shared_ptr<Context> context)
 
 QCoro::Task<InputCache> runSync(std::shared_ptr<Context> context)
 {
-    const std::unique_ptr<InputFileLease> lease =
-        co_await InputFileLease::acquire(context->storage.filePath(InputRepository::syncLockFileName),
-                                         InputRepository::syncLockTimeoutSeconds, context->clock);
-    co_await push(context);
-    const Pulled pulled = co_await pull(context);
+    auto acquiring = InputFileLease::acquire(context->storage.filePath(InputRepository::syncLockFileName),
+                                             InputRepository::syncLockTimeoutSeconds, context->clock);
+    const std::unique_ptr<InputFileLease> lease = co_await std::move(acquiring);
+    auto pushing = push(context);
+    co_await std::move(pushing);
+    auto pulling = pull(context);
+    const Pulled pulled = co_await std::move(pulling);
     const auto merge = [pulled, now = context->clock->now()](InputCache& cache) {
         InputRepository::mergePull(cache, pulled.preferences, pulled.dictionary, pulled.snippets, now);
     };
-    co_return co_await updateCache(context, merge);
+    auto merging = updateCache(context, merge);
+    InputCache merged = co_await std::move(merging);
+    co_return merged;
 }
 
 QCoro::Task<InputCache> runDiscardConflictsAndSync(std::shared_ptr<Context> context)
@@ -491,8 +521,11 @@ QCoro::Task<InputCache> runDiscardConflictsAndSync(std::shared_ptr<Context> cont
     const auto discard = [](InputCache& cache) {
         cache.outbox.removeIf([](const InputMutation& change) { return change.conflict; });
     };
-    co_await updateCache(context, discard);
-    co_return co_await runSync(context);
+    auto discarding = updateCache(context, discard);
+    co_await std::move(discarding);
+    auto syncing = runSync(context);
+    InputCache synced = co_await std::move(syncing);
+    co_return synced;
 }
 
 } // namespace
