@@ -127,9 +127,15 @@ void OpenURLChannel::read(QLocalSocket* socket)
         }
         return;
     }
-    const QByteArray line = socket->readLine(maximumURLBytes + 2).trimmed();
+    // At most one byte past the limit, so that a longer line is seen as such and never cut short.
+    QByteArray line = socket->readLine(maximumURLBytes + 2);
     socket->disconnect(this);
-    if (!isPrintableASCII(line)) {
+    if (!line.endsWith('\n')) {
+        socket->abort();
+        return;
+    }
+    line = line.trimmed();
+    if (!isPrintableASCII(line) || line.size() > maximumURLBytes) {
         socket->abort();
         return;
     }

@@ -1,6 +1,7 @@
 #include "service/OpenURLChannel.h"
 
 #include <QFile>
+#include <QLocalSocket>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtConcurrent/QtConcurrentRun>
@@ -22,6 +23,28 @@ protected:
             QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
         }
         return future.result();
+    }
+
+    // Writes `bytes` as they are, as any program of the user could, and waits until the channel ends
+    // the connection.
+    void writeRaw(const QByteArray& bytes)
+    {
+        auto future = QtConcurrent::run([bytes, socketPath = path()] {
+            QLocalSocket socket;
+            socket.connectToServer(socketPath);
+            if (!socket.waitForConnected(3000)) {
+                return;
+            }
+            socket.write(bytes);
+            socket.waitForBytesWritten(3000);
+            while (socket.state() == QLocalSocket::ConnectedState && socket.waitForReadyRead(3000)) {
+                socket.readAll();
+            }
+        });
+        while (!future.isFinished()) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        }
+        QCoreApplication::processEvents();
     }
 
     QTemporaryDir directory;
@@ -79,4 +102,20 @@ TEST_F(OpenURLChannelTest, NothingIsForwardedWithoutAListenerOrWithoutAURL)
     EXPECT_FALSE(forward(QStringLiteral("com.duskmarrowfield.wrenikmacos://auth/apple?x=\u00e9")));
     EXPECT_FALSE(forward(QStringLiteral("a:") + QString(OpenURLChannel::maximumURLBytes, u'x')));
     EXPECT_EQ(received.size(), 0);
+}
+
+TEST_F(OpenURLChannelTest, ALineLongerThanTheLimitIsRefusedNotCutShort)
+{
+    OpenURLChannel channel(path());
+    ASSERT_TRUE(channel.listen());
+    QSignalSpy received(&channel, &OpenURLChannel::urlReceived);
+
+    const QByteArray prefix = "com.duskmarrowfield.wrenikmacos://auth/apple?code=";
+    const QByteArray atLimit = prefix + QByteArray(OpenURLChannel::maximumURLBytes - prefix.size(), 'c');
+    writeRaw(atLimit + 'c' + '\n');
+    EXPECT_EQ(received.size(), 0);
+
+    writeRaw(atLimit + '\n');
+    ASSERT_EQ(received.size(), 1);
+    EXPECT_EQ(received[0][0].toString().toLatin1(), atLimit);
 }
