@@ -28,7 +28,8 @@ QCoro::Task<void> expireAfter(std::shared_ptr<Clock> clock, Clock::Duration time
                               std::function<void()> onExpiry)
 {
     try {
-        co_await clock->sleepFor(timeout, stop);
+        auto sleeping = clock->sleepFor(timeout, std::move(stop));
+        co_await std::move(sleeping);
     } catch (const CancellationError&) {
         co_return;
     }
@@ -85,10 +86,9 @@ MacProviderSignIn::URLOpener MacProviderSignIn::systemBrowser()
 
 QCoro::Task<MacProviderCredential> MacProviderSignIn::signIn(MacLoginProvider provider, QWindow* anchor)
 {
-    if (provider == MacLoginProvider::apple) {
-        co_return co_await signInWithApple(anchor);
-    }
-    co_return co_await signInWithGoogle(anchor);
+    auto signingIn = provider == MacLoginProvider::apple ? signInWithApple(anchor) : signInWithGoogle(anchor);
+    MacProviderCredential credential = co_await std::move(signingIn);
+    co_return credential;
 }
 
 QCoro::Task<MacProviderCredential> MacProviderSignIn::signInWithApple(QWindow* anchor)
@@ -182,12 +182,15 @@ void MacProviderSignIn::handleOpenURL(const QString& url)
 
 void MacProviderSignIn::cancel()
 {
+    // Copied first: an ended sign-in resumes its caller inside this call, and the caller may leave
+    // the list or drop this object, so nothing of it is touched once the first sign-in has ended.
+    const std::map<quint64, CancellationSource> googleSignIns = m_googleSignIns;
     if (m_requestID) {
         finish(*m_requestID, MacProviderError(MacProviderError::Kind::cancelled));
     }
-    // A copy: a cancelled sign-in may end, and leave the list, inside cancel().
-    for (auto& entry : std::map(m_googleSignIns)) {
-        entry.second.cancel();
+    for (const auto& entry : googleSignIns) {
+        CancellationSource source = entry.second;
+        source.cancel();
     }
 }
 
@@ -225,7 +228,8 @@ QCoro::Task<MacProviderCredential> MacProviderSignIn::signInWithGoogle(QWindow* 
     long logCode = 0;
     GoogleSignInFlow::Result result;
     try {
-        result = co_await m_google->signIn(std::move(configuration), cancellation.token());
+        auto signingIn = m_google->signIn(std::move(configuration), cancellation.token());
+        result = co_await std::move(signingIn);
         if (result.idToken.isEmpty()) {
             logDomain = QStringLiteral("MacProviderError");
             logCode = static_cast<long>(MacProviderError::Kind::invalidResponse);
