@@ -225,15 +225,16 @@ QCoro::Task<QByteArray> InputAPI::requestBody(QString path, QString method, std:
 InputAPI::Sender InputAPI::sender() const
 {
     return [client = *this](QUuid userId, QString path, QString method, std::optional<QByteArray> body,
-                            std::optional<QString> ifMatch, std::optional<QUuid> idempotencyKey, QString contentType) {
+                            std::optional<QString> ifMatch, std::optional<QUuid> idempotencyKey, QString contentType,
+                            Reader read) {
         return sendFor(client, userId, std::move(path), std::move(method), std::move(body), std::move(ifMatch),
-                       std::move(idempotencyKey), std::move(contentType));
+                       std::move(idempotencyKey), std::move(contentType), std::move(read));
     };
 }
 
 QCoro::Task<QByteArray> InputAPI::sendFor(InputAPI self, QUuid userId, QString pathAndQuery, QString method,
                                           std::optional<QByteArray> body, std::optional<QString> ifMatch,
-                                          std::optional<QUuid> idempotencyKey, QString contentType)
+                                          std::optional<QUuid> idempotencyKey, QString contentType, Reader read)
 {
     if (userId != self.m_userId) {
         fail("INPUT_ACCOUNT_CHANGED");
@@ -242,9 +243,12 @@ QCoro::Task<QByteArray> InputAPI::sendFor(InputAPI self, QUuid userId, QString p
     QString path = mark < 0 ? pathAndQuery : pathAndQuery.left(mark);
     QueryItems query = mark < 0 ? QueryItems() : queryItems(QStringView(pathAndQuery).mid(mark + 1));
     QCoro::Task<QByteArray> requesting =
-        self.requestBody(std::move(path), std::move(method), std::move(body), std::move(ifMatch),
-                         std::move(idempotencyKey), std::move(contentType), std::move(query));
-    co_return co_await requesting;
+        perform(self,
+                Call{std::move(path), std::move(method), std::move(body), std::move(ifMatch),
+                     std::move(idempotencyKey), std::move(contentType), std::move(query)},
+                {}, std::move(read));
+    const QByteArray answer = co_await requesting;
+    co_return answer;
 }
 
 QCoro::Task<QByteArray> InputAPI::perform(InputAPI self, Call call, CancellationToken cancel, Reader read)

@@ -52,13 +52,17 @@ public:
     // other outside text can never change the path or add items of its own.
     using QueryItems = QList<std::pair<QString, QString>>;
 
+    // Reads a success body (the service's envelope); throws when it cannot. Runs on a background thread.
+    using Reader = std::function<void(const QByteArray&)>;
+
     // One request of the voice-input service for a user, answered with the success body (the
-    // service's envelope, unread): the entry point of layers that must not depend on this one (the
+    // service's envelope): the entry point of layers that must not depend on this one (the
     // repository of the shared store). Arguments: user id, path (optionally followed by "?" and a
-    // query), method, body, If-Match value, idempotency key, content type.
-    using Sender = std::function<QCoro::Task<QByteArray>(QUuid userId, QString path, QString method,
-                                                         std::optional<QByteArray> body, std::optional<QString> ifMatch,
-                                                         std::optional<QUuid> idempotencyKey, QString contentType)>;
+    // query), method, body, If-Match value, idempotency key, content type, and the reader of the
+    // success body, if any: its error is reported like any reading error of the pipeline and thrown.
+    using Sender = std::function<QCoro::Task<QByteArray>(
+        QUuid userId, QString path, QString method, std::optional<QByteArray> body, std::optional<QString> ifMatch,
+        std::optional<QUuid> idempotencyKey, QString contentType, Reader read)>;
 
     static constexpr std::chrono::seconds requestTimeout{60};
     // The largest answer body read; one byte more is refused before any decoding.
@@ -112,7 +116,8 @@ public:
                                         QString contentType, QueryItems query = {},
                                         CancellationToken cancel = {}) const;
 
-    // requestBody() of a copy of this client as a Sender. The query after a "?" in the path is split
+    // The pipeline of a copy of this client as a Sender, returning the success body after `read` (when
+    // given) has read it. The query after a "?" in the path is split
     // into its items, which are sent encoded again; the path before it is checked as above. A
     // request for another user fails with "INPUT_ACCOUNT_CHANGED".
     Sender sender() const;
@@ -165,15 +170,12 @@ private:
         QString contentType;
         QueryItems query;
     };
-    // Reads a success body; throws when it cannot. Runs on a background thread.
-    using Reader = std::function<void(const QByteArray&)>;
-
     // The pipeline; hands the success body to `read` (reading errors are reported as the
     // pipeline's), or returns it unread when `read` is empty.
     static QCoro::Task<QByteArray> perform(InputAPI self, Call call, CancellationToken cancel, Reader read);
     static QCoro::Task<QByteArray> sendFor(InputAPI self, QUuid userId, QString pathAndQuery, QString method,
                                            std::optional<QByteArray> body, std::optional<QString> ifMatch,
-                                           std::optional<QUuid> idempotencyKey, QString contentType);
+                                           std::optional<QUuid> idempotencyKey, QString contentType, Reader read);
     static QCoro::Task<InputJob> upload(InputAPI self, CreateInputJob job, std::optional<QString> audioFile,
                                         CancellationToken cancel);
 

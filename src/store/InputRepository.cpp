@@ -296,49 +296,54 @@ QCoro::Task<InputCache> readSnapshot(InputSharedStorage storage)
     co_return cache;
 }
 
-// Decodes the answer's data off the UI thread.
+// Sends one request for the repository's user and reads its answer with `decode`. The sender reads
+// it on a background thread and reports a failure of the reading like any failed request.
 template <typename T>
-QCoro::Task<T> decodeInBackground(QByteArray answer)
+QCoro::Task<T> request(std::shared_ptr<Context> context, QString path, QString method,
+                       T (*decode)(const QByteArray&), std::optional<QByteArray> body = std::nullopt,
+                       std::optional<QString> ifMatch = std::nullopt, std::optional<QUuid> key = std::nullopt)
 {
-    const auto work = [answer] { return decodeData<T>(answer); };
-    auto decoding = Background::run(work);
-    T data = co_await std::move(decoding);
+    const auto result = std::make_shared<std::optional<T>>();
+    const InputRepository::AnswerReader read = [result, decode](const QByteArray& answer) {
+        result->emplace(decode(answer));
+    };
+    auto sending = context->send(context->storage.userId(), std::move(path), std::move(method), std::move(body),
+                                 std::move(ifMatch), std::move(key), jsonContentType, read);
+    const QByteArray answer = co_await std::move(sending);
+    if (!*result) {
+        // A sender that returned the answer unread: read it here, still off the UI thread.
+        const auto work = [answer, decode] { return decode(answer); };
+        auto reading = Background::run(work);
+        result->emplace(co_await std::move(reading));
+    }
+    T data = std::move(**result);
     co_return data;
-}
-
-QCoro::Task<QByteArray> send(const std::shared_ptr<Context>& context, const QString& path, const QString& method,
-                             const std::optional<QByteArray>& body = std::nullopt,
-                             const std::optional<QString>& ifMatch = std::nullopt,
-                             const std::optional<QUuid>& key = std::nullopt)
-{
-    return context->send(context->storage.userId(), path, method, body, ifMatch, key, jsonContentType);
 }
 
 // Sends one queued change and applies the service's answer to the cache.
 QCoro::Task<void> pushChange(std::shared_ptr<Context> context, InputMutation change)
 {
     if (change.path == InputRepository::preferencesPath) {
-        auto sending = send(context, change.path, change.method, change.body, change.etag);
-        const QByteArray answer = co_await std::move(sending);
-        auto decoding = decodeInBackground<PreferencesResource>(answer);
-        const PreferencesResource resource = co_await std::move(decoding);
+        auto sending = request(context, change.path, change.method, &decodeData<PreferencesResource>, change.body,
+                               change.etag);
+        const PreferencesResource resource = co_await std::move(sending);
         const auto apply = [id = change.id, resource](InputCache& cache) {
             applyPreferencesAnswer(cache, id, resource);
         };
         auto updating = updateCache(context, apply);
         co_await std::move(updating);
     } else if (change.method == deleteMethod) {
-        auto sending = send(context, change.path, deleteMethod, change.body, change.etag);
-        const QByteArray answer = co_await std::move(sending);
         // A deletion's answer carries nothing the cache needs, but it must be an answer.
-        decodeData<EmptyInputResponse>(answer);
+        auto sending = request(context, change.path, deleteMethod, &decodeData<EmptyInputResponse>, change.body,
+                               change.etag);
+        co_await std::move(sending);
         const auto apply = [change](InputCache& cache) { applyEntryAnswer(cache, change, std::nullopt); };
         auto updating = updateCache(context, apply);
         co_await std::move(updating);
     } else {
-        auto sending = send(context, change.path, change.method, change.body, change.etag, change.key);
-        const QByteArray answer = co_await std::move(sending);
-        const std::optional<InputRepository::EntryRevision> revision = decodeEntryRevision(answer);
+        auto sending =
+            request(context, change.path, change.method, &decodeEntryRevision, change.body, change.etag, change.key);
+        const std::optional<InputRepository::EntryRevision> revision = co_await std::move(sending);
         const auto apply = [change, revision](InputCache& cache) { applyEntryAnswer(cache, change, revision); };
         auto updating = updateCache(context, apply);
         co_await std::move(updating);
@@ -399,10 +404,8 @@ QCoro::Task<void> push(std::shared_ptr<Context> context)
 
 QCoro::Task<PreferencesResource> fetchPreferences(std::shared_ptr<Context> context)
 {
-    auto sending = send(context, InputRepository::preferencesPath, getMethod);
-    const QByteArray answer = co_await std::move(sending);
-    auto decoding = decodeInBackground<PreferencesResource>(answer);
-    PreferencesResource preferences = co_await std::move(decoding);
+    auto sending = request(context, InputRepository::preferencesPath, getMethod, &decodeData<PreferencesResource>);
+    PreferencesResource preferences = co_await std::move(sending);
     co_return preferences;
 }
 
@@ -422,10 +425,8 @@ QCoro::Task<QList<Item>> fetchAll(std::shared_ptr<Context> context, QString path
         if (cursor) {
             pagePath += QStringLiteral("&cursor=") + uuidText(*cursor);
         }
-        auto sending = send(context, pagePath, getMethod);
-        const QByteArray answer = co_await std::move(sending);
-        auto decoding = decodeInBackground<InputPage<Item>>(answer);
-        InputPage<Item> page = co_await std::move(decoding);
+        auto sending = request(context, pagePath, getMethod, &decodeData<InputPage<Item>>);
+        InputPage<Item> page = co_await std::move(sending);
         if (!firstPage && page.revision != keptRevision) {
             if (restarts == InputRepository::maximumListRestarts) {
                 throw InputFailure(QStringLiteral("INPUT_REVISION_CONFLICT"));

@@ -29,11 +29,14 @@ class InputJsonReader;
 class InputRepository
 {
 public:
+    // Reads the body of a successful answer; throws when it cannot.
+    using AnswerReader = std::function<void(const QByteArray&)>;
     // Sends one request of the voice-input service for the given user and returns the answer's body
-    // (the service's envelope). A refused request throws InputFailure with the HTTP status set.
+    // (the service's envelope) once `read` has read it (its failure is thrown, after the sender has
+    // reported it as a failed request). A refused request throws InputFailure with the HTTP status set.
     using RequestSender = std::function<QCoro::Task<QByteArray>(
         QUuid userId, QString path, QString method, std::optional<QByteArray> body, std::optional<QString> ifMatch,
-        std::optional<QUuid> idempotencyKey, QString contentType)>;
+        std::optional<QUuid> idempotencyKey, QString contentType, AnswerReader read)>;
 
     enum class Collection
     {

@@ -5,6 +5,9 @@
 #include "service/InputAPIFixture.h"
 #include "store/InputRepository.h"
 
+#include <QJsonDocument>
+#include <QJsonObject>
+
 #include <gtest/gtest.h>
 
 using Reply = FakeService::Reply;
@@ -421,11 +424,44 @@ TEST_F(InputAPIRequest, TheSenderReturnsTheEnvelopeUnreadAndSendsItsQueryAsItems
     const InputAPI::Sender send = api().sender();
     const QString cursor = upper(QUuid::createUuid());
     const QByteArray body = awaitTask(send(user, QStringLiteral("input-snippets?limit=100&cursor=") + cursor,
-                                           QStringLiteral("GET"), std::nullopt, std::nullopt, std::nullopt, json));
+                                           QStringLiteral("GET"), std::nullopt, std::nullopt, std::nullopt, json, {}));
     EXPECT_EQ(body, R"({"data":{"items":[],"has_more":false}})");
     ASSERT_EQ(service.requestCount(), 1);
     EXPECT_EQ(service.requests()[0].path, u"/v1/input-snippets");
     EXPECT_EQ(service.requests()[0].query, QStringLiteral("limit=100&cursor=") + cursor);
+}
+
+TEST_F(InputAPIRequest, TheSendersReaderReadsTheAnswerAndAnAnswerItCannotReadIsReportedWithoutStatus)
+{
+    signIn();
+    service.enqueue("GET", QStringLiteral("/v1/input-preferences"), envelope(R"({"revision":3})"));
+    service.enqueue("GET", QStringLiteral("/v1/input-preferences"), envelope(R"({"revision":"three"})"));
+    const InputAPI::Sender send = api().sender();
+    QList<QByteArray> read;
+    const InputAPI::Reader reader = [&read](const QByteArray& bytes) {
+        const QJsonObject data = QJsonDocument::fromJson(bytes).object().value(QStringLiteral("data")).toObject();
+        if (!data.value(QStringLiteral("revision")).isDouble()) {
+            throw InputDecodingError(QStringLiteral("data.revision"), QStringLiteral("not a number"));
+        }
+        read.append(bytes);
+    };
+    const auto sendOnce = [&] {
+        return settle(send(user, QStringLiteral("input-preferences"), QStringLiteral("GET"), std::nullopt,
+                           std::nullopt, std::nullopt, json, reader));
+    };
+
+    const auto readable = sendOnce();
+    ASSERT_TRUE(readable.value);
+    ASSERT_EQ(read.size(), 1);
+    EXPECT_EQ(read[0], *readable.value);
+    EXPECT_TRUE(reports.isEmpty());
+
+    const auto unreadable = sendOnce();
+    ASSERT_TRUE(unreadable.other);
+    EXPECT_THROW(std::rethrow_exception(unreadable.other), InputDecodingError);
+    EXPECT_EQ(read.size(), 1);
+    ASSERT_EQ(reports.size(), 1);
+    EXPECT_FALSE(reports[0].status.has_value());
 }
 
 TEST_F(InputAPIRequest, TheSenderChecksThePathBeforeTheQueryAndTheUser)
@@ -434,7 +470,7 @@ TEST_F(InputAPIRequest, TheSenderChecksThePathBeforeTheQueryAndTheUser)
     const InputAPI::Sender send = api().sender();
     const auto codeFor = [&](const QUuid& userId, const QString& path) {
         try {
-            awaitTask(send(userId, path, QStringLiteral("GET"), std::nullopt, std::nullopt, std::nullopt, json));
+            awaitTask(send(userId, path, QStringLiteral("GET"), std::nullopt, std::nullopt, std::nullopt, json, {}));
         } catch (const InputFailure& failure) {
             return codeOf(failure);
         }

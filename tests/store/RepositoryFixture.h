@@ -29,7 +29,8 @@ inline InputRepository::RequestSender serviceSender(FakeService& service, HttpTr
 {
     return [&service, &transport](QUuid, QString path, QString method, std::optional<QByteArray> body,
                                   std::optional<QString> ifMatch, std::optional<QUuid> idempotencyKey,
-                                  QString contentType) -> QCoro::Task<QByteArray> {
+                                  QString contentType,
+                                  InputRepository::AnswerReader read) -> QCoro::Task<QByteArray> {
         HttpRequest request(service.url(QStringLiteral("/v1/") + path), method.toLatin1());
         request.setHeader("Authorization", "Bearer test-token");
         request.setHeader("Content-Type", contentType.toLatin1());
@@ -49,6 +50,9 @@ inline InputRepository::RequestSender serviceSender(FakeService& service, HttpTr
             }
             failure.status = response.status;
             throw failure;
+        }
+        if (read) {
+            read(response.body);
         }
         co_return response.body;
     };
