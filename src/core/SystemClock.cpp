@@ -3,10 +3,13 @@
 #include "core/CancellationError.h"
 
 #include <QPointer>
+#include <QSocketNotifier>
 #include <QTimer>
 
 #include <coroutine>
+#include <sys/timerfd.h>
 #include <time.h>
+#include <unistd.h>
 
 namespace {
 
@@ -15,6 +18,28 @@ Clock::Duration readClock(clockid_t id)
     timespec ts{};
     clock_gettime(id, &ts);
     return std::chrono::seconds(ts.tv_sec) + std::chrono::nanoseconds(ts.tv_nsec);
+}
+
+// A one-shot timer on CLOCK_BOOTTIME, which keeps counting while the machine sleeps (QTimer counts
+// on CLOCK_MONOTONIC, which stops): a wait of an hour ends an hour later by the clock on the wall,
+// also across a suspend. The descriptor is closed with the notifier. Null when the kernel refuses.
+QObject* makeContinuousTimer(Clock::Duration duration)
+{
+    const int fd = timerfd_create(CLOCK_BOOTTIME, TFD_NONBLOCK | TFD_CLOEXEC);
+    if (fd < 0) {
+        return nullptr;
+    }
+    const auto seconds = std::chrono::floor<std::chrono::seconds>(duration);
+    itimerspec spec{};
+    spec.it_value.tv_sec = static_cast<time_t>(seconds.count());
+    spec.it_value.tv_nsec = static_cast<long>((duration - seconds).count());
+    if (timerfd_settime(fd, 0, &spec, nullptr) != 0) {
+        ::close(fd);
+        return nullptr;
+    }
+    auto* notifier = new QSocketNotifier(fd, QSocketNotifier::Read);
+    QObject::connect(notifier, &QObject::destroyed, [fd] { ::close(fd); });
+    return notifier;
 }
 
 // Suspends until a single-shot timer fires or the token is cancelled, whichever comes first.
@@ -29,13 +54,19 @@ public:
     {
         auto state = m_state;
         state->handle = handle;
-        auto* timer = new QTimer();
-        timer->setSingleShot(true);
-        timer->setTimerType(Qt::PreciseTimer);
+        QObject* timer = makeContinuousTimer(m_duration);
+        if (auto* notifier = qobject_cast<QSocketNotifier*>(timer)) {
+            QObject::connect(notifier, &QSocketNotifier::activated, notifier, [state] { state->finish(false); });
+        } else {
+            auto* fallback = new QTimer();
+            fallback->setSingleShot(true);
+            fallback->setTimerType(Qt::PreciseTimer);
+            QObject::connect(fallback, &QTimer::timeout, fallback, [state] { state->finish(false); });
+            fallback->start(std::chrono::ceil<std::chrono::milliseconds>(m_duration));
+            timer = fallback;
+        }
         state->timer = timer;
-        QObject::connect(timer, &QTimer::timeout, timer, [state] { state->finish(false); });
         m_token.onCancel(timer, [state] { state->finish(true); });
-        timer->start(std::chrono::ceil<std::chrono::milliseconds>(m_duration));
     }
 
     void await_resume() const
@@ -49,7 +80,7 @@ private:
     struct State
     {
         std::coroutine_handle<> handle;
-        QPointer<QTimer> timer;
+        QPointer<QObject> timer;
         bool done = false;
         bool cancelled = false;
 
@@ -60,8 +91,12 @@ private:
             }
             done = true;
             cancelled = byCancel;
+            if (auto* notifier = qobject_cast<QSocketNotifier*>(timer)) {
+                notifier->setEnabled(false);
+            } else if (auto* fallback = qobject_cast<QTimer*>(timer)) {
+                fallback->stop();
+            }
             if (timer) {
-                timer->stop();
                 timer->deleteLater();
             }
             handle.resume();

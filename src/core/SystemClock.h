@@ -2,7 +2,8 @@
 
 #include "core/Clock.h"
 
-// The real Clock: POSIX clocks for uptime, the system time for the wall clock, Qt timers for sleeps.
+// The real Clock: POSIX clocks for uptime, the system time for the wall clock, and sleeps timed on
+// the continuous clock (CLOCK_BOOTTIME), so that time the machine spends asleep counts.
 class SystemClock final : public Clock
 {
 public:

@@ -6,6 +6,7 @@
 #include "support/VirtualClock.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QTimer>
 
@@ -162,6 +163,37 @@ TEST(SystemClockSleep, SleepsAndCanBeCancelled)
     auto task = body();
     EXPECT_TRUE(QCoro::waitFor(task));
     EXPECT_LT(elapsed.elapsed(), 5000);
+}
+
+// Counted once the objects waiting for deletion are gone, so that earlier work does not count.
+qsizetype openDescriptors()
+{
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    return QDir(QStringLiteral("/proc/self/fd"))
+        .entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot)
+        .size();
+}
+
+TEST(SystemClockSleep, FinishedAndCancelledSleepsLeaveNoDescriptorOpen)
+{
+    SystemClock clock;
+    const qsizetype before = openDescriptors();
+    for (int round = 0; round < 20; ++round) {
+        QCoro::waitFor(clock.sleepFor(1500us));
+        CancellationSource source;
+        QTimer::singleShot(1, [&] { source.cancel(); });
+        // The coroutine keeps a pointer to its lambda: the lambda must outlive it.
+        auto body = [&]() -> QCoro::Task<void> {
+            try {
+                auto sleeping = clock.sleepFor(60s, source.token());
+                co_await std::move(sleeping);
+            } catch (const CancellationError&) {
+            }
+        };
+        auto task = body();
+        QCoro::waitFor(task);
+    }
+    EXPECT_EQ(openDescriptors(), before);
 }
 
 TEST(CancellationTokens, DefaultTokenNeverCancelsAndSourceCancelsOnce)
