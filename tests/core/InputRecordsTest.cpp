@@ -285,7 +285,14 @@ TEST(InputCapabilitiesCheck, DisabledWithoutReasonIsFeatureUnavailable)
         EXPECT_EQ(failure.status, 403);
     }
     const auto withReason = decode<InputCapabilities>(R"({"enabled":false,"availability_reason":"INPUT_QUOTA"})");
-    EXPECT_THROW(withReason.requireEnabled(), InputFailure);
+    try {
+        withReason.requireEnabled();
+        FAIL();
+    } catch (const InputFailure& failure) {
+        // The service's reason is the code; the status stays 403.
+        EXPECT_TRUE(failure.hasCode(u"INPUT_QUOTA"));
+        EXPECT_EQ(failure.status, 403);
+    }
     EXPECT_NO_THROW(decode<InputCapabilities>(R"({"enabled":true})").requireEnabled());
 }
 

@@ -19,6 +19,18 @@ TEST(InputTargetLanguages, CatalogueHasItsRowsInOrder)
     EXPECT_EQ(languages.at(34), (Language{"iw", "Hebrew"}));
     EXPECT_EQ(languages.at(85), (Language{"mi", "Māori"}));
 
+    // Pickers list the languages in exactly this order.
+    QStringList order;
+    for (const Language& language : languages) {
+        order.append(language.code);
+    }
+    EXPECT_EQ(order.join(u' '),
+              QStringLiteral("en zh zh-Hant yue ja ko vi tl de fr fr-CA ru it es es-419 es-US en-GB en-AU en-IN pt "
+                             "pt-BR pt-PT ar bg bn cs da el et fi hi hr hu id iw lt lv nl no pl ro sk sl sr sv sw th "
+                             "tr uk af am hy as ast az be bs my ca ceb ny ff gl lg ka gu ha is ig ga jv kea kn kk km "
+                             "ku ky lo ln luo lb mk ms ml mt mi mr mn ne nso oc or ps fa pa sn sd si so ta tg te umb "
+                             "ur uz cy wo xh zu"));
+
     QSet<QString> codes;
     QSet<QString> names;
     for (const Language& language : languages) {
