@@ -14,7 +14,9 @@
 #include <cstdio>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -93,11 +95,20 @@ void transportInFlight(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * 4);
 }
 
-BENCHMARK(bareCurlLoop)->Name("BareCurlEasyLoop")->UseRealTime()->MinTime(2.0);
-BENCHMARK(transportLoop)->Name("HttpTransport")->UseRealTime()->MinTime(2.0);
-BENCHMARK(transportInFlight)->Name("HttpTransportFourInFlight")->UseRealTime()->MinTime(2.0);
+// The machines this runs on are often busy, so each case runs several times, the repetitions of
+// the three cases interleaved in random order, and the rates compared are the medians.
+constexpr int repetitions = 7;
 
-// Prints the usual table, then the transport's rate as a share of the bare loop's.
+BENCHMARK(bareCurlLoop)->Name("BareCurlEasyLoop")->UseRealTime()->MinTime(0.5)->Repetitions(repetitions)->DisplayAggregatesOnly();
+BENCHMARK(transportLoop)->Name("HttpTransport")->UseRealTime()->MinTime(0.5)->Repetitions(repetitions)->DisplayAggregatesOnly();
+BENCHMARK(transportInFlight)
+    ->Name("HttpTransportFourInFlight")
+    ->UseRealTime()
+    ->MinTime(0.5)
+    ->Repetitions(repetitions)
+    ->DisplayAggregatesOnly();
+
+// Prints the usual table, then the rates and the transport's share of the bare loop's rate.
 class RatioReporter : public benchmark::ConsoleReporter
 {
 public:
@@ -106,36 +117,63 @@ public:
         ConsoleReporter::ReportRuns(runs);
         for (const Run& run : runs) {
             const auto items = run.counters.find("items_per_second");
-            if (items != run.counters.end()) {
+            if (items == run.counters.end()) {
+                continue;
+            }
+            // The median when there are repetitions; the single run's rate when there are not.
+            const bool single = run.run_type == Run::RT_Iteration && run.repetitions <= 1;
+            if (single || run.aggregate_name == "median") {
                 rates[run.run_name.function_name] = items->second.value;
             }
         }
     }
 
+    std::optional<double> rate(const std::string& name) const
+    {
+        const auto found = rates.find(name);
+        return found == rates.end() ? std::nullopt : std::optional<double>(found->second);
+    }
+
+private:
     std::map<std::string, double> rates;
 };
 
-} // namespace
+} // namespace} // namespace
 
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
+    // Interleaved repetitions unless the command line says otherwise (later flags win).
+    std::vector<char*> arguments(argv, argv + argc);
+    char interleave[] = "--benchmark_enable_random_interleaving=true";
+    arguments.insert(arguments.begin() + 1, interleave);
+    int count = int(arguments.size());
+    benchmark::Initialize(&count, arguments.data());
     FakeService fake;
     fake.on("GET", QStringLiteral("/v1/input-capabilities"), FakeService::Reply::json(answer));
     service = &fake;
 
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    const auto bare = reporter.rates.find("BareCurlEasyLoop");
-    const auto ours = reporter.rates.find("HttpTransport");
-    const auto inFlight = reporter.rates.find("HttpTransportFourInFlight");
-    if (bare != reporter.rates.end() && ours != reporter.rates.end()) {
-        std::printf("HttpTransport / bare curl loop, one at a time: %.2f (target at least 0.80)\n",
-                    ours->second / bare->second);
+    const auto bare = reporter.rate("BareCurlEasyLoop");
+    const auto ours = reporter.rate("HttpTransport");
+    const auto inFlight = reporter.rate("HttpTransportFourInFlight");
+    std::printf("\nRequests per second (median of the repetitions):\n");
+    const auto line = [](const char* name, std::optional<double> value) {
+        if (value) {
+            std::printf("  %-40s %10.0f\n", name, *value);
+        }
+    };
+    line("bare curl easy loop, one at a time", bare);
+    line("HttpTransport, one at a time", ours);
+    line("HttpTransport, four in flight", inFlight);
+    if (bare && ours) {
+        const double ratio = *ours / *bare;
+        std::printf("HttpTransport / bare curl loop, one at a time: %.2f (target at least 0.80: %s)\n", ratio,
+                    ratio >= 0.8 ? "met" : "NOT met");
     }
-    if (bare != reporter.rates.end() && inFlight != reporter.rates.end()) {
-        std::printf("HttpTransport / bare curl loop, four in flight: %.2f\n", inFlight->second / bare->second);
+    if (bare && inFlight) {
+        std::printf("HttpTransport / bare curl loop, four in flight: %.2f\n", *inFlight / *bare);
     }
     benchmark::Shutdown();
     return 0;

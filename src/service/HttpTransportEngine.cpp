@@ -313,18 +313,31 @@ quint64 HttpTransport::Engine::start(const HttpRequest& request, SteadyTime dead
         return id;
     }
     m_incoming.push_back(std::move(transfer));
-    curl_multi_wakeup(multiOf(m_multi));
+    lock.unlock();
+    wakeWorker();
     return id;
 }
 
 void HttpTransport::Engine::cancel(quint64 id)
 {
-    std::lock_guard lock(m_mutex);
-    if (m_stopping) {
-        return;
+    {
+        std::lock_guard lock(m_mutex);
+        if (m_stopping) {
+            return;
+        }
+        m_cancels.push_back(id);
     }
-    m_cancels.push_back(id);
-    curl_multi_wakeup(multiOf(m_multi));
+    wakeWorker();
+}
+
+void HttpTransport::Engine::wakeWorker()
+{
+    // Not under m_mutex: the worker takes m_mutex as soon as it wakes, and finding it still held
+    // would send it back to sleep and cost a second round of thread switches per request.
+    std::lock_guard lock(m_wakeMutex);
+    if (m_multi) {
+        curl_multi_wakeup(multiOf(m_multi));
+    }
 }
 
 void HttpTransport::Engine::stop()
@@ -335,13 +348,14 @@ void HttpTransport::Engine::stop()
             return;
         }
         m_stopping = true;
-        curl_multi_wakeup(multiOf(m_multi));
     }
+    wakeWorker();
     m_thread.join();
     for (void* easy : m_idleHandles) {
         curl_easy_cleanup(static_cast<CURL*>(easy));
     }
     m_idleHandles.clear();
+    std::lock_guard lock(m_wakeMutex);
     curl_multi_cleanup(multiOf(m_multi));
     m_multi = nullptr;
 }
@@ -440,16 +454,17 @@ void HttpTransport::Engine::finish(Transfer* transfer, int curlResult, std::opti
                                 : QString::fromUtf8(curl_easy_strerror(result));
     }
 
+    // The awaiting thread resumes while the handle is put back for the next transfer.
+    const Completion completion = std::move(transfer->completion);
+    completion(std::move(outcome));
+
     curl_multi_remove_handle(multiOf(m_multi), transfer->easy);
     curl_slist_free_all(transfer->headerList);
     transfer->headerList = nullptr;
     curl_easy_reset(transfer->easy);
     m_idleHandles.push_back(transfer->easy);
     transfer->easy = nullptr;
-
-    const Completion completion = std::move(transfer->completion);
     m_active.erase(transfer->id);
-    completion(std::move(outcome));
 }
 
 void HttpTransport::Engine::expireTimedOut(SteadyTime now)

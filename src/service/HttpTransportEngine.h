@@ -45,6 +45,7 @@ public:
     struct Transfer;
 
 private:
+    void wakeWorker();
     void run();
     void begin(std::unique_ptr<Transfer> transfer);
     void finish(Transfer* transfer, int curlResult, std::optional<int> ownError = std::nullopt);
@@ -55,6 +56,8 @@ private:
     void* m_multi = nullptr;
     std::thread m_thread;
 
+    // Guards m_multi against the end of stop() while another thread wakes the worker.
+    std::mutex m_wakeMutex;
     std::mutex m_mutex;
     std::vector<std::unique_ptr<Transfer>> m_incoming;
     std::vector<quint64> m_cancels;
