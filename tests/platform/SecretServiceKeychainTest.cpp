@@ -1,10 +1,20 @@
 #include "platform/linux/SecretServiceKeychain.h"
 
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QDBusMessage>
+#include <QDBusObjectPath>
+#include <QDeadlineTimer>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QThread>
 #include <QUuid>
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstdlib>
+#include <sys/prctl.h>
 
 namespace {
 
@@ -78,6 +88,89 @@ TEST(SecretServiceUnavailableDeathTest, UnreachableServiceIsUnavailableNotMissin
     // the one tested.
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(askUnreachableService(), ::testing::ExitedWithCode(0), "");
+}
+
+// Exit codes of the locked-keyring child, so that a failure says which step went wrong.
+enum LockedKeyringExit
+{
+    lockedItemUnavailable = 0,
+    noPrivateBus = 2,
+    noKeyring = 3,
+    notAdded = 4,
+    notLocked = 5,
+    lockedItemNotUnavailable = 6,
+};
+
+// Starts a bus and a keyring of its own (no display, so no unlock prompt can be shown), stores an
+// item, locks the keyring and asks again: the item exists but cannot be read.
+[[noreturn]] void askLockedKeyring()
+{
+    const QTemporaryDir home;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.remove(QStringLiteral("DISPLAY"));
+    environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
+    // Otherwise the new daemon hands the unlock to the test session's keyring and leaves.
+    environment.remove(QStringLiteral("GNOME_KEYRING_CONTROL"));
+    environment.insert(QStringLiteral("HOME"), home.path());
+    environment.insert(QStringLiteral("XDG_DATA_HOME"), home.filePath(QStringLiteral("share")));
+    environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), home.path());
+
+    QProcess bus;
+    bus.setProcessEnvironment(environment);
+    bus.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });
+    bus.start(QStringLiteral("dbus-daemon"),
+              {QStringLiteral("--session"), QStringLiteral("--nofork"), QStringLiteral("--print-address=1")});
+    if (!bus.waitForStarted(5000) || !bus.waitForReadyRead(5000)) {
+        std::_Exit(noPrivateBus);
+    }
+    const QByteArray address = bus.readLine().trimmed();
+    environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), QString::fromUtf8(address));
+    qputenv("DBUS_SESSION_BUS_ADDRESS", address);
+
+    QProcess keyring;
+    keyring.setProcessEnvironment(environment);
+    keyring.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });
+    keyring.start(QStringLiteral("gnome-keyring-daemon"),
+                  {QStringLiteral("--foreground"), QStringLiteral("--unlock"), QStringLiteral("--components=secrets")});
+    if (!keyring.waitForStarted(5000)) {
+        std::_Exit(noKeyring);
+    }
+    keyring.write("throwaway-locked-keyring");
+    keyring.waitForBytesWritten(5000); // there is no event loop to flush it
+    keyring.closeWriteChannel();
+    QDBusConnection connection = QDBusConnection::connectToBus(QString::fromUtf8(address), QStringLiteral("locking"));
+    const QDeadlineTimer deadline(10000);
+    while (!connection.interface()->isServiceRegistered(QStringLiteral("org.freedesktop.secrets"))) {
+        if (deadline.hasExpired()) {
+            std::_Exit(noKeyring);
+        }
+        QThread::msleep(50);
+    }
+
+    SecretServiceKeychain keychain;
+    const Keychain::Query query{QStringLiteral("test.quibrel.locked"), QStringLiteral("credentials"), {}};
+    if (keychain.add(query, "secret") != Keychain::Status::success) {
+        std::_Exit(notAdded);
+    }
+    QDBusMessage lock = QDBusMessage::createMethodCall(
+        QStringLiteral("org.freedesktop.secrets"), QStringLiteral("/org/freedesktop/secrets"),
+        QStringLiteral("org.freedesktop.Secret.Service"), QStringLiteral("Lock"));
+    lock << QVariant::fromValue(QList<QDBusObjectPath>{QDBusObjectPath(QStringLiteral("/org/freedesktop/secrets/collection/login"))});
+    if (connection.call(lock).type() != QDBusMessage::ReplyMessage) {
+        std::_Exit(notLocked);
+    }
+
+    const bool unavailable = keychain.copyMatching(query, true).status == Keychain::Status::unavailable &&
+                             keychain.copyMatching(query, false).status == Keychain::Status::unavailable &&
+                             keychain.update(query, "other") == Keychain::Status::unavailable &&
+                             keychain.add(query, "other") == Keychain::Status::unavailable;
+    std::_Exit(unavailable ? lockedItemUnavailable : lockedItemNotUnavailable);
+}
+
+TEST(SecretServiceUnavailableDeathTest, LockedItemIsUnavailableNotMissing)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(askLockedKeyring(), ::testing::ExitedWithCode(lockedItemUnavailable), "");
 }
 
 } // namespace

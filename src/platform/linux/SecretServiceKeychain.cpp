@@ -56,6 +56,21 @@ Keychain::Status failed(GError* error, const char* operation)
     return Keychain::Status::unavailable;
 }
 
+// libsecret's lookup answers "nothing" without an error also when the item exists but stays locked
+// (an unlock prompt that was dismissed or could not be shown). A search that neither unlocks nor
+// reads secrets tells the two apart: a locked item is unavailable, never missing.
+Keychain::Status absentOrLocked(GHashTable* attributes)
+{
+    GError* error = nullptr;
+    GList* items = secret_password_searchv_sync(schema(), attributes, SECRET_SEARCH_ALL, nullptr, &error);
+    if (error) {
+        return failed(error, "search");
+    }
+    const bool exists = items != nullptr;
+    g_list_free_full(items, g_object_unref);
+    return exists ? Keychain::Status::unavailable : Keychain::Status::itemNotFound;
+}
+
 } // namespace
 
 Keychain::ReadResult SecretServiceKeychain::copyMatching(const Query& query, bool returnData)
@@ -67,7 +82,7 @@ Keychain::ReadResult SecretServiceKeychain::copyMatching(const Query& query, boo
         return {failed(error, "lookup"), {}};
     }
     if (!value) {
-        return {Status::itemNotFound, {}};
+        return {absentOrLocked(attributes.table), {}};
     }
     ReadResult result{Status::success, {}};
     if (returnData) {
