@@ -4,6 +4,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include <clocale>
 #include <cstdlib>
 
 WrenikRefreshError::WrenikRefreshError(int httpStatus, QString errorCode, std::optional<double> retryAfterSeconds,
@@ -19,9 +20,11 @@ std::optional<double> WrenikRefreshError::parseRetryAfter(const QByteArray& head
     if (header.isEmpty() || QChar::isSpace(static_cast<unsigned char>(header.front()))) {
         return std::nullopt;
     }
+    // Header values are C numbers: the user's locale (a decimal comma) must not change their reading.
+    static const locale_t cNumbers = ::newlocale(LC_NUMERIC_MASK, "C", nullptr);
     const std::string text = header.toStdString();
     char* end = nullptr;
-    const double value = std::strtod(text.c_str(), &end);
+    const double value = ::strtod_l(text.c_str(), &end, cNumbers);
     if (end != text.c_str() + text.size()) {
         return std::nullopt;
     }

@@ -3,7 +3,15 @@
 #include "core/InputEncoder.h"
 #include "core/WrenikRefreshError.h"
 
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+
 #include <gtest/gtest.h>
+
+#include <clocale>
+#include <string>
 
 namespace {
 
@@ -172,5 +180,28 @@ INSTANTIATE_TEST_SUITE_P(
                   "REFRESH_UNKNOWN_ERROR", {}, false, true},
         ErrorCase{"NotRetryable", 404, {}, {}, "", "REFRESH_UNKNOWN_ERROR", {}, false, false}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// The retry hint is read the same on a desktop whose locale writes numbers with a decimal comma.
+TEST(WrenikRefreshErrorRetryAfter, ReadsTheSameUnderADecimalCommaLocale)
+{
+    const QTemporaryDir locales;
+    const QString german = QDir(locales.path()).filePath(QStringLiteral("de_DE.UTF-8"));
+    QProcess::execute(QStringLiteral("localedef"),
+                      {QStringLiteral("-c"), QStringLiteral("-i"), QStringLiteral("de_DE"), QStringLiteral("-f"),
+                       QStringLiteral("UTF-8"), german});
+    qputenv("LOCPATH", QFile::encodeName(locales.path()));
+    const std::string previous = std::setlocale(LC_NUMERIC, nullptr);
+    const bool switched = std::setlocale(LC_NUMERIC, "de_DE.UTF-8") != nullptr &&
+                          std::string(std::localeconv()->decimal_point) == ",";
+    const auto fraction = WrenikRefreshError::parseRetryAfter("1.5");
+    const auto comma = WrenikRefreshError::parseRetryAfter("1,5");
+    std::setlocale(LC_NUMERIC, previous.c_str());
+    qunsetenv("LOCPATH");
+    if (!switched) {
+        GTEST_SKIP() << "no locale with a decimal comma could be made (package locales)";
+    }
+    EXPECT_EQ(fraction, 1.5);
+    EXPECT_EQ(comma, std::nullopt);
+}
 
 } // namespace
