@@ -226,15 +226,16 @@ InputAPI::Sender InputAPI::sender() const
 {
     return [client = *this](QUuid userId, QString path, QString method, std::optional<QByteArray> body,
                             std::optional<QString> ifMatch, std::optional<QUuid> idempotencyKey, QString contentType,
-                            Reader read) {
+                            Reader read, CancellationToken cancel) {
         return sendFor(client, userId, std::move(path), std::move(method), std::move(body), std::move(ifMatch),
-                       std::move(idempotencyKey), std::move(contentType), std::move(read));
+                       std::move(idempotencyKey), std::move(contentType), std::move(read), std::move(cancel));
     };
 }
 
 QCoro::Task<QByteArray> InputAPI::sendFor(InputAPI self, QUuid userId, QString pathAndQuery, QString method,
                                           std::optional<QByteArray> body, std::optional<QString> ifMatch,
-                                          std::optional<QUuid> idempotencyKey, QString contentType, Reader read)
+                                          std::optional<QUuid> idempotencyKey, QString contentType, Reader read,
+                                          CancellationToken cancel)
 {
     if (userId != self.m_userId) {
         fail("INPUT_ACCOUNT_CHANGED");
@@ -246,7 +247,7 @@ QCoro::Task<QByteArray> InputAPI::sendFor(InputAPI self, QUuid userId, QString p
         perform(self,
                 Call{std::move(path), std::move(method), std::move(body), std::move(ifMatch),
                      std::move(idempotencyKey), std::move(contentType), std::move(query)},
-                {}, std::move(read));
+                std::move(cancel), std::move(read));
     const QByteArray answer = co_await requesting;
     co_return answer;
 }

@@ -58,11 +58,12 @@ public:
     // One request of the voice-input service for a user, answered with the success body (the
     // service's envelope): the entry point of layers that must not depend on this one (the
     // repository of the shared store). Arguments: user id, path (optionally followed by "?" and a
-    // query), method, body, If-Match value, idempotency key, content type, and the reader of the
-    // success body, if any: its error is reported like any reading error of the pipeline and thrown.
+    // query), method, body, If-Match value, idempotency key, content type, the reader of the success
+    // body, if any (its error is reported like any reading error of the pipeline and thrown), and the
+    // token that cancels the request.
     using Sender = std::function<QCoro::Task<QByteArray>(
         QUuid userId, QString path, QString method, std::optional<QByteArray> body, std::optional<QString> ifMatch,
-        std::optional<QUuid> idempotencyKey, QString contentType, Reader read)>;
+        std::optional<QUuid> idempotencyKey, QString contentType, Reader read, CancellationToken cancel)>;
 
     static constexpr std::chrono::seconds requestTimeout{60};
     // The largest answer body read; one byte more is refused before any decoding.
@@ -175,7 +176,8 @@ private:
     static QCoro::Task<QByteArray> perform(InputAPI self, Call call, CancellationToken cancel, Reader read);
     static QCoro::Task<QByteArray> sendFor(InputAPI self, QUuid userId, QString pathAndQuery, QString method,
                                            std::optional<QByteArray> body, std::optional<QString> ifMatch,
-                                           std::optional<QUuid> idempotencyKey, QString contentType, Reader read);
+                                           std::optional<QUuid> idempotencyKey, QString contentType, Reader read,
+                                           CancellationToken cancel);
     static QCoro::Task<InputJob> upload(InputAPI self, CreateInputJob job, std::optional<QString> audioFile,
                                         CancellationToken cancel);
 

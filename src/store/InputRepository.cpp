@@ -301,14 +301,15 @@ QCoro::Task<InputCache> readSnapshot(InputSharedStorage storage)
 template <typename T>
 QCoro::Task<T> request(std::shared_ptr<Context> context, QString path, QString method,
                        T (*decode)(const QByteArray&), std::optional<QByteArray> body = std::nullopt,
-                       std::optional<QString> ifMatch = std::nullopt, std::optional<QUuid> key = std::nullopt)
+                       std::optional<QString> ifMatch = std::nullopt, std::optional<QUuid> key = std::nullopt,
+                       CancellationToken cancel = {})
 {
     const auto result = std::make_shared<std::optional<T>>();
     const InputRepository::AnswerReader read = [result, decode](const QByteArray& answer) {
         result->emplace(decode(answer));
     };
     auto sending = context->send(context->storage.userId(), std::move(path), std::move(method), std::move(body),
-                                 std::move(ifMatch), std::move(key), jsonContentType, read);
+                                 std::move(ifMatch), std::move(key), jsonContentType, read, std::move(cancel));
     const QByteArray answer = co_await std::move(sending);
     if (!*result) {
         // A sender that returned the answer unread: read it here, still off the UI thread.
@@ -425,7 +426,8 @@ QCoro::Task<QList<Item>> fetchAll(std::shared_ptr<Context> context, QString path
         if (cursor) {
             pagePath += QStringLiteral("&cursor=") + uuidText(*cursor);
         }
-        auto sending = request(context, pagePath, getMethod, &decodeData<InputPage<Item>>);
+        auto sending = request(context, pagePath, getMethod, &decodeData<InputPage<Item>>, std::nullopt,
+                               std::nullopt, std::nullopt, cancel);
         InputPage<Item> page = co_await std::move(sending);
         if (!firstPage && page.revision != keptRevision) {
             if (restarts == InputRepository::maximumListRestarts) {
@@ -489,7 +491,7 @@ QCoro::Task<Pulled> pull(std::shared_ptr<Context> context)
         failure = std::current_exception();
     }
     if (failure) {
-        // A list read stops before its next page.
+        // A list read stops at once, also while it waits for a page.
         cancel.cancel();
         auto settlingDictionary = settle(dictionaryTask);
         co_await std::move(settlingDictionary);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/CancellationToken.h"
 #include "core/DictionaryEntry.h"
 #include "core/InputPreferences.h"
 #include "core/InputSnippet.h"
@@ -33,10 +34,11 @@ public:
     using AnswerReader = std::function<void(const QByteArray&)>;
     // Sends one request of the voice-input service for the given user and returns the answer's body
     // (the service's envelope) once `read` has read it (its failure is thrown, after the sender has
-    // reported it as a failed request). A refused request throws InputFailure with the HTTP status set.
+    // reported it as a failed request). A refused request throws InputFailure with the HTTP status set;
+    // a request whose token is cancelled ends with the transport's cancellation.
     using RequestSender = std::function<QCoro::Task<QByteArray>(
         QUuid userId, QString path, QString method, std::optional<QByteArray> body, std::optional<QString> ifMatch,
-        std::optional<QUuid> idempotencyKey, QString contentType, AnswerReader read)>;
+        std::optional<QUuid> idempotencyKey, QString contentType, AnswerReader read, CancellationToken cancel)>;
 
     enum class Collection
     {

@@ -424,7 +424,7 @@ TEST_F(InputAPIRequest, TheSenderReturnsTheEnvelopeUnreadAndSendsItsQueryAsItems
     const InputAPI::Sender send = api().sender();
     const QString cursor = upper(QUuid::createUuid());
     const QByteArray body = awaitTask(send(user, QStringLiteral("input-snippets?limit=100&cursor=") + cursor,
-                                           QStringLiteral("GET"), std::nullopt, std::nullopt, std::nullopt, json, {}));
+                                           QStringLiteral("GET"), std::nullopt, std::nullopt, std::nullopt, json, {}, {}));
     EXPECT_EQ(body, R"({"data":{"items":[],"has_more":false}})");
     ASSERT_EQ(service.requestCount(), 1);
     EXPECT_EQ(service.requests()[0].path, u"/v1/input-snippets");
@@ -447,7 +447,7 @@ TEST_F(InputAPIRequest, TheSendersReaderReadsTheAnswerAndAnAnswerItCannotReadIsR
     };
     const auto sendOnce = [&] {
         return settle(send(user, QStringLiteral("input-preferences"), QStringLiteral("GET"), std::nullopt,
-                           std::nullopt, std::nullopt, json, reader));
+                           std::nullopt, std::nullopt, json, reader, {}));
     };
 
     const auto readable = sendOnce();
@@ -470,7 +470,8 @@ TEST_F(InputAPIRequest, TheSenderChecksThePathBeforeTheQueryAndTheUser)
     const InputAPI::Sender send = api().sender();
     const auto codeFor = [&](const QUuid& userId, const QString& path) {
         try {
-            awaitTask(send(userId, path, QStringLiteral("GET"), std::nullopt, std::nullopt, std::nullopt, json, {}));
+            awaitTask(
+                send(userId, path, QStringLiteral("GET"), std::nullopt, std::nullopt, std::nullopt, json, {}, {}));
         } catch (const InputFailure& failure) {
             return codeOf(failure);
         }

@@ -3,6 +3,7 @@
 
 #include "support/LogCapture.h"
 
+#include <QElapsedTimer>
 #include <QJsonArray>
 
 using namespace std::chrono_literals;
@@ -403,6 +404,28 @@ TEST_F(RepositorySyncTest, AFailedPreferencesReadCancelsTheListReadsAndMergesNot
     EXPECT_EQ(requestsTo(QStringLiteral("/v1/input-dictionary")).size(), 1);
     EXPECT_EQ(requestsTo(QStringLiteral("/v1/input-snippets")).size(), 1);
     EXPECT_EQ(fileBytes(InputCache::fileName), cacheBefore);
+}
+
+TEST_F(RepositorySyncTest, AFailedPreferencesReadCancelsListReadsThatAreStillWaitingForTheService)
+{
+    service.on("GET", QStringLiteral("/v1/input-preferences"), failure(503, "INPUT_UNAVAILABLE"));
+    service.on("GET", QStringLiteral("/v1/input-dictionary"), Reply::withEnding(Reply::Ending::Hang));
+    service.on("GET", QStringLiteral("/v1/input-snippets"), Reply::withEnding(Reply::Ending::Hang));
+
+    QElapsedTimer elapsed;
+    elapsed.start();
+    try {
+        sync();
+        FAIL() << "the sync succeeded";
+    } catch (const InputFailure& failure) {
+        EXPECT_EQ(failure.status, 503);
+    }
+    // Not after the silent requests time out (a minute): they are cancelled.
+    EXPECT_LT(elapsed.elapsed(), 10'000);
+    EXPECT_EQ(requestsTo(QStringLiteral("/v1/input-dictionary")).size(), 1);
+    EXPECT_EQ(requestsTo(QStringLiteral("/v1/input-snippets")).size(), 1);
+    // Nothing was merged: the cache was never written.
+    EXPECT_FALSE(stored().has_value());
 }
 
 TEST_F(RepositorySyncTest, ASyncLockHeldByAnotherProcessTimesOutAfterThreeSecondsWithoutARequest)

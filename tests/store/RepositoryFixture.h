@@ -30,7 +30,8 @@ inline InputRepository::RequestSender serviceSender(FakeService& service, HttpTr
     return [&service, &transport](QUuid, QString path, QString method, std::optional<QByteArray> body,
                                   std::optional<QString> ifMatch, std::optional<QUuid> idempotencyKey,
                                   QString contentType,
-                                  InputRepository::AnswerReader read) -> QCoro::Task<QByteArray> {
+                                  InputRepository::AnswerReader read,
+                                  CancellationToken cancel) -> QCoro::Task<QByteArray> {
         HttpRequest request(service.url(QStringLiteral("/v1/") + path), method.toLatin1());
         request.setHeader("Authorization", "Bearer test-token");
         request.setHeader("Content-Type", contentType.toLatin1());
@@ -41,7 +42,8 @@ inline InputRepository::RequestSender serviceSender(FakeService& service, HttpTr
             request.setHeader("Idempotency-Key", idempotencyKey->toString(QUuid::WithoutBraces).toUpper().toLatin1());
         }
         request.body = body.value_or(QByteArray());
-        const HttpResponse response = co_await transport.send(request);
+        auto sending = transport.send(request, std::move(cancel));
+        const HttpResponse response = co_await std::move(sending);
         if (response.status < 200 || response.status > 299) {
             InputFailure failure(QStringLiteral("INPUT_REQUEST_FAILED"));
             try {

@@ -30,7 +30,8 @@ DictionaryEntry helperEntry(int n)
 }
 
 QCoro::Task<QByteArray> noService(QUuid, QString, QString, std::optional<QByteArray>, std::optional<QString>,
-                                  std::optional<QUuid>, QString, InputRepository::AnswerReader)
+                                  std::optional<QUuid>, QString, InputRepository::AnswerReader,
+                                  CancellationToken)
 {
     throw InputFailure(QStringLiteral("INPUT_REQUEST_FAILED"));
     co_return QByteArray();
