@@ -211,17 +211,6 @@ InputAPI::InputAPI(QUuid userId, std::shared_ptr<InputProductAdapter> adapter, S
 {
 }
 
-QCoro::Task<QByteArray> InputAPI::requestBody(QString path, QString method, std::optional<QByteArray> body,
-                                              std::optional<QString> ifMatch, std::optional<QUuid> idempotencyKey,
-                                              QString contentType, InputAPI::QueryItems query,
-                                              CancellationToken cancel) const
-{
-    return perform(*this,
-                   Call{std::move(path), std::move(method), std::move(body), std::move(ifMatch),
-                        std::move(idempotencyKey), std::move(contentType), std::move(query)},
-                   std::move(cancel), {});
-}
-
 InputAPI::Sender InputAPI::sender() const
 {
     return [client = *this](QUuid userId, QString path, QString method, std::optional<QByteArray> body,

@@ -111,12 +111,6 @@ public:
         co_return std::move(**result);
     }
 
-    // The same pipeline, returning the success body (the envelope) unread.
-    QCoro::Task<QByteArray> requestBody(QString path, QString method, std::optional<QByteArray> body,
-                                        std::optional<QString> ifMatch, std::optional<QUuid> idempotencyKey,
-                                        QString contentType, QueryItems query = {},
-                                        CancellationToken cancel = {}) const;
-
     // The pipeline of a copy of this client as a Sender, returning the success body after `read` (when
     // given) has read it. The query after a "?" in the path is split
     // into its items, which are sent encoded again; the path before it is checked as above. A
