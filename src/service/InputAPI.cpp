@@ -321,8 +321,10 @@ QCoro::Task<QByteArray> InputAPI::perform(InputAPI self, Call call, Cancellation
             fail("INPUT_INVALID_RESPONSE");
         }
 
-        // The user may have signed out, or another user in, while the request was under way.
-        QCoro::Task<std::optional<InputCredentials>> loading = Background::run([store] { return store->load(); });
+        // The user may have signed out, or another user in, while the request was under way. A keyring
+        // that cannot be read says neither, so it fails as unavailable storage, not as a changed account.
+        QCoro::Task<std::optional<InputCredentials>> loading =
+            Background::run([store] { return store->loadOrThrow(); });
         const std::optional<InputCredentials> stored = co_await loading;
         if (!stored || stored->userId != self.m_userId) {
             fail("INPUT_ACCOUNT_CHANGED");

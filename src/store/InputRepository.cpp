@@ -15,6 +15,8 @@
 #include <QJsonObject>
 #include <QLoggingCategory>
 #include <QRegularExpression>
+
+#include <algorithm>
 #include <QThreadPool>
 
 #include <exception>
@@ -95,9 +97,14 @@ bool isConflict(const InputFailure& failure)
 // The outbox is a file that another process can write, and its requests go out with the user's
 // token: only the requests this repository queues itself may leave. That is a "PATCH" of the
 // preferences, a "POST" to a collection, and a "PATCH" or "DELETE" of one entry, named by its id in
-// upper case.
+// upper case. Its entity tag, when it has one, is a header value: a control character in it could
+// never be sent, and the change would hold up the outbox for good.
 bool isRepositoryRequest(const InputMutation& change)
 {
+    if (change.etag && std::any_of(change.etag->cbegin(), change.etag->cend(),
+                                   [](QChar c) { return c.unicode() < 0x20 || c.unicode() == 0x7f; })) {
+        return false;
+    }
     static const QRegularExpression entryPath(QRegularExpression::anchoredPattern(
         QStringLiteral("input-(dictionary|snippets)/[0-9A-F]{8}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{12}")));
     if (change.path == InputRepository::preferencesPath) {

@@ -53,6 +53,7 @@ protected:
     void TearDown() override
     {
         if (store) {
+            keychain->available = true;
             store->clear();
         }
         qputenv("XDG_DATA_HOME", previousDataHome);
@@ -134,7 +135,7 @@ protected:
     FakeService service;
     HttpTransport transport;
     std::shared_ptr<VirtualClock> clock = std::make_shared<VirtualClock>();
-    std::shared_ptr<Keychain> keychain;
+    std::shared_ptr<NamespacedKeychain> keychain;
     std::shared_ptr<InputCredentialStore> store;
     std::shared_ptr<InputAuthentication> authentication;
     const QUuid user = QUuid::createUuid();

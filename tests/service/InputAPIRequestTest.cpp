@@ -311,6 +311,25 @@ TEST_P(SignedOutInFlight, AnAnswerForAUserWhoLeftIsAccountChangedAndNotReported)
 
 INSTANTIATE_TEST_SUITE_P(Statuses, SignedOutInFlight, ::testing::Values(200, 500));
 
+// A keyring that cannot be read after the answer says nothing about who is signed in: the request
+// fails as unavailable storage, so nobody resets the account over it.
+TEST_F(InputAPIRequest, AKeyringLockedInFlightIsUnavailableStorageNotAChangedAccount)
+{
+    signIn();
+    Reply reply = envelope("{}");
+    reply.delay = std::chrono::milliseconds(400);
+    service.on("GET", QStringLiteral("/v1/input-capabilities"), reply);
+
+    auto task = api().request<EmptyInputResponse>(QStringLiteral("input-capabilities"), QStringLiteral("GET"),
+                                                  std::nullopt, std::nullopt, std::nullopt, json);
+    ASSERT_TRUE(service.waitForRequests(1));
+    keychain->available = false;
+    const auto outcome = settle(std::move(task));
+    EXPECT_EQ(codeOf(outcome.failure), u"INPUT_STORAGE_UNAVAILABLE");
+    keychain->available = true;
+    EXPECT_TRUE(store->load().has_value());
+}
+
 TEST_F(InputAPIRequest, ASessionOfAnotherUserIsNeverUsed)
 {
     signIn();

@@ -516,6 +516,7 @@ struct ForeignCase
     const char* name;
     const char* path;
     const char* method;
+    const char* etag = nullptr;
 };
 
 class ForeignChangeTest : public RepositorySyncTest, public ::testing::WithParamInterface<ForeignCase>
@@ -529,6 +530,9 @@ TEST_P(ForeignChangeTest, AQueuedRequestTheRepositoryNeverMakesIsDroppedUnsent)
     foreign.path = QString::fromLatin1(GetParam().path);
     foreign.method = QString::fromLatin1(GetParam().method);
     foreign.body = QByteArray(R"({"password":"hunter2"})");
+    if (GetParam().etag) {
+        foreign.etag = QString::fromLatin1(GetParam().etag);
+    }
     queue({foreign, preferencesChange(QStringLiteral("mine"))});
     service.on("PATCH", QStringLiteral("/v1/input-preferences"), Reply::json(envelope(preferencesResource(2))));
     LogCapture log;
@@ -559,7 +563,10 @@ INSTANTIATE_TEST_SUITE_P(
         ForeignCase{"deletionOfThePreferences", "input-preferences", "DELETE"},
         ForeignCase{"preferencesWithAnId", "input-preferences/5E1B0C2A-3D4E-4F50-8A6B-7C8D9E0F1A2B", "PATCH"},
         ForeignCase{"replacingACollection", "input-dictionary", "PATCH"},
-        ForeignCase{"creationUnderAnId", "input-dictionary/5E1B0C2A-3D4E-4F50-8A6B-7C8D9E0F1A2B", "POST"}),
+        ForeignCase{"creationUnderAnId", "input-dictionary/5E1B0C2A-3D4E-4F50-8A6B-7C8D9E0F1A2B", "POST"},
+        // A tag no request may carry would be refused at every sync and hold up the outbox for good.
+        ForeignCase{"lineBreakInTheTag", "input-snippets/5E1B0C2A-3D4E-4F50-8A6B-7C8D9E0F1A2B", "PATCH",
+                    "\"3\"\r\nAuthorization: Bearer x"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace

@@ -2,10 +2,12 @@
 
 #include "platform/Keychain.h"
 
+#include <atomic>
 #include <memory>
 
 // Passes every call to a real keychain with the service name made unique, so that tests running at
-// the same time in one keyring never touch each other's items (or the user's).
+// the same time in one keyring never touch each other's items (or the user's). Turning `available`
+// off plays a keyring that has become locked or unreachable.
 class NamespacedKeychain final : public Keychain
 {
 public:
@@ -16,14 +18,19 @@ public:
 
     ReadResult copyMatching(const Query& query, bool returnData) override
     {
-        return m_inner->copyMatching(scoped(query), returnData);
+        return available ? m_inner->copyMatching(scoped(query), returnData) : ReadResult{Status::unavailable, {}};
     }
-    Status add(const Query& query, const QByteArray& data) override { return m_inner->add(scoped(query), data); }
+    Status add(const Query& query, const QByteArray& data) override
+    {
+        return available ? m_inner->add(scoped(query), data) : Status::unavailable;
+    }
     Status update(const Query& query, const QByteArray& data) override
     {
-        return m_inner->update(scoped(query), data);
+        return available ? m_inner->update(scoped(query), data) : Status::unavailable;
     }
-    Status remove(const Query& query) override { return m_inner->remove(scoped(query)); }
+    Status remove(const Query& query) override { return available ? m_inner->remove(scoped(query)) : Status::unavailable; }
+
+    std::atomic<bool> available{true};
 
 private:
     Query scoped(Query query) const
