@@ -1,10 +1,10 @@
 #include "core/InputCredentials.h"
 
 #include "core/InputJsonReader.h"
+#include "core/UuidText.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QRegularExpression>
 
 InputCredentials::InputCredentials(QString access, QString refresh, double expires, double refreshExpires, QUuid user)
     : accessToken(std::move(access)), refreshToken(std::move(refresh)), expiresAt(expires),
@@ -59,10 +59,5 @@ std::optional<QUuid> accessTokenSubject(const QString& accessToken)
         return std::nullopt;
     }
     const QJsonValue sub = document.object().value(QStringLiteral("sub"));
-    static const QRegularExpression canonical(
-        QStringLiteral("^[0-9A-Fa-f]{8}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{12}$"));
-    if (!sub.isString() || !canonical.match(sub.toString()).hasMatch()) {
-        return std::nullopt;
-    }
-    return QUuid::fromString(sub.toString());
+    return sub.isString() ? UuidText::parse(sub.toString()) : std::nullopt;
 }

@@ -2,40 +2,9 @@
 
 #include "core/InputJsonReader.h"
 
-#include <QRegularExpression>
+#include "core/InternetDateTime.h"
 
 namespace {
-
-// An internet date and time (RFC 3339): date, "T", time, optional fraction, then Z or an offset.
-std::optional<QDateTime> parseInternetDate(const QString& text, bool allowFraction)
-{
-    static const QRegularExpression pattern(QStringLiteral(
-        R"(^(\d{4})-(\d{2})-(\d{2})[Tt](\d{2}):(\d{2}):(\d{2})(\.\d+)?([Zz]|[+-]\d{2}:\d{2})$)"));
-    const auto match = pattern.match(text);
-    if (!match.hasMatch() || (!allowFraction && match.hasCaptured(7))) {
-        return std::nullopt;
-    }
-    const QDate date(match.captured(1).toInt(), match.captured(2).toInt(), match.captured(3).toInt());
-    const int seconds = match.captured(6).toInt();
-    int ms = 0;
-    if (match.hasCaptured(7)) {
-        const QString digits = match.captured(7).mid(1).leftJustified(3, u'0').left(3);
-        ms = digits.toInt();
-    }
-    const QTime time(match.captured(4).toInt(), match.captured(5).toInt(), seconds, ms);
-    if (!date.isValid() || !time.isValid()) {
-        return std::nullopt;
-    }
-    int offsetSeconds = 0;
-    const QString zone = match.captured(8);
-    if (zone.size() == 6) {
-        offsetSeconds = (zone.mid(1, 2).toInt() * 60 + zone.mid(4, 2).toInt()) * 60;
-        if (zone[0] == u'-') {
-            offsetSeconds = -offsetSeconds;
-        }
-    }
-    return QDateTime(date, time, Qt::UTC).addSecs(-offsetSeconds);
-}
 
 } // namespace
 
@@ -49,11 +18,11 @@ QDateTime InputJob::resultExpiryDate(const QDateTime& now) const
     if (!resultExpiresAt) {
         return now;
     }
-    if (auto date = parseInternetDate(*resultExpiresAt, false)) {
-        return *date;
+    if (const auto date = InternetDateTime::parse(*resultExpiresAt, false)) {
+        return date->toDateTime();
     }
-    if (auto date = parseInternetDate(*resultExpiresAt, true)) {
-        return *date;
+    if (const auto date = InternetDateTime::parse(*resultExpiresAt, true)) {
+        return date->toDateTime();
     }
     return now;
 }

@@ -1,5 +1,7 @@
 #include "core/InputJsonCoding.h"
 
+#include "core/UuidText.h"
+
 namespace InputJsonDetail {
 
 namespace {
@@ -57,12 +59,11 @@ QUuid InputJsonCoding<QUuid>::decode(const QJsonValue& json, const QString& path
     if (!json.isString()) {
         InputJsonDetail::typeMismatch(path, "a UUID text", json);
     }
-    const QString text = json.toString();
-    const QUuid uuid = text.size() == 36 ? QUuid::fromString(text) : QUuid();
-    if (uuid.isNull() && text != QLatin1String("00000000-0000-0000-0000-000000000000")) {
+    const std::optional<QUuid> uuid = UuidText::parse(json.toString());
+    if (!uuid) {
         throw InputDecodingError(path, QStringLiteral("not a UUID"));
     }
-    return uuid;
+    return *uuid;
 }
 
 QJsonValue InputJsonCoding<QByteArray>::encode(const QByteArray& value)

@@ -6,6 +6,7 @@
 #include "core/InputFailure.h"
 #include "core/InputProduct.h"
 #include "core/InputProductAdapter.h"
+#include "core/InternetDateTime.h"
 #include "core/WrenikClientContext.h"
 #include "core/WrenikRefreshError.h"
 #include "core/WrenikRequestFailure.h"
@@ -15,7 +16,6 @@
 #include "store/InputSharedStorage.h"
 
 #include <QDir>
-#include <QRegularExpression>
 
 namespace {
 
@@ -134,26 +134,9 @@ QCoro::Task<std::optional<InputCredentials>> InputAuthentication::loadStored() c
 
 double InputAuthentication::parseServiceDate(const QString& text)
 {
-    static const QRegularExpression pattern(QStringLiteral(
-        R"(^(\d{4})-(\d{2})-(\d{2})T(\d{2}):(\d{2}):(\d{2})(\.\d+)?(Z|[+-]\d{2}:?\d{2})$)"));
-    const auto match = pattern.match(text);
-    if (!match.hasMatch()) {
+    const std::optional<InternetDateTime> date = InternetDateTime::parse(text);
+    if (!date) {
         throw InputFailure(QStringLiteral("INPUT_REFRESH_FAILED"));
     }
-    const QDate date(match.captured(1).toInt(), match.captured(2).toInt(), match.captured(3).toInt());
-    const QTime time(match.captured(4).toInt(), match.captured(5).toInt(), match.captured(6).toInt());
-    if (!date.isValid() || !time.isValid()) {
-        throw InputFailure(QStringLiteral("INPUT_REFRESH_FAILED"));
-    }
-    double seconds = static_cast<double>(QDateTime(date, time, Qt::UTC).toSecsSinceEpoch());
-    if (match.hasCaptured(7)) {
-        seconds += match.captured(7).toDouble();
-    }
-    const QString zone = match.captured(8);
-    if (zone != u"Z") {
-        const QString digits = QString(zone).remove(u':');
-        const int offset = (digits.mid(1, 2).toInt() * 60 + digits.mid(3, 2).toInt()) * 60;
-        seconds -= zone.startsWith(u'-') ? -offset : offset;
-    }
-    return seconds;
+    return date->secondsSince1970();
 }

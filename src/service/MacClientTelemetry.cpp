@@ -5,6 +5,7 @@
 #include "core/HttpRequest.h"
 #include "core/NotificationCenter.h"
 #include "core/URLError.h"
+#include "core/UuidText.h"
 #include "core/WrenikRequestFailure.h"
 #include "service/HttpTransport.h"
 #include "service/InputAPI.h"
@@ -23,17 +24,6 @@
 namespace {
 
 const QString eventBody = QStringLiteral("Client operation failed");
-
-// A UUID in its usual 8-4-4-4-12 form, in any case; none for anything else (braces included).
-std::optional<QUuid> parsedUUID(const QString& text)
-{
-    static const QRegularExpression pattern(
-        QStringLiteral("^[0-9A-Fa-f]{8}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{12}$"));
-    if (!pattern.match(text).hasMatch()) {
-        return std::nullopt;
-    }
-    return QUuid::fromString(text);
-}
 
 QString lowerCaseUUID(const QUuid& uuid)
 {
@@ -291,7 +281,7 @@ std::optional<QUuid> MacClientTelemetry::record(Event event)
     }
     // Only request ids that are UUIDs are remembered: anything else could be arbitrary text.
     const bool remembersRequestID =
-        event.requestID && parsedUUID(*event.requestID).has_value() && m_requestIDs.size() < maximumRemembered;
+        event.requestID && UuidText::parse(*event.requestID).has_value() && m_requestIDs.size() < maximumRemembered;
 
     const QString key = dedupeKey(event);
     const auto recent = m_recent.constFind(key);
@@ -510,7 +500,7 @@ QJsonObject MacClientTelemetry::eventObject(const Event& event)
         {QStringLiteral("attributes"), attributes},
     };
     if (event.requestID) {
-        if (const auto requestID = parsedUUID(*event.requestID)) {
+        if (const auto requestID = UuidText::parse(*event.requestID)) {
             object.insert(QStringLiteral("trace"),
                           QJsonObject{{QStringLiteral("request_id"), lowerCaseUUID(*requestID)}});
         }

@@ -6,6 +6,8 @@
 #include "core/InputDecoder.h"
 #include "core/InputEnvelope.h"
 #include "core/InputFailure.h"
+#include "core/InternetDateTime.h"
+#include "core/UuidText.h"
 #include "core/WrenikClientContext.h"
 #include "core/WrenikRequestFailure.h"
 #include "service/HttpTransport.h"
@@ -17,7 +19,6 @@
 #include <QDateTime>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QRegularExpression>
 #include <QScopeGuard>
 #include <QSettings>
 
@@ -211,9 +212,8 @@ QUuid MacIdentity::installationID(QSettings& defaults)
     const QVariant stored = defaults.value(installationIDKey.toString());
     if (stored.typeId() == QMetaType::QString) {
         const QString text = stored.toString();
-        const QUuid uuid = text.size() == 36 ? QUuid::fromString(text) : QUuid();
-        if (!uuid.isNull()) {
-            return uuid;
+        if (const std::optional<QUuid> uuid = UuidText::parse(text); uuid && !uuid->isNull()) {
+            return *uuid;
         }
     }
     const QUuid made = QUuid::createUuid();
@@ -229,26 +229,6 @@ bool MacIdentity::canRestoreSession(const InputCredentials& credentials, std::op
 
 std::optional<double> MacIdentity::internetDateTime(const QString& text)
 {
-    static const QRegularExpression pattern(
-        QStringLiteral(R"(^(\d{4})-(\d{2})-(\d{2})T(\d{2}):(\d{2}):(\d{2})(?:\.(\d+))?(Z|([+-])(\d{2}):(\d{2}))$)"));
-    const QRegularExpressionMatch match = pattern.match(text);
-    if (!match.hasMatch()) {
-        return std::nullopt;
-    }
-    const auto number = [&match](int group) { return match.captured(group).toInt(); };
-    const QDate date(number(1), number(2), number(3));
-    const QTime time(number(4), number(5), number(6));
-    if (!date.isValid() || !time.isValid()) {
-        return std::nullopt;
-    }
-    qint64 offset = 0;
-    if (match.captured(8) != u"Z") {
-        if (number(10) > 23 || number(11) > 59) {
-            return std::nullopt;
-        }
-        offset = (number(10) * 3600 + number(11) * 60) * (match.captured(9) == u"-" ? -1 : 1);
-    }
-    const double fraction = match.hasCaptured(7) ? (QStringLiteral("0.") + match.captured(7)).toDouble() : 0.0;
-    const qint64 seconds = QDateTime(date, time, Qt::UTC).toSecsSinceEpoch() - offset;
-    return static_cast<double>(seconds) + fraction;
+    const std::optional<InternetDateTime> date = InternetDateTime::parse(text);
+    return date ? std::optional<double>(date->secondsSince1970()) : std::nullopt;
 }

@@ -9,16 +9,16 @@
 #include "core/InputEnvelope.h"
 #include "core/InputFailure.h"
 #include "core/InputPage.h"
+#include "core/UuidText.h"
 #include "store/InputFileLease.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QLoggingCategory>
 #include <QRegularExpression>
-
-#include <algorithm>
 #include <QThreadPool>
 
+#include <algorithm>
 #include <exception>
 
 namespace {
@@ -34,19 +34,6 @@ const QString getMethod = QStringLiteral("GET");
 QString uuidText(const QUuid& id)
 {
     return id.toString(QUuid::WithoutBraces).toUpper();
-}
-
-// A UUID in its 36-character text, either case.
-std::optional<QUuid> parseUuid(const QString& text)
-{
-    if (text.size() != 36) {
-        return std::nullopt;
-    }
-    const QUuid id = QUuid::fromString(text);
-    if (id.isNull() && text != QLatin1String("00000000-0000-0000-0000-000000000000")) {
-        return std::nullopt;
-    }
-    return id;
 }
 
 QString preferencesTag(qint64 revision)
@@ -129,7 +116,7 @@ void applyEntry(QList<Entry>& entries, QJsonObject body)
 {
     qint64 revision = 0;
     const QJsonValue idValue = body.value(QStringLiteral("id"));
-    if (const std::optional<QUuid> id = idValue.isString() ? parseUuid(idValue.toString()) : std::nullopt) {
+    if (const std::optional<QUuid> id = idValue.isString() ? UuidText::parse(idValue.toString()) : std::nullopt) {
         for (const Entry& entry : std::as_const(entries)) {
             if (entry.id == *id) {
                 revision = entry.revision;
@@ -614,7 +601,7 @@ void InputRepository::replay(const InputMutation& change, InputCache& cache)
     const bool dictionary = change.path.startsWith(dictionaryPath);
     if (change.method == deleteMethod) {
         const QStringList pieces = change.path.split(QLatin1Char('/'), Qt::SkipEmptyParts);
-        const std::optional<QUuid> id = pieces.isEmpty() ? std::nullopt : parseUuid(pieces.last());
+        const std::optional<QUuid> id = pieces.isEmpty() ? std::nullopt : UuidText::parse(pieces.last());
         if (!id) {
             return;
         }
