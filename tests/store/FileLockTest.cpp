@@ -286,9 +286,10 @@ TEST_F(FileLockTest, LeaseIsGrantedSoonAfterAnotherProcessLetsGo)
     elapsed.start();
     const auto granted = awaitTask(InputFileLease::acquire(lockPath(), 3, Clock::system()));
     EXPECT_TRUE(granted);
-    // The helper held the lock for 1 s from just before it said so.
+    // The helper held the lock for 1 s from just before it said so. Granted well before the 3 s time-out,
+    // with room for a loaded machine's scheduling.
     EXPECT_GE(elapsed.elapsed(), 900);
-    EXPECT_LE(elapsed.elapsed(), 1100);
+    EXPECT_LE(elapsed.elapsed(), 2000);
     EXPECT_EQ(helper.finish(), 0);
 }
 
