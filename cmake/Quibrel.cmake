@@ -37,15 +37,26 @@ function(quibrel_add_library target)
     quibrel_warnings(${target})
 endfunction()
 
-# quibrel_add_test(<target> [DEPS <targets...>] [SOURCES <files...>])
+# quibrel_add_test(<target> [DEPS <targets...>] [SOURCES <files...>] [X11_TESTS <gtest filter>])
 # One GoogleTest executable per src/ folder; tests are listed by CTest when it runs, never
 # while building, so a broken environment cannot break the build.
+# The tests that X11_TESTS selects (a GoogleTest filter, such as "*X11*") use the test session's X11
+# display: they run on Qt's xcb platform and one at a time across the whole run (RESOURCE_LOCK
+# "x11-input"), since they press keys, grab them and take the focus. The others stay parallel.
 function(quibrel_add_test target)
-    cmake_parse_arguments(ARG "" "" "DEPS;SOURCES" ${ARGN})
+    cmake_parse_arguments(ARG "" "X11_TESTS" "DEPS;SOURCES" ${ARGN})
     file(GLOB sources CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp" "${CMAKE_CURRENT_SOURCE_DIR}/*.h")
     add_executable(${target} ${sources} ${ARG_SOURCES})
     target_link_libraries(${target} PRIVATE quibrel_test_support ${ARG_DEPS})
     quibrel_warnings(${target})
-    gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES
-        PROPERTIES TIMEOUT 120)
+    if(ARG_X11_TESTS)
+        gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES
+            TEST_FILTER "-${ARG_X11_TESTS}" PROPERTIES TIMEOUT 120)
+        gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES
+            TEST_FILTER "${ARG_X11_TESTS}"
+            PROPERTIES TIMEOUT 120 RESOURCE_LOCK x11-input ENVIRONMENT QT_QPA_PLATFORM=xcb)
+    else()
+        gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES
+            PROPERTIES TIMEOUT 120)
+    endif()
 endfunction()
