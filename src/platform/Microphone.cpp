@@ -1,0 +1,3 @@
+#include "platform/Microphone.h"
+
+Microphone::~Microphone() = default;
