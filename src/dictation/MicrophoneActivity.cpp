@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <ostream>
 
 namespace {
 
@@ -53,4 +54,14 @@ void MicrophoneActivity::update(double averagePower, double peakPower)
         const double wave = 0.18 + 0.82 * (0.65 * s1 + 0.35 * s2);
         bars[static_cast<std::size_t>(i)] = shape * level * wave;
     }
+}
+
+std::ostream& operator<<(std::ostream& stream, const MicrophoneActivity& activity)
+{
+    stream << "{level " << activity.level << ", audible " << activity.audible << ", quietFrames "
+           << activity.quietFrames << ", phase " << activity.phase << ", bars";
+    for (double bar : activity.bars) {
+        stream << ' ' << bar;
+    }
+    return stream << '}';
 }

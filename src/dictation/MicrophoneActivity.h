@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <iosfwd>
 
 // The level meter's state while a recording runs: a smoothed loudness of speech, the heights of
 // eleven animated bars and whether speech is present. Fed with the average and peak power of the
@@ -30,3 +31,6 @@ struct MicrophoneActivity
 
     friend bool operator==(const MicrophoneActivity&, const MicrophoneActivity&) = default;
 };
+
+// For test failure messages.
+std::ostream& operator<<(std::ostream& stream, const MicrophoneActivity& activity);
