@@ -8,10 +8,12 @@
 
 #include <algorithm>
 
-QtMicrophone::QtMicrophone(QObject* parent) : Microphone(parent), m_devices(new QMediaDevices(this))
+QtMicrophone::QtMicrophone(std::shared_ptr<Clock> clock, QObject* parent)
+    : Microphone(parent), m_clock(std::move(clock)), m_devices(new QMediaDevices(this))
 {
     // A device that is unplugged (or a sound server that goes away) may leave the stream silent
-    // rather than failed: the list of devices tells.
+    // rather than failed: the list of devices tells. Qt 6.4's PulseAudio backend never announces a
+    // change of that list, so a running microphone also looks at it now and then.
     connect(m_devices, &QMediaDevices::audioInputsChanged, this, &QtMicrophone::checkDevices);
 }
 
@@ -48,11 +50,18 @@ std::optional<Microphone::Format> QtMicrophone::start()
     m_stream = stream;
     connect(m_stream, &QIODevice::readyRead, this, &QtMicrophone::readAvailable);
     connect(m_source.get(), &QAudioSource::stateChanged, this, &QtMicrophone::checkState);
+    CancellationSource watch;
+    m_watch = watch;
+    watchDevice(QPointer<QtMicrophone>(this), m_clock, watch.token());
     return Format{format.sampleRate(), format.channelCount()};
 }
 
 void QtMicrophone::stop()
 {
+    if (m_watch) {
+        m_watch->cancel();
+        m_watch.reset();
+    }
     if (!m_source) {
         return;
     }
@@ -108,6 +117,23 @@ void QtMicrophone::checkDevices()
                                      [&](const QAudioDevice& input) { return input.id() == m_deviceId; });
     if (!present) {
         fail();
+    }
+}
+
+QCoro::Task<void> QtMicrophone::watchDevice(QPointer<QtMicrophone> self, std::shared_ptr<Clock> clock,
+                                            CancellationToken token)
+{
+    while (true) {
+        try {
+            auto sleeping = clock->sleepFor(deviceCheckPeriod, token);
+            co_await sleeping;
+        } catch (...) {
+            co_return; // stopped
+        }
+        if (!self || token.isCancelled()) {
+            co_return;
+        }
+        self->checkDevices();
     }
 }
 

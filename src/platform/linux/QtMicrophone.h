@@ -1,11 +1,15 @@
 #pragma once
 
+#include "core/CancellationToken.h"
+#include "core/Clock.h"
 #include "platform/Microphone.h"
 
 #include <QByteArray>
 #include <QPointer>
 
 #include <memory>
+#include <optional>
+#include <qcoro/qcorotask.h>
 
 class QAudioSource;
 class QIODevice;
@@ -18,7 +22,10 @@ class QtMicrophone final : public Microphone
     Q_OBJECT
 
 public:
-    explicit QtMicrophone(QObject* parent = nullptr);
+    // How often a running microphone checks that its device is still there.
+    static constexpr Clock::Duration deviceCheckPeriod = std::chrono::milliseconds(250);
+
+    explicit QtMicrophone(std::shared_ptr<Clock> clock = Clock::system(), QObject* parent = nullptr);
     ~QtMicrophone() override;
 
     std::optional<Format> start() override;
@@ -29,8 +36,12 @@ private:
     void checkState();
     void checkDevices();
     void fail();
+    static QCoro::Task<void> watchDevice(QPointer<QtMicrophone> self, std::shared_ptr<Clock> clock,
+                                         CancellationToken token);
 
+    std::shared_ptr<Clock> m_clock;
     QMediaDevices* m_devices;
+    std::optional<CancellationSource> m_watch;
     QByteArray m_deviceId;
     std::unique_ptr<QAudioSource> m_source;
     QPointer<QIODevice> m_stream;
