@@ -98,7 +98,9 @@ QString MacAudioRecorder::capturesDirectory()
     // Voice recordings are private: the folder is the owner's alone.
     if (::mkdir(native.constData(), 0700) != 0) {
         const int error = errno;
-        struct stat info{};
+        struct stat info
+        {
+        };
         if (error != EEXIST || ::stat(native.constData(), &info) != 0 || !S_ISDIR(info.st_mode)) {
             throw FileSystemError(QStringLiteral("create directory"), directory, error == EEXIST ? ENOTDIR : error);
         }
@@ -323,8 +325,8 @@ void MacAudioRecorder::meterTick()
         constexpr double fullScale = 32768.0;
         const double meanSquare = session->sumOfSquares / double(session->sampleCount) / (fullScale * fullScale);
         session->averagePower = decibels(meanSquare);
-        session->peakPower = session->peak > 0 ? std::max(20 * std::log10(session->peak / fullScale), silencePower)
-                                               : silencePower;
+        session->peakPower =
+            session->peak > 0 ? std::max(20 * std::log10(session->peak / fullScale), silencePower) : silencePower;
         session->sumOfSquares = 0;
         session->sampleCount = 0;
         session->peak = 0;

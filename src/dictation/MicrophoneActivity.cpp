@@ -15,7 +15,8 @@ constexpr int quietTicksToEnd = 8;
 
 void MicrophoneActivity::update(double averagePower, double peakPower)
 {
-    const double a = std::isfinite(averagePower) && averagePower >= floorPower ? std::min(averagePower, 0.0) : floorPower;
+    const double a =
+        std::isfinite(averagePower) && averagePower >= floorPower ? std::min(averagePower, 0.0) : floorPower;
     const double p = std::isfinite(peakPower) ? std::min(std::max(peakPower, a), 0.0) : a;
     const double e = 0.8 * a + 0.2 * p;
 

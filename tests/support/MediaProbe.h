@@ -11,8 +11,8 @@ inline QMap<QString, QString> probeAudioStream(const QString& path)
 {
     QProcess probe;
     probe.start(QStringLiteral("ffprobe"),
-                {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-select_streams"), QStringLiteral("a:0"),
-                 QStringLiteral("-show_entries"),
+                {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-select_streams"),
+                 QStringLiteral("a:0"), QStringLiteral("-show_entries"),
                  QStringLiteral("stream=codec_name,profile,sample_rate,channels,bit_rate,duration"),
                  QStringLiteral("-of"), QStringLiteral("default=noprint_wrappers=1"), path});
     QMap<QString, QString> fields;
@@ -33,9 +33,9 @@ inline QMap<QString, QString> probeAudioStream(const QString& path)
 inline bool decodesCleanly(const QString& path)
 {
     QProcess decode;
-    decode.start(QStringLiteral("ffmpeg"), {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-xerror"),
-                                             QStringLiteral("-i"), path, QStringLiteral("-f"), QStringLiteral("null"),
-                                             QStringLiteral("-")});
+    decode.start(QStringLiteral("ffmpeg"),
+                 {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-xerror"), QStringLiteral("-i"), path,
+                  QStringLiteral("-f"), QStringLiteral("null"), QStringLiteral("-")});
     return decode.waitForFinished(60000) && decode.exitStatus() == QProcess::NormalExit && decode.exitCode() == 0 &&
            decode.readAllStandardError().trimmed().isEmpty();
 }

@@ -113,8 +113,8 @@ void QtMicrophone::checkDevices()
         return;
     }
     const QList<QAudioDevice> inputs = QMediaDevices::audioInputs();
-    const bool present = std::any_of(inputs.begin(), inputs.end(),
-                                     [&](const QAudioDevice& input) { return input.id() == m_deviceId; });
+    const bool present =
+        std::any_of(inputs.begin(), inputs.end(), [&](const QAudioDevice& input) { return input.id() == m_deviceId; });
     if (!present) {
         fail();
     }

@@ -48,8 +48,8 @@ bool pactl(const QStringList& arguments, QByteArray* output = nullptr)
 {
     QProcess process;
     process.start(QStringLiteral("pactl"), arguments);
-    const bool ok = process.waitForFinished(10000) && process.exitStatus() == QProcess::NormalExit &&
-                    process.exitCode() == 0;
+    const bool ok =
+        process.waitForFinished(10000) && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
     if (output) {
         *output = process.readAllStandardOutput();
     }
@@ -75,7 +75,9 @@ void loadMic()
 
 mode_t modeOf(const QString& path)
 {
-    struct stat info{};
+    struct stat info
+    {
+    };
     return ::stat(QFile::encodeName(path).constData(), &info) == 0 ? info.st_mode & 07777 : 0;
 }
 
@@ -111,10 +113,7 @@ QByteArray speechPcm(const QString& text)
 class MicPlayer
 {
 public:
-    explicit MicPlayer(QByteArray pcm)
-        : m_thread([this, pcm = std::move(pcm)] { play(pcm); })
-    {
-    }
+    explicit MicPlayer(QByteArray pcm) : m_thread([this, pcm = std::move(pcm)] { play(pcm); }) {}
     ~MicPlayer()
     {
         m_stop = true;
@@ -185,10 +184,7 @@ protected:
         }
     }
 
-    static void removeMic()
-    {
-        pactl({QStringLiteral("unload-module"), QStringLiteral("module-pipe-source")});
-    }
+    static void removeMic() { pactl({QStringLiteral("unload-module"), QStringLiteral("module-pipe-source")}); }
 
     std::unique_ptr<MacAudioRecorder> recorder;
     int limits = 0;
