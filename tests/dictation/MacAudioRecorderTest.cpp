@@ -1,5 +1,6 @@
 #include "dictation/MacAudioRecorder.h"
 
+#include "core/CancellationError.h"
 #include "core/InputFailure.h"
 #include "dictation/CaptureEncoder.h"
 #include "support/AwaitTask.h"
@@ -231,6 +232,34 @@ TEST_F(MacAudioRecorderTest, ADeviceLostWhileRecordingEndsThroughOnFailureWithou
     EXPECT_EQ(recorder->activity(), MicrophoneActivity::silent());
     EXPECT_EQ(stopRecording(), std::nullopt);
     EXPECT_EQ(limits, 0);
+}
+
+TEST_F(MacAudioRecorderTest, AStopThatOvertakesTheStartLeavesNothingBehind)
+{
+    // The start waits for the worker (clearing the folder, then opening the file); the owner stops
+    // meanwhile. Which step the stop meets depends on the worker, so both outcomes are checked.
+    QCoro::Task<void> starting = recorder->start();
+    EXPECT_TRUE(recorder->isRecording());
+    const std::optional<QString> file = stopRecording();
+    bool cancelled = false;
+    try {
+        awaitTask(std::move(starting));
+    } catch (const CancellationError&) {
+        cancelled = true;
+    }
+    EXPECT_FALSE(recorder->isRecording());
+    EXPECT_FALSE(microphone->running);
+    EXPECT_EQ(clock->pendingSleepers(), 0) << "no meter runs";
+    // The stop hands over whatever was created; nothing else is left.
+    EXPECT_EQ(captureFiles(), file ? QStringList{QFileInfo(*file).fileName()} : QStringList());
+    if (!file) {
+        EXPECT_TRUE(cancelled);
+    }
+
+    // The recorder is as good as new.
+    awaitTask(recorder->start());
+    tick(3);
+    EXPECT_TRUE(stopRecording());
 }
 
 TEST_F(MacAudioRecorderTest, DiscardDeletesTheRecording)
