@@ -95,14 +95,21 @@ QString MacAudioRecorder::capturesDirectory()
 {
     const QString directory = InputSharedStorage::rootDirectory() + QStringLiteral("/Captures");
     const QByteArray native = QFile::encodeName(directory);
-    // Voice recordings are private: the folder is the owner's alone.
-    if (::mkdir(native.constData(), 0700) != 0) {
+    // Voice recordings are private: the folder, and any missing folder above it (a registered
+    // product's root may not exist yet), is the owner's alone.
+    for (qsizetype end = 1; end <= native.size(); ++end) {
+        if (end < native.size() && native[end] != '/') {
+            continue;
+        }
+        const QByteArray prefix = native.left(end);
+        if (::mkdir(prefix.constData(), 0700) == 0) {
+            continue;
+        }
         const int error = errno;
-        struct stat info
-        {
-        };
-        if (error != EEXIST || ::stat(native.constData(), &info) != 0 || !S_ISDIR(info.st_mode)) {
-            throw FileSystemError(QStringLiteral("create directory"), directory, error == EEXIST ? ENOTDIR : error);
+        struct stat info = {};
+        if (error != EEXIST || ::stat(prefix.constData(), &info) != 0 || !S_ISDIR(info.st_mode)) {
+            throw FileSystemError(QStringLiteral("create directory"), QFile::decodeName(prefix),
+                                  error == EEXIST ? ENOTDIR : error);
         }
     }
     return directory;

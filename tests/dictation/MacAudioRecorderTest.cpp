@@ -28,9 +28,7 @@ constexpr double aacFrameSeconds = double(CaptureEncoder::frameSize) / CaptureEn
 
 mode_t modeOf(const QString& path)
 {
-    struct stat info
-    {
-    };
+    struct stat info = {};
     return ::stat(QFile::encodeName(path).constData(), &info) == 0 ? info.st_mode & 07777 : 0;
 }
 
