@@ -17,6 +17,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <csignal>
+#include <sys/resource.h>
 #include <sys/stat.h>
 
 using namespace std::chrono_literals;
@@ -258,6 +260,26 @@ TEST_F(MacAudioRecorderTest, AStopThatOvertakesTheStartLeavesNothingBehind)
     awaitTask(recorder->start());
     tick(3);
     EXPECT_TRUE(stopRecording());
+}
+
+TEST_F(MacAudioRecorderTest, AFileThatCannotBeWrittenIsNotHandedOver)
+{
+    awaitTask(recorder->start());
+    tick(90);
+    // A disk that is full when the recording is written out: the file-size limit stands in for it
+    // (the muxer writes the sound when it finishes the file).
+    std::signal(SIGXFSZ, SIG_IGN);
+    rlimit saved{};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+    rlimit small = saved;
+    small.rlim_cur = 8192;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    const std::optional<QString> file = stopRecording();
+    ::setrlimit(RLIMIT_FSIZE, &saved);
+    EXPECT_EQ(file, std::nullopt);
+    EXPECT_TRUE(captureFiles().isEmpty()) << "the unfinished file is removed";
+    EXPECT_FALSE(recorder->isRecording());
+    EXPECT_TRUE(failures.empty()) << "the owner's own stop reports through its result";
 }
 
 TEST_F(MacAudioRecorderTest, DiscardDeletesTheRecording)
