@@ -23,6 +23,13 @@
 // own timings: never from https to http (the redirect answer is returned as it is), and the
 // Authorization header is dropped when the origin changes.
 //
+// Each attempt is one transaction. A request that carries a body (POST, PUT and PATCH always, any
+// other method when it has one) is never sent twice: when its connection closes before a byte of the
+// answer arrived, the server may have acted on it already, so it fails with
+// URLError::networkConnectionLost and the caller's own rules decide what follows. A request without
+// a body may be sent once more on a fresh connection when a kept-alive one turns out to be closed.
+// Connections left idle are closed well before usual servers end theirs, which keeps that race rare.
+//
 // Failures below HTTP throw URLError with its URL-loading code; every HTTP status, 4xx and 5xx
 // included, is an answer.
 class HttpTransport
@@ -31,6 +38,9 @@ public:
     struct Options
     {
         int maxConnectionsPerHost = 4;
+        // Longest a kept-alive connection waits unused before it is closed rather than reused, in
+        // whole seconds. Servers and front ends commonly end idle connections after 60 s.
+        std::chrono::seconds maxConnectionIdle{30};
         // Longest silence of a request that sets no time-out of its own.
         std::chrono::milliseconds requestTimeout{65'000};
         // Longest time of a whole request, redirects included.

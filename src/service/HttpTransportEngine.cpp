@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <pthread.h>
 
 using namespace std::chrono;
@@ -17,6 +18,13 @@ struct HttpTransport::Engine::Transfer
     curl_slist* headerList = nullptr;
     HttpRequest request;
     QByteArray encodedUrl;
+
+    // A body goes out through onUpload from this offset, which never moves back.
+    bool sendsBody = false;
+    qsizetype bodyOffset = 0;
+    // Times curl was about to send the request, and whether a second time was refused.
+    int attempts = 0;
+    bool resendRefused = false;
 
     QList<HttpResponse::Header> responseHeaders;
     QByteArray responseBody;
@@ -133,6 +141,41 @@ size_t onHeader(char* data, size_t size, size_t count, void* user)
     return bytes;
 }
 
+size_t onUpload(char* buffer, size_t size, size_t count, void* user)
+{
+    auto* transfer = static_cast<Transfer*>(user);
+    const QByteArray& body = transfer->request.body;
+    const size_t bytes = std::min(size * count, size_t(body.size() - transfer->bodyOffset));
+    std::memcpy(buffer, body.constData() + transfer->bodyOffset, bytes);
+    transfer->bodyOffset += qsizetype(bytes);
+    return bytes;
+}
+
+// curl rewinds a body only to send it again, after the connection it went out on closed before any
+// answer: the server may have acted on it already. A "rewind" before the first byte left changes
+// nothing and is allowed.
+int onSeek(void* user, curl_off_t offset, int origin)
+{
+    const auto* transfer = static_cast<Transfer*>(user);
+    if (origin == SEEK_SET && offset == 0 && transfer->bodyOffset == 0) {
+        return CURL_SEEKFUNC_OK;
+    }
+    return CURL_SEEKFUNC_CANTSEEK;
+}
+
+// Called each time curl is about to send the request on a connection. A second time is curl's own
+// resend on a fresh connection; with a body that has no bytes to rewind (an empty one) the seek
+// refusal above never comes into play, so a request with a body is stopped here.
+int onRequestStart(void* user, char*, char*, int, int)
+{
+    auto* transfer = static_cast<Transfer*>(user);
+    if (++transfer->attempts > 1 && transfer->sendsBody) {
+        transfer->resendRefused = true;
+        return CURL_PREREQFUNC_ABORT;
+    }
+    return CURL_PREREQFUNC_OK;
+}
+
 // Verbose mode only feeds this callback, which keeps times, never the bytes: the moment the last
 // request byte left (curl has no timer for it) and the last sign of life for the idle time-out.
 int onDebug(CURL*, curl_infotype type, char*, size_t, void* user)
@@ -225,6 +268,7 @@ void configure(Transfer& transfer, const HttpTransport::Options& options)
     curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
     curl_easy_setopt(easy, CURLOPT_PIPEWAIT, 1L);
+    curl_easy_setopt(easy, CURLOPT_MAXAGE_CONN, long(options.maxConnectionIdle.count()));
     if (!options.extraCertificateAuthorities.isEmpty()) {
         curl_blob blob{const_cast<char*>(options.extraCertificateAuthorities.constData()),
                        size_t(options.extraCertificateAuthorities.size()), CURL_BLOB_COPY};
@@ -238,6 +282,8 @@ void configure(Transfer& transfer, const HttpTransport::Options& options)
     curl_easy_setopt(easy, CURLOPT_DEBUGFUNCTION, onDebug);
     curl_easy_setopt(easy, CURLOPT_DEBUGDATA, &transfer);
     curl_easy_setopt(easy, CURLOPT_VERBOSE, 1L);
+    curl_easy_setopt(easy, CURLOPT_PREREQFUNCTION, onRequestStart);
+    curl_easy_setopt(easy, CURLOPT_PREREQDATA, &transfer);
 
     const QByteArray method = request.method.isEmpty() ? QByteArrayLiteral("GET") : request.method;
     const bool sendsBody = !request.body.isEmpty() || method == "POST" || method == "PUT" || method == "PATCH";
@@ -245,16 +291,20 @@ void configure(Transfer& transfer, const HttpTransport::Options& options)
         curl_easy_setopt(easy, CURLOPT_HTTPGET, 1L);
     } else if (method == "HEAD") {
         curl_easy_setopt(easy, CURLOPT_NOBODY, 1L);
-    } else {
-        if (method == "POST") {
-            curl_easy_setopt(easy, CURLOPT_POST, 1L);
-        } else {
+    } else if (sendsBody) {
+        // A body read through callbacks rather than handed over whole, so that curl cannot rewind it.
+        transfer.sendsBody = true;
+        curl_easy_setopt(easy, CURLOPT_POST, 1L);
+        if (method != "POST") {
             curl_easy_setopt(easy, CURLOPT_CUSTOMREQUEST, method.constData());
         }
-        if (sendsBody) {
-            curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(request.body.size()));
-            curl_easy_setopt(easy, CURLOPT_POSTFIELDS, request.body.constData());
-        }
+        curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(request.body.size()));
+        curl_easy_setopt(easy, CURLOPT_READFUNCTION, onUpload);
+        curl_easy_setopt(easy, CURLOPT_READDATA, &transfer);
+        curl_easy_setopt(easy, CURLOPT_SEEKFUNCTION, onSeek);
+        curl_easy_setopt(easy, CURLOPT_SEEKDATA, &transfer);
+    } else {
+        curl_easy_setopt(easy, CURLOPT_CUSTOMREQUEST, method.constData());
     }
 
     curl_slist* list = nullptr;
@@ -445,6 +495,10 @@ void HttpTransport::Engine::finish(Transfer* transfer, int curlResult, std::opti
         outcome.errorCode = *ownError;
         outcome.errorText = *ownError == URLError::timedOut ? QStringLiteral("the request timed out")
                                                             : QStringLiteral("the request was cancelled");
+    } else if (transfer->resendRefused || result == CURLE_SEND_FAIL_REWIND) {
+        // The connection closed before any answer and the request was not sent again.
+        outcome.errorCode = URLError::networkConnectionLost;
+        outcome.errorText = QStringLiteral("the connection closed before any answer");
     } else {
         long osErrno = 0;
         curl_easy_getinfo(transfer->easy, CURLINFO_OS_ERRNO, &osErrno);

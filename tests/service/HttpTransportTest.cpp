@@ -1,13 +1,19 @@
 #include "core/URLError.h"
 #include "service/HttpTransport.h"
 #include "support/FakeService.h"
+#include "support/LogCapture.h"
 #include "support/TestCertificates.h"
 
 #include <QTcpServer>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <optional>
+#include <thread>
+
+#include <unistd.h>
 
 using namespace std::chrono_literals;
 using Reply = FakeService::Reply;
@@ -473,6 +479,196 @@ INSTANTIATE_TEST_SUITE_P(Endings, HttpTransportLostConnection,
                          testing::Values(LostConnectionCase{"BodyCutShort", Reply::Ending::CutBody},
                                          LostConnectionCase{"ClosedWithoutAnswer", Reply::Ending::CloseWithoutReply}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// Sends one request on a fresh connection so that the next request reuses it.
+void keepAConnectionAlive(HttpTransport& transport, FakeService& service)
+{
+    service.on("GET", "/warm", Reply::json("{}"));
+    ASSERT_EQ(send(transport, get(service.url("/warm"))).error, 0);
+    ASSERT_EQ(service.connectionCount(), 1);
+}
+
+qsizetype countOf(const FakeService& service, const QByteArray& method, const QString& path)
+{
+    const auto all = service.requests();
+    return std::count_if(all.begin(), all.end(),
+                         [&](const FakeService::Request& r) { return r.method == method && r.path == path; });
+}
+
+struct WriteCase
+{
+    const char* name;
+    const char* method;
+    QByteArray body;
+
+    friend void PrintTo(const WriteCase& c, std::ostream* out) { *out << c.name; }
+};
+
+class HttpTransportLostWrite : public testing::TestWithParam<WriteCase>
+{
+};
+
+// A server may close a kept-alive connection just after it read a request and before it answered.
+// The request may have taken effect, so a write is never sent a second time behind its caller.
+TEST_P(HttpTransportLostWrite, IsSentOnceAndEndsAsConnectionLost)
+{
+    const WriteCase& param = GetParam();
+    FakeService service;
+    HttpTransport transport;
+    keepAConnectionAlive(transport, service);
+    service.on(param.method, "/v1/write", Reply::withEnding(Reply::Ending::CloseWhenReused));
+
+    HttpRequest request(service.url("/v1/write"), param.method);
+    request.setHeader("Content-Type", "application/json");
+    request.setHeader("Idempotency-Key", "3F2504E0-4F89-11D3-9A0C-0305E82C3301");
+    request.body = param.body;
+    const Outcome outcome = send(transport, request);
+
+    EXPECT_EQ(outcome.error, URLError::networkConnectionLost);
+    EXPECT_FALSE(outcome.response.has_value());
+    EXPECT_EQ(outcome.metricsCalls, 1);
+    EXPECT_EQ(outcome.transactions.size(), 1u);
+    const auto requests = service.requests();
+    ASSERT_EQ(requests.size(), 2);
+    EXPECT_EQ(requests[1].method, param.method);
+    EXPECT_EQ(requests[1].connection, 1) << "the write went out on the kept-alive connection";
+    EXPECT_EQ(requests[1].body, param.body);
+
+    // The transport goes on working: the next request gets a connection of its own.
+    EXPECT_EQ(send(transport, get(service.url("/warm"))).error, 0);
+    EXPECT_EQ(countOf(service, param.method, "/v1/write"), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Methods, HttpTransportLostWrite,
+                         testing::Values(WriteCase{"Post", "POST", R"({"text":"hello"})"},
+                                         WriteCase{"Put", "PUT", R"({"outcome":"inserted"})"},
+                                         WriteCase{"Patch", "PATCH", R"({"style":"formal"})"},
+                                         WriteCase{"DeleteWithBody", "DELETE", R"({"ids":[1]})"},
+                                         WriteCase{"LargePost", "POST", QByteArray(300 * 1024, 'a')},
+                                         WriteCase{"EmptyPost", "POST", QByteArray()},
+                                         WriteCase{"EmptyPut", "PUT", QByteArray()}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+class HttpTransportLostRead : public testing::TestWithParam<const char*>
+{
+};
+
+// A request without a body changes nothing when it is sent twice, and libcurl still sends it once
+// more on a fresh connection when the kept-alive one closes before any answer.
+TEST_P(HttpTransportLostRead, IsSentAgainOnAFreshConnection)
+{
+    const QByteArray method = GetParam();
+    FakeService service;
+    HttpTransport transport;
+    keepAConnectionAlive(transport, service);
+    Reply reply = Reply::json(R"({"data":{}})");
+    reply.ending = Reply::Ending::CloseWhenReused;
+    service.on(method, "/v1/read", reply);
+
+    const Outcome outcome = send(transport, HttpRequest(service.url("/v1/read"), method));
+
+    ASSERT_EQ(outcome.error, 0);
+    EXPECT_EQ(outcome.response->status, 200);
+    const auto requests = service.requests();
+    ASSERT_EQ(requests.size(), 3);
+    EXPECT_EQ(requests[1].connection, 1);
+    EXPECT_EQ(requests[2].connection, 2);
+    EXPECT_EQ(requests[2].method, method);
+}
+
+INSTANTIATE_TEST_SUITE_P(Methods, HttpTransportLostRead, testing::Values("GET", "DELETE"),
+                         [](const auto& info) { return std::string(info.param); });
+
+TEST(HttpTransport, AConnectionIdleForTooLongIsNotReused)
+{
+    FakeService service;
+    service.on("GET", "/a", Reply::json("{}"));
+    HttpTransport::Options options;
+    options.maxConnectionIdle = 1s;
+    HttpTransport transport(options);
+
+    ASSERT_EQ(send(transport, get(service.url("/a"))).error, 0);
+    ASSERT_EQ(send(transport, get(service.url("/a"))).error, 0);
+    EXPECT_EQ(service.connectionCount(), 1) << "a connection used a moment ago is reused";
+    // The age is counted in whole seconds, so "more than one" means two.
+    std::this_thread::sleep_for(2100ms);
+    const Outcome late = send(transport, get(service.url("/a")));
+    ASSERT_EQ(late.error, 0);
+    EXPECT_FALSE(late.transactions.at(0).reusedConnection);
+    EXPECT_EQ(service.connectionCount(), 2);
+}
+
+// Everything the process writes to its standard error while it lives.
+class StandardErrorCapture
+{
+public:
+    StandardErrorCapture()
+    {
+        std::fflush(stderr);
+        m_saved = ::dup(STDERR_FILENO);
+        m_file = std::tmpfile();
+        ::dup2(::fileno(m_file), STDERR_FILENO);
+    }
+    ~StandardErrorCapture()
+    {
+        restore();
+        std::fclose(m_file);
+    }
+    QByteArray text()
+    {
+        restore();
+        std::rewind(m_file);
+        QByteArray all;
+        char chunk[4096];
+        while (const size_t got = std::fread(chunk, 1, sizeof chunk, m_file)) {
+            all.append(chunk, qsizetype(got));
+        }
+        return all;
+    }
+
+private:
+    void restore()
+    {
+        if (m_saved >= 0) {
+            std::fflush(stderr);
+            ::dup2(m_saved, STDERR_FILENO);
+            ::close(m_saved);
+            m_saved = -1;
+        }
+    }
+    int m_saved = -1;
+    std::FILE* m_file = nullptr;
+};
+
+TEST(HttpTransport, LibcurlsOwnTextIsNeverLogged)
+{
+    FakeService service;
+    HttpTransport transport;
+    keepAConnectionAlive(transport, service);
+    service.on("POST", "/v1/write", Reply::withEnding(Reply::Ending::CloseWhenReused));
+    Reply read = Reply::json(R"({"data":"answer-body"})");
+    read.ending = Reply::Ending::CloseWhenReused;
+    service.on("GET", "/v1/read", read);
+    LogCapture logs;
+    StandardErrorCapture standardError;
+
+    HttpRequest write(service.url("/v1/write"), "POST");
+    write.setHeader("Authorization", "Bearer secret-access-token");
+    write.body = R"({"refresh_token":"secret-refresh-token"})";
+    EXPECT_EQ(send(transport, write).error, URLError::networkConnectionLost);
+    HttpRequest lookup = get(service.url("/v1/read"));
+    lookup.setHeader("Authorization", "Bearer secret-access-token");
+    EXPECT_EQ(send(transport, lookup).error, 0) << "lost once, then answered";
+
+    QByteArray written = standardError.text();
+    for (const LogCapture::Entry& entry : logs.entries()) {
+        written += entry.category.toUtf8() + ' ' + entry.message.toUtf8() + '\n';
+    }
+    for (const char* secret : {"secret-access-token", "secret-refresh-token", "answer-body", "Authorization",
+                               "Connection died", "Content-Length"}) {
+        EXPECT_FALSE(written.contains(secret)) << secret << " in:\n" << written.toStdString();
+    }
+}
 
 class HttpTransportBodyCap : public testing::TestWithParam<bool>
 {

@@ -190,6 +190,32 @@ TEST_F(InputAPIJobs, ALostAnswerReturnsTheJobTheServiceMade)
     EXPECT_EQ(count("GET", lookupPath()), 1);
 }
 
+TEST_F(InputAPIJobs, AnUploadLostOnAKeptAliveConnectionIsSentOnceThenLookedUpOnce)
+{
+    // An earlier request left a kept-alive connection; the server closes it once the upload is read.
+    service.on("GET", "/v1/input-capabilities", Reply::json("{}"));
+    awaitTask(transport.send(HttpRequest(service.url(QStringLiteral("/v1/input-capabilities")))));
+    service.on("POST", uploadPath, Reply::withEnding(Reply::Ending::CloseWhenReused));
+    service.on("GET", lookupPath(), envelope(jobJson(jobId, job.clientRequestId, QStringLiteral("succeeded"))));
+
+    const InputJob recovered = awaitTask(api().createJob(job, recordingOf(2000)));
+
+    EXPECT_EQ(recovered.id, jobId);
+    EXPECT_EQ(recovered.status, u"succeeded");
+    ASSERT_EQ(count("POST", uploadPath), 1);
+    EXPECT_EQ(count("GET", lookupPath()), 1);
+    const FakeService::Request upload = service.requests()[1];
+    EXPECT_EQ(upload.path, uploadPath);
+    EXPECT_EQ(upload.connection, 1) << "the upload went out on the kept-alive connection";
+    // The lost attempt is reported once; the lookup that answered is not.
+    ASSERT_EQ(reports.size(), 1);
+    EXPECT_EQ(reports[0].kind, u"network");
+    EXPECT_EQ(reports[0].reason, u"url_-1005");
+    EXPECT_EQ(reports[0].phase, u"post");
+    EXPECT_EQ(reports[0].route, u"/api/other");
+    EXPECT_EQ(reports[0].requestID, QString::fromLatin1(upload.header("X-Request-ID")));
+}
+
 TEST_F(InputAPIJobs, AFailedLookupEndsWithTheLookupsFailure)
 {
     service.on("POST", uploadPath, Reply::json(R"({"code":"INPUT_UPLOAD_BROKEN"})", 503));

@@ -256,6 +256,41 @@ TEST_F(InputAuthenticationTest, ServerBusyWaitsForRetryAfterInVirtualTime)
     EXPECT_LT(clock->continuous() - before, 6s);
 }
 
+TEST_F(InputAuthenticationTest, ARefreshWhoseAnswerIsLostTwiceSendsTwoRequestsInAll)
+{
+    const InputCredentials stored = storeSession(0);
+    // An earlier request left a kept-alive connection. The server closes it once the refresh is
+    // read, and closes the fresh connection of the retry the same way.
+    service.on("GET", "/v1/input-capabilities", Reply::json("{}"));
+    run(transport.send(HttpRequest(service.url(QStringLiteral("/v1/input-capabilities")))));
+    service.enqueue("POST", refreshPath, Reply::withEnding(Reply::Ending::CloseWhenReused));
+    service.enqueue("POST", refreshPath, Reply::withEnding(Reply::Ending::CloseWithoutReply));
+    service.on("POST", refreshPath, Reply::json(refreshedReply(user, user)));
+    QSignalSpy reports(&NotificationCenter::instance(), &NotificationCenter::wrenikRequestFailure);
+    const auto before = clock->continuous();
+
+    int code = 0;
+    try {
+        run(authentication.currentCredentials());
+    } catch (const URLError& error) {
+        code = error.code;
+    }
+
+    EXPECT_EQ(code, URLError::networkConnectionLost);
+    const auto requests = service.requests();
+    ASSERT_EQ(requests.size(), 3);
+    EXPECT_EQ(requests[1].connection, 1);
+    EXPECT_EQ(requests[2].path, refreshPath);
+    EXPECT_EQ(requests[2].body, requests[1].body);
+    EXPECT_EQ(sent.size(), 2u);
+    EXPECT_GE(clock->continuous() - before, 1s);
+    ASSERT_EQ(reports.count(), 1);
+    const auto failure = reports.at(0).at(0).value<WrenikRequestFailure>();
+    EXPECT_EQ(failure.reason, u"url_-1005");
+    EXPECT_EQ(failure.route, u"/identity");
+    EXPECT_EQ(store->load(), stored);
+}
+
 TEST_F(InputAuthenticationTest, RefreshLockHeldElsewhereTimesOut)
 {
     storeSession(0);

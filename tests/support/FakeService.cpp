@@ -128,6 +128,7 @@ public:
         int number = 0;
         QByteArray buffer;
         bool busy = false;
+        int served = 0; // requests read on this connection, the one being answered included
     };
 
     mutable QMutex mutex;
@@ -229,6 +230,7 @@ private:
 
             const Reply reply = record(request);
             connection->busy = true;
+            ++connection->served;
             if (reply.delay.count() > 0) {
                 QTimer::singleShot(reply.delay, connection->socket, [this, connection, reply] {
                     answer(connection, reply);
@@ -269,6 +271,12 @@ private:
         case Reply::Ending::CloseWithoutReply:
             socket->disconnectFromHost();
             return;
+        case Reply::Ending::CloseWhenReused:
+            if (connection->served > 1) {
+                socket->disconnectFromHost();
+                return;
+            }
+            break;
         case Reply::Ending::Complete:
         case Reply::Ending::CutBody:
             break;

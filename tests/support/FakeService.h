@@ -28,6 +28,10 @@ public:
             CloseWithoutReply, // close the connection once the request is read
             CutBody,           // the head with the full length, then cutAfter body bytes, then close
             Hang,              // never answer and keep the connection open
+            // On a kept-alive connection that already served a request: close once this one is read,
+            // without a byte of answer (a server ending its keep-alive just as a request arrives). On a
+            // fresh connection: the whole answer.
+            CloseWhenReused,
         };
 
         int status = 200;
