@@ -43,6 +43,9 @@ endfunction()
 # The tests that X11_TESTS selects (a GoogleTest filter, such as "*X11*") use the test session's X11
 # display: they run on Qt's xcb platform and one at a time across the whole run (RESOURCE_LOCK
 # "x11-input"), since they press keys, grab them and take the focus. The others stay parallel.
+# A test's time limit is kept inside the test process (tests/support/TestWatchdog.h), which names the
+# test that ran out; ctest's --timeout (scripts/test) is only the back-stop for a process that hangs
+# outside any test, so no per-test TIMEOUT is set here.
 function(quibrel_add_test target)
     cmake_parse_arguments(ARG "" "X11_TESTS" "DEPS;SOURCES" ${ARGN})
     file(GLOB sources CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp" "${CMAKE_CURRENT_SOURCE_DIR}/*.h")
@@ -51,12 +54,11 @@ function(quibrel_add_test target)
     quibrel_warnings(${target})
     if(ARG_X11_TESTS)
         gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES
-            TEST_FILTER "-${ARG_X11_TESTS}" PROPERTIES TIMEOUT 120)
+            TEST_FILTER "-${ARG_X11_TESTS}")
         gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES
             TEST_FILTER "${ARG_X11_TESTS}"
-            PROPERTIES TIMEOUT 120 RESOURCE_LOCK x11-input ENVIRONMENT QT_QPA_PLATFORM=xcb)
+            PROPERTIES RESOURCE_LOCK x11-input ENVIRONMENT QT_QPA_PLATFORM=xcb)
     else()
-        gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES
-            PROPERTIES TIMEOUT 120)
+        gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES)
     endif()
 endfunction()

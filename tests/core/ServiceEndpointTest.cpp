@@ -45,8 +45,9 @@ INSTANTIATE_TEST_SUITE_P(Values, ServiceAddressRefused,
                          ::testing::Values("http://api.example.com/v1", "http://10.0.0.1/v1",
                                            "http://127.0.0.1.example.com/v1", "http://localhost.example.com/v1",
                                            "ftp://api.example.com/v1", "ws://127.0.0.1/v1", "/v1", "api.example.com/v1",
-                                           "https:///v1", "https://api.example.com/v1?debug=1", "not a url at all",
-                                           ""));
+                                           "https:///v1", "https://api.example.com/v1?debug=1",
+                                           "https://api.example.com/v1#part", "https://api.example.com/v1#",
+                                           "not a url at all", ""));
 
 TEST(ServiceAddress, RefusalSaysWhatIsAllowed)
 {

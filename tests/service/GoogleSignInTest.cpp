@@ -7,9 +7,9 @@
 #include "support/TestTokens.h"
 #include "support/VirtualClock.h"
 
-#include <QDeadlineTimer>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QTest>
 #include <QTimer>
 #include <QUrlQuery>
 
@@ -59,15 +59,6 @@ QCoro::Task<void> visit(std::shared_ptr<HttpTransport> browser, QUrl url, std::s
         result->body = response.body;
     } catch (...) {
         result->status = -1;
-    }
-}
-
-// Serves events until `done` holds (the browser reads its page on its own time).
-void serveUntil(const std::function<bool()>& done)
-{
-    QDeadlineTimer deadline(5s);
-    while (!done() && !deadline.hasExpired()) {
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
     }
 }
 
@@ -151,7 +142,7 @@ TEST_F(GoogleSignIn, CompletesWithTheIdTokenAndTheEmailLabel)
     EXPECT_GT(redirect.port(), 0);
 
     // The browser was told it may close the tab.
-    serveUntil([this] { return lastVisit->status != 0; });
+    ASSERT_TRUE(QTest::qWaitFor([this] { return lastVisit->status != 0; }, 5000));
     EXPECT_EQ(lastVisit->status, 200);
     EXPECT_TRUE(lastVisit->body.contains("You can close this tab"));
 
@@ -240,7 +231,7 @@ TEST_F(GoogleSignIn, RedirectWithAnotherStateIsIgnored)
     auto signIn = make();
     auto outcome = std::make_shared<Outcome>();
     drive(signIn.get(), outcome);
-    serveUntil([forged] { return forged->status != 0; });
+    ASSERT_TRUE(QTest::qWaitFor([forged] { return forged->status != 0; }, 5000));
     EXPECT_EQ(forged->status, 400);
     EXPECT_TRUE(std::holds_alternative<std::monostate>(*outcome));
 
@@ -250,7 +241,7 @@ TEST_F(GoogleSignIn, RedirectWithAnotherStateIsIgnored)
         browser,
         QUrl(redirect.toString() + QStringLiteral("?code=good&state=") + query.queryItemValue(QStringLiteral("state"))),
         lastVisit);
-    serveUntil([outcome] { return !std::holds_alternative<std::monostate>(*outcome); });
+    ASSERT_TRUE(QTest::qWaitFor([outcome] { return !std::holds_alternative<std::monostate>(*outcome); }, 5000));
     EXPECT_TRUE(std::holds_alternative<MacProviderCredential>(*outcome));
     const QUrlQuery form(QString::fromLatin1(service.requests().at(0).body));
     EXPECT_EQ(form.queryItemValue(QStringLiteral("code")), QStringLiteral("good"));

@@ -4,6 +4,7 @@
 #include "core/URLError.h"
 #include "service/InputAPIFixture.h"
 #include "store/InputRepository.h"
+#include "support/FailureCodes.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -47,11 +48,6 @@ template <typename T> Outcome<T> settle(QCoro::Task<T>&& task)
         outcome.other = std::current_exception();
     }
     return outcome;
-}
-
-QString codeOf(const std::optional<InputFailure>& failure)
-{
-    return failure ? failure->effectiveCode().value_or(QStringLiteral("<none>")) : QStringLiteral("<no failure>");
 }
 
 class InputAPIRequest : public InputAPIFixture
@@ -287,29 +283,52 @@ TEST_F(InputAPIRequest, ABodyOfExactlyTheLimitIsReadOneByteMoreIsAnInvalidRespon
     EXPECT_EQ(stageRequests(QStringLiteral("http_request")).size(), 3);
 }
 
-class SignedOutInFlight : public InputAPIRequest, public ::testing::WithParamInterface<int>
+// Who holds the session when the answer arrives: nobody, or another user who signed in meanwhile.
+struct InFlightCase
+{
+    const char* name;
+    int status;
+    bool anotherUserSignedIn;
+};
+
+class SignedOutInFlight : public InputAPIRequest, public ::testing::WithParamInterface<InFlightCase>
 {
 };
 
 TEST_P(SignedOutInFlight, AnAnswerForAUserWhoLeftIsAccountChangedAndNotReported)
 {
     signIn();
-    Reply reply = envelope("{}", GetParam());
+    Reply reply = envelope("{}", GetParam().status);
     reply.delay = std::chrono::milliseconds(400);
     service.on("GET", QStringLiteral("/v1/input-capabilities"), reply);
 
     auto task = api().request<EmptyInputResponse>(QStringLiteral("input-capabilities"), QStringLiteral("GET"),
                                                   std::nullopt, std::nullopt, std::nullopt, json);
     ASSERT_TRUE(service.waitForRequests(1));
-    store->clear();
+    std::optional<InputCredentials> otherSession;
+    if (GetParam().anotherUserSignedIn) {
+        const QUuid other = QUuid::createUuid();
+        const double now = clock->now().toSecsSinceEpoch();
+        otherSession = InputCredentials(accessToken(other, QStringLiteral("other")), QStringLiteral("refresh-other"),
+                                        now + 3600, now + 86400, other);
+        store->save(*otherSession);
+    } else {
+        store->clear();
+    }
     const auto outcome = settle(std::move(task));
     EXPECT_EQ(codeOf(outcome.failure), u"INPUT_ACCOUNT_CHANGED");
     EXPECT_FALSE(outcome.failure->status.has_value());
     EXPECT_TRUE(reports.isEmpty());
     EXPECT_EQ(stageRequests(QStringLiteral("http_request")).size(), 1);
+    EXPECT_TRUE(store->load() == otherSession) << "the pipeline only reads the stored session";
 }
 
-INSTANTIATE_TEST_SUITE_P(Statuses, SignedOutInFlight, ::testing::Values(200, 500));
+INSTANTIATE_TEST_SUITE_P(Statuses, SignedOutInFlight,
+                         ::testing::Values(InFlightCase{"SignedOut200", 200, false},
+                                           InFlightCase{"SignedOut500", 500, false},
+                                           InFlightCase{"AnotherUserSignedIn200", 200, true},
+                                           InFlightCase{"AnotherUserSignedIn500", 500, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // A keyring that cannot be read after the answer says nothing about who is signed in: the request
 // fails as unavailable storage, so nobody resets the account over it.

@@ -7,6 +7,7 @@
 #include "service/InputAuthentication.h"
 #include "store/InputCredentialStore.h"
 #include "store/InputSharedStorage.h"
+#include "support/FailureCodes.h"
 #include "support/FakeKeychain.h"
 #include "support/FakeService.h"
 #include "support/InputProductTesting.h"
@@ -17,6 +18,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QSignalSpy>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -85,12 +87,23 @@ protected:
     // The code of the InputFailure the task ends with ("" when it ends otherwise).
     QString failureCode(QCoro::Task<InputCredentials> task)
     {
-        try {
-            run(std::move(task));
-        } catch (const InputFailure& failure) {
-            return failure.effectiveCode().value_or(QStringLiteral("<none>"));
-        }
-        return QString();
+        return ::failureCode([&] { run(std::move(task)); });
+    }
+
+    // Takes "refresh.lock" through a descriptor of the test's own, as another process would.
+    int holdRefreshLock()
+    {
+        const QString lockPath = QDir(InputSharedStorage::rootDirectory()).filePath(QStringLiteral("refresh.lock"));
+        const int holder = ::open(QFile::encodeName(lockPath).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+        EXPECT_GE(holder, 0);
+        EXPECT_EQ(::flock(holder, LOCK_EX | LOCK_NB), 0);
+        return holder;
+    }
+
+    // Serves events until a refresh is waiting for "refresh.lock" (its pause between attempts).
+    bool waitUntilARefreshWaitsForTheLock()
+    {
+        return QTest::qWaitFor([this] { return clock->pendingSleepers() > 0; }, 5000);
     }
 
     ScopedProductRegistry registry;
@@ -314,9 +327,7 @@ TEST_F(InputAuthenticationTest, SessionRenewedElsewhereWhileWaitingIsUsedAsItIs)
 
     auto refresh = authentication.currentCredentials();
     // Let the refresh reach the lock, then renew the session "in another process" and let go.
-    for (int i = 0; i < 20 && clock->pendingSleepers() == 0; ++i) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    }
+    ASSERT_TRUE(waitUntilARefreshWaitsForTheLock());
     const double now = static_cast<double>(clock->now().toMSecsSinceEpoch()) / 1000.0;
     const InputCredentials renewedElsewhere(tokenFor(user, QStringLiteral("elsewhere")), QStringLiteral("refresh-x"),
                                             now + 3600, now + 86400, user);
@@ -325,6 +336,78 @@ TEST_F(InputAuthenticationTest, SessionRenewedElsewhereWhileWaitingIsUsedAsItIs)
 
     EXPECT_EQ(run(std::move(refresh)), renewedElsewhere);
     EXPECT_EQ(service.requestCount(), 0);
+}
+
+// Another user signs in while this process waits for "refresh.lock". Whether their session is fresh
+// or due for renewal, it is neither handed out nor renewed with their refresh token.
+class AnotherUserSignsInWhileWaiting : public InputAuthenticationTest, public ::testing::WithParamInterface<double>
+{
+};
+
+TEST_P(AnotherUserSignsInWhileWaiting, RequiresSignInSendsNothingAndLeavesTheirSession)
+{
+    storeSession(0);
+    const int holder = holdRefreshLock();
+    auto refresh = authentication.currentCredentials();
+    ASSERT_TRUE(waitUntilARefreshWaitsForTheLock());
+
+    const double now = static_cast<double>(clock->now().toMSecsSinceEpoch()) / 1000.0;
+    const InputCredentials theirs(tokenFor(otherUser, QStringLiteral("theirs")), QStringLiteral("refresh-theirs"),
+                                  now + GetParam(), now + 86400, otherUser);
+    store->save(theirs);
+    ::close(holder);
+
+    std::optional<InputFailure> failure;
+    try {
+        run(std::move(refresh));
+    } catch (const InputFailure& thrown) {
+        failure = thrown;
+    }
+    EXPECT_EQ(codeOf(failure), QStringLiteral("INPUT_SIGN_IN_REQUIRED"));
+    EXPECT_EQ(failure ? failure->status : std::nullopt, 401);
+    EXPECT_EQ(service.requestCount(), 0);
+    EXPECT_EQ(store->load(), theirs);
+}
+
+INSTANTIATE_TEST_SUITE_P(TheirSessionExpiresIn, AnotherUserSignsInWhileWaiting, ::testing::Values(3600.0, 0.0),
+                         [](const auto& info) { return info.param > 0 ? "Fresh" : "Expired"; });
+
+TEST_F(InputAuthenticationTest, TwoCallersWhoseRefreshFailsShareOneRequestAndTheSameFailure)
+{
+    const InputCredentials stored = storeSession(10);
+    // A 401 without a code that ends the session: the session stays stale, so a caller that did not
+    // join the refresh in flight would send a second one after the lock.
+    Reply refused = Reply::json("{}", 401);
+    refused.delay = 100ms;
+    service.on("POST", refreshPath, refused);
+
+    std::vector<std::optional<WrenikRefreshError>> failures;
+    auto both = [&]() -> QCoro::Task<void> {
+        std::vector<QCoro::Task<InputCredentials>> callers;
+        callers.push_back(authentication.currentCredentials());
+        callers.push_back(authentication.currentCredentials());
+        for (auto& caller : callers) {
+            std::optional<WrenikRefreshError> failure;
+            try {
+                co_await std::move(caller);
+            } catch (const WrenikRefreshError& error) {
+                failure = error;
+            }
+            failures.push_back(failure);
+        }
+    };
+    run(both());
+
+    EXPECT_EQ(service.requestCount(), 1);
+    ASSERT_EQ(failures.size(), 2u);
+    for (const auto& failure : failures) {
+        ASSERT_TRUE(failure.has_value());
+        EXPECT_FALSE(failure->isTerminal());
+        EXPECT_EQ(failure->status, 401);
+        EXPECT_EQ(failure->code, QStringLiteral("REFRESH_UNKNOWN_ERROR"));
+        EXPECT_EQ(failure->identity, failures.front()->identity);
+    }
+    EXPECT_EQ(store->load(), stored);
 }
 
 TEST_F(InputAuthenticationTest, RegisteredProductHandsOutItsOwnCredentials)

@@ -16,12 +16,12 @@
 #include "support/FakeKeychain.h"
 #include "support/FakeService.h"
 #include "support/InputProductTesting.h"
+#include "support/PostedEvents.h"
 #include "support/ServiceEndpointTesting.h"
 #include "support/VirtualTimeRunner.h"
 #include "translation/TranslationServiceError.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -41,27 +41,6 @@ using Event = MacClientTelemetry::Event;
 namespace {
 
 const QString eventsPath = QStringLiteral("/v1/client-telemetry/events");
-
-// Serves events (network answers, queued signals, background results) until `done` holds.
-template <typename Predicate> bool waitUntil(Predicate done, std::chrono::milliseconds timeout = 5s)
-{
-    QElapsedTimer elapsed;
-    elapsed.start();
-    while (!done()) {
-        if (elapsed.hasExpired(timeout.count())) {
-            return false;
-        }
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    }
-    return true;
-}
-
-void serveEvents()
-{
-    for (int i = 0; i < 5; ++i) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    }
-}
 
 // A failed GET of the service whose route names `index`: every index gives another key.
 WrenikRequestFailure serverFailure(int index = 0)
@@ -161,7 +140,7 @@ protected:
         const qsizetype before = service.requestCount();
         clock->advance(*wait);
         ASSERT_TRUE(service.waitForRequests(before + 1));
-        ASSERT_TRUE(waitUntil([&] { return !telemetry->isSending(); }));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !telemetry->isSending(); }, 5000));
     }
 
     QJsonObject batch(qsizetype index) const { return jsonOf(service.requests().at(index).body); }
@@ -205,7 +184,7 @@ TEST_P(TelemetrySwitchTest, TheEnvironmentAndLaunchArgumentsDecide)
     on();
 
     emit NotificationCenter::instance().wrenikRequestFailure(serverFailure());
-    serveEvents();
+    ASSERT_TRUE(servePostedEvents());
 
     EXPECT_EQ(telemetry->isEnabled(), GetParam().on);
     EXPECT_EQ(telemetry->isObservingFailures(), GetParam().on);
@@ -231,14 +210,14 @@ TEST_F(TelemetryTest, SwitchingOffForgetsEverythingAndStopsObserving)
     telemetry->recordFailure(serverFailure(1));
     telemetry->setEnabled(true); // a second registration would record every failure twice
     emit NotificationCenter::instance().wrenikRequestFailure(serverFailure(2));
-    serveEvents();
+    ASSERT_TRUE(servePostedEvents());
     ASSERT_EQ(telemetry->events().size(), 2);
 
     telemetry->setEnabled(false);
     EXPECT_TRUE(telemetry->events().isEmpty());
     EXPECT_FALSE(telemetry->isObservingFailures());
     emit NotificationCenter::instance().wrenikRequestFailure(serverFailure(3));
-    serveEvents();
+    ASSERT_TRUE(servePostedEvents());
     EXPECT_TRUE(telemetry->events().isEmpty());
     EXPECT_FALSE(telemetry->record(eventOf(clock->now(), QStringLiteral("x"))).has_value());
 }
@@ -259,7 +238,7 @@ TEST_F(TelemetryTest, AFailurePostedOnAnotherThreadIsRecordedOnThisOne)
     on(false);
     std::thread poster([] { emit NotificationCenter::instance().wrenikRequestFailure(serverFailure(7)); });
     poster.join();
-    ASSERT_TRUE(waitUntil([&] { return telemetry->events().size() == 1; }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return telemetry->events().size() == 1; }, 5000));
     EXPECT_EQ(telemetry->events().first().route, QStringLiteral("/route-7"));
 }
 
@@ -273,7 +252,7 @@ TEST_F(TelemetryTest, AReportedRequestFailureBecomesAnEventWithItsFields)
     request.setHeader(QByteArrayLiteral("X-Request-ID"), QByteArrayLiteral("8d3c2b1a-0f4e-4a5b-9c6d-7e8f9a0b1c2d"));
     WrenikRequestFailure::report(nullptr, 404, request);
     EXPECT_TRUE(telemetry->events().isEmpty()) << "recorded from the event loop, not inside the reporter";
-    serveEvents();
+    ASSERT_TRUE(servePostedEvents());
 
     ASSERT_EQ(telemetry->events().size(), 1);
     const Event& event = telemetry->events().first();
@@ -654,7 +633,7 @@ TEST_F(TelemetryTest, ABatchCarriesTheSchemaTheClientAndEachEvent)
                         QByteArrayLiteral("GET"));
     request.setHeader(QByteArrayLiteral("X-Request-ID"), QByteArrayLiteral("8D3C2B1A-0F4E-4A5B-9C6D-7E8F9A0B1C2D"));
     WrenikRequestFailure::report(nullptr, 404, request);
-    serveEvents();
+    ASSERT_TRUE(servePostedEvents());
     ASSERT_EQ(telemetry->events().size(), 1);
     const QString eventID = telemetry->events().first().id.toString(QUuid::WithoutBraces).toLower();
     const QString occurredAt = clock->now().toString(Qt::ISODate);
@@ -836,7 +815,7 @@ TEST_F(TelemetryTest, NothingPersonalGoesIntoABatch)
     request.body = QStringLiteral("{\"email\":\"%1\",\"password\":\"hunter2\"}").arg(email).toUtf8();
     request.setHeader(QByteArrayLiteral("Authorization"), "Bearer " + token.toUtf8());
     WrenikRequestFailure::report(nullptr, 401, request);
-    serveEvents();
+    ASSERT_TRUE(servePostedEvents());
     ASSERT_EQ(telemetry->events().size(), 5);
     runPendingFlush();
 
@@ -900,7 +879,7 @@ TEST_F(TelemetryTest, ARefusedEmailSignInIsRecordedWithoutTheAddressOrPassword)
         telemetry->recordIdentityError(std::current_exception());
     }
     ASSERT_TRUE(refused);
-    serveEvents();
+    ASSERT_TRUE(servePostedEvents());
 
     ASSERT_EQ(telemetry->events().size(), 2);
     QMap<QString, std::optional<int>> recorded;
@@ -950,7 +929,7 @@ TEST_F(PipelineTelemetryTest, AJobTheServiceDoesNotKnowIsOneEventUnderItsRequest
         requestID = failure.requestID;
     }
     ASSERT_TRUE(requestID.has_value());
-    ASSERT_TRUE(waitUntil([&] { return !telemetry.events().isEmpty(); }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !telemetry.events().isEmpty(); }, 5000));
 
     ASSERT_EQ(telemetry.events().size(), 1);
     const Event& event = telemetry.events().first();
@@ -981,7 +960,7 @@ TEST_F(TelemetryTest, TheFirstFlushComesTwoSecondsAfterAnEvent)
     telemetry->recordFailure(serverFailure());
     ASSERT_EQ(untilNextFlush(), Clock::Duration(2s));
     clock->advance(1999ms);
-    serveEvents();
+    ASSERT_TRUE(servePostedEvents());
     EXPECT_EQ(service.requestCount(), 0);
     EXPECT_TRUE(telemetry->hasPendingFlush());
 
@@ -1032,7 +1011,7 @@ TEST_F(TelemetryTest, AFailedUploadIsResentOnceAfterFifteenSecondsThenDropped)
     telemetry->recordFailure(serverFailure(99));
     EXPECT_EQ(clock->pendingSleepers(), 1);
     clock->advance(9999ms);
-    serveEvents();
+    ASSERT_TRUE(servePostedEvents());
     EXPECT_EQ(service.requestCount(), 1);
 
     runPendingFlush();
@@ -1103,7 +1082,7 @@ TEST_F(TelemetryTest, AfterAFailureTheRetriedEventsComeFirstAndTheNewestAreCut)
     const QStringList meanwhile = idsOf(telemetry->events());
     ASSERT_EQ(meanwhile.size(), 60);
     EXPECT_FALSE(telemetry->hasPendingFlush()) << "no flush is scheduled while a batch is in flight";
-    ASSERT_TRUE(waitUntil([&] { return !telemetry->isSending(); }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !telemetry->isSending(); }, 5000));
 
     EXPECT_EQ(idsOf(telemetry->events()), retried + meanwhile.mid(0, 44));
 }
@@ -1118,7 +1097,7 @@ TEST_F(TelemetryTest, AnAnswerAfterAResetIsIgnored)
     clock->advance(2s);
     ASSERT_TRUE(service.waitForRequests(1));
     telemetry->reset();
-    ASSERT_TRUE(waitUntil([&] { return !telemetry->isSending(); }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !telemetry->isSending(); }, 5000));
     EXPECT_TRUE(telemetry->events().isEmpty());
     EXPECT_FALSE(telemetry->hasPendingFlush());
 
@@ -1127,7 +1106,7 @@ TEST_F(TelemetryTest, AnAnswerAfterAResetIsIgnored)
     clock->advance(2s);
     ASSERT_TRUE(service.waitForRequests(2));
     telemetry->setEnabled(false);
-    ASSERT_TRUE(waitUntil([&] { return !telemetry->isSending(); }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !telemetry->isSending(); }, 5000));
     EXPECT_TRUE(telemetry->events().isEmpty());
 }
 
@@ -1209,7 +1188,7 @@ TEST_F(TelemetryTest, TelemetryMayGoAwayWithAFlushPendingOrABatchInFlight)
     telemetry->recordFailure(serverFailure());
     telemetry.reset();
     clock->advance(10s);
-    serveEvents();
+    ASSERT_TRUE(servePostedEvents());
     EXPECT_EQ(service.requestCount(), 0);
 
     on();
@@ -1217,8 +1196,10 @@ TEST_F(TelemetryTest, TelemetryMayGoAwayWithAFlushPendingOrABatchInFlight)
     clock->advance(2s);
     ASSERT_TRUE(service.waitForRequests(1));
     telemetry.reset();
-    // The answer arrives for an instance that is gone.
-    waitUntil([] { return false; }, 300ms);
+    // The answer arrives for an instance that is gone; once the connection is closed the transfer is
+    // over, and whatever its end posted has run.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return service.openConnections() == 0; }, 5000));
+    ASSERT_TRUE(servePostedEvents());
     EXPECT_EQ(clock->pendingSleepers(), 0);
 }
 

@@ -4,6 +4,7 @@
 #include <QLocalSocket>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <gtest/gtest.h>
@@ -19,8 +20,9 @@ protected:
     bool forward(const QString& url)
     {
         auto future = QtConcurrent::run([url, socket = path()] { return OpenURLChannel::forward(url, socket); });
-        while (!future.isFinished()) {
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        if (!QTest::qWaitFor([&] { return future.isFinished(); }, 10000)) {
+            ADD_FAILURE() << "the forwarding never ended";
+            return false;
         }
         return future.result();
     }
@@ -41,9 +43,7 @@ protected:
                 socket.readAll();
             }
         });
-        while (!future.isFinished()) {
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        }
+        EXPECT_TRUE(QTest::qWaitFor([&] { return future.isFinished(); }, 10000)) << "the channel kept the connection";
         QCoreApplication::processEvents();
     }
 

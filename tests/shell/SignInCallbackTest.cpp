@@ -5,10 +5,10 @@
 #include "support/ServiceEndpointTesting.h"
 #include "support/VirtualClock.h"
 
-#include <QDeadlineTimer>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QUrlQuery>
 
 #include <gtest/gtest.h>
@@ -64,10 +64,9 @@ TEST(SignInCallback, SecondProcessHandsTheCallbackToTheRunningInstance)
     second.start(QStringLiteral(QUIBREL_EXECUTABLE),
                  {QStringLiteral("com.duskmarrowfield.wrenikmacos://auth/apple?code=c0de&state=") + state});
     ASSERT_TRUE(second.waitForStarted(5000));
-    QDeadlineTimer deadline(10s);
-    while (second.state() != QProcess::NotRunning && !deadline.hasExpired()) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    }
+    // This process serves the channel while the second one forwards to it.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return second.state() == QProcess::NotRunning; }, 10000))
+        << "the second instance never ended";
     EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(second.exitCode(), 0) << second.readAllStandardError().toStdString();
 

@@ -7,6 +7,7 @@
 #include "store/InputFileLease.h"
 #include "store/InputSharedStorage.h"
 #include "support/AwaitTask.h"
+#include "support/FailureCodes.h"
 #include "support/VirtualClock.h"
 
 #include <QDir>
@@ -64,9 +65,23 @@ bool isFree(const QString& path)
     return probe.held();
 }
 
-QString codeOf(const InputFailure& failure)
+// True once the kernel lists a thread of this process as blocked waiting for a flock ("->" in
+// /proc/locks): the proof that a waiter has reached the lock, where a pause would only guess.
+bool waiterIsBlocked()
 {
-    return failure.code.value_or(QString());
+    QFile locks(QStringLiteral("/proc/locks"));
+    if (!locks.open(QIODevice::ReadOnly)) {
+        return false;
+    }
+    const QByteArray pid = QByteArray::number(::getpid());
+    for (const QByteArray& line : locks.readAll().split('\n')) {
+        // "<n>: -> FLOCK  ADVISORY  WRITE <pid> <device>:<inode> 0 EOF"
+        const QList<QByteArray> fields = line.simplified().split(' ');
+        if (fields.size() > 5 && fields[1] == "->" && fields[2] == "FLOCK" && fields[5] == pid) {
+            return true;
+        }
+    }
+    return false;
 }
 
 class FileLockTest : public ::testing::Test
@@ -235,13 +250,25 @@ TEST_F(FileLockTest, CancellingAWaitingLeaseEndsItWithTheCancellationError)
     EXPECT_EQ(openDescriptors(), descriptorsBefore);
 }
 
+TEST_F(FileLockTest, ALeaseAskedForByACancelledTaskFailsAtOnceEvenOnAFreeLock)
+{
+    CancellationSource source;
+    source.cancel();
+    auto task = acquireLease(30, source.token());
+    EXPECT_TRUE(done) << "the cancellation waited for something";
+    EXPECT_TRUE(cancelled);
+    EXPECT_TRUE(failureCode.isEmpty()) << failureCode.toStdString();
+    EXPECT_FALSE(lease);
+    EXPECT_FALSE(QFile::exists(lockPath())) << "an attempt was made";
+}
+
 TEST_F(FileLockTest, DroppingALeaseLetsAWaitingScopedLockProceed)
 {
     auto task = acquireLease(3);
     ASSERT_TRUE(lease);
     std::atomic<bool> ran{false};
     auto waiting = Background::run([&] { InputSharedStorage::withFileLock(lockPath(), [&] { ran = true; }); });
-    QTest::qWait(100);
+    EXPECT_TRUE(QTest::qWaitFor(waiterIsBlocked, 5000));
     EXPECT_FALSE(ran);
     lease.reset();
     QCoro::waitFor(waiting);

@@ -61,13 +61,21 @@ TEST_F(InputCacheTest, FirstChangeStartsFromTheDefaultAndWritesBothFiles)
     EXPECT_FALSE(stored()->lastSynced);
 }
 
-class OutboxLimitTest : public RepositoryTest, public ::testing::WithParamInterface<int>
+// The outbox holds at most 100 queued changes: the number is written out here, not read from the
+// code, so a changed limit shows.
+struct OutboxCase
+{
+    int total;
+    bool accepted;
+};
+
+class OutboxLimitTest : public RepositoryTest, public ::testing::WithParamInterface<OutboxCase>
 {
 };
 
 TEST_P(OutboxLimitTest, AChangeLeavingMoreThanAHundredQueuedChangesWritesNothing)
 {
-    const int total = GetParam();
+    const int total = GetParam().total;
     storage.updateCache([](InputCache& cache) {
         for (int n = 0; n < 99; ++n) {
             cache.outbox.append(queuedChange(n));
@@ -85,7 +93,7 @@ TEST_P(OutboxLimitTest, AChangeLeavingMoreThanAHundredQueuedChangesWritesNothing
         });
     });
 
-    if (total <= InputCache::maximumQueuedChanges) {
+    if (GetParam().accepted) {
         EXPECT_EQ(code, QString());
         EXPECT_EQ(stored()->outbox.size(), total);
     } else {
@@ -95,7 +103,9 @@ TEST_P(OutboxLimitTest, AChangeLeavingMoreThanAHundredQueuedChangesWritesNothing
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(QueuedChanges, OutboxLimitTest, ::testing::Values(100, 101));
+INSTANTIATE_TEST_SUITE_P(QueuedChanges, OutboxLimitTest,
+                         ::testing::Values(OutboxCase{100, true}, OutboxCase{101, false}),
+                         [](const auto& info) { return std::to_string(info.param.total); });
 
 TEST_F(InputCacheTest, AChangeThatThrowsPassesItsErrorOnAndLeavesBothFilesAlone)
 {

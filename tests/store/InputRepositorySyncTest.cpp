@@ -442,7 +442,7 @@ TEST_F(RepositorySyncTest, ASyncLockHeldByAnotherProcessTimesOutAfterThreeSecond
             co_await repository.sync();
             code = QString();
         } catch (const InputFailure& failure) {
-            code = failure.code.value_or(QString());
+            code = codeOf(failure);
         }
     };
     auto task = run();

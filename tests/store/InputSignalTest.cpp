@@ -1,3 +1,4 @@
+#include "BusSentinel.h"
 #include "HelperProcess.h"
 
 #include "store/InputSignal.h"
@@ -73,11 +74,12 @@ TEST(InputSignalBus, SignalPostedByAnotherProcessIsObservedExactlyOnce)
     int captures = 0;
     const InputSignal commandToken(InputSignal::Channel::command, [&] { ++commands; });
     const InputSignal captureToken(InputSignal::Channel::capture, [&] { ++captures; });
+    BusSentinel sentinel;
+    ASSERT_TRUE(sentinel.isListening());
 
-    HelperProcess helper({QStringLiteral("post"), commandName});
+    HelperProcess helper({QStringLiteral("post"), commandName, QStringLiteral("sentinel")});
     EXPECT_EQ(helper.finish(), 0) << helper.errorOutput().constData();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return commands > 0; }, 5000));
-    QTest::qWait(200);
+    ASSERT_TRUE(sentinel.waitForArrival());
     EXPECT_EQ(commands, 1);
     EXPECT_EQ(captures, 0);
 }
@@ -104,6 +106,8 @@ TEST(InputSignalProduct, NamesFollowTheProductButTheHubKeepsListeningOnTheNamesO
 {
     int commands = 0;
     const InputSignal token(InputSignal::Channel::command, [&] { ++commands; });
+    BusSentinel sentinel;
+    ASSERT_TRUE(sentinel.isListening());
     const ScopedProductRegistry registry;
     auto product = std::make_shared<FakeProductAdapter>();
     InputProduct::registerProduct(product);
@@ -118,7 +122,8 @@ TEST(InputSignalProduct, NamesFollowTheProductButTheHubKeepsListeningOnTheNamesO
     // A prefix that cannot name a D-Bus signal is not carried, and nothing breaks.
     product->prefix = QStringLiteral("com.example.my-keyboard");
     InputSignal::post(InputSignal::Channel::command);
-    QTest::qWait(200);
+    BusSentinel::post();
+    ASSERT_TRUE(sentinel.waitForArrival());
     EXPECT_EQ(commands, 0);
 }
 

@@ -8,6 +8,7 @@
 #include "store/InputRepository.h"
 #include "store/InputSharedStorage.h"
 #include "support/AwaitTask.h"
+#include "support/FailureCodes.h"
 #include "support/FakeService.h"
 #include "support/VirtualClock.h"
 
@@ -68,18 +69,6 @@ inline QString uuidText(const QUuid& id)
 inline QJsonObject jsonObject(const QByteArray& bytes)
 {
     return QJsonDocument::fromJson(bytes).object();
-}
-
-// The code of the InputFailure that `fn` throws; empty when it throws none.
-template <typename Fn>
-QString failureCode(Fn&& fn)
-{
-    try {
-        fn();
-    } catch (const InputFailure& failure) {
-        return failure.code.value_or(QStringLiteral("(no code)"));
-    }
-    return {};
 }
 
 class RepositoryTest : public ::testing::Test

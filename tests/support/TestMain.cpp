@@ -4,6 +4,13 @@
 // ctest runs many test processes at once; each gets data, config and cache homes of its own so that
 // shared-store files, settings and locks of one test never meet another's. Helper processes that a
 // test starts inherit them, so they share the test's store as they must.
+//
+// Every test has one time limit, kept by the watchdog below in real time: a test still running when
+// it runs out is named on stderr and the process aborts, so a hang shows as the test that hung, also
+// when a whole executable runs many tests in one process. ctest's own time-out only catches what
+// hangs outside any test (start-up, exit).
+#include "support/TestWatchdog.h"
+
 #include <QApplication>
 #include <QDir>
 #include <QTemporaryDir>
@@ -25,5 +32,13 @@ int main(int argc, char** argv)
     }
     ::testing::InitGoogleTest(&argc, argv);
     QApplication app(argc, argv);
-    return RUN_ALL_TESTS();
+
+    ::testing::TestEventListeners& listeners = ::testing::UnitTest::GetInstance()->listeners();
+    auto* watchdog = new TestWatchdog(TestWatchdog::configuredLimit());
+    listeners.Append(watchdog);
+    const int result = RUN_ALL_TESTS();
+    // Stopped here, not when GoogleTest's statics go: its thread must not outlive main.
+    listeners.Release(watchdog);
+    delete watchdog;
+    return result;
 }

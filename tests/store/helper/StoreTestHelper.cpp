@@ -1,6 +1,8 @@
 // The other process of the store tests. Commands:
 //   hold-lock <lock file> <milliseconds>   takes the scoped lock, says "locked", holds it, says "released"
-//   post <channel raw value>               posts the channel's signal and waits until the bus has it
+//   post <channel raw value or "sentinel">...
+//                                          posts each channel's signal (or the sentinel of
+//                                          tests/store/BusSentinel.h) in order and waits until the bus has them
 //   bus-status                             says "observing" or "unavailable", then posts a command signal
 //   write-command <root> <user> <capture>  writes a start command into the user's store and says its id
 //   write-capture <root> <user> <capture>  writes a recording capture state, posts the capture signal
@@ -14,6 +16,7 @@
 #include <QCoreApplication>
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
+#include <QDBusMessage>
 
 #include <chrono>
 #include <cstdio>
@@ -47,13 +50,20 @@ int holdLock(const QString& path, int milliseconds)
     return 0;
 }
 
-int post(const QString& raw)
+int post(const QStringList& names)
 {
-    const std::optional<InputSignal::Channel> channel = InputSignal::channelFromRawValue(raw);
-    if (!channel) {
-        return 2;
+    for (const QString& name : names) {
+        if (name == QLatin1String("sentinel")) {
+            QDBusConnection::sessionBus().send(QDBusMessage::createSignal(
+                QStringLiteral("/app/quibrel/test"), QStringLiteral("app.quibrel.test"), QStringLiteral("sentinel")));
+            continue;
+        }
+        const std::optional<InputSignal::Channel> channel = InputSignal::channelFromRawValue(name);
+        if (!channel) {
+            return 2;
+        }
+        InputSignal::post(*channel);
     }
-    InputSignal::post(*channel);
     flushBus();
     return 0;
 }
@@ -113,8 +123,8 @@ int main(int argc, char** argv)
         if (command == QLatin1String("hold-lock") && args.size() == 3) {
             return holdLock(args[1], args[2].toInt());
         }
-        if (command == QLatin1String("post") && args.size() == 2) {
-            return post(args[1]);
+        if (command == QLatin1String("post") && args.size() >= 2) {
+            return post(args.mid(1));
         }
         if (command == QLatin1String("write-command") && args.size() == 4) {
             return writeCommand(args[1], QUuid::fromString(args[2]), QUuid::fromString(args[3]));
