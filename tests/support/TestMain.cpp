@@ -30,11 +30,12 @@ int main(int argc, char** argv)
             qputenv(variable, QFile::encodeName(path));
         }
     }
+    auto* watchdog = new TestWatchdog(TestWatchdog::configuredLimit());
+    watchdog->watchDeathTestChild(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     QApplication app(argc, argv);
 
     ::testing::TestEventListeners& listeners = ::testing::UnitTest::GetInstance()->listeners();
-    auto* watchdog = new TestWatchdog(TestWatchdog::configuredLimit());
     listeners.Append(watchdog);
     const int result = RUN_ALL_TESTS();
     // Stopped here, not when GoogleTest's statics go: its thread must not outlive main.

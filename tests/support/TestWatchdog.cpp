@@ -28,11 +28,32 @@ TestWatchdog::~TestWatchdog()
     m_thread.join();
 }
 
+void TestWatchdog::watchDeathTestChild(int argc, char** argv)
+{
+    bool child = false;
+    std::string test;
+    for (int i = 1; i < argc; ++i) {
+        const std::string argument = argv[i];
+        child = child || argument.starts_with("--gtest_internal_run_death_test=");
+        if (argument.starts_with("--gtest_filter=")) {
+            test = argument.substr(std::string("--gtest_filter=").size()); // the child's own comes last
+        }
+    }
+    if (child) {
+        start(test + " (in its death test's child process)");
+    }
+}
+
 void TestWatchdog::OnTestStart(const ::testing::TestInfo& test)
+{
+    start(std::string(test.test_suite_name()) + "." + test.name());
+}
+
+void TestWatchdog::start(std::string name)
 {
     {
         const std::lock_guard lock(m_mutex);
-        m_running = std::string(test.test_suite_name()) + "." + test.name();
+        m_running = std::move(name);
         m_deadline = std::chrono::steady_clock::now() + m_limit;
     }
     m_changed.notify_all();

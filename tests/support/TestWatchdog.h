@@ -25,11 +25,16 @@ public:
     TestWatchdog(const TestWatchdog&) = delete;
     TestWatchdog& operator=(const TestWatchdog&) = delete;
 
+    // GoogleTest tells the listeners of a death test's child process nothing, so the child, which
+    // runs one test, is watched as a whole under that test's name.
+    void watchDeathTestChild(int argc, char** argv);
+
     void OnTestStart(const ::testing::TestInfo& test) override;
     void OnTestEnd(const ::testing::TestInfo& test) override;
 
 private:
     void watch();
+    void start(std::string name);
 
     const std::chrono::milliseconds m_limit;
     std::mutex m_mutex;
