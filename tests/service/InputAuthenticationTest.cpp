@@ -362,6 +362,8 @@ TEST_P(AnotherUserSignsInWhileWaiting, RequiresSignInSendsNothingAndLeavesTheirS
         run(std::move(refresh));
     } catch (const InputFailure& thrown) {
         failure = thrown;
+    } catch (const std::exception& other) {
+        ADD_FAILURE() << "ended with " << other.what();
     }
     EXPECT_EQ(codeOf(failure), QStringLiteral("INPUT_SIGN_IN_REQUIRED"));
     EXPECT_EQ(failure ? failure->status : std::nullopt, 401);
@@ -380,6 +382,9 @@ TEST_F(InputAuthenticationTest, TwoCallersWhoseRefreshFailsShareOneRequestAndThe
     Reply refused = Reply::json("{}", 401);
     refused.delay = 100ms;
     service.on("POST", refreshPath, refused);
+    // Virtual time runs ahead while the answer takes its real 100 ms: a caller that did not join
+    // would wait for "refresh.lock" that long and then send its own request, not time out first.
+    authentication.refreshLockTimeoutSeconds = 86400;
 
     std::vector<std::optional<WrenikRefreshError>> failures;
     auto both = [&]() -> QCoro::Task<void> {
@@ -390,8 +395,11 @@ TEST_F(InputAuthenticationTest, TwoCallersWhoseRefreshFailsShareOneRequestAndThe
             std::optional<WrenikRefreshError> failure;
             try {
                 co_await std::move(caller);
+                ADD_FAILURE() << "a caller was given a session";
             } catch (const WrenikRefreshError& error) {
                 failure = error;
+            } catch (const std::exception& other) {
+                ADD_FAILURE() << "a caller ended with " << other.what();
             }
             failures.push_back(failure);
         }
