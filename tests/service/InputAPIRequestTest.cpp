@@ -289,6 +289,8 @@ struct InFlightCase
     const char* name;
     int status;
     bool anotherUserSignedIn;
+
+    friend void PrintTo(const InFlightCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class SignedOutInFlight : public InputAPIRequest, public ::testing::WithParamInterface<InFlightCase>

@@ -67,6 +67,8 @@ struct OutboxCase
 {
     int total;
     bool accepted;
+
+    friend void PrintTo(const OutboxCase& c, std::ostream* os) { *os << c.total << " queued changes"; }
 };
 
 class OutboxLimitTest : public RepositoryTest, public ::testing::WithParamInterface<OutboxCase>

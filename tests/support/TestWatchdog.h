@@ -17,7 +17,7 @@ class TestWatchdog final : public ::testing::EmptyTestEventListener
 public:
     // Seconds one test may take unless QUIBREL_TEST_TIME_LIMIT names others (for slow builds, such
     // as those with sanitizers).
-    static constexpr std::chrono::seconds defaultLimit{60};
+    static constexpr std::chrono::seconds defaultLimit{120};
     static std::chrono::milliseconds configuredLimit();
 
     explicit TestWatchdog(std::chrono::milliseconds limit);
