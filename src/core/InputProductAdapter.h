@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/InputRequest.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QUuid>
@@ -35,10 +37,10 @@ public:
     // The directory under which the shared store keeps its files. May throw.
     virtual QString storageRoot() = 0;
     // Sends one request of the voice-input service on the core's behalf and returns the answer's body
-    // in the service's wire form (the envelope the service answers with). May throw.
-    virtual QCoro::Task<QByteArray> performRequest(QUuid userId, QString path, QString method,
-                                                   std::optional<QByteArray> body, std::optional<QString> ifMatch,
-                                                   std::optional<QUuid> idempotencyKey, QString contentType) = 0;
+    // in the service's wire form (the envelope the service answers with). Its query items travel
+    // encoded in the path, and the core reads the answer itself: `query` is empty and `read` unset.
+    // May throw.
+    virtual QCoro::Task<QByteArray> performRequest(InputRequest request) = 0;
     // The product's own wording for a failure; none keeps the core's message. Cannot fail.
     virtual std::optional<QString> failureMessage(const InputFailure& failure) const = 0;
     // A product owns its users' sessions: its own copy of the stored session, read where the core

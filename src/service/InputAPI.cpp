@@ -211,72 +211,102 @@ InputAPI::InputAPI(QUuid userId, std::shared_ptr<InputProductAdapter> adapter, S
 {
 }
 
+// A request and the answer it got, after any renewal.
+struct InputAPI::Exchange
+{
+    HttpRequest request;
+    HttpResponse response;
+};
+
 InputAPI::Sender InputAPI::sender() const
 {
-    return [client = *this](QUuid userId, QString path, QString method, std::optional<QByteArray> body,
-                            std::optional<QString> ifMatch, std::optional<QUuid> idempotencyKey, QString contentType,
-                            Reader read, CancellationToken cancel) {
-        return sendFor(client, userId, std::move(path), std::move(method), std::move(body), std::move(ifMatch),
-                       std::move(idempotencyKey), std::move(contentType), std::move(read), std::move(cancel));
-    };
+    return [client = *this](InputRequest request) { return sendFor(client, std::move(request)); };
 }
 
-QCoro::Task<QByteArray> InputAPI::sendFor(InputAPI self, QUuid userId, QString pathAndQuery, QString method,
-                                          std::optional<QByteArray> body, std::optional<QString> ifMatch,
-                                          std::optional<QUuid> idempotencyKey, QString contentType, Reader read,
-                                          CancellationToken cancel)
+QCoro::Task<QByteArray> InputAPI::sendFor(InputAPI self, InputRequest request)
 {
-    if (userId != self.m_userId) {
+    if (request.userId != self.m_userId) {
         fail("INPUT_ACCOUNT_CHANGED");
     }
-    const qsizetype mark = pathAndQuery.indexOf(u'?');
-    QString path = mark < 0 ? pathAndQuery : pathAndQuery.left(mark);
-    QueryItems query = mark < 0 ? QueryItems() : queryItems(QStringView(pathAndQuery).mid(mark + 1));
-    QCoro::Task<QByteArray> requesting =
-        perform(self,
-                Call{std::move(path), std::move(method), std::move(body), std::move(ifMatch),
-                     std::move(idempotencyKey), std::move(contentType), std::move(query)},
-                std::move(cancel), std::move(read));
+    const qsizetype mark = request.path.indexOf(u'?');
+    if (mark >= 0) {
+        request.query = queryItems(QStringView(request.path).mid(mark + 1));
+        request.path.truncate(mark);
+    }
+    QCoro::Task<QByteArray> requesting = perform(self, std::move(request));
     const QByteArray answer = co_await requesting;
     co_return answer;
 }
 
-QCoro::Task<QByteArray> InputAPI::perform(InputAPI self, Call call, CancellationToken cancel, Reader read)
+QCoro::Task<QByteArray> InputAPI::performByProduct(InputAPI self, InputRequest request)
+{
+    // The product carries the request out; query items travel encoded in the path it is given.
+    if (!request.query.isEmpty()) {
+        request.path += u'?' + QString::fromLatin1(encodedQuery(request.query));
+        request.query.clear();
+    }
+    const Reader read = std::exchange(request.read, Reader());
+    QCoro::Task<QByteArray> handing = self.m_adapter->performRequest(std::move(request));
+    const QByteArray body = co_await handing;
+    if (read) {
+        QCoro::Task<void> reading = Background::run([read, body] { read(body); });
+        co_await reading;
+    }
+    co_return body;
+}
+
+QCoro::Task<QByteArray> InputAPI::perform(InputAPI self, InputRequest request)
 {
     if (self.m_adapter) {
-        // The product carries the request out; query items travel encoded in the path it is given.
-        QString path = call.path;
-        if (!call.query.isEmpty()) {
-            path += u'?' + QString::fromLatin1(encodedQuery(call.query));
-        }
-        QCoro::Task<QByteArray> handing = self.m_adapter->performRequest(
-            self.m_userId, path, call.method, call.body, call.ifMatch, call.idempotencyKey, call.contentType);
+        QCoro::Task<QByteArray> handing = performByProduct(self, std::move(request));
         const QByteArray body = co_await handing;
-        if (read) {
-            QCoro::Task<void> reading = Background::run([read, body] { read(body); });
-            co_await reading;
-        }
         co_return body;
     }
 
     InputProduct::requireConfigured();
-    if (!isServicePath(call.path) || !isSafeHeaderValue(call.contentType) ||
-        (call.ifMatch && !isSafeHeaderValue(*call.ifMatch))) {
+    if (!isServicePath(request.path) || !isSafeHeaderValue(request.contentType) ||
+        (request.ifMatch && !isSafeHeaderValue(*request.ifMatch))) {
         fail("INPUT_INVALID_REQUEST");
     }
-    const QUrl url = requestURL(call.path, call.query);
-    const std::optional<QUuid>& key = call.idempotencyKey;
+    const QUrl url = requestURL(request.path, request.query);
+    const Reader read = request.read;
+    const CancellationToken cancel = request.cancel;
+
+    QCoro::Task<Exchange> sending = sendWithRenewal(self, std::move(request), url);
+    const Exchange exchange = co_await sending;
+    if (exchange.response.status < 200 || exchange.response.status > 299) {
+        QCoro::Task<void> failing = throwServiceFailure(exchange.request, exchange.response, cancel);
+        co_await failing;
+    }
+
+    if (read) {
+        std::exception_ptr readingError;
+        try {
+            QCoro::Task<void> reading = Background::run([read, body = exchange.response.body] { read(body); });
+            co_await reading;
+        } catch (...) {
+            readingError = std::current_exception();
+        }
+        if (readingError) {
+            WrenikRequestFailure::report(readingError, std::nullopt, exchange.request, u"http", cancel);
+            std::rethrow_exception(readingError);
+        }
+    }
+    co_return exchange.response.body;
+}
+
+QCoro::Task<InputAPI::Exchange> InputAPI::sendWithRenewal(InputAPI self, InputRequest call, QUrl url)
+{
+    const std::optional<QUuid> key = call.idempotencyKey;
     const Clock& clock = *self.m_services.clock;
     const std::shared_ptr<InputAuthentication> authentication = self.m_services.authentication;
-    const std::shared_ptr<InputCredentialStore> store = self.m_services.credentialStore;
 
     double credentialsStart = InputPerformance::now(clock);
     QCoro::Task<InputCredentials> asking = authentication->currentCredentials();
     InputCredentials credentials = co_await asking;
     InputPerformance::logSince("credentials", key, credentialsStart, clock);
-    bool resent = false;
 
-    while (true) {
+    for (bool resent = false;; resent = true) {
         if (credentials.userId != self.m_userId) {
             fail("INPUT_ACCOUNT_CHANGED");
         }
@@ -298,72 +328,64 @@ QCoro::Task<QByteArray> InputAPI::perform(InputAPI self, Call call, Cancellation
             request.setHeader("Idempotency-Key", idText(*key).toLatin1());
         }
 
-        const double sendStart = InputPerformance::now(clock);
-        HttpResponse response;
-        std::exception_ptr transportError;
-        try {
-            QCoro::Task<HttpResponse> sending =
-                self.m_services.session->send(request, cancel, InputNetworkTiming(key).observer());
-            response = co_await sending;
-        } catch (...) {
-            transportError = std::current_exception();
+        QCoro::Task<HttpResponse> sending = sendOnce(self, request, call);
+        HttpResponse response = co_await sending;
+        if (response.status != 401 || resent) {
+            co_return Exchange{std::move(request), std::move(response)};
         }
-        InputPerformance::logSince("http_request", key, sendStart, clock);
+        credentialsStart = InputPerformance::now(clock);
+        QCoro::Task<InputCredentials> renewing = authentication->currentCredentials(credentials.accessToken);
+        credentials = co_await renewing;
+        InputPerformance::logSince("credentials", key, credentialsStart, clock);
+    }
+}
 
-        if (transportError) {
-            if (isOverResponseLimit(transportError)) {
-                fail("INPUT_INVALID_RESPONSE");
-            }
-            WrenikRequestFailure::report(transportError, std::nullopt, request, u"http", cancel);
-            std::rethrow_exception(transportError);
-        }
-        if (response.body.size() > maximumResponseBytes) {
+QCoro::Task<HttpResponse> InputAPI::sendOnce(InputAPI self, HttpRequest request, InputRequest call)
+{
+    const std::optional<QUuid>& key = call.idempotencyKey;
+    const Clock& clock = *self.m_services.clock;
+    const double sendStart = InputPerformance::now(clock);
+    HttpResponse response;
+    std::exception_ptr transportError;
+    try {
+        QCoro::Task<HttpResponse> sending =
+            self.m_services.session->send(request, call.cancel, InputNetworkTiming(key).observer());
+        response = co_await sending;
+    } catch (...) {
+        transportError = std::current_exception();
+    }
+    InputPerformance::logSince("http_request", key, sendStart, clock);
+
+    if (transportError) {
+        if (isOverResponseLimit(transportError)) {
             fail("INPUT_INVALID_RESPONSE");
         }
-
-        // The user may have signed out, or another user in, while the request was under way. A keyring
-        // that cannot be read says neither, so it fails as unavailable storage, not as a changed account.
-        QCoro::Task<std::optional<InputCredentials>> loading =
-            Background::run([store] { return store->loadOrThrow(); });
-        const std::optional<InputCredentials> stored = co_await loading;
-        if (!stored || stored->userId != self.m_userId) {
-            fail("INPUT_ACCOUNT_CHANGED");
-        }
-
-        if (response.status == 401 && !resent) {
-            resent = true;
-            credentialsStart = InputPerformance::now(clock);
-            QCoro::Task<InputCredentials> renewing = authentication->currentCredentials(credentials.accessToken);
-            credentials = co_await renewing;
-            InputPerformance::logSince("credentials", key, credentialsStart, clock);
-            continue;
-        }
-
-        if (response.status < 200 || response.status > 299) {
-            WrenikRequestFailure::report(nullptr, response.status, request, u"http", cancel);
-            QCoro::Task<InputFailure> decoding =
-                Background::run([body = response.body] { return failureFromBody(body); });
-            InputFailure failure = co_await decoding;
-            failure.status = response.status;
-            failure.requestID = QString::fromLatin1(request.header("X-Request-ID").value_or(QByteArray()));
-            throw failure;
-        }
-
-        if (read) {
-            std::exception_ptr readingError;
-            try {
-                QCoro::Task<void> reading = Background::run([read, body = response.body] { read(body); });
-                co_await reading;
-            } catch (...) {
-                readingError = std::current_exception();
-            }
-            if (readingError) {
-                WrenikRequestFailure::report(readingError, std::nullopt, request, u"http", cancel);
-                std::rethrow_exception(readingError);
-            }
-        }
-        co_return response.body;
+        WrenikRequestFailure::report(transportError, std::nullopt, request, u"http", call.cancel);
+        std::rethrow_exception(transportError);
     }
+    if (response.body.size() > maximumResponseBytes) {
+        fail("INPUT_INVALID_RESPONSE");
+    }
+
+    // The user may have signed out, or another user in, while the request was under way. A keyring
+    // that cannot be read says neither, so it fails as unavailable storage, not as a changed account.
+    QCoro::Task<std::optional<InputCredentials>> loading =
+        Background::run([store = self.m_services.credentialStore] { return store->loadOrThrow(); });
+    const std::optional<InputCredentials> stored = co_await loading;
+    if (!stored || stored->userId != self.m_userId) {
+        fail("INPUT_ACCOUNT_CHANGED");
+    }
+    co_return response;
+}
+
+QCoro::Task<void> InputAPI::throwServiceFailure(HttpRequest request, HttpResponse response, CancellationToken cancel)
+{
+    WrenikRequestFailure::report(nullptr, response.status, request, u"http", cancel);
+    QCoro::Task<InputFailure> decoding = Background::run([body = response.body] { return failureFromBody(body); });
+    InputFailure failure = co_await decoding;
+    failure.status = response.status;
+    failure.requestID = QString::fromLatin1(request.header("X-Request-ID").value_or(QByteArray()));
+    throw failure;
 }
 
 QCoro::Task<void> InputAPI::prepareCredentials() const
@@ -400,9 +422,14 @@ QCoro::Task<InputJob> InputAPI::upload(InputAPI self, CreateInputJob job, std::o
         contentType = QString::fromLatin1(multipart.contentType);
     }
     InputPerformance::logSince("prepare_body", job.clientRequestId, start, clock);
-    QCoro::Task<InputJob> posting =
-        self.request<InputJob>(QStringLiteral("input"), QStringLiteral("POST"), std::move(body), std::nullopt,
-                               job.clientRequestId, contentType, {}, cancel);
+    QCoro::Task<InputJob> posting = self.request<InputJob>({
+        .path = QStringLiteral("input"),
+        .method = QStringLiteral("POST"),
+        .body = std::move(body),
+        .idempotencyKey = job.clientRequestId,
+        .contentType = contentType,
+        .cancel = cancel,
+    });
     co_return co_await posting;
 }
 
@@ -445,9 +472,10 @@ QCoro::Task<InputJob> InputAPI::createJob(CreateInputJob job, std::optional<QStr
 
 QCoro::Task<InputJob> InputAPI::recoverJob(QUuid clientRequestId, CancellationToken cancel) const
 {
-    return request<InputJob>(QStringLiteral("input-jobs/by-client-request/") + idText(clientRequestId),
-                             QStringLiteral("GET"), std::nullopt, std::nullopt, std::nullopt, jsonContentType, {},
-                             std::move(cancel));
+    return request<InputJob>({
+        .path = QStringLiteral("input-jobs/by-client-request/") + idText(clientRequestId),
+        .cancel = std::move(cancel),
+    });
 }
 
 QCoro::Task<InputJob> InputAPI::job(InputJob job, CancellationToken cancel) const
@@ -455,9 +483,10 @@ QCoro::Task<InputJob> InputAPI::job(InputJob job, CancellationToken cancel) cons
     if (job.isTerminal()) {
         co_return job;
     }
-    QCoro::Task<InputJob> looking =
-        request<InputJob>(QStringLiteral("input/") + idText(job.id), QStringLiteral("GET"), std::nullopt, std::nullopt,
-                          std::nullopt, jsonContentType, {}, std::move(cancel));
+    QCoro::Task<InputJob> looking = request<InputJob>({
+        .path = QStringLiteral("input/") + idText(job.id),
+        .cancel = std::move(cancel),
+    });
     co_return co_await looking;
 }
 
@@ -467,9 +496,12 @@ QCoro::Task<void> InputAPI::cancelJob(QUuid jobId, CancellationToken cancel) con
         co_return;
     }
     // The job in the answer is read, so an unreadable answer still fails, and then dropped.
-    QCoro::Task<InputJob> cancelling = request<InputJob>(
-        QStringLiteral("input-jobs/") + idText(jobId) + QStringLiteral("/cancellation"), QStringLiteral("PUT"),
-        QByteArrayLiteral("{}"), std::nullopt, std::nullopt, jsonContentType, {}, std::move(cancel));
+    QCoro::Task<InputJob> cancelling = request<InputJob>({
+        .path = QStringLiteral("input-jobs/") + idText(jobId) + QStringLiteral("/cancellation"),
+        .method = QStringLiteral("PUT"),
+        .body = QByteArrayLiteral("{}"),
+        .cancel = std::move(cancel),
+    });
     co_await cancelling;
 }
 
@@ -515,10 +547,12 @@ QCoro::Task<void> InputAPI::sendDeliveryReceipt(QUuid jobId, QUuid installationI
     if (skipsFollowUps(m_adapter)) {
         co_return;
     }
-    QCoro::Task<EmptyInputResponse> sending =
-        request<EmptyInputResponse>(QStringLiteral("input-jobs/") + idText(jobId) + QStringLiteral("/delivery-receipt"),
-                                    QStringLiteral("PUT"), deliveryReceipt(jobId, installationId, outcome, reason),
-                                    std::nullopt, std::nullopt, jsonContentType, {}, std::move(cancel));
+    QCoro::Task<EmptyInputResponse> sending = request<EmptyInputResponse>({
+        .path = QStringLiteral("input-jobs/") + idText(jobId) + QStringLiteral("/delivery-receipt"),
+        .method = QStringLiteral("PUT"),
+        .body = deliveryReceipt(jobId, installationId, outcome, reason),
+        .cancel = std::move(cancel),
+    });
     co_await sending;
 }
 

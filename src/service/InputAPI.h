@@ -1,9 +1,12 @@
 #pragma once
 
 #include "core/CancellationToken.h"
+#include "core/HttpRequest.h"
 #include "core/InputDecoder.h"
 #include "core/InputEnvelope.h"
 #include "core/InputJob.h"
+#include "core/InputRequest.h"
+#include "service/HttpResponse.h"
 
 #include <QList>
 #include <QUrl>
@@ -48,22 +51,13 @@ public:
         std::shared_ptr<Clock> clock;
     };
 
-    // Query items (name, value), in order. Values are sent percent-encoded, so a paging cursor or any
-    // other outside text can never change the path or add items of its own.
-    using QueryItems = QList<std::pair<QString, QString>>;
-
-    // Reads a success body (the service's envelope); throws when it cannot. Runs on a background thread.
-    using Reader = std::function<void(const QByteArray&)>;
+    using QueryItems = InputRequest::QueryItems;
+    using Reader = InputRequest::Reader;
 
     // One request of the voice-input service for a user, answered with the success body (the
-    // service's envelope): the entry point of layers that must not depend on this one (the
-    // repository of the shared store). Arguments: user id, path (optionally followed by "?" and a
-    // query), method, body, If-Match value, idempotency key, content type, the reader of the success
-    // body, if any (its error is reported like any reading error of the pipeline and thrown), and the
-    // token that cancels the request.
-    using Sender = std::function<QCoro::Task<QByteArray>(
-        QUuid userId, QString path, QString method, std::optional<QByteArray> body, std::optional<QString> ifMatch,
-        std::optional<QUuid> idempotencyKey, QString contentType, Reader read, CancellationToken cancel)>;
+    // service's envelope) after the request's reader, if any, has read it: the entry point of layers
+    // that must not depend on this one (the repository of the shared store).
+    using Sender = std::function<QCoro::Task<QByteArray>(InputRequest request)>;
 
     static constexpr std::chrono::seconds requestTimeout{60};
     // The largest answer body read; one byte more is refused before any decoding.
@@ -79,7 +73,8 @@ public:
     const QUuid& userId() const { return m_userId; }
     const std::shared_ptr<InputProductAdapter>& adapter() const { return m_adapter; }
 
-    // Sends one request and returns the "data" member of the success answer, read as T.
+    // Sends one request for this client's user (whatever user and reader the request names) and
+    // returns the "data" member of the success answer, read as T.
     //
     // `path` is relative to the base URL, without a leading "/": "input", or a path whose first
     // segment begins with "input-" or is "input" followed by more segments. Empty, "." and ".."
@@ -93,20 +88,15 @@ public:
     // "X-Request-ID". The errors of InputAuthentication, of the transport (URLError) and of reading
     // the success body pass on unchanged.
     template <typename T>
-    QCoro::Task<T> request(QString path, QString method, std::optional<QByteArray> body, std::optional<QString> ifMatch,
-                           std::optional<QUuid> idempotencyKey, QString contentType, QueryItems query = {},
-                           CancellationToken cancel = {}) const
+    QCoro::Task<T> request(InputRequest request) const
     {
         std::shared_ptr<std::optional<T>> result = std::make_shared<std::optional<T>>();
-        const auto read = [result](const QByteArray& bytes) {
+        request.userId = m_userId;
+        request.read = [result](const QByteArray& bytes) {
             result->emplace(InputCoding::makeDecoder().decode<InputEnvelope<T>>(bytes).data);
         };
         // Named, never a temporary of the co_await expression: GCC 12 may destroy such a temporary twice.
-        QCoro::Task<QByteArray> performing =
-            perform(*this,
-                    Call{std::move(path), std::move(method), std::move(body), std::move(ifMatch),
-                         std::move(idempotencyKey), std::move(contentType), std::move(query)},
-                    std::move(cancel), read);
+        QCoro::Task<QByteArray> performing = perform(*this, std::move(request));
         co_await performing;
         co_return std::move(**result);
     }
@@ -155,23 +145,20 @@ public:
     static HttpTransport& session();
 
 private:
-    struct Call
-    {
-        QString path;
-        QString method;
-        std::optional<QByteArray> body;
-        std::optional<QString> ifMatch;
-        std::optional<QUuid> idempotencyKey;
-        QString contentType;
-        QueryItems query;
-    };
-    // The pipeline; hands the success body to `read` (reading errors are reported as the
-    // pipeline's), or returns it unread when `read` is empty.
-    static QCoro::Task<QByteArray> perform(InputAPI self, Call call, CancellationToken cancel, Reader read);
-    static QCoro::Task<QByteArray> sendFor(InputAPI self, QUuid userId, QString pathAndQuery, QString method,
-                                           std::optional<QByteArray> body, std::optional<QString> ifMatch,
-                                           std::optional<QUuid> idempotencyKey, QString contentType, Reader read,
-                                           CancellationToken cancel);
+    struct Exchange;
+
+    // The pipeline; hands the success body to the request's reader (reading errors are reported as
+    // the pipeline's), or returns it unread when there is none.
+    static QCoro::Task<QByteArray> perform(InputAPI self, InputRequest request);
+    // The whole request handed to the product's adapter.
+    static QCoro::Task<QByteArray> performByProduct(InputAPI self, InputRequest request);
+    // Sends the request with the current credentials and, after a 401, once more with renewed ones.
+    static QCoro::Task<Exchange> sendWithRenewal(InputAPI self, InputRequest request, QUrl url);
+    // One attempt: the transport's failures, an answer over the limit and a changed account end it.
+    static QCoro::Task<HttpResponse> sendOnce(InputAPI self, HttpRequest request, InputRequest call);
+    // Throws the service's failure of a refused request, with its status and request id.
+    static QCoro::Task<void> throwServiceFailure(HttpRequest request, HttpResponse response, CancellationToken cancel);
+    static QCoro::Task<QByteArray> sendFor(InputAPI self, InputRequest request);
     static QCoro::Task<InputJob> upload(InputAPI self, CreateInputJob job, std::optional<QString> audioFile,
                                         CancellationToken cancel);
 

@@ -25,11 +25,9 @@ namespace {
 
 Q_LOGGING_CATEGORY(lcRepository, "app.quibrel.input.repository")
 
-const QString jsonContentType = QStringLiteral("application/json");
 const QString patchMethod = QStringLiteral("PATCH");
 const QString postMethod = QStringLiteral("POST");
 const QString deleteMethod = QStringLiteral("DELETE");
-const QString getMethod = QStringLiteral("GET");
 
 QString uuidText(const QUuid& id)
 {
@@ -293,17 +291,12 @@ QCoro::Task<InputCache> readSnapshot(InputSharedStorage storage)
 // Sends one request for the repository's user and reads its answer with `decode`. The sender reads
 // it on a background thread and reports a failure of the reading like any failed request.
 template <typename T>
-QCoro::Task<T> request(std::shared_ptr<Context> context, QString path, QString method,
-                       T (*decode)(const QByteArray&), std::optional<QByteArray> body = std::nullopt,
-                       std::optional<QString> ifMatch = std::nullopt, std::optional<QUuid> key = std::nullopt,
-                       CancellationToken cancel = {})
+QCoro::Task<T> request(std::shared_ptr<Context> context, InputRequest call, T (*decode)(const QByteArray&))
 {
     const auto result = std::make_shared<std::optional<T>>();
-    const InputRepository::AnswerReader read = [result, decode](const QByteArray& answer) {
-        result->emplace(decode(answer));
-    };
-    auto sending = context->send(context->storage.userId(), std::move(path), std::move(method), std::move(body),
-                                 std::move(ifMatch), std::move(key), jsonContentType, read, std::move(cancel));
+    call.userId = context->storage.userId();
+    call.read = [result, decode](const QByteArray& answer) { result->emplace(decode(answer)); };
+    auto sending = context->send(std::move(call));
     const QByteArray answer = co_await std::move(sending);
     if (!*result) {
         // A sender that returned the answer unread: read it here, still off the UI thread.
@@ -319,8 +312,9 @@ QCoro::Task<T> request(std::shared_ptr<Context> context, QString path, QString m
 QCoro::Task<void> pushChange(std::shared_ptr<Context> context, InputMutation change)
 {
     if (change.path == InputRepository::preferencesPath) {
-        auto sending = request(context, change.path, change.method, &decodeData<PreferencesResource>, change.body,
-                               change.etag);
+        auto sending = request(
+            context, {.path = change.path, .method = change.method, .body = change.body, .ifMatch = change.etag},
+            &decodeData<PreferencesResource>);
         const PreferencesResource resource = co_await std::move(sending);
         const auto apply = [id = change.id, resource](InputCache& cache) {
             applyPreferencesAnswer(cache, id, resource);
@@ -329,15 +323,21 @@ QCoro::Task<void> pushChange(std::shared_ptr<Context> context, InputMutation cha
         co_await std::move(updating);
     } else if (change.method == deleteMethod) {
         // A deletion's answer carries nothing the cache needs, but it must be an answer.
-        auto sending = request(context, change.path, deleteMethod, &decodeData<EmptyInputResponse>, change.body,
-                               change.etag);
+        auto sending =
+            request(context, {.path = change.path, .method = deleteMethod, .body = change.body, .ifMatch = change.etag},
+                    &decodeData<EmptyInputResponse>);
         co_await std::move(sending);
         const auto apply = [change](InputCache& cache) { applyEntryAnswer(cache, change, std::nullopt); };
         auto updating = updateCache(context, apply);
         co_await std::move(updating);
     } else {
-        auto sending =
-            request(context, change.path, change.method, &decodeEntryRevision, change.body, change.etag, change.key);
+        auto sending = request(context,
+                               {.path = change.path,
+                                .method = change.method,
+                                .body = change.body,
+                                .ifMatch = change.etag,
+                                .idempotencyKey = change.key},
+                               &decodeEntryRevision);
         const std::optional<InputRepository::EntryRevision> revision = co_await std::move(sending);
         const auto apply = [change, revision](InputCache& cache) { applyEntryAnswer(cache, change, revision); };
         auto updating = updateCache(context, apply);
@@ -399,7 +399,7 @@ QCoro::Task<void> push(std::shared_ptr<Context> context)
 
 QCoro::Task<PreferencesResource> fetchPreferences(std::shared_ptr<Context> context)
 {
-    auto sending = request(context, InputRepository::preferencesPath, getMethod, &decodeData<PreferencesResource>);
+    auto sending = request(context, {.path = InputRepository::preferencesPath}, &decodeData<PreferencesResource>);
     PreferencesResource preferences = co_await std::move(sending);
     co_return preferences;
 }
@@ -420,8 +420,7 @@ QCoro::Task<QList<Item>> fetchAll(std::shared_ptr<Context> context, QString path
         if (cursor) {
             pagePath += QStringLiteral("&cursor=") + uuidText(*cursor);
         }
-        auto sending = request(context, pagePath, getMethod, &decodeData<InputPage<Item>>, std::nullopt,
-                               std::nullopt, std::nullopt, cancel);
+        auto sending = request(context, {.path = pagePath, .cancel = cancel}, &decodeData<InputPage<Item>>);
         InputPage<Item> page = co_await std::move(sending);
         if (!firstPage && page.revision != keptRevision) {
             if (restarts == InputRepository::maximumListRestarts) {

@@ -3,6 +3,7 @@
 #include "core/CancellationToken.h"
 #include "core/DictionaryEntry.h"
 #include "core/InputPreferences.h"
+#include "core/InputRequest.h"
 #include "core/InputSnippet.h"
 #include "store/InputCache.h"
 #include "store/InputSharedStorage.h"
@@ -31,14 +32,13 @@ class InputRepository
 {
 public:
     // Reads the body of a successful answer; throws when it cannot.
-    using AnswerReader = std::function<void(const QByteArray&)>;
-    // Sends one request of the voice-input service for the given user and returns the answer's body
-    // (the service's envelope) once `read` has read it (its failure is thrown, after the sender has
-    // reported it as a failed request). A refused request throws InputFailure with the HTTP status set;
-    // a request whose token is cancelled ends with the transport's cancellation.
-    using RequestSender = std::function<QCoro::Task<QByteArray>(
-        QUuid userId, QString path, QString method, std::optional<QByteArray> body, std::optional<QString> ifMatch,
-        std::optional<QUuid> idempotencyKey, QString contentType, AnswerReader read, CancellationToken cancel)>;
+    using AnswerReader = InputRequest::Reader;
+    // Sends one request of the voice-input service (its path may carry a query after "?") and returns
+    // the answer's body (the service's envelope) once the request's reader has read it (its failure
+    // is thrown, after the sender has reported it as a failed request). A refused request throws
+    // InputFailure with the HTTP status set; a request whose token is cancelled ends with the
+    // transport's cancellation.
+    using RequestSender = std::function<QCoro::Task<QByteArray>(InputRequest request)>;
 
     enum class Collection
     {

@@ -30,14 +30,16 @@ struct Probe
 };
 
 // The outcome of one request: the value, or the failure it threw.
-template <typename T> struct Outcome
+template <typename T>
+struct Outcome
 {
     std::optional<T> value;
     std::optional<InputFailure> failure;
     std::exception_ptr other;
 };
 
-template <typename T> Outcome<T> settle(QCoro::Task<T>&& task)
+template <typename T>
+Outcome<T> settle(QCoro::Task<T>&& task)
 {
     Outcome<T> outcome;
     try {
@@ -55,8 +57,7 @@ class InputAPIRequest : public InputAPIFixture
 protected:
     Outcome<EmptyInputResponse> get(const QString& path, InputAPI::QueryItems query = {})
     {
-        return settle(api().request<EmptyInputResponse>(path, QStringLiteral("GET"), std::nullopt, std::nullopt,
-                                                        std::nullopt, json, std::move(query)));
+        return settle(api().request<EmptyInputResponse>({.path = path, .query = std::move(query)}));
     }
 };
 
@@ -118,8 +119,11 @@ TEST_F(InputAPIRequest, SendsTheSessionClientHeadersAndReturnsTheEnvelopeData)
                envelope(R"({"languages":[],"max_audio_seconds":295,"input_modes":["audio"],"ignored":1})"));
     const QUuid key = QUuid::createUuid();
 
-    const auto outcome = settle(api().request<Probe>(QStringLiteral("input-capabilities"), QStringLiteral("POST"),
-                                                     QByteArray(R"({"a":1})"), QStringLiteral("\"rev-7\""), key, json));
+    const auto outcome = settle(api().request<Probe>({.path = QStringLiteral("input-capabilities"),
+                                                      .method = QStringLiteral("POST"),
+                                                      .body = QByteArray(R"({"a":1})"),
+                                                      .ifMatch = QStringLiteral("\"rev-7\""),
+                                                      .idempotencyKey = key}));
     ASSERT_TRUE(outcome.value) << codeOf(outcome.failure).toStdString();
     EXPECT_EQ(outcome.value->maxAudioSeconds, 295);
 
@@ -153,9 +157,11 @@ TEST_F(InputAPIRequest, WithoutIdempotencyKeyNoHeaderAndStagesSayNone)
 TEST_F(InputAPIRequest, IfMatchValueWithALineBreakIsRefusedUnsent)
 {
     signIn();
-    const auto outcome = settle(
-        api().request<EmptyInputResponse>(QStringLiteral("input-preferences"), QStringLiteral("PUT"), QByteArray("{}"),
-                                          QStringLiteral("\"1\"\r\nX-Injected: yes"), std::nullopt, json));
+    const auto outcome =
+        settle(api().request<EmptyInputResponse>({.path = QStringLiteral("input-preferences"),
+                                                  .method = QStringLiteral("PUT"),
+                                                  .body = QByteArray("{}"),
+                                                  .ifMatch = QStringLiteral("\"1\"\r\nX-Injected: yes")}));
     EXPECT_EQ(codeOf(outcome.failure), u"INPUT_INVALID_REQUEST");
     EXPECT_EQ(service.requestCount(), 0);
 }
@@ -169,8 +175,8 @@ TEST_F(InputAPIRequest, An401RenewsTheSessionOnceAndResends)
     service.on("POST", QStringLiteral("/v1/identity/refresh-token"), refreshReply(QStringLiteral("second")));
     const QUuid key = QUuid::createUuid();
 
-    const auto outcome = settle(api().request<Probe>(QStringLiteral("input-capabilities"), QStringLiteral("GET"),
-                                                     std::nullopt, std::nullopt, key, json));
+    const auto outcome =
+        settle(api().request<Probe>({.path = QStringLiteral("input-capabilities"), .idempotencyKey = key}));
     ASSERT_TRUE(outcome.value) << codeOf(outcome.failure).toStdString();
     EXPECT_EQ(outcome.value->ok, true);
 
@@ -228,9 +234,10 @@ TEST_P(RefusedRequest, BecomesAnInputFailureWithStatusAndTheRequestsOwnIDAndIsRe
     reply.body = answer.body;
     service.on("PUT", QStringLiteral("/v1/input-preferences"), reply);
 
-    const auto outcome =
-        settle(api().request<EmptyInputResponse>(QStringLiteral("input-preferences"), QStringLiteral("PUT"),
-                                                 QByteArray("{}"), QStringLiteral("\"3\""), std::nullopt, json));
+    const auto outcome = settle(api().request<EmptyInputResponse>({.path = QStringLiteral("input-preferences"),
+                                                                   .method = QStringLiteral("PUT"),
+                                                                   .body = QByteArray("{}"),
+                                                                   .ifMatch = QStringLiteral("\"3\"")}));
     ASSERT_TRUE(outcome.failure);
     EXPECT_EQ(codeOf(outcome.failure), QString::fromLatin1(answer.code));
     EXPECT_EQ(outcome.failure->status, answer.status);
@@ -270,8 +277,7 @@ TEST_F(InputAPIRequest, ABodyOfExactlyTheLimitIsReadOneByteMoreIsAnInvalidRespon
     service.enqueue("GET", QStringLiteral("/v1/input-history"),
                     Reply::json(padded(InputAPI::maximumResponseBytes + 1), 500));
 
-    const auto atLimit = settle(api().request<QString>(QStringLiteral("input-history"), QStringLiteral("GET"),
-                                                       std::nullopt, std::nullopt, std::nullopt, json));
+    const auto atLimit = settle(api().request<QString>({.path = QStringLiteral("input-history")}));
     ASSERT_TRUE(atLimit.value) << codeOf(atLimit.failure).toStdString();
     EXPECT_EQ(atLimit.value->size(), InputAPI::maximumResponseBytes - 11);
     for (int i = 0; i < 2; ++i) {
@@ -304,8 +310,7 @@ TEST_P(SignedOutInFlight, AnAnswerForAUserWhoLeftIsAccountChangedAndNotReported)
     reply.delay = std::chrono::milliseconds(400);
     service.on("GET", QStringLiteral("/v1/input-capabilities"), reply);
 
-    auto task = api().request<EmptyInputResponse>(QStringLiteral("input-capabilities"), QStringLiteral("GET"),
-                                                  std::nullopt, std::nullopt, std::nullopt, json);
+    auto task = api().request<EmptyInputResponse>({.path = QStringLiteral("input-capabilities")});
     ASSERT_TRUE(service.waitForRequests(1));
     std::optional<InputCredentials> otherSession;
     if (GetParam().anotherUserSignedIn) {
@@ -341,8 +346,7 @@ TEST_F(InputAPIRequest, AKeyringLockedInFlightIsUnavailableStorageNotAChangedAcc
     reply.delay = std::chrono::milliseconds(400);
     service.on("GET", QStringLiteral("/v1/input-capabilities"), reply);
 
-    auto task = api().request<EmptyInputResponse>(QStringLiteral("input-capabilities"), QStringLiteral("GET"),
-                                                  std::nullopt, std::nullopt, std::nullopt, json);
+    auto task = api().request<EmptyInputResponse>({.path = QStringLiteral("input-capabilities")});
     ASSERT_TRUE(service.waitForRequests(1));
     keychain->available = false;
     const auto outcome = settle(std::move(task));
@@ -354,10 +358,8 @@ TEST_F(InputAPIRequest, AKeyringLockedInFlightIsUnavailableStorageNotAChangedAcc
 TEST_F(InputAPIRequest, ASessionOfAnotherUserIsNeverUsed)
 {
     signIn();
-    const auto outcome =
-        settle(InputAPI(QUuid::createUuid(), nullptr, services())
-                   .request<EmptyInputResponse>(QStringLiteral("input-capabilities"), QStringLiteral("GET"),
-                                                std::nullopt, std::nullopt, std::nullopt, json));
+    const auto outcome = settle(InputAPI(QUuid::createUuid(), nullptr, services())
+                                    .request<EmptyInputResponse>({.path = QStringLiteral("input-capabilities")}));
     EXPECT_EQ(codeOf(outcome.failure), u"INPUT_ACCOUNT_CHANGED");
     EXPECT_EQ(service.requestCount(), 0);
 }
@@ -377,9 +379,8 @@ TEST_F(InputAPIRequest, ASuccessWithoutTheEnvelopeFailsWithTheReadingErrorReport
     service.enqueue("DELETE", QStringLiteral("/v1/input-history/x"), Reply::json("", 204));
     service.enqueue("DELETE", QStringLiteral("/v1/input-history/x"), Reply::json(R"({"items":[]})"));
     for (int i = 0; i < 2; ++i) {
-        const auto outcome =
-            settle(api().request<EmptyInputResponse>(QStringLiteral("input-history/x"), QStringLiteral("DELETE"),
-                                                     std::nullopt, std::nullopt, std::nullopt, json));
+        const auto outcome = settle(api().request<EmptyInputResponse>(
+            {.path = QStringLiteral("input-history/x"), .method = QStringLiteral("DELETE")}));
         ASSERT_TRUE(outcome.other);
         EXPECT_THROW(std::rethrow_exception(outcome.other), InputDecodingError);
     }
@@ -405,8 +406,8 @@ TEST_F(InputAPIRequest, CancellingTheCallerCancelsTheTransferUnreported)
     signIn();
     service.on("GET", QStringLiteral("/v1/input-capabilities"), Reply::withEnding(Reply::Ending::Hang));
     CancellationSource source;
-    auto task = api().request<EmptyInputResponse>(QStringLiteral("input-capabilities"), QStringLiteral("GET"),
-                                                  std::nullopt, std::nullopt, std::nullopt, json, {}, source.token());
+    auto task =
+        api().request<EmptyInputResponse>({.path = QStringLiteral("input-capabilities"), .cancel = source.token()});
     ASSERT_TRUE(service.waitForRequests(1));
     source.cancel();
     const auto outcome = settle(std::move(task));
@@ -424,13 +425,13 @@ TEST_F(InputAPIRequest, CancellingTheCallerCancelsTheTransferUnreported)
 class RecordingProduct : public FakeProductAdapter
 {
 public:
-    QCoro::Task<QByteArray> performRequest(QUuid userId, QString path, QString method, std::optional<QByteArray> body,
-                                           std::optional<QString> ifMatch, std::optional<QUuid> idempotencyKey,
-                                           QString contentType) override
+    QCoro::Task<QByteArray> performRequest(InputRequest request) override
     {
-        calls.append(QStringList{userId.toString(), path, method, QString::fromUtf8(body.value_or("<none>")),
-                                 ifMatch.value_or(QStringLiteral("<none>")),
-                                 idempotencyKey ? idempotencyKey->toString() : QStringLiteral("<none>"), contentType});
+        calls.append(QStringList{request.userId.toString(), request.path, request.method,
+                                 QString::fromUtf8(request.body.value_or("<none>")),
+                                 request.ifMatch.value_or(QStringLiteral("<none>")),
+                                 request.idempotencyKey ? request.idempotencyKey->toString() : QStringLiteral("<none>"),
+                                 request.contentType});
         co_return reply;
     }
 
@@ -441,9 +442,10 @@ public:
 TEST_F(InputAPIRequest, AProductAdapterCarriesTheWholeRequestWithoutChecks)
 {
     const auto product = std::make_shared<RecordingProduct>();
-    const auto outcome =
-        settle(api(product).request<Probe>(QStringLiteral("identity/refresh-token"), QStringLiteral("POST"),
-                                           QByteArray("{}"), QStringLiteral("\"1\""), std::nullopt, json));
+    const auto outcome = settle(api(product).request<Probe>({.path = QStringLiteral("identity/refresh-token"),
+                                                             .method = QStringLiteral("POST"),
+                                                             .body = QByteArray("{}"),
+                                                             .ifMatch = QStringLiteral("\"1\"")}));
     ASSERT_TRUE(outcome.value) << codeOf(outcome.failure).toStdString();
     EXPECT_EQ(outcome.value->ok, true);
     ASSERT_EQ(product->calls.size(), 1);
@@ -463,8 +465,8 @@ TEST_F(InputAPIRequest, TheSenderReturnsTheEnvelopeUnreadAndSendsItsQueryAsItems
     service.on("GET", QStringLiteral("/v1/input-snippets"), envelope(R"({"items":[],"has_more":false})"));
     const InputAPI::Sender send = api().sender();
     const QString cursor = upper(QUuid::createUuid());
-    const QByteArray body = awaitTask(send(user, QStringLiteral("input-snippets?limit=100&cursor=") + cursor,
-                                           QStringLiteral("GET"), std::nullopt, std::nullopt, std::nullopt, json, {}, {}));
+    const QByteArray body =
+        awaitTask(send({.userId = user, .path = QStringLiteral("input-snippets?limit=100&cursor=") + cursor}));
     EXPECT_EQ(body, R"({"data":{"items":[],"has_more":false}})");
     ASSERT_EQ(service.requestCount(), 1);
     EXPECT_EQ(service.requests()[0].path, u"/v1/input-snippets");
@@ -486,8 +488,7 @@ TEST_F(InputAPIRequest, TheSendersReaderReadsTheAnswerAndAnAnswerItCannotReadIsR
         read.append(bytes);
     };
     const auto sendOnce = [&] {
-        return settle(send(user, QStringLiteral("input-preferences"), QStringLiteral("GET"), std::nullopt,
-                           std::nullopt, std::nullopt, json, reader, {}));
+        return settle(send({.userId = user, .path = QStringLiteral("input-preferences"), .read = reader}));
     };
 
     const auto readable = sendOnce();
@@ -510,8 +511,7 @@ TEST_F(InputAPIRequest, TheSenderChecksThePathBeforeTheQueryAndTheUser)
     const InputAPI::Sender send = api().sender();
     const auto codeFor = [&](const QUuid& userId, const QString& path) {
         try {
-            awaitTask(
-                send(userId, path, QStringLiteral("GET"), std::nullopt, std::nullopt, std::nullopt, json, {}, {}));
+            awaitTask(send({.userId = userId, .path = path}));
         } catch (const InputFailure& failure) {
             return codeOf(failure);
         }

@@ -28,22 +28,20 @@
 // outside 2xx becomes an InputFailure read from its body, with the HTTP status.
 inline InputRepository::RequestSender serviceSender(FakeService& service, HttpTransport& transport)
 {
-    return [&service, &transport](QUuid, QString path, QString method, std::optional<QByteArray> body,
-                                  std::optional<QString> ifMatch, std::optional<QUuid> idempotencyKey,
-                                  QString contentType,
-                                  InputRepository::AnswerReader read,
-                                  CancellationToken cancel) -> QCoro::Task<QByteArray> {
-        HttpRequest request(service.url(QStringLiteral("/v1/") + path), method.toLatin1());
+    return [&service, &transport](InputRequest call) -> QCoro::Task<QByteArray> {
+        HttpRequest request(service.url(QStringLiteral("/v1/") + call.path), call.method.toLatin1());
         request.setHeader("Authorization", "Bearer test-token");
-        request.setHeader("Content-Type", contentType.toLatin1());
-        if (ifMatch) {
-            request.setHeader("If-Match", ifMatch->toLatin1());
+        request.setHeader("Content-Type", call.contentType.toLatin1());
+        if (call.ifMatch) {
+            request.setHeader("If-Match", call.ifMatch->toLatin1());
         }
-        if (idempotencyKey) {
-            request.setHeader("Idempotency-Key", idempotencyKey->toString(QUuid::WithoutBraces).toUpper().toLatin1());
+        if (call.idempotencyKey) {
+            request.setHeader("Idempotency-Key",
+                              call.idempotencyKey->toString(QUuid::WithoutBraces).toUpper().toLatin1());
         }
-        request.body = body.value_or(QByteArray());
-        auto sending = transport.send(request, std::move(cancel));
+        request.body = call.body.value_or(QByteArray());
+        const InputRequest::Reader read = call.read;
+        auto sending = transport.send(request, call.cancel);
         const HttpResponse response = co_await std::move(sending);
         if (response.status < 200 || response.status > 299) {
             InputFailure failure(QStringLiteral("INPUT_REQUEST_FAILED"));

@@ -72,8 +72,7 @@ public:
         m_diagnostics.append({text, detail});
     }
     QString storageRoot() override { return root; }
-    QCoro::Task<QByteArray> performRequest(QUuid, QString, QString, std::optional<QByteArray>, std::optional<QString>,
-                                           std::optional<QUuid>, QString) override
+    QCoro::Task<QByteArray> performRequest(InputRequest) override
     {
         throw InputFailure(QStringLiteral("INPUT_REQUEST_FAILED"));
         co_return {};

@@ -29,9 +29,7 @@ DictionaryEntry helperEntry(int n)
     return entry;
 }
 
-QCoro::Task<QByteArray> noService(QUuid, QString, QString, std::optional<QByteArray>, std::optional<QString>,
-                                  std::optional<QUuid>, QString, InputRepository::AnswerReader,
-                                  CancellationToken)
+QCoro::Task<QByteArray> noService(InputRequest)
 {
     throw InputFailure(QStringLiteral("INPUT_REQUEST_FAILED"));
     co_return QByteArray();
