@@ -104,11 +104,3 @@ QUrl ServiceEndpoint::validated(const QString& text)
     }
     return url.adjusted(QUrl::StripTrailingSlash);
 }
-
-void ServiceEndpoint::replaceForTesting(const QUrl& url)
-{
-    auto& state = resolution();
-    const QMutexLocker lock(&state.mutex);
-    state.result = validated(url.toString());
-    state.resolved = true;
-}

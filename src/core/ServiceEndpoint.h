@@ -18,7 +18,8 @@ public:
     static constexpr char environmentVariable[] = "QUIBREL_SERVICE_URL";
 
     // The base URL of the process, resolved once on first use from the configuration; afterwards the
-    // same value. Throws ServiceEndpointError, on every call, when the configuration is unusable.
+    // same value. Throws ServiceEndpointError, on every call, when the configuration is unusable. Read
+    // by the composition root only, which hands it to every client in their ServiceContext.
     static QUrl baseURL();
 
     // The configured text: the environment's value when set, else the user setting, else the build's.
@@ -28,8 +29,4 @@ public:
     // message a person can act on when it is no URL, has no host, or is neither https nor http to
     // 127.0.0.1, ::1 or localhost.
     static QUrl validated(const QString& text);
-
-private:
-    friend class ServiceEndpointTesting;
-    static void replaceForTesting(const QUrl& url);
 };

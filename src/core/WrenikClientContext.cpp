@@ -79,11 +79,6 @@ WrenikClientContext WrenikClientContext::make(const ApplicationInfo& info)
                                runningOSVersion(), std::move(releaseSHA));
 }
 
-WrenikClientContext WrenikClientContext::make()
-{
-    return make(ApplicationInfo::main());
-}
-
 QString WrenikClientContext::osVersionFrom(const QString& productVersion, const QString& kernelVersion)
 {
     QList<int> numbers = leadingNumbers(productVersion);

@@ -19,12 +19,14 @@ public:
     static constexpr QStringView desktopClientID = u"wrenik-macos";
     static constexpr QStringView desktopPlatform = u"macOS";
 
+    // No identity: every header is left out.
+    WrenikClientContext() = default;
     WrenikClientContext(QString clientID, QString platform, std::optional<QString> version,
                         std::optional<QString> build, QString osVersion, std::optional<QString> releaseSHA);
 
-    // The identity of this application, read from its build information and the running system.
+    // The identity of an application, read from its build information (ApplicationInfo::main() for
+    // this one, which only the composition root reads) and the running system.
     static WrenikClientContext make(const ApplicationInfo& info);
-    static WrenikClientContext make();
 
     // "major.minor.patch" from the distribution's version ("12", "22.04"), padded with zeros, or
     // from the kernel release ("6.1.0-18-amd64") when the distribution gives no numeric version.

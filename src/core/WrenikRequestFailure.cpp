@@ -4,20 +4,9 @@
 #include "core/CancellationToken.h"
 #include "core/HttpRequest.h"
 #include "core/NotificationCenter.h"
-#include "core/ServiceEndpoint.h"
 #include "core/URLError.h"
 
 namespace {
-
-// The host of the service base URL, or none when the address is not configured usably.
-QString serviceHost()
-{
-    try {
-        return ServiceEndpoint::baseURL().host();
-    } catch (...) {
-        return {};
-    }
-}
 
 struct ErrorClass
 {
@@ -74,10 +63,10 @@ QString phaseOf(const QByteArray& method)
 
 // The record report() posts for a failure, or none when the failure is not worth reporting.
 std::optional<WrenikRequestFailure> classify(const std::exception_ptr& error, std::optional<int> status,
-                                             const HttpRequest& request, QStringView surface,
-                                             const CancellationToken& task)
+                                             const HttpRequest& request, const QUrl& serviceEndpoint,
+                                             QStringView surface, const CancellationToken& task)
 {
-    if (request.url.host() != serviceHost()) {
+    if (request.url.host() != serviceEndpoint.host()) {
         return std::nullopt;
     }
     if (request.url.path().contains(u"client-telemetry")) {
@@ -122,10 +111,10 @@ QString WrenikRequestFailure::notificationName()
 }
 
 void WrenikRequestFailure::report(std::exception_ptr error, std::optional<int> status, const HttpRequest& request,
-                                  QStringView surface, const CancellationToken& task)
+                                  const QUrl& serviceEndpoint, QStringView surface, const CancellationToken& task)
 {
     try {
-        if (auto failure = classify(error, status, request, surface, task)) {
+        if (auto failure = classify(error, status, request, serviceEndpoint, surface, task)) {
             emit NotificationCenter::instance().wrenikRequestFailure(*failure);
         }
     } catch (...) {

@@ -31,11 +31,11 @@ public:
     // Classifies a failed request and, when it is worth reporting, posts the record on the
     // NotificationCenter, synchronously on the calling thread. A transport failure is reported with
     // its error and no status, an HTTP answer outside 2xx with its status and no error. Requests to
-    // another host than the service's, telemetry's own uploads, cancelled work (the caller's token,
-    // a cancelled transfer, a CancellationError) and statuses outside 400 to 599 are dropped. Never
-    // throws.
+    // another host than that of `serviceEndpoint` (the service base URL), telemetry's own uploads,
+    // cancelled work (the caller's token, a cancelled transfer, a CancellationError) and statuses
+    // outside 400 to 599 are dropped. Never throws.
     static void report(std::exception_ptr error, std::optional<int> status, const HttpRequest& request,
-                       QStringView surface = u"http", const CancellationToken& task = {});
+                       const QUrl& serviceEndpoint, QStringView surface = u"http", const CancellationToken& task = {});
 
     // The route label of a request URL: "/" and a known root of the service ("/input-jobs", ...),
     // the media workspace route with its id hidden, or "/api/other". Never an id, name or query.

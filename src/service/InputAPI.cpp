@@ -12,9 +12,7 @@
 #include "core/InputPerformance.h"
 #include "core/InputProduct.h"
 #include "core/InputProductAdapter.h"
-#include "core/ServiceEndpoint.h"
 #include "core/URLError.h"
-#include "core/WrenikClientContext.h"
 #include "core/WrenikRequestFailure.h"
 #include "service/HttpTransport.h"
 #include "service/InputAuthentication.h"
@@ -101,9 +99,9 @@ InputAPI::QueryItems queryItems(QStringView text)
     return items;
 }
 
-QUrl requestURL(const QString& path, const InputAPI::QueryItems& query)
+QUrl requestURL(const QUrl& endpoint, const QString& path, const InputAPI::QueryItems& query)
 {
-    QUrl url = InputAPI::baseURL();
+    QUrl url = endpoint;
     url.setPath(url.path() + u'/' + path);
     if (!query.isEmpty()) {
         url.setQuery(QString::fromLatin1(encodedQuery(query)), QUrl::StrictMode);
@@ -206,8 +204,8 @@ bool isFinalUploadFailure(const std::exception_ptr& failure, const std::shared_p
 
 } // namespace
 
-InputAPI::InputAPI(QUuid userId, std::shared_ptr<InputProductAdapter> adapter, Services services)
-    : m_userId(std::move(userId)), m_adapter(std::move(adapter)), m_services(std::move(services))
+InputAPI::InputAPI(QUuid userId, ServiceContext context, Services services)
+    : m_userId(std::move(userId)), m_context(std::move(context)), m_services(std::move(services))
 {
 }
 
@@ -246,7 +244,7 @@ QCoro::Task<QByteArray> InputAPI::performByProduct(InputAPI self, InputRequest r
         request.query.clear();
     }
     const Reader read = std::exchange(request.read, Reader());
-    QCoro::Task<QByteArray> handing = self.m_adapter->performRequest(std::move(request));
+    QCoro::Task<QByteArray> handing = self.m_context.product->performRequest(std::move(request));
     const QByteArray body = co_await handing;
     if (read) {
         QCoro::Task<void> reading = Background::run([read, body] { read(body); });
@@ -257,7 +255,7 @@ QCoro::Task<QByteArray> InputAPI::performByProduct(InputAPI self, InputRequest r
 
 QCoro::Task<QByteArray> InputAPI::perform(InputAPI self, InputRequest request)
 {
-    if (self.m_adapter) {
+    if (self.m_context.product) {
         QCoro::Task<QByteArray> handing = performByProduct(self, std::move(request));
         const QByteArray body = co_await handing;
         co_return body;
@@ -268,14 +266,15 @@ QCoro::Task<QByteArray> InputAPI::perform(InputAPI self, InputRequest request)
         (request.ifMatch && !isSafeHeaderValue(*request.ifMatch))) {
         fail("INPUT_INVALID_REQUEST");
     }
-    const QUrl url = requestURL(request.path, request.query);
+    const QUrl url = requestURL(self.m_context.endpoint, request.path, request.query);
     const Reader read = request.read;
     const CancellationToken cancel = request.cancel;
 
     QCoro::Task<Exchange> sending = sendWithRenewal(self, std::move(request), url);
     const Exchange exchange = co_await sending;
     if (exchange.response.status < 200 || exchange.response.status > 299) {
-        QCoro::Task<void> failing = throwServiceFailure(exchange.request, exchange.response, cancel);
+        QCoro::Task<void> failing =
+            throwServiceFailure(self.m_context.endpoint, exchange.request, exchange.response, cancel);
         co_await failing;
     }
 
@@ -288,7 +287,8 @@ QCoro::Task<QByteArray> InputAPI::perform(InputAPI self, InputRequest request)
             readingError = std::current_exception();
         }
         if (readingError) {
-            WrenikRequestFailure::report(readingError, std::nullopt, exchange.request, u"http", cancel);
+            WrenikRequestFailure::report(readingError, std::nullopt, exchange.request, self.m_context.endpoint, u"http",
+                                         cancel);
             std::rethrow_exception(readingError);
         }
     }
@@ -298,7 +298,7 @@ QCoro::Task<QByteArray> InputAPI::perform(InputAPI self, InputRequest request)
 QCoro::Task<InputAPI::Exchange> InputAPI::sendWithRenewal(InputAPI self, InputRequest call, QUrl url)
 {
     const std::optional<QUuid> key = call.idempotencyKey;
-    const Clock& clock = *self.m_services.clock;
+    const Clock& clock = *self.m_context.clock;
     const std::shared_ptr<InputAuthentication> authentication = self.m_services.authentication;
 
     double credentialsStart = InputPerformance::now(clock);
@@ -315,7 +315,7 @@ QCoro::Task<InputAPI::Exchange> InputAPI::sendWithRenewal(InputAPI self, InputRe
         HttpRequest request(url, call.method.toLatin1());
         request.timeout = requestTimeout;
         request.maxResponseBytes = maximumResponseBytes;
-        WrenikClientContext::make().apply(request);
+        self.m_context.client.apply(request);
         if (call.body) {
             request.body = *call.body;
         }
@@ -343,13 +343,13 @@ QCoro::Task<InputAPI::Exchange> InputAPI::sendWithRenewal(InputAPI self, InputRe
 QCoro::Task<HttpResponse> InputAPI::sendOnce(InputAPI self, HttpRequest request, InputRequest call)
 {
     const std::optional<QUuid>& key = call.idempotencyKey;
-    const Clock& clock = *self.m_services.clock;
+    const Clock& clock = *self.m_context.clock;
     const double sendStart = InputPerformance::now(clock);
     HttpResponse response;
     std::exception_ptr transportError;
     try {
         QCoro::Task<HttpResponse> sending =
-            self.m_services.session->send(request, call.cancel, InputNetworkTiming(key).observer());
+            self.m_context.transport->send(request, call.cancel, InputNetworkTiming(key).observer());
         response = co_await sending;
     } catch (...) {
         transportError = std::current_exception();
@@ -360,7 +360,8 @@ QCoro::Task<HttpResponse> InputAPI::sendOnce(InputAPI self, HttpRequest request,
         if (isOverResponseLimit(transportError)) {
             fail("INPUT_INVALID_RESPONSE");
         }
-        WrenikRequestFailure::report(transportError, std::nullopt, request, u"http", call.cancel);
+        WrenikRequestFailure::report(transportError, std::nullopt, request, self.m_context.endpoint, u"http",
+                                     call.cancel);
         std::rethrow_exception(transportError);
     }
     if (response.body.size() > maximumResponseBytes) {
@@ -378,9 +379,10 @@ QCoro::Task<HttpResponse> InputAPI::sendOnce(InputAPI self, HttpRequest request,
     co_return response;
 }
 
-QCoro::Task<void> InputAPI::throwServiceFailure(HttpRequest request, HttpResponse response, CancellationToken cancel)
+QCoro::Task<void> InputAPI::throwServiceFailure(QUrl endpoint, HttpRequest request, HttpResponse response,
+                                                CancellationToken cancel)
 {
-    WrenikRequestFailure::report(nullptr, response.status, request, u"http", cancel);
+    WrenikRequestFailure::report(nullptr, response.status, request, endpoint, u"http", cancel);
     QCoro::Task<InputFailure> decoding = Background::run([body = response.body] { return failureFromBody(body); });
     InputFailure failure = co_await decoding;
     failure.status = response.status;
@@ -391,11 +393,12 @@ QCoro::Task<void> InputAPI::throwServiceFailure(HttpRequest request, HttpRespons
 QCoro::Task<void> InputAPI::prepareCredentials() const
 {
     const InputAPI self = *this;
-    const Clock& clock = *self.m_services.clock;
+    const Clock& clock = *self.m_context.clock;
     const double start = InputPerformance::now(clock);
     try {
-        QCoro::Task<InputCredentials> asking = self.m_adapter ? self.m_adapter->currentCredentials(std::nullopt)
-                                                              : self.m_services.authentication->currentCredentials();
+        QCoro::Task<InputCredentials> asking = self.m_context.product
+                                                   ? self.m_context.product->currentCredentials(std::nullopt)
+                                                   : self.m_services.authentication->currentCredentials();
         co_await asking;
     } catch (...) {
         // Only warms the session; the upload that follows meets any problem itself.
@@ -406,7 +409,7 @@ QCoro::Task<void> InputAPI::prepareCredentials() const
 QCoro::Task<InputJob> InputAPI::upload(InputAPI self, CreateInputJob job, std::optional<QString> audioFile,
                                        CancellationToken cancel)
 {
-    const Clock& clock = *self.m_services.clock;
+    const Clock& clock = *self.m_context.clock;
     const double start = InputPerformance::now(clock);
     QByteArray json = InputCoding::makeEncoder().encode(job);
     QByteArray body;
@@ -448,7 +451,7 @@ QCoro::Task<InputJob> InputAPI::createJob(CreateInputJob job, std::optional<QStr
     if (created) {
         co_return std::move(*created);
     }
-    if (isFinalUploadFailure(uploadFailure, self.m_adapter)) {
+    if (isFinalUploadFailure(uploadFailure, self.m_context.product)) {
         std::rethrow_exception(uploadFailure);
     }
 
@@ -492,7 +495,7 @@ QCoro::Task<InputJob> InputAPI::job(InputJob job, CancellationToken cancel) cons
 
 QCoro::Task<void> InputAPI::cancelJob(QUuid jobId, CancellationToken cancel) const
 {
-    if (skipsFollowUps(m_adapter)) {
+    if (skipsFollowUps(m_context.product)) {
         co_return;
     }
     // The job in the answer is read, so an unreadable answer still fails, and then dropped.
@@ -508,7 +511,7 @@ QCoro::Task<void> InputAPI::cancelJob(QUuid jobId, CancellationToken cancel) con
 QCoro::Task<void> InputAPI::cancelJobForClientRequest(QUuid clientRequestId, CancellationToken cancel) const
 {
     const InputAPI self = *this;
-    if (skipsFollowUps(self.m_adapter)) {
+    if (skipsFollowUps(self.m_context.product)) {
         co_return;
     }
     for (int lookup = 1;; ++lookup) {
@@ -530,7 +533,7 @@ QCoro::Task<void> InputAPI::cancelJobForClientRequest(QUuid clientRequestId, Can
             co_return;
         }
         try {
-            QCoro::Task<void> pausing = self.m_services.clock->sleepFor(cancellationLookupPause, cancel);
+            QCoro::Task<void> pausing = self.m_context.clock->sleepFor(cancellationLookupPause, cancel);
             co_await pausing;
         } catch (const CancellationError&) {
             // A pause cut short counts as done; the next lookup fails on the cancelled token.
@@ -544,7 +547,7 @@ QCoro::Task<void> InputAPI::cancelJobForClientRequest(QUuid clientRequestId, Can
 QCoro::Task<void> InputAPI::sendDeliveryReceipt(QUuid jobId, QUuid installationId, QString outcome, QString reason,
                                                 CancellationToken cancel) const
 {
-    if (skipsFollowUps(m_adapter)) {
+    if (skipsFollowUps(m_context.product)) {
         co_return;
     }
     QCoro::Task<EmptyInputResponse> sending = request<EmptyInputResponse>({
@@ -566,22 +569,4 @@ QByteArray InputAPI::deliveryReceipt(const QUuid& jobId, const QUuid& installati
         {QStringLiteral("reason"), reason},
     };
     return QJsonDocument(receipt).toJson(QJsonDocument::Compact);
-}
-
-QUrl InputAPI::baseURL()
-{
-    return ServiceEndpoint::baseURL();
-}
-
-HttpTransport& InputAPI::session()
-{
-    // Kept for the life of the process, also past static destruction, so that no client can find it gone.
-    static HttpTransport* const instance = [] {
-        HttpTransport::Options options;
-        options.maxConnectionsPerHost = 4;
-        options.requestTimeout = 65s;
-        options.resourceTimeout = 90s;
-        return new HttpTransport(options);
-    }();
-    return *instance;
 }

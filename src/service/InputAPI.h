@@ -7,6 +7,7 @@
 #include "core/InputJob.h"
 #include "core/InputRequest.h"
 #include "service/HttpResponse.h"
+#include "service/ServiceContext.h"
 
 #include <QList>
 #include <QUrl>
@@ -19,9 +20,7 @@
 #include <optional>
 #include <utility>
 
-class Clock;
 struct CreateInputJob;
-class HttpTransport;
 class InputAuthentication;
 class InputCredentialStore;
 class InputProductAdapter;
@@ -35,20 +34,17 @@ class InputProductAdapter;
 //
 // A plain value: it keeps no connection, cache or lock of its own, copies may be used at once, and
 // every operation works on its own copy, so a client may go away while its operations run. When
-// the product registration supplies an adapter, whole requests are handed to it instead.
+// the context carries a product's adapter, whole requests are handed to it instead.
 // Operations run on the UI thread (InputAuthentication is confined to it); blocking work (keyring,
 // file reads, decoding) runs in the background.
 class InputAPI
 {
 public:
-    // What every client of the process shares; the composition root makes it once.
+    // The session's keepers every client of the process shares; the composition root makes them once.
     struct Services
     {
         std::shared_ptr<InputAuthentication> authentication;
         std::shared_ptr<InputCredentialStore> credentialStore;
-        // Not owned; outlives every client (the process session, or a test's own transport).
-        HttpTransport* session = nullptr;
-        std::shared_ptr<Clock> clock;
     };
 
     using QueryItems = InputRequest::QueryItems;
@@ -68,10 +64,11 @@ public:
     static constexpr int cancellationLookups = 5;
     static constexpr std::chrono::milliseconds cancellationLookupPause{300};
 
-    InputAPI(QUuid userId, std::shared_ptr<InputProductAdapter> adapter, Services services);
+    // Requests go to the context's endpoint over its transport, or to its product when it has one.
+    InputAPI(QUuid userId, ServiceContext context, Services services);
 
     const QUuid& userId() const { return m_userId; }
-    const std::shared_ptr<InputProductAdapter>& adapter() const { return m_adapter; }
+    const std::shared_ptr<InputProductAdapter>& adapter() const { return m_context.product; }
 
     // Sends one request for this client's user (whatever user and reader the request names) and
     // returns the "data" member of the success answer, read as T.
@@ -133,17 +130,6 @@ public:
     static QByteArray deliveryReceipt(const QUuid& jobId, const QUuid& installationId, const QString& outcome,
                                       const QString& reason);
 
-    // The service base URL every client appends its paths to (see ServiceEndpoint for where it comes
-    // from and which addresses are refused). Throws ServiceEndpointError when the configuration is
-    // unusable; the shell refuses to start in that case, so no client ever sends to such an address.
-    static QUrl baseURL();
-
-    // The one network session of the process, shared by every client of the service but telemetry:
-    // nothing cached or stored, at most 4 connections to a host, requests silent for 65 seconds or
-    // running for 90 fail as timed out unless a request sets its own time-out. Made on first use,
-    // from any thread, and never replaced.
-    static HttpTransport& session();
-
 private:
     struct Exchange;
 
@@ -157,12 +143,13 @@ private:
     // One attempt: the transport's failures, an answer over the limit and a changed account end it.
     static QCoro::Task<HttpResponse> sendOnce(InputAPI self, HttpRequest request, InputRequest call);
     // Throws the service's failure of a refused request, with its status and request id.
-    static QCoro::Task<void> throwServiceFailure(HttpRequest request, HttpResponse response, CancellationToken cancel);
+    static QCoro::Task<void> throwServiceFailure(QUrl endpoint, HttpRequest request, HttpResponse response,
+                                                 CancellationToken cancel);
     static QCoro::Task<QByteArray> sendFor(InputAPI self, InputRequest request);
     static QCoro::Task<InputJob> upload(InputAPI self, CreateInputJob job, std::optional<QString> audioFile,
                                         CancellationToken cancel);
 
     QUuid m_userId;
-    std::shared_ptr<InputProductAdapter> m_adapter;
+    ServiceContext m_context;
     Services m_services;
 };

@@ -7,10 +7,8 @@
 #include "core/InputProduct.h"
 #include "core/InputProductAdapter.h"
 #include "core/InternetDateTime.h"
-#include "core/WrenikClientContext.h"
 #include "core/WrenikRefreshError.h"
 #include "core/WrenikRequestFailure.h"
-#include "service/InputAPI.h"
 #include "store/InputCredentialStore.h"
 #include "store/InputFileLease.h"
 #include "store/InputSharedStorage.h"
@@ -44,16 +42,22 @@ InputAuthentication::Refreshed InputAuthentication::Refreshed::decode(const Inpu
     return r;
 }
 
-InputAuthentication::InputAuthentication(std::shared_ptr<InputCredentialStore> store,
-                                         WrenikRefreshRequest::Transport transport, std::shared_ptr<Clock> clock)
-    : m_store(std::move(store)), m_transport(std::move(transport)), m_clock(std::move(clock))
+InputAuthentication::InputAuthentication(ServiceContext context, std::shared_ptr<InputCredentialStore> store,
+                                         WrenikRefreshRequest::Transport transport)
+    : m_context(std::move(context)), m_store(std::move(store)), m_transport(std::move(transport)),
+      m_clock(m_context.clock)
 {
+    if (!m_transport) {
+        m_transport = [session = m_context.transport](HttpRequest request) {
+            return session->send(std::move(request));
+        };
+    }
 }
 
 QCoro::Task<InputCredentials> InputAuthentication::currentCredentials(std::optional<QString> rejectedAccessToken)
 {
     InputProduct::requireConfigured();
-    if (const auto product = InputProduct::current()) {
+    if (const auto product = m_context.product) {
         auto asking = product->currentCredentials(rejectedAccessToken);
         co_return co_await std::move(asking);
     }
@@ -89,23 +93,24 @@ QCoro::Task<InputCredentials> InputAuthentication::performRefresh(QUuid userId,
         co_return *stored;
     }
 
-    QUrl url = InputAPI::baseURL();
+    QUrl url = m_context.endpoint;
     url.setPath(url.path() + QStringLiteral("/identity/refresh-token"));
     HttpRequest request(url, QByteArrayLiteral("POST"));
-    WrenikClientContext::make().apply(request);
+    m_context.client.apply(request);
     request.timeout = refreshTimeout;
 
     QByteArray body;
     try {
         auto clock = m_clock;
-        auto sending = WrenikRefreshRequest::send(request, stored->refreshToken, stored->generation, m_transport,
-                                                  [clock](double seconds) { return clock->sleepFor(clockSeconds(seconds)); });
+        auto sending =
+            WrenikRefreshRequest::send(request, stored->refreshToken, stored->generation, m_transport,
+                                       [clock](double seconds) { return clock->sleepFor(clockSeconds(seconds)); });
         body = co_await std::move(sending);
     } catch (const WrenikRefreshError& error) {
-        WrenikRequestFailure::report(std::current_exception(), error.status, request);
+        WrenikRequestFailure::report(std::current_exception(), error.status, request, m_context.endpoint);
         throw;
     } catch (...) {
-        WrenikRequestFailure::report(std::current_exception(), std::nullopt, request);
+        WrenikRequestFailure::report(std::current_exception(), std::nullopt, request, m_context.endpoint);
         throw;
     }
 

@@ -3,6 +3,7 @@
 #include "core/Clock.h"
 #include "core/InputCredentials.h"
 #include "core/SingleFlight.h"
+#include "service/ServiceContext.h"
 #include "service/WrenikRefreshRequest.h"
 
 #include <memory>
@@ -31,8 +32,10 @@ public:
         static Refreshed decode(const InputJsonReader& reader);
     };
 
-    InputAuthentication(std::shared_ptr<InputCredentialStore> store, WrenikRefreshRequest::Transport transport,
-                        std::shared_ptr<Clock> clock);
+    // Refreshes at the context's endpoint, through `transport` when given, otherwise the context's
+    // transport. A context with a product leaves the session to the product.
+    InputAuthentication(ServiceContext context, std::shared_ptr<InputCredentialStore> store,
+                        WrenikRefreshRequest::Transport transport = {});
 
     // Usable credentials, renewing the session when its access token expires within 60 s or when
     // `rejectedAccessToken` (answered 401) is the stored one. Throws InputFailure
@@ -53,6 +56,7 @@ private:
     QCoro::Task<std::optional<InputCredentials>> loadStored() const;
     QCoro::Task<InputCredentials> performRefresh(QUuid userId, std::optional<QString> rejectedAccessToken);
 
+    ServiceContext m_context;
     std::shared_ptr<InputCredentialStore> m_store;
     WrenikRefreshRequest::Transport m_transport;
     std::shared_ptr<Clock> m_clock;

@@ -8,7 +8,6 @@
 #include "core/UuidText.h"
 #include "core/WrenikRequestFailure.h"
 #include "service/HttpTransport.h"
-#include "service/InputAPI.h"
 #include "service/MacAuthError.h"
 #include "service/MacProviderError.h"
 #include "store/InputCredentialStore.h"
@@ -81,11 +80,12 @@ double secondsSince1970(const QDateTime& date)
 // Sends one encoded batch and tells whether it was delivered: an answer other than 429 or 5xx, also
 // a refusal, counts as delivered; a transport failure does not. Touches no telemetry state, so that
 // the instance may go away while the batch is in flight.
-QCoro::Task<bool> sendBatch(WrenikClientContext client, std::shared_ptr<InputCredentialStore> credentials,
-                            std::shared_ptr<Clock> clock, std::shared_ptr<HttpTransport> session, QByteArray body)
+QCoro::Task<bool> sendBatch(QUrl endpoint, WrenikClientContext client,
+                            std::shared_ptr<InputCredentialStore> credentials, std::shared_ptr<Clock> clock,
+                            std::shared_ptr<HttpTransport> session, QByteArray body)
 {
     try {
-        QUrl url = InputAPI::baseURL();
+        QUrl url = std::move(endpoint);
         url.setPath(url.path() + u'/' + MacClientTelemetry::eventsPath.toString());
         HttpRequest request(url, QByteArrayLiteral("POST"));
         client.apply(request);
@@ -130,14 +130,13 @@ MacClientTelemetry::LaunchEnvironment MacClientTelemetry::LaunchEnvironment::cur
 }
 
 MacClientTelemetry::MacClientTelemetry(Dependencies dependencies, QObject* parent)
-    : QObject(parent), m_client(std::move(dependencies.client)), m_session(std::move(dependencies.session)),
-      m_credentials(std::move(dependencies.credentials)), m_clock(std::move(dependencies.clock)),
+    : QObject(parent), m_endpoint(std::move(dependencies.context.endpoint)),
+      m_client(std::move(dependencies.context.client)), m_session(std::move(dependencies.session)),
+      m_credentials(std::move(dependencies.credentials)), m_clock(std::move(dependencies.context.clock)),
       m_launchEnvironment(std::move(dependencies.launchEnvironment)),
       m_automaticallyFlush(dependencies.automaticallyFlush)
 {
-    if (!m_clock) {
-        m_clock = Clock::system();
-    }
+    Q_ASSERT(m_clock);
     if (!m_session) {
         HttpTransport::Options options;
         options.requestTimeout = requestTimeout;
@@ -398,7 +397,7 @@ QCoro::Task<void> MacClientTelemetry::flush()
     m_sending = true;
 
     const QPointer<MacClientTelemetry> self(this);
-    auto sending = sendBatch(m_client, m_credentials, m_clock, m_session, std::move(body));
+    auto sending = sendBatch(m_endpoint, m_client, m_credentials, m_clock, m_session, std::move(body));
     const bool delivered = co_await std::move(sending);
     if (!self) {
         co_return;

@@ -4,6 +4,7 @@
 #include "core/Clock.h"
 #include "core/WrenikClientContext.h"
 #include "dictation/InputIssue.h"
+#include "service/ServiceContext.h"
 #include "translation/TranslationMode.h"
 
 #include <QDateTime>
@@ -94,8 +95,9 @@ public:
     {
         // Read for the bearer token of an upload; telemetry never refreshes a session.
         std::shared_ptr<InputCredentialStore> credentials;
-        std::shared_ptr<Clock> clock;
-        WrenikClientContext client = WrenikClientContext::make();
+        // The endpoint uploads go to, the identity they carry and the clock; the context's transport
+        // is never used, telemetry keeps a session of its own.
+        ServiceContext context;
         // None: a session of telemetry's own with the short time-outs above.
         std::shared_ptr<HttpTransport> session;
         std::function<LaunchEnvironment()> launchEnvironment = &LaunchEnvironment::current;
@@ -170,6 +172,7 @@ private:
     static QCoro::Task<void> flushAfter(QPointer<MacClientTelemetry> self, std::shared_ptr<Clock> clock,
                                         Clock::Duration delay, CancellationSource source);
 
+    QUrl m_endpoint;
     WrenikClientContext m_client;
     std::shared_ptr<HttpTransport> m_session;
     std::shared_ptr<InputCredentialStore> m_credentials;

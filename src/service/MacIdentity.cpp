@@ -11,7 +11,6 @@
 #include "core/WrenikClientContext.h"
 #include "core/WrenikRequestFailure.h"
 #include "service/HttpTransport.h"
-#include "service/InputAPI.h"
 #include "service/MacAuthError.h"
 #include "service/MacProviderSignIn.h"
 #include "store/InputCredentialStore.h"
@@ -47,9 +46,9 @@ double expiryTime(const InputJsonReader& reader, QStringView codingName)
 }
 
 // Sends one identity request. Free of any MacIdentity state, so it may outlive the object.
-QCoro::Task<QByteArray> postRequest(HttpTransport& transport, QString path, QMap<QString, QString> fields)
+QCoro::Task<QByteArray> postRequest(ServiceContext context, QString path, QMap<QString, QString> fields)
 {
-    QUrl url = InputAPI::baseURL();
+    QUrl url = context.endpoint;
     QString basePath = url.path();
     if (!basePath.endsWith(u'/')) {
         basePath += u'/';
@@ -58,7 +57,7 @@ QCoro::Task<QByteArray> postRequest(HttpTransport& transport, QString path, QMap
 
     HttpRequest request(url, QByteArrayLiteral("POST"));
     request.timeout = 60s;
-    WrenikClientContext::make().apply(request);
+    context.client.apply(request);
     request.setHeader(QByteArrayLiteral("Content-Type"), QByteArrayLiteral("application/json"));
     QJsonObject object;
     for (auto it = fields.cbegin(); it != fields.cend(); ++it) {
@@ -68,10 +67,10 @@ QCoro::Task<QByteArray> postRequest(HttpTransport& transport, QString path, QMap
 
     HttpResponse response;
     try {
-        auto sending = transport.send(request);
+        auto sending = context.transport->send(request);
         response = co_await std::move(sending);
     } catch (...) {
-        WrenikRequestFailure::report(std::current_exception(), std::nullopt, request, u"http");
+        WrenikRequestFailure::report(std::current_exception(), std::nullopt, request, context.endpoint, u"http");
         throw;
     }
     if (response.status < 100 || response.status > 599) {
@@ -81,7 +80,7 @@ QCoro::Task<QByteArray> postRequest(HttpTransport& transport, QString path, QMap
         co_return response.body;
     }
     // The service's error body is never read.
-    WrenikRequestFailure::report(nullptr, response.status, request, u"http");
+    WrenikRequestFailure::report(nullptr, response.status, request, context.endpoint, u"http");
     if (response.status == 429) {
         throw MacAuthError::tooManyAttempts();
     }
@@ -101,9 +100,9 @@ MacIdentity::Tokens MacIdentity::Tokens::decode(const InputJsonReader& reader)
     return tokens;
 }
 
-MacIdentity::MacIdentity(HttpTransport& transport, std::shared_ptr<InputCredentialStore> store,
+MacIdentity::MacIdentity(ServiceContext context, std::shared_ptr<InputCredentialStore> store,
                          std::shared_ptr<QSettings> defaults)
-    : m_transport(transport), m_store(std::move(store)), m_defaults(std::move(defaults))
+    : m_context(std::move(context)), m_store(std::move(store)), m_defaults(std::move(defaults))
 {
 }
 
@@ -156,7 +155,7 @@ QCoro::Task<QUuid> MacIdentity::signIn(QString path, QMap<QString, QString> body
     // Copies: the sign-in may outlive this object.
     const std::shared_ptr<State> state = m_state;
     const std::shared_ptr<InputCredentialStore> store = m_store;
-    HttpTransport& transport = m_transport;
+    const ServiceContext context = m_context;
 
     if (state->authenticating) {
         throw MacAuthError::alreadyInProgress();
@@ -165,7 +164,7 @@ QCoro::Task<QUuid> MacIdentity::signIn(QString path, QMap<QString, QString> body
     const auto done = qScopeGuard([state] { state->authenticating = false; });
 
     body.insert(QStringLiteral("device_id"), canonicalText(installationID(*m_defaults)));
-    auto posting = postRequest(transport, std::move(path), std::move(body));
+    auto posting = postRequest(context, std::move(path), std::move(body));
     const QByteArray answer = co_await std::move(posting);
     const Tokens tokens = InputCoding::makeDecoder().decode<InputEnvelope<Tokens>>(answer).data;
 
@@ -187,7 +186,7 @@ QCoro::Task<void> MacIdentity::sendCode(QString email)
     QMap<QString, QString> body{{QStringLiteral("client_id"), WrenikClientContext::desktopClientID.toString()},
                                 {QStringLiteral("email"), email},
                                 {QStringLiteral("purpose"), QStringLiteral("register")}};
-    auto posting = postRequest(m_transport, QStringLiteral("identity/email/send-code"), std::move(body));
+    auto posting = postRequest(m_context, QStringLiteral("identity/email/send-code"), std::move(body));
     co_await std::move(posting);
 }
 
@@ -196,13 +195,13 @@ QCoro::Task<void> MacIdentity::confirmPasswordReset(QString email, QString code,
     QMap<QString, QString> body{{QStringLiteral("email"), email},
                                 {QStringLiteral("code"), code},
                                 {QStringLiteral("new_password"), newPassword}};
-    auto posting = postRequest(m_transport, QStringLiteral("identity/password/reset/confirm"), std::move(body));
+    auto posting = postRequest(m_context, QStringLiteral("identity/password/reset/confirm"), std::move(body));
     co_await std::move(posting);
 }
 
 QCoro::Task<QByteArray> MacIdentity::post(QString path, QMap<QString, QString> body)
 {
-    auto posting = postRequest(m_transport, std::move(path), std::move(body));
+    auto posting = postRequest(m_context, std::move(path), std::move(body));
     const QByteArray answer = co_await std::move(posting);
     co_return answer;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "service/MacProviderCredential.h"
+#include "service/ServiceContext.h"
 
 #include <QByteArray>
 #include <QMap>
@@ -11,7 +12,6 @@
 #include <memory>
 #include <optional>
 
-class HttpTransport;
 class InputCredentialStore;
 class InputJsonReader;
 class QSettings;
@@ -43,9 +43,9 @@ public:
 
     static constexpr QStringView installationIDKey = u"installationID";
 
-    // `transport` must outlive every request (the process's shared session does); `defaults` holds
-    // the installation identifier.
-    MacIdentity(HttpTransport& transport, std::shared_ptr<InputCredentialStore> store,
+    // Requests go to the context's endpoint over its transport; `defaults` holds the installation
+    // identifier.
+    MacIdentity(ServiceContext context, std::shared_ptr<InputCredentialStore> store,
                 std::shared_ptr<QSettings> defaults);
     virtual ~MacIdentity() = default;
 
@@ -87,7 +87,7 @@ private:
 
     QCoro::Task<QUuid> signIn(QString path, QMap<QString, QString> body);
 
-    HttpTransport& m_transport;
+    ServiceContext m_context;
     std::shared_ptr<InputCredentialStore> m_store;
     std::shared_ptr<QSettings> m_defaults;
     std::shared_ptr<State> m_state = std::make_shared<State>();

@@ -1,9 +1,7 @@
 #include "service/MacProviderSignIn.h"
 
 #include "core/CancellationError.h"
-#include "core/ServiceEndpointError.h"
 #include "core/URLError.h"
-#include "service/InputAPI.h"
 #include "service/URLComponents.h"
 
 #include <QCryptographicHash>
@@ -53,12 +51,12 @@ struct MacProviderSignIn::Session
 };
 
 MacProviderSignIn::MacProviderSignIn(Dependencies dependencies, QObject* parent)
-    : QObject(parent), m_clock(std::move(dependencies.clock)), m_openURL(std::move(dependencies.openURL)),
+    : QObject(parent), m_context(std::move(dependencies.context)), m_openURL(std::move(dependencies.openURL)),
       m_info(std::move(dependencies.info)), m_pendingTimeout(dependencies.pendingTimeout),
-      m_google(std::make_unique<GoogleSignInFlow>(*dependencies.transport, m_openURL,
-                                                  std::move(dependencies.googleEndpoints)))
+      m_google(
+          std::make_unique<GoogleSignInFlow>(*m_context.transport, m_openURL, std::move(dependencies.googleEndpoints)))
 {
-    Q_ASSERT(m_clock);
+    Q_ASSERT(m_context.clock);
 }
 
 MacProviderSignIn::~MacProviderSignIn()
@@ -99,7 +97,7 @@ QCoro::Task<MacProviderCredential> MacProviderSignIn::signInWithApple(QWindow* a
     const QString state = randomToken();
     const QString nonce = randomToken();
     const QString verifier = randomToken();
-    const QUrl url = authorizeURL(state, nonce, verifier);
+    const QUrl url = authorizeURL(m_context.endpoint, state, nonce, verifier);
 
     m_anchor = anchor;
     const QUuid requestID = QUuid::createUuid();
@@ -163,7 +161,7 @@ void MacProviderSignIn::finish(const QUuid& requestID, std::variant<QString, Mac
 
 void MacProviderSignIn::startExpiry(CancellationToken stop, std::function<void()> onExpiry)
 {
-    expireAfter(m_clock, m_pendingTimeout, std::move(stop), std::move(onExpiry));
+    expireAfter(m_context.clock, m_pendingTimeout, std::move(stop), std::move(onExpiry));
 }
 
 void MacProviderSignIn::handleOpenURL(const QString& url)
@@ -295,14 +293,13 @@ QString MacProviderSignIn::codeChallenge(const QString& verifier)
     return urlSafeBase64(QCryptographicHash::hash(verifier.toUtf8(), QCryptographicHash::Sha256));
 }
 
-QUrl MacProviderSignIn::authorizeURL(const QString& state, const QString& nonce, const QString& verifier)
+QUrl MacProviderSignIn::authorizeURL(const QUrl& endpoint, const QString& state, const QString& nonce,
+                                     const QString& verifier)
 {
-    QUrl url;
-    try {
-        url = InputAPI::baseURL();
-    } catch (const ServiceEndpointError&) {
+    if (endpoint.isRelative()) {
         throw MacProviderError(MacProviderError::Kind::unavailable);
     }
+    QUrl url = endpoint;
     QString path = url.path();
     if (!path.endsWith(u'/')) {
         path += u'/';

@@ -8,6 +8,7 @@
 #include "service/MacProviderCredential.h"
 #include "service/MacProviderError.h"
 #include "service/PendingResult.h"
+#include "service/ServiceContext.h"
 
 #include <QList>
 #include <QObject>
@@ -52,9 +53,9 @@ public:
 
     struct Dependencies
     {
-        std::shared_ptr<Clock> clock;
-        // For the Google token exchange; must outlive every sign-in (the shared session does).
-        HttpTransport* transport = nullptr;
+        // The service's endpoint for the Apple authorize address, the clock of the pending time-out
+        // and the transport of the Google token exchange.
+        ServiceContext context;
         // Shows a page in the user's browser; false when it could not.
         URLOpener openURL;
         // Where the Google client identifiers come from.
@@ -89,9 +90,9 @@ public:
     static QString randomToken();
     // The PKCE S256 challenge of a verifier (43 characters).
     static QString codeChallenge(const QString& verifier);
-    // The service's Apple authorize address for these values. Throws MacProviderError unavailable
-    // when no address can be formed.
-    static QUrl authorizeURL(const QString& state, const QString& nonce, const QString& verifier);
+    // The service's Apple authorize address under `endpoint` for these values. Throws
+    // MacProviderError unavailable when no address can be formed.
+    static QUrl authorizeURL(const QUrl& endpoint, const QString& state, const QString& nonce, const QString& verifier);
     // The authorization code of a callback address sent back with `expectedState`. Throws
     // MacProviderError: cancelled when the user refused, invalidResponse for anything else amiss.
     static QString callbackCode(const QString& url, const QString& expectedState);
@@ -108,7 +109,7 @@ private:
     void finish(const QUuid& requestID, std::variant<QString, MacProviderError> outcome);
     void startExpiry(CancellationToken stop, std::function<void()> onExpiry);
 
-    std::shared_ptr<Clock> m_clock;
+    ServiceContext m_context;
     URLOpener m_openURL;
     ApplicationInfo m_info;
     Clock::Duration m_pendingTimeout;

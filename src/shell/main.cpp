@@ -1,9 +1,14 @@
 #include "core/ApplicationInfo.h"
+#include "core/Clock.h"
+#include "core/InputProduct.h"
+#include "core/ServiceEndpoint.h"
 #include "core/ServiceEndpointError.h"
-#include "service/InputAPI.h"
+#include "core/WrenikClientContext.h"
+#include "service/HttpTransport.h"
 #include "service/MacClientTelemetry.h"
 #include "service/MacProviderSignIn.h"
 #include "service/OpenURLChannel.h"
+#include "service/ServiceContext.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -68,12 +73,24 @@ int main(int argc, char* argv[])
 
     // Every service client appends its paths to this address; an unusable one stops the program
     // here, before anything could be sent to it.
+    QUrl endpoint;
     try {
-        InputAPI::baseURL();
+        endpoint = ServiceEndpoint::baseURL();
     } catch (const ServiceEndpointError& error) {
         std::fprintf(stderr, "quibrel: %s\n", qUtf8Printable(error.message));
         return 2;
     }
+
+    // The composition root: the one context every engine of the service receives through its
+    // constructor. Nothing below reads the configuration, the clock or the session on its own.
+    const ServiceContext services{
+        .endpoint = endpoint,
+        .client = WrenikClientContext::make(ApplicationInfo::main()),
+        .product = InputProduct::current(),
+        .transport = std::make_shared<HttpTransport>(ServiceContext::sessionOptions()),
+        .clock = Clock::system(),
+    };
+    Q_UNUSED(services);
 
     return 0;
 }

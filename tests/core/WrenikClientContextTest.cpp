@@ -100,7 +100,7 @@ TEST(WrenikClientContextMake, SourceRevisionWinsOverReleaseSHA)
 
 TEST(WrenikClientContextMake, TheApplicationReportsItsBuiltVersion)
 {
-    const auto context = WrenikClientContext::make();
+    const auto context = WrenikClientContext::make(ApplicationInfo::main());
     ASSERT_TRUE(context.version.has_value());
     EXPECT_TRUE(QRegularExpression(QStringLiteral(R"(^\d+\.\d+\.\d+$)")).match(*context.version).hasMatch());
     EXPECT_TRUE(context.build.has_value());

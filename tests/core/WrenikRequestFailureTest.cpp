@@ -5,7 +5,6 @@
 #include "core/InputFailure.h"
 #include "core/NotificationCenter.h"
 #include "core/URLError.h"
-#include "support/ServiceEndpointTesting.h"
 
 #include <QCoreApplication>
 #include <QSignalSpy>
@@ -19,6 +18,8 @@ namespace {
 
 const QString jobID = QStringLiteral("3F2504E0-4F89-11D3-9A0C-0305E82C3301");
 
+const QUrl serviceEndpoint(QStringLiteral("https://api.example.com/v1"));
+
 HttpRequest serviceRequest(const QString& path, QByteArray method = "GET")
 {
     HttpRequest request(QUrl(QStringLiteral("https://api.example.com/v1/") + path), std::move(method));
@@ -29,14 +30,12 @@ HttpRequest serviceRequest(const QString& path, QByteArray method = "GET")
 class RequestFailureReport : public ::testing::Test
 {
 protected:
-    void SetUp() override { ServiceEndpointTesting::setBaseURL(QUrl(QStringLiteral("https://api.example.com/v1"))); }
-
     // What report() posts for one failure: the records received on the notification center.
     QList<WrenikRequestFailure> posted(std::exception_ptr error, std::optional<int> status, const HttpRequest& request,
                                        QStringView surface = u"http", const CancellationToken& task = {})
     {
         QSignalSpy spy(&NotificationCenter::instance(), &NotificationCenter::wrenikRequestFailure);
-        WrenikRequestFailure::report(std::move(error), status, request, surface, task);
+        WrenikRequestFailure::report(std::move(error), status, request, serviceEndpoint, surface, task);
         QList<WrenikRequestFailure> records;
         for (const auto& arguments : spy) {
             records.append(arguments.at(0).value<WrenikRequestFailure>());
@@ -191,7 +190,8 @@ TEST_F(RequestFailureReport, ReachesAnObserverOnTheMainThreadFromAWorker)
                          EXPECT_EQ(QThread::currentThread(), observer.thread());
                          received.append(failure);
                      });
-    std::thread worker([] { WrenikRequestFailure::report(nullptr, 502, serviceRequest(QStringLiteral("agora/x"))); });
+    std::thread worker(
+        [] { WrenikRequestFailure::report(nullptr, 502, serviceRequest(QStringLiteral("agora/x")), serviceEndpoint); });
     worker.join();
     EXPECT_TRUE(received.isEmpty()) << "delivered on the worker thread";
     QCoreApplication::processEvents();

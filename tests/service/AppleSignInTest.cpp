@@ -1,7 +1,7 @@
 #include "service/HttpTransport.h"
 #include "service/MacProviderError.h"
 #include "service/MacProviderSignIn.h"
-#include "support/ServiceEndpointTesting.h"
+#include "support/TestServiceContext.h"
 #include "support/VirtualClock.h"
 
 #include <QUrlQuery>
@@ -44,13 +44,10 @@ QCoro::Task<void> drive(MacProviderSignIn* signIn, std::shared_ptr<Outcome> outc
 class AppleSignIn : public testing::Test
 {
 protected:
-    void SetUp() override { ServiceEndpointTesting::setBaseURL(QUrl(QStringLiteral("https://api.example.com/v1"))); }
-
     std::unique_ptr<MacProviderSignIn> make(bool browserOpens = true)
     {
         MacProviderSignIn::Dependencies dependencies;
-        dependencies.clock = clock;
-        dependencies.transport = &transport;
+        dependencies.context = testServiceContext(QUrl(QStringLiteral("https://api.example.com/v1")), transport, clock);
         dependencies.openURL = [this, browserOpens](const QUrl& url) {
             opened.append(url);
             return browserOpens;
@@ -73,7 +70,7 @@ protected:
         return QStringLiteral("com.duskmarrowfield.wrenikmacos://auth/apple?state=%1&%2").arg(sentState, extra);
     }
 
-    HttpTransport transport;
+    std::shared_ptr<HttpTransport> transport = std::make_shared<HttpTransport>();
     std::shared_ptr<VirtualClock> clock = std::make_shared<VirtualClock>();
     QList<QUrl> opened;
 };

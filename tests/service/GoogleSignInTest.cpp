@@ -4,6 +4,7 @@
 #include "service/MacProviderSignIn.h"
 #include "support/FakeService.h"
 #include "support/LogCapture.h"
+#include "support/TestServiceContext.h"
 #include "support/TestTokens.h"
 #include "support/VirtualClock.h"
 
@@ -76,8 +77,7 @@ protected:
                                                 {ApplicationInfo::googleServerClientIDKey.toString(), serverClientID}})
     {
         MacProviderSignIn::Dependencies dependencies;
-        dependencies.clock = clock;
-        dependencies.transport = &transport;
+        dependencies.context = testServiceContext(service.url(QStringLiteral("/v1")), transport, clock);
         dependencies.info = ApplicationInfo(std::move(entries));
         dependencies.googleEndpoints.authorization = service.url(QStringLiteral("/o/oauth2/v2/auth"));
         dependencies.googleEndpoints.token = service.url(QStringLiteral("/token"));
@@ -105,7 +105,7 @@ protected:
     }
 
     FakeService service;
-    HttpTransport transport;
+    std::shared_ptr<HttpTransport> transport = std::make_shared<HttpTransport>();
     std::shared_ptr<VirtualClock> clock = std::make_shared<VirtualClock>();
     std::shared_ptr<HttpTransport> browser = std::make_shared<HttpTransport>();
     std::shared_ptr<BrowserVisit> lastVisit = std::make_shared<BrowserVisit>();

@@ -12,7 +12,7 @@
 #include "support/InputProductTesting.h"
 #include "support/LogCapture.h"
 #include "support/NamespacedKeychain.h"
-#include "support/ServiceEndpointTesting.h"
+#include "support/TestServiceContext.h"
 #include "support/TestTokens.h"
 #include "support/VirtualClock.h"
 
@@ -38,14 +38,11 @@ protected:
         ASSERT_TRUE(dataHome.isValid());
         previousDataHome = qgetenv("XDG_DATA_HOME");
         qputenv("XDG_DATA_HOME", dataHome.path().toLocal8Bit());
-        ServiceEndpointTesting::setBaseURL(service.url(QStringLiteral("/v1")));
 
         keychain = std::make_shared<NamespacedKeychain>(std::make_shared<SecretServiceKeychain>(),
                                                         QUuid::createUuid().toString(QUuid::WithoutBraces));
         store = std::make_shared<InputCredentialStore>(keychain, clock);
-        HttpTransport* http = &transport;
-        authentication = std::make_shared<InputAuthentication>(
-            store, [http](HttpRequest request) { return http->send(std::move(request)); }, clock);
+        authentication = std::make_shared<InputAuthentication>(context(), store);
         QObject::connect(&NotificationCenter::instance(), &NotificationCenter::wrenikRequestFailure, &receiver,
                          [this](const WrenikRequestFailure& failure) { reports.append(failure); });
     }
@@ -59,10 +56,16 @@ protected:
         qputenv("XDG_DATA_HOME", previousDataHome);
     }
 
-    InputAPI::Services services() { return {authentication, store, &transport, clock}; }
+    // The context of this test's clients: FakeService, the test's transport and virtual clock, and
+    // the product, when one carries the requests.
+    ServiceContext context(std::shared_ptr<InputProductAdapter> product = nullptr)
+    {
+        return testServiceContext(service.url(QStringLiteral("/v1")), transport, clock, std::move(product));
+    }
+    InputAPI::Services services() { return {authentication, store}; }
     InputAPI api(std::shared_ptr<InputProductAdapter> adapter = nullptr)
     {
-        return InputAPI(user, std::move(adapter), services());
+        return InputAPI(user, context(std::move(adapter)), services());
     }
 
     // An access token whose payload names `subject`; `label` tells tokens apart.
@@ -131,9 +134,8 @@ protected:
 
     QTemporaryDir dataHome;
     QByteArray previousDataHome;
-    ScopedProductRegistry registry;
     FakeService service;
-    HttpTransport transport;
+    std::shared_ptr<HttpTransport> transport = std::make_shared<HttpTransport>();
     std::shared_ptr<VirtualClock> clock = std::make_shared<VirtualClock>();
     std::shared_ptr<NamespacedKeychain> keychain;
     std::shared_ptr<InputCredentialStore> store;

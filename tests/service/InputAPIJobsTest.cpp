@@ -194,7 +194,7 @@ TEST_F(InputAPIJobs, AnUploadLostOnAKeptAliveConnectionIsSentOnceThenLookedUpOnc
 {
     // An earlier request left a kept-alive connection; the server closes it once the upload is read.
     service.on("GET", "/v1/input-capabilities", Reply::json("{}"));
-    awaitTask(transport.send(HttpRequest(service.url(QStringLiteral("/v1/input-capabilities")))));
+    awaitTask(transport->send(HttpRequest(service.url(QStringLiteral("/v1/input-capabilities")))));
     service.on("POST", uploadPath, Reply::withEnding(Reply::Ending::CloseWhenReused));
     service.on("GET", lookupPath(), envelope(jobJson(jobId, job.clientRequestId, QStringLiteral("succeeded"))));
 

@@ -358,7 +358,7 @@ TEST_F(InputAPIRequest, AKeyringLockedInFlightIsUnavailableStorageNotAChangedAcc
 TEST_F(InputAPIRequest, ASessionOfAnotherUserIsNeverUsed)
 {
     signIn();
-    const auto outcome = settle(InputAPI(QUuid::createUuid(), nullptr, services())
+    const auto outcome = settle(InputAPI(QUuid::createUuid(), context(), services())
                                     .request<EmptyInputResponse>({.path = QStringLiteral("input-capabilities")}));
     EXPECT_EQ(codeOf(outcome.failure), u"INPUT_ACCOUNT_CHANGED");
     EXPECT_EQ(service.requestCount(), 0);

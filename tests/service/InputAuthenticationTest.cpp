@@ -1,17 +1,17 @@
+#include "service/InputAuthentication.h"
 #include "core/InputEncoder.h"
 #include "core/NotificationCenter.h"
 #include "core/URLError.h"
 #include "core/WrenikRefreshError.h"
 #include "core/WrenikRequestFailure.h"
 #include "service/HttpTransport.h"
-#include "service/InputAuthentication.h"
 #include "store/InputCredentialStore.h"
 #include "store/InputSharedStorage.h"
 #include "support/FailureCodes.h"
 #include "support/FakeKeychain.h"
 #include "support/FakeService.h"
 #include "support/InputProductTesting.h"
-#include "support/ServiceEndpointTesting.h"
+#include "support/TestServiceContext.h"
 #include "support/VirtualTimeRunner.h"
 
 #include <QDir>
@@ -40,9 +40,10 @@ const QString refreshPath = QStringLiteral("/v1/identity/refresh-token");
 // An access token whose payload names `subject`.
 QString tokenFor(const QUuid& subject, const QString& salt = QStringLiteral("1"))
 {
-    const QByteArray payload = QJsonDocument(QJsonObject{{QStringLiteral("sub"), subject.toString(QUuid::WithoutBraces)},
-                                                         {QStringLiteral("n"), salt}})
-                                   .toJson(QJsonDocument::Compact);
+    const QByteArray payload =
+        QJsonDocument(
+            QJsonObject{{QStringLiteral("sub"), subject.toString(QUuid::WithoutBraces)}, {QStringLiteral("n"), salt}})
+            .toJson(QJsonDocument::Compact);
     return QStringLiteral("eyJhbGciOiJIUzI1NiJ9.") +
            QString::fromLatin1(payload.toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals)) +
            QStringLiteral(".sig");
@@ -62,11 +63,7 @@ QByteArray refreshedReply(const QUuid& replyUser, const QUuid& tokenSubject,
 class InputAuthenticationTest : public ::testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        ServiceEndpointTesting::setBaseURL(service.url(QStringLiteral("/v1")));
-        authentication.refreshLockTimeoutSeconds = 30;
-    }
+    void SetUp() override { authentication.refreshLockTimeoutSeconds = 30; }
 
     // A stored session whose access token expires `secondsLeft` from the virtual now.
     InputCredentials storeSession(double secondsLeft)
@@ -106,19 +103,22 @@ protected:
         return QTest::qWaitFor([this] { return clock->pendingSleepers() > 0; }, 5000);
     }
 
-    ScopedProductRegistry registry;
+    // The context of this test's clients, with a product when one owns the session.
+    ServiceContext context(std::shared_ptr<InputProductAdapter> product = nullptr)
+    {
+        return testServiceContext(service.url(QStringLiteral("/v1")), transport, clock, std::move(product));
+    }
+
     FakeService service;
-    HttpTransport transport;
+    std::shared_ptr<HttpTransport> transport = std::make_shared<HttpTransport>();
     std::vector<HttpRequest> sent;
     std::shared_ptr<VirtualClock> clock = std::make_shared<VirtualClock>(QDateTime::currentDateTimeUtc());
     std::shared_ptr<FakeKeychain> keychain = std::make_shared<FakeKeychain>();
     std::shared_ptr<InputCredentialStore> store = std::make_shared<InputCredentialStore>(keychain, clock);
-    InputAuthentication authentication{store,
-                                       [this](HttpRequest request) {
+    InputAuthentication authentication{context(), store, [this](HttpRequest request) {
                                            sent.push_back(request);
-                                           return transport.send(std::move(request));
-                                       },
-                                       clock};
+                                           return transport->send(std::move(request));
+                                       }};
 };
 
 TEST_F(InputAuthenticationTest, FreshTokenIsReturnedWithoutARequest)
@@ -275,7 +275,7 @@ TEST_F(InputAuthenticationTest, ARefreshWhoseAnswerIsLostTwiceSendsTwoRequestsIn
     // An earlier request left a kept-alive connection. The server closes it once the refresh is
     // read, and closes the fresh connection of the retry the same way.
     service.on("GET", "/v1/input-capabilities", Reply::json("{}"));
-    run(transport.send(HttpRequest(service.url(QStringLiteral("/v1/input-capabilities")))));
+    run(transport->send(HttpRequest(service.url(QStringLiteral("/v1/input-capabilities")))));
     service.enqueue("POST", refreshPath, Reply::withEnding(Reply::Ending::CloseWhenReused));
     service.enqueue("POST", refreshPath, Reply::withEnding(Reply::Ending::CloseWithoutReply));
     service.on("POST", refreshPath, Reply::json(refreshedReply(user, user)));
@@ -422,8 +422,8 @@ TEST_F(InputAuthenticationTest, RegisteredProductHandsOutItsOwnCredentials)
 {
     auto product = std::make_shared<FakeProductAdapter>();
     product->credentials = InputCredentials(QStringLiteral("a"), QStringLiteral("r"), 0, 0, otherUser);
-    InputProduct::registerProduct(product);
-    EXPECT_EQ(run(authentication.currentCredentials(QStringLiteral("rejected"))).userId, otherUser);
+    InputAuthentication productAuthentication(context(product), store);
+    EXPECT_EQ(run(productAuthentication.currentCredentials(QStringLiteral("rejected"))).userId, otherUser);
     EXPECT_EQ(product->rejectedTokens, QStringList{QStringLiteral("rejected")});
     EXPECT_EQ(service.requestCount(), 0);
 }
@@ -453,8 +453,7 @@ INSTANTIATE_TEST_SUITE_P(Dates, ServiceDateTest,
                                            DateCase{"2025-03-01T09:30:00.5Z", 1740821400.5},
                                            DateCase{"2025-03-01T10:30:00+01:00", 1740821400.0},
                                            DateCase{"2025-03-01T09:30:00", std::nullopt},
-                                           DateCase{"2025-02-30T09:30:00Z", std::nullopt},
-                                           DateCase{"", std::nullopt}));
+                                           DateCase{"2025-02-30T09:30:00Z", std::nullopt}, DateCase{"", std::nullopt}));
 
 } // namespace
 void PrintTo(const InputCredentials& c, std::ostream* os);

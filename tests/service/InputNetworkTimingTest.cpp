@@ -1,12 +1,11 @@
+#include "service/InputNetworkTiming.h"
 #include "core/HttpRequest.h"
 #include "core/NotificationCenter.h"
 #include "core/URLError.h"
 #include "core/WrenikRequestFailure.h"
 #include "service/HttpTransport.h"
-#include "service/InputNetworkTiming.h"
 #include "support/FakeService.h"
 #include "support/LogCapture.h"
-#include "support/ServiceEndpointTesting.h"
 
 #include <QLoggingCategory>
 #include <QRegularExpression>
@@ -40,7 +39,8 @@ int send(HttpTransport& transport, HttpRequest request, std::optional<QUuid> id 
 }
 
 // The stage names of the latency lines, in order, after checking that each names `request`.
-QStringList stages(const LogCapture& capture, const QString& request = QStringLiteral("3F2504E0-4F89-11D3-9A0C-0305E82C3301"))
+QStringList stages(const LogCapture& capture,
+                   const QString& request = QStringLiteral("3F2504E0-4F89-11D3-9A0C-0305E82C3301"))
 {
     static const QRegularExpression line(QStringLiteral(R"(^stage=(\w+) request=([\w-]+) elapsed_ms=[0-9.]+$)"));
     QStringList names;
@@ -56,7 +56,10 @@ QStringList stages(const LogCapture& capture, const QString& request = QStringLi
 class NetworkTiming : public ::testing::Test
 {
 protected:
-    void SetUp() override { QLoggingCategory::setFilterRules(QStringLiteral("app.quibrel.input.signposts.debug=true")); }
+    void SetUp() override
+    {
+        QLoggingCategory::setFilterRules(QStringLiteral("app.quibrel.input.signposts.debug=true"));
+    }
     void TearDown() override { QLoggingCategory::setFilterRules(QString()); }
 
     LogCapture capture;
@@ -101,8 +104,7 @@ TEST_F(NetworkTiming, ARedirectWritesOneGroupPerTransaction)
     ASSERT_EQ(send(transport, HttpRequest(service.url("/v1/old"))), 200);
     EXPECT_EQ(stages(capture), QStringList({"dns", "connect", "upload", "wait_response", "download", "upload",
                                             "wait_response", "download"}));
-    EXPECT_EQ(capture.messages(signposts),
-              QStringList({"event HTTP connection new", "event HTTP connection reused"}));
+    EXPECT_EQ(capture.messages(signposts), QStringList({"event HTTP connection new", "event HTTP connection reused"}));
 }
 
 TEST_F(NetworkTiming, WithoutAnIdTheLinesSayNone)
@@ -128,10 +130,10 @@ TEST_F(NetworkTiming, APhaseMissingAPointIsSkippedAndTheRestWritten)
 
     InputNetworkTiming(requestID).didFinishCollectingMetrics({reached, backwards});
 
-    EXPECT_EQ(stages(capture), QStringList({"download"})) << "no request end: no upload, no wait; a negative upload is dropped";
+    EXPECT_EQ(stages(capture), QStringList({"download"}))
+        << "no request end: no upload, no wait; a negative upload is dropped";
     EXPECT_TRUE(capture.messages(latency).value(0).endsWith(QStringLiteral("elapsed_ms=0.500000")));
-    EXPECT_EQ(capture.messages(signposts),
-              QStringList({"event HTTP connection reused", "event HTTP connection new"}));
+    EXPECT_EQ(capture.messages(signposts), QStringList({"event HTTP connection reused", "event HTTP connection new"}));
 }
 
 TEST_F(NetworkTiming, NoTransactionWritesNothing)
@@ -143,7 +145,6 @@ TEST_F(NetworkTiming, NoTransactionWritesNothing)
 TEST(NetworkPrivacy, NoLogLineOrFailureRecordCarriesAHeaderOrABody)
 {
     FakeService service;
-    ServiceEndpointTesting::setBaseURL(service.url(QStringLiteral("/v1")));
     Reply echoing = Reply::json(R"({"data":{"token":"secret-answer"}})");
     echoing.headers.append(FakeService::Header{"Set-Cookie", "session=secret-cookie"});
     service.on("POST", "/v1/input", echoing);
@@ -170,10 +171,11 @@ TEST(NetworkPrivacy, NoLogLineOrFailureRecordCarriesAHeaderOrABody)
 
     EXPECT_EQ(send(transport, upload), 200);
     EXPECT_EQ(send(transport, receipt), 500);
-    WrenikRequestFailure::report(nullptr, 500, receipt);
+    WrenikRequestFailure::report(nullptr, 500, receipt, service.url(QStringLiteral("/v1")));
     const int timedOut = send(transport, history);
     EXPECT_EQ(timedOut, URLError::timedOut);
-    WrenikRequestFailure::report(std::make_exception_ptr(URLError(timedOut)), std::nullopt, history);
+    WrenikRequestFailure::report(std::make_exception_ptr(URLError(timedOut)), std::nullopt, history,
+                                 service.url(QStringLiteral("/v1")));
     QLoggingCategory::setFilterRules(QString());
 
     ASSERT_EQ(reports.size(), 2);

@@ -17,7 +17,6 @@
 #include "support/FakeService.h"
 #include "support/InputProductTesting.h"
 #include "support/PostedEvents.h"
-#include "support/ServiceEndpointTesting.h"
 #include "support/VirtualTimeRunner.h"
 #include "translation/TranslationServiceError.h"
 
@@ -95,18 +94,14 @@ QStringList idsOf(const QList<Event>& events)
 class TelemetryTest : public ::testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        ServiceEndpointTesting::setBaseURL(service.url(QStringLiteral("/v1")));
-        service.on("POST", eventsPath, Reply::json("{}", 202));
-    }
+    void SetUp() override { service.on("POST", eventsPath, Reply::json("{}", 202)); }
 
     std::unique_ptr<MacClientTelemetry> make(bool automaticallyFlush = true)
     {
         MacClientTelemetry::Dependencies dependencies{
             .credentials = store,
-            .clock = clock,
-            .client = client,
+            .context =
+                ServiceContext{.endpoint = endpoint(), .client = client, .transport = sharedSession, .clock = clock},
             .session = {},
             .launchEnvironment = [this] { return launch; },
             .automaticallyFlush = automaticallyFlush,
@@ -153,8 +148,11 @@ protected:
                                      QUuid::createUuid()));
     }
 
-    ScopedProductRegistry registry;
+    QUrl endpoint() const { return service.url(QStringLiteral("/v1")); }
+
     FakeService service;
+    // The session of the other clients, which telemetry never uses.
+    std::shared_ptr<HttpTransport> sharedSession = std::make_shared<HttpTransport>(ServiceContext::sessionOptions());
     std::shared_ptr<VirtualClock> clock = std::make_shared<VirtualClock>();
     std::shared_ptr<FakeKeychain> keychain = std::make_shared<FakeKeychain>();
     std::shared_ptr<InputCredentialStore> store = std::make_shared<InputCredentialStore>(keychain, clock);
@@ -247,10 +245,10 @@ TEST_F(TelemetryTest, AFailurePostedOnAnotherThreadIsRecordedOnThisOne)
 TEST_F(TelemetryTest, AReportedRequestFailureBecomesAnEventWithItsFields)
 {
     on(false);
-    HttpRequest request(QUrl(InputAPI::baseURL().toString() + QStringLiteral("/input-jobs/ABC/cancellation")),
+    HttpRequest request(QUrl(endpoint().toString() + QStringLiteral("/input-jobs/ABC/cancellation")),
                         QByteArrayLiteral("PUT"));
     request.setHeader(QByteArrayLiteral("X-Request-ID"), QByteArrayLiteral("8d3c2b1a-0f4e-4a5b-9c6d-7e8f9a0b1c2d"));
-    WrenikRequestFailure::report(nullptr, 404, request);
+    WrenikRequestFailure::report(nullptr, 404, request, endpoint());
     EXPECT_TRUE(telemetry->events().isEmpty()) << "recorded from the event loop, not inside the reporter";
     ASSERT_TRUE(servePostedEvents());
 
@@ -629,10 +627,9 @@ TEST_F(TelemetryTest, AfterAResetTheSameEventIsQueuedAgain)
 TEST_F(TelemetryTest, ABatchCarriesTheSchemaTheClientAndEachEvent)
 {
     on();
-    HttpRequest request(QUrl(InputAPI::baseURL().toString() + QStringLiteral("/input-jobs/ABC")),
-                        QByteArrayLiteral("GET"));
+    HttpRequest request(QUrl(endpoint().toString() + QStringLiteral("/input-jobs/ABC")), QByteArrayLiteral("GET"));
     request.setHeader(QByteArrayLiteral("X-Request-ID"), QByteArrayLiteral("8D3C2B1A-0F4E-4A5B-9C6D-7E8F9A0B1C2D"));
-    WrenikRequestFailure::report(nullptr, 404, request);
+    WrenikRequestFailure::report(nullptr, 404, request, endpoint());
     ASSERT_TRUE(servePostedEvents());
     ASSERT_EQ(telemetry->events().size(), 1);
     const QString eventID = telemetry->events().first().id.toString(QUuid::WithoutBraces).toLower();
@@ -810,11 +807,11 @@ TEST_F(TelemetryTest, NothingPersonalGoesIntoABatch)
                                       TranslationMode::media);
     telemetry->recordInputFailure(InputIssue(InputIssue::Kind::pasteUnconfirmed, InputIssue::Stage::delivery, true),
                                   QStringLiteral("5b7a0c2e-1d3f-4e5a-8b9c-0d1e2f3a4b5c"));
-    HttpRequest request(QUrl(InputAPI::baseURL().toString() + QStringLiteral("/identity/email/login?email=") + email),
+    HttpRequest request(QUrl(endpoint().toString() + QStringLiteral("/identity/email/login?email=") + email),
                         QByteArrayLiteral("POST"));
     request.body = QStringLiteral("{\"email\":\"%1\",\"password\":\"hunter2\"}").arg(email).toUtf8();
     request.setHeader(QByteArrayLiteral("Authorization"), "Bearer " + token.toUtf8());
-    WrenikRequestFailure::report(nullptr, 401, request);
+    WrenikRequestFailure::report(nullptr, 401, request, endpoint());
     ASSERT_TRUE(servePostedEvents());
     ASSERT_EQ(telemetry->events().size(), 5);
     runPendingFlush();
@@ -866,9 +863,8 @@ TEST_F(TelemetryTest, ARefusedEmailSignInIsRecordedWithoutTheAddressOrPassword)
                Reply::json(QByteArrayLiteral("{\"error\":\"no account grace.hopper@example.com\"}"), 401));
     on();
     QTemporaryDir defaultsDir;
-    HttpTransport transport;
     MacIdentity identity(
-        transport, store,
+        testServiceContext(endpoint(), std::make_shared<HttpTransport>(), clock), store,
         std::make_shared<QSettings>(defaultsDir.filePath(QStringLiteral("defaults.ini")), QSettings::IniFormat));
 
     bool refused = false;
@@ -910,8 +906,7 @@ TEST_F(PipelineTelemetryTest, AJobTheServiceDoesNotKnowIsOneEventUnderItsRequest
     const InputCredentials session = signIn();
     MacClientTelemetry telemetry(MacClientTelemetry::Dependencies{
         .credentials = store,
-        .clock = clock,
-        .client = WrenikClientContext::make(),
+        .context = context(),
         .session = {},
         .launchEnvironment = [] { return MacClientTelemetry::LaunchEnvironment{}; },
         .automaticallyFlush = false,
@@ -1174,7 +1169,7 @@ TEST_F(TelemetryTest, NoFlushIsScheduledWhenFlushingIsNotAutomatic)
 TEST_F(TelemetryTest, UploadsGoOnASessionOfTheirOwnWithShortTimeouts)
 {
     on();
-    EXPECT_NE(&telemetry->session(), &InputAPI::session());
+    EXPECT_NE(&telemetry->session(), sharedSession.get());
     EXPECT_EQ(telemetry->session().options().requestTimeout, 1500ms);
     EXPECT_EQ(telemetry->session().options().resourceTimeout, 3000ms);
 }

@@ -12,7 +12,7 @@
 #include "support/FakeKeychain.h"
 #include "support/FakeService.h"
 #include "support/InputProductTesting.h"
-#include "support/ServiceEndpointTesting.h"
+#include "support/TestServiceContext.h"
 #include "support/TestTokens.h"
 #include "support/VirtualClock.h"
 
@@ -57,7 +57,8 @@ QJsonObject bodyOf(const FakeService::Request& request)
 }
 
 // What an awaited operation ended in: its value, or a short description of its error.
-template <typename T> struct Ended
+template <typename T>
+struct Ended
 {
     std::optional<T> value;
     QString error;
@@ -80,7 +81,8 @@ QString describe(std::exception_ptr error)
     }
 }
 
-template <typename T> QCoro::Task<Ended<T>> ending(QCoro::Task<T> task)
+template <typename T>
+QCoro::Task<Ended<T>> ending(QCoro::Task<T> task)
 {
     Ended<T> ended;
     try {
@@ -103,7 +105,8 @@ QCoro::Task<Ended<bool>> ending(QCoro::Task<void> task)
     co_return ended;
 }
 
-template <typename Task> auto finish(Task task)
+template <typename Task>
+auto finish(Task task)
 {
     return QCoro::waitFor(ending(std::move(task)));
 }
@@ -111,11 +114,7 @@ template <typename Task> auto finish(Task task)
 class MacIdentityTest : public testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        ServiceEndpointTesting::setBaseURL(service.url(QStringLiteral("/v1")));
-        store->clear();
-    }
+    void SetUp() override { store->clear(); }
 
     std::optional<InputCredentials> stored() const { return store->load(); }
 
@@ -124,16 +123,16 @@ protected:
         return MacIdentity::installationID(*defaults).toString(QUuid::WithoutBraces).toUpper();
     }
 
-    ScopedProductRegistry registry;
     FakeService service;
-    HttpTransport transport;
     QTemporaryDir directory;
     std::shared_ptr<FakeKeychain> keychain = std::make_shared<FakeKeychain>();
     std::shared_ptr<InputCredentialStore> store =
         std::make_shared<InputCredentialStore>(keychain, std::make_shared<VirtualClock>());
     std::shared_ptr<QSettings> defaults =
         std::make_shared<QSettings>(directory.filePath(QStringLiteral("defaults.ini")), QSettings::IniFormat);
-    MacIdentity identity{transport, store, defaults};
+    MacIdentity identity{testServiceContext(service.url(QStringLiteral("/v1")), std::make_shared<HttpTransport>(),
+                                            std::make_shared<VirtualClock>()),
+                         store, defaults};
 };
 
 } // namespace

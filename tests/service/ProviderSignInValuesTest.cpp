@@ -1,7 +1,6 @@
 #include "service/MacProviderError.h"
 #include "service/MacProviderSignIn.h"
 #include "service/URLComponents.h"
-#include "support/ServiceEndpointTesting.h"
 
 #include <QRegularExpression>
 #include <QSet>
@@ -53,10 +52,10 @@ TEST(ProviderSignInValues, CodeChallengeIsTheS256OfTheVerifier)
 
 TEST(ProviderSignInValues, AuthorizeAddressCarriesTheValuesInOrder)
 {
-    ServiceEndpointTesting::setBaseURL(QUrl(QStringLiteral("https://api.example.com/v1")));
     const QString verifier = QStringLiteral("dBjftJeZ4CVP-mB92K27uhbUJU1p1r_wW1gFWFOEjXk");
     const QUrl url =
-        MacProviderSignIn::authorizeURL(QStringLiteral("the-state"), QStringLiteral("the-nonce"), verifier);
+        MacProviderSignIn::authorizeURL(QUrl(QStringLiteral("https://api.example.com/v1")), QStringLiteral("the-state"),
+                                        QStringLiteral("the-nonce"), verifier);
 
     EXPECT_EQ(url.scheme(), QStringLiteral("https"));
     EXPECT_EQ(url.host(), QStringLiteral("api.example.com"));

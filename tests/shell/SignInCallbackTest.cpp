@@ -2,7 +2,7 @@
 #include "service/MacProviderError.h"
 #include "service/MacProviderSignIn.h"
 #include "service/OpenURLChannel.h"
-#include "support/ServiceEndpointTesting.h"
+#include "support/TestServiceContext.h"
 #include "support/VirtualClock.h"
 
 #include <QFile>
@@ -33,7 +33,6 @@ QCoro::Task<void> drive(MacProviderSignIn* signIn, std::shared_ptr<std::optional
 // the running instance, whose waiting Apple sign-in completes.
 TEST(SignInCallback, SecondProcessHandsTheCallbackToTheRunningInstance)
 {
-    ServiceEndpointTesting::setBaseURL(QUrl(QStringLiteral("https://api.example.com/v1")));
     QTemporaryDir runtime;
     ASSERT_TRUE(runtime.isValid());
     OpenURLChannel channel(runtime.filePath(QStringLiteral("quibrel-open-url")));
@@ -41,9 +40,8 @@ TEST(SignInCallback, SecondProcessHandsTheCallbackToTheRunningInstance)
 
     QList<QUrl> opened;
     MacProviderSignIn::Dependencies dependencies;
-    dependencies.clock = std::make_shared<VirtualClock>();
-    HttpTransport transport;
-    dependencies.transport = &transport;
+    dependencies.context = testServiceContext(QUrl(QStringLiteral("https://api.example.com/v1")),
+                                              std::make_shared<HttpTransport>(), std::make_shared<VirtualClock>());
     dependencies.openURL = [&opened](const QUrl& url) {
         opened.append(url);
         return true;
