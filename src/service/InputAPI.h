@@ -98,10 +98,10 @@ public:
         co_return std::move(**result);
     }
 
-    // The pipeline of a copy of this client as a Sender, returning the success body after `read` (when
-    // given) has read it. The query after a "?" in the path is split
-    // into its items, which are sent encoded again; the path before it is checked as above. A
-    // request for another user fails with "INPUT_ACCOUNT_CHANGED".
+    // The pipeline of a copy of this client as a Sender, returning the success body after the
+    // request's reader (when given) has read it. The query after a "?" in the path is split into its
+    // items, which are sent encoded again; the path before it is checked as above. A request for
+    // another user fails with "INPUT_ACCOUNT_CHANGED".
     Sender sender() const;
 
     // Obtains a usable session ahead of need (a renewal, when due, happens now instead of at the
