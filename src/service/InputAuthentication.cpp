@@ -77,7 +77,8 @@ QCoro::Task<InputCredentials> InputAuthentication::currentCredentials(std::optio
 QCoro::Task<InputCredentials> InputAuthentication::performRefresh(QUuid userId,
                                                                   std::optional<QString> rejectedAccessToken)
 {
-    auto resolving = Background::run([] { return InputSharedStorage::rootDirectory(); });
+    auto resolving =
+        Background::run([product = m_context.product] { return InputSharedStorage::rootDirectory(product); });
     const QString root = co_await std::move(resolving);
     auto acquiring = InputFileLease::acquire(QDir(root).filePath(QStringLiteral("refresh.lock")),
                                              refreshLockTimeoutSeconds, m_clock);

@@ -22,8 +22,9 @@ const QString credentialsLock = QStringLiteral("credentials.lock");
 
 } // namespace
 
-InputCredentialStore::InputCredentialStore(std::shared_ptr<Keychain> keychain, std::shared_ptr<Clock> clock)
-    : m_keychain(std::move(keychain)), m_clock(std::move(clock))
+InputCredentialStore::InputCredentialStore(std::shared_ptr<Keychain> keychain, std::shared_ptr<Clock> clock,
+                                           std::shared_ptr<InputProductAdapter> product)
+    : m_keychain(std::move(keychain)), m_clock(std::move(clock)), m_product(std::move(product))
 {
 }
 
@@ -44,8 +45,8 @@ InputCredentialStore::Read InputCredentialStore::read() const
     } catch (...) {
         return {ReadStatus::none, std::nullopt};
     }
-    if (const auto product = InputProduct::current()) {
-        auto stored = product->storedCredentials();
+    if (m_product) {
+        auto stored = m_product->storedCredentials();
         return {stored ? ReadStatus::found : ReadStatus::none, std::move(stored)};
     }
     const Keychain::ReadResult item = m_keychain->copyMatching(keychainQuery(ApplicationInfo::main()), true);
@@ -81,10 +82,10 @@ template <typename Body>
 auto InputCredentialStore::underLock(Body&& body)
 {
     InputProduct::requireConfigured();
-    if (InputProduct::current()) {
+    if (m_product) {
         throw InputFailure(QStringLiteral("INPUT_PRODUCT_AUTH_OWNED"));
     }
-    const QString root = InputSharedStorage::rootDirectory();
+    const QString root = InputSharedStorage::rootDirectory(m_product);
     return InputSharedStorage::withFileLock(QDir(root).filePath(credentialsLock), std::forward<Body>(body));
 }
 
@@ -103,7 +104,7 @@ void InputCredentialStore::writeItem(const QByteArray& data)
 void InputCredentialStore::removeUserDirectory(const QUuid& userId) const
 {
     try {
-        InputSharedStorage(userId, std::nullopt, *m_clock).removeAll();
+        InputSharedStorage(userId, InputSharedStorage::rootDirectory(m_product), *m_clock).removeAll();
     } catch (...) {
         // The keychain change stands; a directory left behind is only space.
     }
@@ -169,7 +170,7 @@ bool InputCredentialStore::clearIfRejected(const WrenikRefreshError& error,
                                            const std::function<void()>& followUp)
 {
     InputProduct::requireConfigured();
-    if (InputProduct::current()) {
+    if (m_product) {
         throw InputFailure(QStringLiteral("INPUT_PRODUCT_AUTH_OWNED"));
     }
     if (!error.isTerminal()) {

@@ -9,13 +9,14 @@
 
 class ApplicationInfo;
 class Clock;
+class InputProductAdapter;
 class WrenikRefreshError;
 
 // Keeps the one signed-in session of the machine as a keychain item shared by every client of the
 // service. Every write runs under "credentials.lock" in the store root, so two processes never
 // interleave a read-check-write; clearing a session, or replacing it by another user's, also deletes
-// the earlier user's directory of the shared store. When a product is registered, the product owns
-// the session: reads ask it and writes are refused with "INPUT_PRODUCT_AUTH_OWNED".
+// the earlier user's directory of the shared store. When the store is given a product, the product
+// owns the session: reads ask it and writes are refused with "INPUT_PRODUCT_AUTH_OWNED".
 //
 // Every call blocks (keyring, lock file): run it off the UI thread. Tokens never reach a log, a
 // file other than the keyring, or an error.
@@ -40,7 +41,9 @@ public:
         std::optional<InputCredentials> credentials;
     };
 
-    InputCredentialStore(std::shared_ptr<Keychain> keychain, std::shared_ptr<Clock> clock);
+    // `product`, when given, owns the session (see above); this application passes none.
+    InputCredentialStore(std::shared_ptr<Keychain> keychain, std::shared_ptr<Clock> clock,
+                         std::shared_ptr<InputProductAdapter> product = nullptr);
 
     // The identifying attributes of the item: service, account and the configured access group (a
     // non-empty text without an unexpanded "$(" build variable, used verbatim).
@@ -80,4 +83,5 @@ private:
 
     std::shared_ptr<Keychain> m_keychain;
     std::shared_ptr<Clock> m_clock;
+    std::shared_ptr<InputProductAdapter> m_product;
 };

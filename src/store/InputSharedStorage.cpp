@@ -114,9 +114,14 @@ InputSharedStorage::InputSharedStorage(const QUuid& userId, const std::optional<
 
 QString InputSharedStorage::rootDirectory()
 {
+    return rootDirectory(InputProduct::current());
+}
+
+QString InputSharedStorage::rootDirectory(const std::shared_ptr<InputProductAdapter>& product)
+{
     InputProduct::requireConfigured();
-    // A registered product keeps the store where it likes; its root is used as it is.
-    if (const std::shared_ptr<InputProductAdapter> product = InputProduct::current()) {
+    // A product keeps the store where it likes; its root is used as it is.
+    if (product) {
         return product->storageRoot();
     }
     const QString dataHome = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);

@@ -10,11 +10,13 @@
 
 #include <chrono>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <type_traits>
 #include <utility>
 
 class Clock;
+class InputProductAdapter;
 struct InputCache;
 
 // One user's directory of the shared file store: the offline cache, the capture records exchanged
@@ -38,8 +40,10 @@ public:
     // no partly opened store is returned.
     InputSharedStorage(const QUuid& userId, const std::optional<QString>& storeRoot, const Clock& clock);
 
-    // The store root shared by every user: the registered product's root, otherwise
+    // The store root shared by every user: the product's root, otherwise
     // <XDG data home>/com.duskmarrowfield.wrenikmacos/VoiceInput-v1, created (0700) on every call.
+    static QString rootDirectory(const std::shared_ptr<InputProductAdapter>& product);
+    // The same for the registered product, if any.
     static QString rootDirectory();
     // The registered product's app group, else "group.com.duskmarrowfield.wrenik".
     static QString appGroupIdentifier();

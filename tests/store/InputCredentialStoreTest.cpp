@@ -206,7 +206,7 @@ TEST_F(InputCredentialStoreTest, RegisteredProductOwnsTheSession)
 {
     auto product = std::make_shared<FakeProductAdapter>();
     product->credentials = session(userB);
-    InputProduct::registerProduct(product);
+    InputCredentialStore store(keychain, clock, product);
     EXPECT_EQ(store.load()->userId, userB);
     for (const auto& write : std::vector<std::function<void()>>{[&] { store.save(session(userA)); },
                                                                 [&] { store.clear(); },
