@@ -1,0 +1,573 @@
+#include "platform/linux/AtspiFocusedElementReader.h"
+
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusVariant>
+#include <QFile>
+#include <QLoggingCategory>
+#include <QVariant>
+
+#include <algorithm>
+#include <unistd.h>
+#include <vector>
+
+// C libraries last: Xlib's macros (None, Bool, Status) break Qt's headers.
+#include <atspi/atspi.h>
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/extensions/XInput2.h>
+#include <X11/extensions/XTest.h>
+
+namespace {
+
+Q_LOGGING_CATEGORY(lcAccessibility, "app.quibrel.platform.accessibility")
+
+const QString a11yService = QStringLiteral("org.a11y.Bus");
+const QString a11yPath = QStringLiteral("/org/a11y/bus");
+const QString propertiesInterface = QStringLiteral("org.freedesktop.DBus.Properties");
+const QString statusInterface = QStringLiteral("org.a11y.Status");
+
+// A GObject reference of our own.
+template <typename T> struct GRef
+{
+    T* object = nullptr;
+    GRef() = default;
+    explicit GRef(T* adopted) : object(adopted) {}
+    GRef(const GRef&) = delete;
+    GRef& operator=(const GRef&) = delete;
+    GRef(GRef&& other) noexcept : object(other.object) { other.object = nullptr; }
+    ~GRef()
+    {
+        if (object) {
+            g_object_unref(object);
+        }
+    }
+    T* get() const { return object; }
+    explicit operator bool() const { return object != nullptr; }
+};
+
+// Calls of libatspi report failures through a GError: a failed call reads as a missing value.
+struct Error
+{
+    GError* error = nullptr;
+    ~Error() { clear(); }
+    GError** out()
+    {
+        clear();
+        return &error;
+    }
+    bool failed() const { return error != nullptr; }
+    void clear()
+    {
+        if (error) {
+            g_error_free(error);
+            error = nullptr;
+        }
+    }
+};
+
+class AtspiElement final : public FocusedElementReader::Element
+{
+public:
+    explicit AtspiElement(AtspiAccessible* accessible) : m_accessible(accessible) { g_object_ref(accessible); }
+    ~AtspiElement() override { g_object_unref(m_accessible); }
+
+    AtspiAccessible* accessible() const { return m_accessible; }
+
+    bool isSame(const Element& other) const override
+    {
+        const auto* that = dynamic_cast<const AtspiElement*>(&other);
+        if (!that) {
+            return false;
+        }
+        const AtspiObject* a = ATSPI_OBJECT(m_accessible);
+        const AtspiObject* b = ATSPI_OBJECT(that->m_accessible);
+        return a == b ||
+               (a->app && b->app && qstrcmp(a->app->bus_name, b->app->bus_name) == 0 && qstrcmp(a->path, b->path) == 0);
+    }
+
+private:
+    AtspiAccessible* m_accessible;
+};
+
+AtspiAccessible* accessibleOf(const FocusedElementReader::ElementRef& element)
+{
+    const auto* atspi = dynamic_cast<const AtspiElement*>(element.get());
+    return atspi ? atspi->accessible() : nullptr;
+}
+
+// Start of a process in seconds since 1970, from /proc; 0 when it cannot be read.
+double launchTimeOf(qint64 pid)
+{
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly)) {
+        return 0;
+    }
+    const QByteArray line = stat.readAll();
+    // The command name may hold spaces and parentheses: fields count from the last ')'.
+    const qsizetype close = line.lastIndexOf(')');
+    if (close < 0) {
+        return 0;
+    }
+    const QList<QByteArray> fields = line.mid(close + 2).split(' ');
+    // Field 22 (starttime) is the 20th after the command name.
+    bool ok = false;
+    const double ticks = fields.value(19).toDouble(&ok);
+    if (!ok) {
+        return 0;
+    }
+    QFile system(QStringLiteral("/proc/stat"));
+    double bootTime = 0;
+    if (system.open(QIODevice::ReadOnly)) {
+        for (const QByteArray& systemLine : system.readAll().split('\n')) {
+            if (systemLine.startsWith("btime ")) {
+                bootTime = systemLine.mid(6).trimmed().toDouble();
+            }
+        }
+    }
+    return bootTime + ticks / static_cast<double>(sysconf(_SC_CLK_TCK));
+}
+
+// An element's text and the unit of its offsets. AT-SPI counts in code points, but some toolkits
+// (Qt 6.4 among them) give UTF-16 offsets and counts; the character count tells which.
+struct ElementText
+{
+    QString text;
+    bool codePoints = true;
+
+    int toUtf16(int offset) const
+    {
+        if (codePoints) {
+            return FocusedElementReader::utf16Offset(text, offset);
+        }
+        return std::clamp(offset, 0, static_cast<int>(text.size()));
+    }
+};
+
+std::optional<ElementText> textOf(AtspiAccessible* accessible)
+{
+    GRef<AtspiText> text(atspi_accessible_get_text_iface(accessible));
+    if (!text) {
+        return std::nullopt;
+    }
+    Error error;
+    const gint count = atspi_text_get_character_count(text.get(), error.out());
+    if (error.failed() || count < 0) {
+        return std::nullopt;
+    }
+    gchar* characters = atspi_text_get_text(text.get(), 0, -1, error.out());
+    if (error.failed() || !characters) {
+        g_free(characters);
+        return std::nullopt;
+    }
+    ElementText value{QString::fromUtf8(characters)};
+    g_free(characters);
+    const auto codePoints = static_cast<int>(value.text.toUcs4().size());
+    value.codePoints = count == codePoints || count != value.text.size();
+    return value;
+}
+
+} // namespace
+
+struct AtspiFocusedElementReader::Private
+{
+    bool initialised = false;
+    bool atspiReady = false;
+    GMainContext* context = nullptr;
+    Display* display = nullptr;
+    bool displayTried = false;
+    bool displayCapable = false;
+
+    void ensureAtspi()
+    {
+        if (initialised) {
+            drainEvents();
+            return;
+        }
+        initialised = true;
+        // A main context of the calling thread's own: the UI thread's GLib loop must never run
+        // libatspi's handlers at the same time as this thread.
+        context = g_main_context_new();
+        const int status = atspi_init();
+        atspiReady = status == 0 || status == 1;
+        if (!atspiReady) {
+            qCWarning(lcAccessibility) << "The accessibility bus cannot be reached";
+            return;
+        }
+        atspi_set_main_context(context);
+        atspi_set_timeout(callTimeoutMilliseconds, callTimeoutMilliseconds);
+        // Ask the applications every time: this thread does not follow their change events, so a
+        // cache would go stale.
+        if (AtspiAccessible* desktop = atspi_get_desktop(0)) {
+            atspi_accessible_set_cache_mask(desktop, ATSPI_CACHE_NONE);
+            g_object_unref(desktop);
+        }
+    }
+
+    // Events that arrived since the last call: handled here so that they do not pile up.
+    void drainEvents()
+    {
+        if (context) {
+            for (int i = 0; i < 1000 && g_main_context_iteration(context, FALSE); ++i) {
+            }
+        }
+    }
+
+    Display* x11()
+    {
+        if (!displayTried) {
+            displayTried = true;
+            if (!qEnvironmentVariableIsEmpty("DISPLAY")) {
+                display = XOpenDisplay(nullptr);
+            }
+            if (display) {
+                int event = 0;
+                int error = 0;
+                int major = 0;
+                int minor = 0;
+                int opcode = 0;
+                int xiMajor = 2;
+                int xiMinor = 0;
+                displayCapable = XTestQueryExtension(display, &event, &error, &major, &minor) &&
+                                 XQueryExtension(display, "XInputExtension", &opcode, &event, &error) &&
+                                 XIQueryVersion(display, &xiMajor, &xiMinor) == Success;
+            }
+        }
+        return display;
+    }
+
+    std::optional<unsigned long> cardinalProperty(Window window, const char* name, Atom type)
+    {
+        Display* x = x11();
+        if (!x) {
+            return std::nullopt;
+        }
+        Atom actualType = 0;
+        int format = 0;
+        unsigned long items = 0;
+        unsigned long after = 0;
+        unsigned char* data = nullptr;
+        const Atom property = XInternAtom(x, name, False);
+        if (XGetWindowProperty(x, window, property, 0, 1, False, type, &actualType, &format, &items, &after, &data) !=
+                Success ||
+            !data) {
+            return std::nullopt;
+        }
+        std::optional<unsigned long> value;
+        if (actualType == type && format == 32 && items == 1) {
+            value = *reinterpret_cast<unsigned long*>(data);
+        }
+        XFree(data);
+        return value;
+    }
+
+    // The application's root among the desktop's children, by process id.
+    GRef<AtspiAccessible> applicationRoot(qint64 pid)
+    {
+        GRef<AtspiAccessible> desktop(atspi_get_desktop(0));
+        if (!desktop) {
+            return {};
+        }
+        Error error;
+        const gint count = atspi_accessible_get_child_count(desktop.get(), error.out());
+        for (gint i = 0; i < count && !error.failed(); ++i) {
+            GRef<AtspiAccessible> child(atspi_accessible_get_child_at_index(desktop.get(), i, error.out()));
+            if (error.failed()) {
+                error.clear();
+                continue;
+            }
+            if (child && static_cast<qint64>(atspi_accessible_get_process_id(child.get(), error.out())) == pid &&
+                !error.failed()) {
+                return child;
+            }
+            error.clear();
+        }
+        return {};
+    }
+
+    // Depth first through showing elements, the active window first; the first focused element.
+    GRef<AtspiAccessible> findFocused(AtspiAccessible* root)
+    {
+        int budget = searchBudget;
+        std::vector<std::pair<GRef<AtspiAccessible>, int>> stack;
+        Error error;
+        const gint windows = atspi_accessible_get_child_count(root, error.out());
+        std::vector<GRef<AtspiAccessible>> active;
+        std::vector<GRef<AtspiAccessible>> others;
+        for (gint i = 0; i < windows && !error.failed(); ++i) {
+            GRef<AtspiAccessible> window(atspi_accessible_get_child_at_index(root, i, error.out()));
+            if (error.failed() || !window) {
+                error.clear();
+                continue;
+            }
+            GRef<AtspiStateSet> states(atspi_accessible_get_state_set(window.get()));
+            const bool isActive = states && atspi_state_set_contains(states.get(), ATSPI_STATE_ACTIVE);
+            (isActive ? active : others).push_back(std::move(window));
+        }
+        // Pushed in reverse, so that the active windows are examined first.
+        for (auto it = others.rbegin(); it != others.rend(); ++it) {
+            stack.emplace_back(std::move(*it), 1);
+        }
+        for (auto it = active.rbegin(); it != active.rend(); ++it) {
+            stack.emplace_back(std::move(*it), 1);
+        }
+        while (!stack.empty() && budget-- > 0) {
+            auto [node, depth] = std::move(stack.back());
+            stack.pop_back();
+            GRef<AtspiStateSet> states(atspi_accessible_get_state_set(node.get()));
+            if (!states) {
+                continue;
+            }
+            if (atspi_state_set_contains(states.get(), ATSPI_STATE_FOCUSED)) {
+                return std::move(node);
+            }
+            if (depth >= searchDepth || !atspi_state_set_contains(states.get(), ATSPI_STATE_SHOWING) ||
+                atspi_state_set_contains(states.get(), ATSPI_STATE_MANAGES_DESCENDANTS)) {
+                continue;
+            }
+            const gint count = atspi_accessible_get_child_count(node.get(), error.out());
+            if (error.failed()) {
+                error.clear();
+                continue;
+            }
+            for (gint i = count - 1; i >= 0; --i) {
+                GRef<AtspiAccessible> child(atspi_accessible_get_child_at_index(node.get(), i, error.out()));
+                if (error.failed() || !child) {
+                    error.clear();
+                    continue;
+                }
+                stack.emplace_back(std::move(child), depth + 1);
+            }
+        }
+        return {};
+    }
+};
+
+AtspiFocusedElementReader::AtspiFocusedElementReader() : d(std::make_unique<Private>()) {}
+
+AtspiFocusedElementReader::~AtspiFocusedElementReader()
+{
+    if (d->display) {
+        XCloseDisplay(d->display);
+    }
+    if (d->context) {
+        g_main_context_unref(d->context);
+    }
+}
+
+std::optional<bool> AtspiFocusedElementReader::accessibilityEnabled()
+{
+    QDBusMessage get =
+        QDBusMessage::createMethodCall(a11yService, a11yPath, propertiesInterface, QStringLiteral("Get"));
+    get << statusInterface << QStringLiteral("IsEnabled");
+    const QDBusMessage reply = QDBusConnection::sessionBus().call(get, QDBus::Block, callTimeoutMilliseconds * 4);
+    if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty()) {
+        return std::nullopt;
+    }
+    const QVariant value = qvariant_cast<QDBusVariant>(reply.arguments().constFirst()).variant();
+    if (value.metaType() != QMetaType::fromType<bool>()) {
+        return std::nullopt;
+    }
+    return value.toBool();
+}
+
+bool AtspiFocusedElementReader::setAccessibilityEnabled(bool enabled)
+{
+    QDBusMessage set =
+        QDBusMessage::createMethodCall(a11yService, a11yPath, propertiesInterface, QStringLiteral("Set"));
+    set << statusInterface << QStringLiteral("IsEnabled") << QVariant::fromValue(QDBusVariant(enabled));
+    const QDBusMessage reply = QDBusConnection::sessionBus().call(set, QDBus::Block, callTimeoutMilliseconds * 4);
+    return reply.type() == QDBusMessage::ReplyMessage;
+}
+
+bool AtspiFocusedElementReader::isTrusted()
+{
+    if (!d->x11() || !d->displayCapable) {
+        return false;
+    }
+    return accessibilityEnabled().value_or(false);
+}
+
+bool AtspiFocusedElementReader::promptForTrust()
+{
+    if (!accessibilityEnabled().value_or(false) && !setAccessibilityEnabled(true)) {
+        qCWarning(lcAccessibility) << "The session's accessibility switch could not be turned on";
+    }
+    return isTrusted();
+}
+
+std::optional<FocusedElementReader::Application> AtspiFocusedElementReader::activeApplication()
+{
+    Display* x = d->x11();
+    if (!x) {
+        return std::nullopt;
+    }
+    const auto window = d->cardinalProperty(DefaultRootWindow(x), "_NET_ACTIVE_WINDOW", XA_WINDOW);
+    if (!window || *window == 0) {
+        return std::nullopt;
+    }
+    const auto pid = d->cardinalProperty(static_cast<Window>(*window), "_NET_WM_PID", XA_CARDINAL);
+    if (!pid || *pid == 0) {
+        return std::nullopt;
+    }
+    const auto processId = static_cast<qint64>(*pid);
+    return Application{processId, static_cast<quint64>(*window), launchTimeOf(processId)};
+}
+
+bool AtspiFocusedElementReader::isRunning(const Application& application)
+{
+    if (application.pid <= 0 || !QFile::exists(QStringLiteral("/proc/%1").arg(application.pid))) {
+        return false;
+    }
+    return application.launchTime == 0 || qAbs(launchTimeOf(application.pid) - application.launchTime) < 0.5;
+}
+
+FocusedElementReader::ElementRef AtspiFocusedElementReader::focusedElement(const Application& application)
+{
+    d->ensureAtspi();
+    if (!d->atspiReady) {
+        return {};
+    }
+    GRef<AtspiAccessible> root = d->applicationRoot(application.pid);
+    if (!root) {
+        return {};
+    }
+    GRef<AtspiAccessible> focused = d->findFocused(root.get());
+    if (!focused) {
+        return {};
+    }
+    return std::make_shared<AtspiElement>(focused.get());
+}
+
+std::optional<FocusedElementReader::ElementInfo> AtspiFocusedElementReader::info(const ElementRef& element)
+{
+    AtspiAccessible* accessible = accessibleOf(element);
+    if (!accessible) {
+        return std::nullopt;
+    }
+    d->ensureAtspi();
+    Error error;
+    const AtspiRole role = atspi_accessible_get_role(accessible, error.out());
+    GRef<AtspiStateSet> states(atspi_accessible_get_state_set(accessible));
+    if (error.failed() || !states) {
+        return std::nullopt;
+    }
+    ElementInfo info;
+    switch (role) {
+    case ATSPI_ROLE_ENTRY:
+        info.role = Role::entry;
+        break;
+    case ATSPI_ROLE_TEXT:
+        info.role = Role::text;
+        break;
+    case ATSPI_ROLE_COMBO_BOX:
+        info.role = Role::comboBox;
+        break;
+    case ATSPI_ROLE_PASSWORD_TEXT:
+        info.role = Role::passwordText;
+        break;
+    default:
+        info.role = Role::other;
+    }
+    info.secure = role == ATSPI_ROLE_PASSWORD_TEXT;
+    info.enabled = atspi_state_set_contains(states.get(), ATSPI_STATE_ENABLED) ||
+                   atspi_state_set_contains(states.get(), ATSPI_STATE_SENSITIVE);
+    // Read-only wins: some toolkits (Qt) mark a read-only field editable as well.
+    const bool readOnly = atspi_state_set_contains(states.get(), ATSPI_STATE_READ_ONLY);
+    const bool editable = atspi_state_set_contains(states.get(), ATSPI_STATE_EDITABLE);
+    if (readOnly) {
+        info.editable = false;
+    } else if (editable) {
+        info.editable = true;
+    }
+    GRef<AtspiText> text(atspi_accessible_get_text_iface(accessible));
+    if (text) {
+        GRef<AtspiEditableText> editableText(atspi_accessible_get_editable_text_iface(accessible));
+        info.textSettable = editableText && editable && !readOnly;
+    }
+    return info;
+}
+
+std::optional<FocusedElementReader::Selection> AtspiFocusedElementReader::selection(const ElementRef& element)
+{
+    AtspiAccessible* accessible = accessibleOf(element);
+    if (!accessible) {
+        return std::nullopt;
+    }
+    d->ensureAtspi();
+    GRef<AtspiText> text(atspi_accessible_get_text_iface(accessible));
+    const std::optional<ElementText> value = textOf(accessible);
+    if (!text || !value) {
+        return std::nullopt;
+    }
+    Error error;
+    const gint selections = atspi_text_get_n_selections(text.get(), error.out());
+    if (!error.failed() && selections > 0) {
+        AtspiRange* range = atspi_text_get_selection(text.get(), 0, error.out());
+        if (!error.failed() && range) {
+            const int start = qMin(range->start_offset, range->end_offset);
+            const int end = qMax(range->start_offset, range->end_offset);
+            g_free(range);
+            if (start >= 0) {
+                const int location = value->toUtf16(start);
+                return Selection{location, value->toUtf16(end) - location};
+            }
+        } else {
+            g_free(range);
+        }
+    }
+    const gint caret = atspi_text_get_caret_offset(text.get(), error.out());
+    if (error.failed() || caret < 0) {
+        return std::nullopt;
+    }
+    return Selection{value->toUtf16(caret), 0};
+}
+
+std::optional<QString> AtspiFocusedElementReader::selectedText(const ElementRef& element)
+{
+    const std::optional<Selection> range = selection(element);
+    const std::optional<QString> text = value(element);
+    if (!range || !text || range->location > text->size()) {
+        return std::nullopt;
+    }
+    return text->mid(range->location, range->length);
+}
+
+std::optional<QString> AtspiFocusedElementReader::value(const ElementRef& element)
+{
+    AtspiAccessible* accessible = accessibleOf(element);
+    if (!accessible) {
+        return std::nullopt;
+    }
+    d->ensureAtspi();
+    const std::optional<ElementText> text = textOf(accessible);
+    if (!text) {
+        return std::nullopt;
+    }
+    return text->text;
+}
+
+FocusedElementReader::ElementRef AtspiFocusedElementReader::parent(const ElementRef& element)
+{
+    AtspiAccessible* accessible = accessibleOf(element);
+    if (!accessible) {
+        return {};
+    }
+    d->ensureAtspi();
+    Error error;
+    GRef<AtspiAccessible> parent(atspi_accessible_get_parent(accessible, error.out()));
+    if (error.failed() || !parent) {
+        return {};
+    }
+    return std::make_shared<AtspiElement>(parent.get());
+}
+
+FocusedElementReader::TreeRequest AtspiFocusedElementReader::treeRequest(const Application&)
+{
+    // AT-SPI has no request per application: applications build their tree when the session's
+    // accessibility switch is on, which trust already requires.
+    return TreeRequest::unsupported;
+}
+
+void AtspiFocusedElementReader::requestTree(const Application&) {}
