@@ -7,6 +7,12 @@
 #include "support/TextFieldFixture.h"
 #include "support/VirtualClock.h"
 #include "support/VirtualTimeRunner.h"
+#include "support/XTestKeyboard.h"
+
+#include <QBuffer>
+#include <QImage>
+
+#include <X11/keysym.h>
 
 #include <QElapsedTimer>
 #include <QGuiApplication>
@@ -17,6 +23,33 @@
 namespace {
 
 using Selection = FocusedElementReader::Selection;
+
+QByteArray pngImage()
+{
+    QImage image(4, 3, QImage::Format_RGB32);
+    image.fill(qRgb(10, 200, 30));
+    image.setPixel(1, 1, qRgb(255, 0, 0));
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+
+QByteArray formatOf(const std::optional<QList<QPair<QString, QByteArray>>>& formats, const QString& type)
+{
+    for (const auto& [name, data] : formats.value_or(QList<QPair<QString, QByteArray>>())) {
+        if (name == type) {
+            return data;
+        }
+    }
+    return {};
+}
+
+double secondsSince(const QElapsedTimer& timer)
+{
+    return static_cast<double>(timer.nsecsElapsed()) / 1e9;
+}
 
 // Text delivery against the real session: the text-fields program as the other application, read
 // through the accessibility bus, pasted into with XTest, over the real clipboard and clock (the X
@@ -78,6 +111,95 @@ TEST_F(X11TextDeliveryTest, OffsetsCountUtf16UnitsPastEmojiAndCombiningMarks)
     ASSERT_TRUE(destination);
     EXPECT_EQ(destination->selection, (Selection{start, 2}));
     EXPECT_EQ(destination->selectedText, QStringLiteral("ab"));
+}
+
+TEST_F(X11TextDeliveryTest, PastingAtTheCaretInsertsAndGivesTheClipboardBack)
+{
+    const QString userText = QStringLiteral("the user's own text");
+    const QByteArray png = pngImage();
+    ASSERT_TRUE(fields.copy(userText, png));
+    const auto destination = destinationIn(QStringLiteral("plain"), QStringLiteral("Hello world"), 5);
+    ASSERT_TRUE(destination);
+
+    EXPECT_EQ(awaitTask(delivery.deliver(QStringLiteral("X"), destination)), DeliveryResult::inserted);
+    EXPECT_EQ(fields.value(QStringLiteral("plain")), QStringLiteral("HelloX world"));
+
+    // A second after the paste the user's text and image are back, byte for byte.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !lease->isHolding(); }, 3000));
+    const auto after = fields.clipboard();
+    EXPECT_EQ(formatOf(after, QStringLiteral("text/plain")), userText.toUtf8());
+    EXPECT_EQ(formatOf(after, QStringLiteral("image/png")), png);
+}
+
+TEST_F(X11TextDeliveryTest, AFieldThatIgnoresThePasteIsUnconfirmedAfterTheWindow)
+{
+    const auto destination = destinationIn(QStringLiteral("ignoring"), QStringLiteral("Hello world"), 5);
+    ASSERT_TRUE(destination);
+    QElapsedTimer timer;
+    timer.start();
+
+    EXPECT_EQ(awaitTask(delivery.deliver(QStringLiteral("X"), destination)), DeliveryResult::pasteUnconfirmed);
+    EXPECT_GE(secondsSince(timer), 0.6);
+    EXPECT_EQ(fields.value(QStringLiteral("ignoring")), QStringLiteral("Hello world"));
+}
+
+TEST_F(X11TextDeliveryTest, FocusMovedBeforeThePasteChangesTheTargetAndLeavesTheClipboard)
+{
+    ASSERT_TRUE(fields.copy(QStringLiteral("the user's own text"), QByteArray()));
+    const auto destination = destinationIn(QStringLiteral("plain"), QStringLiteral("Hello world"), 5);
+    ASSERT_TRUE(destination);
+    ASSERT_TRUE(fields.focus(QStringLiteral("second")));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !awaitTask(delivery.isCurrent(*destination)); }, 5000));
+    const quint64 changes = clipboard->changeCount();
+
+    EXPECT_EQ(awaitTask(delivery.deliver(QStringLiteral("X"), destination)), DeliveryResult::targetChanged);
+    EXPECT_EQ(clipboard->changeCount(), changes);
+    EXPECT_EQ(formatOf(fields.clipboard(), QStringLiteral("text/plain")), QByteArray("the user's own text"));
+    EXPECT_EQ(fields.value(QStringLiteral("plain")), QStringLiteral("Hello world"));
+    EXPECT_EQ(fields.value(QStringLiteral("second")), QString());
+}
+
+TEST_F(X11TextDeliveryTest, CapsLockDoesNotDelayThePaste)
+{
+    XTestKeyboard keyboard;
+    ASSERT_TRUE(keyboard.isOpen());
+    const auto destination = destinationIn(QStringLiteral("plain"), QStringLiteral("Hello world"), 5);
+    ASSERT_TRUE(destination);
+    keyboard.pressKeysym(XK_Caps_Lock);
+    keyboard.releaseKeysym(XK_Caps_Lock);
+    XTestSyntheticPaste modifiers;
+    EXPECT_FALSE(modifiers.modifiersHeld());
+    QElapsedTimer timer;
+    timer.start();
+
+    const DeliveryResult result = awaitTask(delivery.deliver(QStringLiteral("X"), destination));
+    const double took = secondsSince(timer);
+    keyboard.pressKeysym(XK_Caps_Lock);
+    keyboard.releaseKeysym(XK_Caps_Lock);
+
+    EXPECT_EQ(result, DeliveryResult::inserted);
+    EXPECT_LT(took, 1.0);
+    EXPECT_EQ(fields.value(QStringLiteral("plain")), QStringLiteral("HelloX world"));
+}
+
+TEST_F(X11TextDeliveryTest, ControlHeldPastTheLimitPastesNothing)
+{
+    XTestKeyboard keyboard;
+    ASSERT_TRUE(keyboard.isOpen());
+    const auto destination = destinationIn(QStringLiteral("plain"), QStringLiteral("Hello world"), 5);
+    ASSERT_TRUE(destination);
+    keyboard.press(KeyEventSource::Key::leftControl);
+    QElapsedTimer timer;
+    timer.start();
+
+    const DeliveryResult result = awaitTask(delivery.deliver(QStringLiteral("X"), destination));
+    const double took = secondsSince(timer);
+    keyboard.release(KeyEventSource::Key::leftControl);
+
+    EXPECT_EQ(result, DeliveryResult::pasteUnconfirmed);
+    EXPECT_GE(took, 1.0);
+    EXPECT_FALSE(lease->isHolding());
+    EXPECT_EQ(fields.value(QStringLiteral("plain")), QStringLiteral("Hello world"));
 }
 
 TEST_F(X11TextDeliveryTest, APasswordFieldEndsTheWaitAtOnceAsASecureTarget)

@@ -74,6 +74,9 @@ std::optional<QString> FakeFocusedElementReader::selectedText(const ElementRef& 
 std::optional<QString> FakeFocusedElementReader::value(const ElementRef& element)
 {
     ++valueReads;
+    if (beforeValueRead) {
+        beforeValueRead();
+    }
     const Node* node = nodeOf(element);
     return node ? node->text : std::nullopt;
 }

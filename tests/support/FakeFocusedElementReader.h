@@ -48,4 +48,6 @@ public:
     int valueReads = 0;
     // Called before each read of the active application: lets a test change the desktop as time goes.
     std::function<void()> beforeRead;
+    // Called on each read of a field's value, once valueReads counts it.
+    std::function<void()> beforeValueRead;
 };
