@@ -1,6 +1,6 @@
 #include "dictation/CaptureEncoder.h"
 
-#include "store/FileSystemError.h"
+#include "core/FileSystemError.h"
 
 #include <QFile>
 

@@ -2,10 +2,10 @@
 
 #include "core/Background.h"
 #include "core/CancellationError.h"
+#include "core/FileSystemError.h"
 #include "core/InputFailure.h"
 #include "dictation/CaptureEncoder.h"
 #include "platform/Microphone.h"
-#include "store/FileSystemError.h"
 #include "store/InputSharedStorage.h"
 
 #include <QFile>

@@ -5,6 +5,7 @@
 #include "core/Clock.h"
 #include "core/CreateInputJob.h"
 #include "core/EmptyInputResponse.h"
+#include "core/FileSystemError.h"
 #include "core/HttpRequest.h"
 #include "core/InputCredentials.h"
 #include "core/InputEncoder.h"
@@ -18,7 +19,6 @@
 #include "service/InputAuthentication.h"
 #include "service/InputMultipartBody.h"
 #include "service/InputNetworkTiming.h"
-#include "store/FileSystemError.h"
 #include "store/InputCredentialStore.h"
 
 #include <QFile>

@@ -4,6 +4,7 @@
 #include "core/CancellationError.h"
 #include "core/HttpRequest.h"
 #include "core/NotificationCenter.h"
+#include "core/TranslationServiceError.h"
 #include "core/URLError.h"
 #include "core/UuidText.h"
 #include "core/WrenikRequestFailure.h"
@@ -11,7 +12,6 @@
 #include "service/MacAuthError.h"
 #include "service/MacProviderError.h"
 #include "store/InputCredentialStore.h"
-#include "translation/TranslationServiceError.h"
 
 #include <QCoreApplication>
 #include <QJsonArray>

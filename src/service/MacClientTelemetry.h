@@ -2,10 +2,10 @@
 
 #include "core/CancellationToken.h"
 #include "core/Clock.h"
+#include "core/InputIssue.h"
+#include "core/TranslationMode.h"
 #include "core/WrenikClientContext.h"
-#include "dictation/InputIssue.h"
 #include "service/ServiceContext.h"
-#include "translation/TranslationMode.h"
 
 #include <QDateTime>
 #include <QHash>

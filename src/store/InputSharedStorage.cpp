@@ -1,10 +1,10 @@
 #include "store/InputSharedStorage.h"
 
 #include "core/Clock.h"
+#include "core/FileSystemError.h"
 #include "core/InputFailure.h"
 #include "core/InputProduct.h"
 #include "core/InputProductAdapter.h"
-#include "store/FileSystemError.h"
 #include "store/InputCache.h"
 #include "store/InputSignal.h"
 #include "store/LockFile.h"

@@ -1,6 +1,6 @@
 #include "translation/TranslationFeature.h"
 
-#include "translation/TranslationTexts.h"
+#include "core/TranslationTexts.h"
 
 QString title(TranslationFeature feature)
 {

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "core/TranslationMode.h"
 #include "translation/TranslationLine.h"
-#include "translation/TranslationMode.h"
 
 #include <QDateTime>
 #include <QList>

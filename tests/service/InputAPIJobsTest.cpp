@@ -1,9 +1,9 @@
 #include "core/CreateInputJob.h"
+#include "core/FileSystemError.h"
 #include "core/InputEncoder.h"
 #include "core/InputFailure.h"
 #include "core/URLError.h"
 #include "service/InputAPIFixture.h"
-#include "store/FileSystemError.h"
 #include "support/VirtualTimeRunner.h"
 
 #include <QFile>

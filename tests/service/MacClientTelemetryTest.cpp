@@ -4,6 +4,7 @@
 #include "core/HttpRequest.h"
 #include "core/InputFailure.h"
 #include "core/NotificationCenter.h"
+#include "core/TranslationServiceError.h"
 #include "core/URLError.h"
 #include "core/WrenikRequestFailure.h"
 #include "service/HttpTransport.h"
@@ -18,7 +19,6 @@
 #include "support/InputProductTesting.h"
 #include "support/PostedEvents.h"
 #include "support/VirtualTimeRunner.h"
-#include "translation/TranslationServiceError.h"
 
 #include <QCoreApplication>
 #include <QJsonArray>

@@ -1,11 +1,11 @@
-#include "dictation/InputIssue.h"
+#include "core/InputIssue.h"
 
-#include "dictation/DictationTexts.h"
+#include "core/DictationTexts.h"
 
 #include "core/ApplicationInfo.h"
+#include "core/FileSystemError.h"
 #include "core/InputFailure.h"
 #include "core/URLError.h"
-#include "store/FileSystemError.h"
 
 #include <QStringList>
 #include <QSysInfo>

@@ -1,4 +1,4 @@
-#include "translation/TranslationServiceError.h"
+#include "core/TranslationServiceError.h"
 
 #include "support/ScopedLocale.h"
 

@@ -1,6 +1,6 @@
-#include "translation/TranslationServiceError.h"
+#include "core/TranslationServiceError.h"
 
-#include "translation/TranslationTexts.h"
+#include "core/TranslationTexts.h"
 
 TranslationServiceError::TranslationServiceError(QString message, TelemetryKind telemetryKind)
     : message(std::move(message)), telemetryKind(telemetryKind)

@@ -1,4 +1,4 @@
-#include "dictation/DictationTexts.h"
+#include "core/DictationTexts.h"
 
 #include "core/InputTextBundle.h"
 

@@ -1,9 +1,9 @@
-#include "dictation/InputIssue.h"
+#include "core/InputIssue.h"
 
 #include "core/ApplicationInfo.h"
+#include "core/FileSystemError.h"
 #include "core/InputFailure.h"
 #include "core/URLError.h"
-#include "store/FileSystemError.h"
 
 #include "support/ScopedLocale.h"
 

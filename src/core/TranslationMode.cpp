@@ -1,6 +1,6 @@
-#include "translation/TranslationMode.h"
+#include "core/TranslationMode.h"
 
-#include "translation/TranslationTexts.h"
+#include "core/TranslationTexts.h"
 
 QString rawValue(TranslationMode mode)
 {

@@ -1,4 +1,4 @@
-#include "translation/TranslationTexts.h"
+#include "core/TranslationTexts.h"
 
 #include "core/InputTextBundle.h"
 

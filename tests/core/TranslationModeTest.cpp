@@ -1,5 +1,4 @@
-#include "translation/TranslationMode.h"
-#include "translation/TranslationFeature.h"
+#include "core/TranslationMode.h"
 
 #include "core/InputDecoder.h"
 #include "core/InputEncoder.h"
@@ -23,25 +22,13 @@ TEST(TranslationMode, CasesRawValuesAndTitlesInOrder)
     EXPECT_EQ(titles, QStringList({"Live interpretation", "Conversation", "App audio", "Video & audio files"}));
 }
 
-TEST(TranslationFeature, CasesAndTitlesInOrder)
-{
-    const ScopedLocale english(QStringLiteral("en_US"));
-    QStringList titles;
-    for (TranslationFeature feature : allTranslationFeatures) {
-        titles.append(title(feature));
-    }
-    EXPECT_EQ(titles, QStringList({"Real-time translation", "Cross-App Translation", "Local video translation"}));
-}
-
-TEST(TranslationTitles, FollowTheCurrentLocaleWithEnglishFallback)
+TEST(TranslationModeTitles, FollowTheCurrentLocaleWithEnglishFallback)
 {
     {
         const ScopedLocale german(QStringLiteral("de_DE"));
         EXPECT_EQ(title(TranslationMode::conversation), QStringLiteral("Gespräch"));
-        EXPECT_EQ(title(TranslationFeature::live), QStringLiteral("Echtzeitübersetzung"));
-        // The test table has no entry for these.
+        // The test table has no entry for this one.
         EXPECT_EQ(title(TranslationMode::systemAudio), QStringLiteral("App audio"));
-        EXPECT_EQ(title(TranslationFeature::crossApp), QStringLiteral("Cross-App Translation"));
     }
     const ScopedLocale english(QStringLiteral("en_US"));
     EXPECT_EQ(title(TranslationMode::conversation), QStringLiteral("Conversation"));

@@ -5,7 +5,7 @@
 #include <exception>
 #include <string>
 
-// A failed file-system call of the store, passed to callers unchanged: which operation on which
+// A failed file-system call (of the store, mostly), passed to callers unchanged: which operation on which
 // path, and the operating system's error number (ENOENT, EACCES, ENOSPC, ...).
 class FileSystemError : public std::exception
 {
