@@ -32,7 +32,8 @@ QString title(TranslationMode mode);
 
 // A mode is stored as its raw value. Reading also accepts "browser", the name application audio
 // had in earlier versions, as systemAudio; any other text fails with "Unknown translation mode".
-template <> struct InputJsonCoding<TranslationMode>
+template <>
+struct InputJsonCoding<TranslationMode>
 {
     static QJsonValue encode(TranslationMode mode);
     static TranslationMode decode(const QJsonValue& json, const QString& path);

@@ -21,7 +21,8 @@ using Stage = InputIssue::Stage;
 
 constexpr Stage allStages[] = {Stage::preparation, Stage::recording, Stage::processing, Stage::delivery};
 
-template <typename Error> InputIssue issueOf(const Error& error, Stage stage = Stage::processing)
+template <typename Error>
+InputIssue issueOf(const Error& error, Stage stage = Stage::processing)
 {
     return InputIssue(std::make_exception_ptr(error), stage);
 }
