@@ -1,9 +1,9 @@
 #include "core/InputCredentials.h"
 
+#include "core/InputDecoder.h"
 #include "core/InputJsonReader.h"
 #include "core/UuidText.h"
 
-#include <QJsonDocument>
 #include <QJsonObject>
 
 InputCredentials::InputCredentials(QString access, QString refresh, double expires, double refreshExpires, QUuid user)
@@ -54,10 +54,12 @@ std::optional<QUuid> accessTokenSubject(const QString& accessToken)
     if (!decoded) {
         return std::nullopt;
     }
-    const QJsonDocument document = QJsonDocument::fromJson(*decoded);
-    if (!document.isObject()) {
+    QJsonValue document;
+    try {
+        document = InputDecoder::parse(*decoded);
+    } catch (const InputDecodingError&) {
         return std::nullopt;
     }
-    const QJsonValue sub = document.object().value(QStringLiteral("sub"));
+    const QJsonValue sub = document.toObject().value(QStringLiteral("sub"));
     return sub.isString() ? UuidText::parse(sub.toString()) : std::nullopt;
 }

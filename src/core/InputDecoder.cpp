@@ -1,20 +1,29 @@
 #include "core/InputDecoder.h"
 
+#include "core/JsonSyntax.h"
+
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonParseError>
 
 QJsonValue InputDecoder::parse(QByteArrayView data)
 {
+    // Qt's parser takes some text that is no JSON; the strict grammar check comes first.
+    if (const std::optional<JsonSyntax::Fault> fault = JsonSyntax::check(data)) {
+        throw InputDecodingError(
+            QString(),
+            QStringLiteral("not valid JSON: %1 at byte %2").arg(QLatin1String(fault->reason)).arg(fault->offset));
+    }
     qsizetype first = 0;
-    while (first < data.size() && QChar::isSpace(static_cast<unsigned char>(data[first]))) {
+    while (first < data.size() &&
+           (data[first] == ' ' || data[first] == '\n' || data[first] == '\r' || data[first] == '\t')) {
         ++first;
     }
-    const bool container = first < data.size() && (data[first] == '{' || data[first] == '[');
+    const bool container = data[first] == '{' || data[first] == '[';
     QJsonParseError error{};
     QJsonDocument document;
     if (container) {
-        document = QJsonDocument::fromJson(data.toByteArray(), &error);
+        document = QJsonDocument::fromJson(QByteArray::fromRawData(data.data(), data.size()), &error);
     } else {
         // QJsonDocument holds only objects and lists: read a bare value as the one element of a list.
         document = QJsonDocument::fromJson("[" + data.toByteArray() + "]", &error);

@@ -17,6 +17,11 @@ public:
     // "<path>: <problem>", or just the problem at the top level.
     QString description() const;
 
+    // The same error seen from one level up: `step` (a key, or "[index]" of a list) put before the path.
+    // Readers pass no path down and add it only here, on the way out, so that reading a record
+    // builds no path texts unless it fails.
+    InputDecodingError within(const QString& step) const;
+
     const char* what() const noexcept override { return m_what.c_str(); }
 
 private:

@@ -37,7 +37,7 @@ const std::array<MessageRow, 16> messageRows{{
 
 } // namespace
 
-InputFailure::InputFailure(QString failureCode, std::optional<int> failureStatus)
+InputFailure::InputFailure(QString failureCode, std::optional<qint64> failureStatus)
     : code(std::move(failureCode)), status(failureStatus)
 {
 }
@@ -62,7 +62,7 @@ InputFailure InputFailure::decode(const InputJsonReader& reader)
         failure.code = codeValue.toString();
     }
     failure.message = reader.optional<QString>(u"message");
-    failure.status = reader.optional<int>(u"status");
+    failure.status = reader.optional<qint64>(u"status");
     failure.reason = reader.optional<QString>(u"reason");
     return failure;
 }

@@ -15,12 +15,13 @@ class InputFailure : public std::exception
 {
 public:
     InputFailure() = default;
-    explicit InputFailure(QString code, std::optional<int> status = std::nullopt);
+    explicit InputFailure(QString code, std::optional<qint64> status = std::nullopt);
 
     std::optional<QString> errorCode;
     std::optional<QString> code;
     std::optional<QString> message;
-    std::optional<int> status;
+    // Any integer the service sends; not only the statuses HTTP defines.
+    std::optional<qint64> status;
     std::optional<QString> requestID;
     std::optional<QString> reason;
 

@@ -40,11 +40,14 @@ qint64 InputJsonCoding<qint64>::decode(const QJsonValue& json, const QString& pa
     if (!json.isDouble()) {
         InputJsonDetail::typeMismatch(path, "an integer", json);
     }
-    // toInteger() refuses fractions and numbers beyond 64 bits instead of wrapping them.
-    constexpr qint64 sentinel = std::numeric_limits<qint64>::min();
-    const qint64 value = json.toInteger(sentinel);
-    if (value == sentinel && json.toDouble() != static_cast<double>(sentinel)) {
-        InputJsonDetail::typeMismatch(path, "an integer", json);
+    // toInteger() refuses fractions and numbers beyond 64 bits instead of wrapping them. Qt's parser
+    // reads a literal beyond 64 bits as a double, and every literal from -9223372036854775809 down to
+    // about -2^63 - 1024 rounds to exactly -2^63, which then passes for an integer: the smallest
+    // value is refused as well, since nothing tells it apart from those.
+    constexpr qint64 smallest = std::numeric_limits<qint64>::min();
+    const qint64 value = json.toInteger(smallest);
+    if (value == smallest) {
+        InputJsonDetail::typeMismatch(path, "an integer in range", json);
     }
     return value;
 }

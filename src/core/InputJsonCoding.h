@@ -144,8 +144,11 @@ struct InputJsonCoding<QList<T>>
         QList<T> values;
         values.reserve(array.size());
         for (qsizetype i = 0; i < array.size(); ++i) {
-            values.append(InputJsonCoding<T>::decode(array.at(i), path + QLatin1Char('[') + QString::number(i) +
-                                                                      QLatin1Char(']')));
+            try {
+                values.append(InputJsonCoding<T>::decode(array.at(i), QString()));
+            } catch (const InputDecodingError& error) {
+                throw error.within(path + QLatin1Char('[') + QString::number(i) + QLatin1Char(']'));
+            }
         }
         return values;
     }

@@ -8,7 +8,9 @@ InputJsonReader::InputJsonReader(const QJsonObject& object, QString path) : m_pa
 {
     m_values.reserve(object.size());
     for (auto it = object.constBegin(); it != object.constEnd(); ++it) {
-        m_values.append({InputCoding::camelCase(it.key()), it.value()});
+        QString key = it.key();
+        // A key without "_" is its own camel case: keep the text rather than copy it.
+        m_values.append({key.contains(u'_') ? InputCoding::camelCase(key) : std::move(key), it.value()});
     }
 }
 

@@ -32,7 +32,11 @@ public:
         if (!value) {
             throw InputDecodingError(pathOf(codingName), QStringLiteral("required key is missing"));
         }
-        return InputJsonCoding<T>::decode(*value, pathOf(codingName));
+        try {
+            return InputJsonCoding<T>::decode(*value, QString());
+        } catch (const InputDecodingError& error) {
+            throw error.within(pathOf(codingName));
+        }
     }
 
     template <typename T>
@@ -42,7 +46,11 @@ public:
         if (!value || value->isNull() || value->isUndefined()) {
             return std::nullopt;
         }
-        return InputJsonCoding<T>::decode(*value, pathOf(codingName));
+        try {
+            return InputJsonCoding<T>::decode(*value, QString());
+        } catch (const InputDecodingError& error) {
+            throw error.within(pathOf(codingName));
+        }
     }
 
     const QString& path() const { return m_path; }

@@ -5,6 +5,7 @@
 
 #include <QJsonObject>
 
+#include <algorithm>
 #include <optional>
 
 // The keyed container a record writes itself into. Field coding names become snake_case keys;
@@ -15,7 +16,12 @@ public:
     template <typename T>
     void set(QStringView codingName, const T& value)
     {
-        m_object.insert(InputCoding::snakeCase(codingName), InputJsonCoding<T>::encode(value));
+        // Most coding names hold no upper-case letter and are their own snake_case key.
+        if (std::any_of(codingName.begin(), codingName.end(), [](QChar c) { return c.isUpper(); })) {
+            m_object.insert(InputCoding::snakeCase(codingName), InputJsonCoding<T>::encode(value));
+        } else {
+            m_object.insert(codingName, InputJsonCoding<T>::encode(value));
+        }
     }
 
     template <typename T>

@@ -33,7 +33,7 @@ InputPreferences InputPreferences::decode(const InputJsonReader& reader)
     p.autocorrect = reader.required<bool>(u"autocorrect");
     p.haptics = reader.required<bool>(u"haptics");
     p.interactionSounds = reader.required<bool>(u"interactionSounds");
-    p.sessionTimeoutSeconds = reader.required<int>(u"sessionTimeoutSeconds");
+    p.sessionTimeoutSeconds = reader.required<qint64>(u"sessionTimeoutSeconds");
     p.onboardingCompleted = reader.required<bool>(u"onboardingCompleted");
     p.savedHistoryPreference = reader.optional<bool>(u"saveHistory");
     return p;

@@ -19,7 +19,7 @@ struct InputPreferences
     bool autocorrect = false;
     bool haptics = true;
     bool interactionSounds = true;
-    int sessionTimeoutSeconds = 300;
+    qint64 sessionTimeoutSeconds = 300;
     bool onboardingCompleted = false;
     std::optional<bool> savedHistoryPreference;
 

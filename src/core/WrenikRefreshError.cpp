@@ -1,7 +1,8 @@
 #include "core/WrenikRefreshError.h"
 
+#include "core/InputDecoder.h"
+
 #include <QCoreApplication>
-#include <QJsonDocument>
 #include <QJsonObject>
 
 #include <clocale>
@@ -39,8 +40,13 @@ WrenikRefreshError WrenikRefreshError::fromResponse(int httpStatus, const std::o
     if (errorCodeHeader) {
         errorCode = QString::fromUtf8(*errorCodeHeader);
     } else {
-        const QJsonDocument document = QJsonDocument::fromJson(body);
-        const QJsonValue member = document.isObject() ? document.object().value(QStringLiteral("error_code")) : QJsonValue();
+        QJsonValue document;
+        try {
+            document = InputDecoder::parse(body);
+        } catch (const InputDecodingError&) {
+            // No JSON: the code stays unknown.
+        }
+        const QJsonValue member = document.toObject().value(QStringLiteral("error_code"));
         errorCode = member.isString() ? member.toString() : QStringLiteral("REFRESH_UNKNOWN_ERROR");
     }
     const std::optional<double> retry = retryAfterHeader ? parseRetryAfter(*retryAfterHeader) : std::nullopt;
