@@ -1,13 +1,23 @@
 // The offline cache's two hot paths: merging a pull into a cache whose outbox is full, and one local
-// edit (read the cache, change it, write both files atomically). A local edit should stay under 5 ms.
+// edit (read the cache, change it, write both files atomically). A local edit of a 500-entry
+// dictionary should cost at most 3 ms of CPU, and at most twice what Qt's JSON parser and writer
+// alone spend on the same file; the ratio is printed after the table.
 #include "core/Clock.h"
+#include "core/InputEncoder.h"
 #include "store/InputCache.h"
 #include "store/InputRepository.h"
 #include "store/InputSharedStorage.h"
 
+#include <QDir>
+#include <QFileInfo>
+#include <QJsonDocument>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <map>
+#include <string>
 
 namespace {
 
@@ -53,12 +63,8 @@ InputCache cacheWithFullOutbox(const QList<DictionaryEntry>& listed)
         InputRepository::queueEntryDeletion(cache, InputRepository::Collection::dictionary, listed[100 + n].id, 3);
     }
     for (int n = 0; n < 10; ++n) {
-        InputMutation change;
-        change.path = InputRepository::preferencesPath;
-        change.method = QStringLiteral("PATCH");
-        change.body = QStringLiteral(R"({"custom_prompt":"prompt %1"})").arg(n).toUtf8();
-        change.etag = QStringLiteral("\"prefs-1\"");
-        cache.outbox.append(change);
+        cache.outbox.append(
+            InputMutation::preferencesChange(QStringLiteral(R"({"custom_prompt":"prompt %1"})").arg(n).toUtf8(), 1));
     }
     return cache;
 }
@@ -91,21 +97,31 @@ void mergePullWithFiles(benchmark::State& state)
 }
 BENCHMARK(mergePullWithFiles)->Unit(benchmark::kMillisecond);
 
-// A new dictionary entry saved into a cache of as many entries as the argument says, as the
-// repository's edit does it. The CPU column leaves out the waits for the disk (two flushes).
-void localEdit(benchmark::State& state)
+// The cache a local edit starts from: `entries` listed dictionary entries and a few queued changes.
+InputCache editBase(int entries)
 {
-    QTemporaryDir dir;
-    const InputSharedStorage storage(userId, dir.path(), *Clock::system());
     InputCache base;
-    base.dictionary = serviceDictionary(static_cast<int>(state.range(0)));
-    storage.write(base, InputCache::fileName);
-    int queued = 0;
+    base.dictionary = serviceDictionary(entries);
+    for (int n = 0; n < 10; ++n) {
+        InputRepository::queueEntryDeletion(base, InputRepository::Collection::snippets, QUuid::createUuid(), 2);
+    }
+    return base;
+}
+
+// A new dictionary entry saved into a cache of as many entries as the argument says, as the
+// repository's edit does it, in a store under `base`.
+void runLocalEdit(benchmark::State& state, const QString& base)
+{
+    QTemporaryDir dir(base + QStringLiteral("/repository-bench-XXXXXX"));
+    const InputSharedStorage storage(userId, dir.path(), *Clock::system());
+    const InputCache start = editBase(static_cast<int>(state.range(0)));
+    storage.write(start, InputCache::fileName);
+    qsizetype queued = start.outbox.size();
     for (auto _ : state) {
         if (queued == InputCache::maximumQueuedChanges) {
             state.PauseTiming();
-            storage.write(base, InputCache::fileName);
-            queued = 0;
+            storage.write(start, InputCache::fileName);
+            queued = start.outbox.size();
             state.ResumeTiming();
         }
         const QUuid id = QUuid::createUuid();
@@ -118,8 +134,89 @@ void localEdit(benchmark::State& state)
         ++queued;
     }
 }
+
+// The edit's own work: in a memory file system (when the machine has /dev/shm) a flush costs
+// nothing, so the CPU column is the reading, JSON and writing of the files and nothing of the disk.
+void localEdit(benchmark::State& state)
+{
+    runLocalEdit(state,
+                 QFileInfo(QStringLiteral("/dev/shm")).isWritable() ? QStringLiteral("/dev/shm") : QDir::tempPath());
+}
 BENCHMARK(localEdit)->Arg(0)->Arg(100)->Arg(500)->Unit(benchmark::kMillisecond);
+
+// The same on the disk of the temporary directory: the CPU column then also holds the kernel's work
+// for the two flushes, which depends on the file system.
+void localEditOnDisk(benchmark::State& state)
+{
+    runLocalEdit(state, QDir::tempPath());
+}
+BENCHMARK(localEditOnDisk)->Arg(0)->Arg(100)->Arg(500)->Unit(benchmark::kMillisecond);
+
+// The floor under a local edit: Qt's parser and writer alone, on the bytes of the same "cache.json"
+// (halfway through the edits above), with no records, no checks and no files.
+void bareParseAndSerialise(benchmark::State& state)
+{
+    InputCache cache = editBase(static_cast<int>(state.range(0)));
+    for (int n = 0; n < 45; ++n) {
+        const QUuid id = QUuid::createUuid();
+        InputRepository::queueEntrySave(
+            cache, InputRepository::dictionaryPath, id, 0,
+            QStringLiteral(R"({"id":"%1","term":"word","language_tag":"en","spoken_forms":[]})")
+                .arg(id.toString(QUuid::WithoutBraces).toUpper())
+                .toUtf8());
+    }
+    const QByteArray file = InputCoding::makeEncoder().encode(cache);
+    for (auto _ : state) {
+        const QJsonDocument document = QJsonDocument::fromJson(file);
+        benchmark::DoNotOptimize(document.toJson(QJsonDocument::Compact));
+    }
+}
+BENCHMARK(bareParseAndSerialise)->Arg(0)->Arg(100)->Arg(500)->Unit(benchmark::kMillisecond);
+
+// Prints the table as usual and keeps each run's CPU time per iteration for the ratios.
+class RatioReporter : public benchmark::ConsoleReporter
+{
+public:
+    void ReportRuns(const std::vector<Run>& runs) override
+    {
+        for (const Run& run : runs) {
+            if (run.run_type == Run::RT_Iteration && run.iterations > 0) {
+                m_cpu[run.benchmark_name()] = run.GetAdjustedCPUTime();
+            }
+        }
+        ConsoleReporter::ReportRuns(runs);
+    }
+
+    void printRatios() const
+    {
+        for (const char* name : {"localEdit", "localEditOnDisk"}) {
+            for (const char* entries : {"0", "100", "500"}) {
+                const auto edit = m_cpu.find(std::string(name) + "/" + entries);
+                const auto floor = m_cpu.find(std::string("bareParseAndSerialise/") + entries);
+                if (edit == m_cpu.end() || floor == m_cpu.end() || floor->second <= 0) {
+                    continue;
+                }
+                std::printf("%s at %s entries: %.3f ms CPU, bare parse and serialise %.3f ms, ratio %.2fx\n", name,
+                            entries, edit->second, floor->second, edit->second / floor->second);
+            }
+        }
+    }
+
+private:
+    std::map<std::string, double> m_cpu;
+};
 
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
+        return 1;
+    }
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    reporter.printRatios();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -15,7 +15,6 @@
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QLoggingCategory>
-#include <QRegularExpression>
 #include <QThreadPool>
 
 #include <algorithm>
@@ -25,8 +24,6 @@ namespace {
 
 Q_LOGGING_CATEGORY(lcRepository, "app.quibrel.input.repository")
 
-const QString patchMethod = QStringLiteral("PATCH");
-const QString postMethod = QStringLiteral("POST");
 const QString deleteMethod = QStringLiteral("DELETE");
 
 QString uuidText(const QUuid& id)
@@ -34,21 +31,8 @@ QString uuidText(const QUuid& id)
     return id.toString(QUuid::WithoutBraces).toUpper();
 }
 
-QString preferencesTag(qint64 revision)
-{
-    return QStringLiteral("\"prefs-%1\"").arg(revision);
-}
-
-QString entryTag(qint64 revision)
-{
-    return QStringLiteral("\"entry-%1\"").arg(revision);
-}
-
-QString collectionPath(InputRepository::Collection collection)
-{
-    return collection == InputRepository::Collection::dictionary ? InputRepository::dictionaryPath
-                                                                 : InputRepository::snippetsPath;
-}
+using Kind = InputMutation::Kind;
+using Collection = InputRepository::Collection;
 
 // JSON text parsed into an object; a parse failure is thrown, any other value reads as empty.
 QJsonObject parseObject(const QByteArray& bytes)
@@ -62,49 +46,22 @@ QJsonObject codedPreferences(const InputPreferences& preferences)
     return InputCoding::makeEncoder().encodeValue(preferences).toObject();
 }
 
-// The revision in an entry tag ("entry-N" in quotes): the text between the first seven characters
-// and the last one, as a decimal number; 0 when there is none.
-qint64 entryTagRevision(const std::optional<QString>& tag)
-{
-    if (!tag || tag->size() <= 8) {
-        return 0;
-    }
-    bool ok = false;
-    const qint64 revision = QStringView(*tag).mid(7, tag->size() - 8).toLongLong(&ok);
-    return ok ? revision : 0;
-}
-
 bool isConflict(const InputFailure& failure)
 {
     return failure.status == 409 || failure.status == 410 || failure.status == 412;
-}
-
-// The outbox is a file that another process can write, and its requests go out with the user's
-// token: only the requests this repository queues itself may leave. That is a "PATCH" of the
-// preferences, a "POST" to a collection, and a "PATCH" or "DELETE" of one entry, named by its id in
-// upper case. Its entity tag, when it has one, is a header value: a control character in it could
-// never be sent, and the change would hold up the outbox for good.
-bool isRepositoryRequest(const InputMutation& change)
-{
-    if (change.etag && std::any_of(change.etag->cbegin(), change.etag->cend(),
-                                   [](QChar c) { return c.unicode() < 0x20 || c.unicode() == 0x7f; })) {
-        return false;
-    }
-    static const QRegularExpression entryPath(QRegularExpression::anchoredPattern(
-        QStringLiteral("input-(dictionary|snippets)/[0-9A-F]{8}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{12}")));
-    if (change.path == InputRepository::preferencesPath) {
-        return change.method == patchMethod;
-    }
-    if (change.path == InputRepository::dictionaryPath || change.path == InputRepository::snippetsPath) {
-        return change.method == postMethod;
-    }
-    return (change.method == patchMethod || change.method == deleteMethod) && entryPath.match(change.path).hasMatch();
 }
 
 template <typename Entry>
 void removeEntries(QList<Entry>& entries, const QUuid& id)
 {
     entries.removeIf([&](const Entry& entry) { return entry.id == id; });
+}
+
+// An edit or deletion queued for this entry (a creation is found by its key).
+bool isChangeOfEntry(const InputMutation& change, Collection collection, const QUuid& id)
+{
+    return (change.target.kind == Kind::edit || change.target.kind == Kind::deletion) &&
+           change.target.collection == collection && change.target.entryId == id;
 }
 
 // A creation or edit: the body's fields with the revision the entry has locally (0 when it has
@@ -142,12 +99,7 @@ void recordPreferences(InputCache& cache, const InputPreferences& preferences)
     if (changed.isEmpty()) {
         return;
     }
-    InputMutation change;
-    change.path = InputRepository::preferencesPath;
-    change.method = patchMethod;
-    change.body = InputEncoder::serialize(changed);
-    change.etag = preferencesTag(cache.preferences.revision);
-    cache.outbox.append(change);
+    cache.outbox.append(InputMutation::preferencesChange(InputEncoder::serialize(changed), cache.preferences.revision));
     cache.preferences.preferences = preferences;
 }
 
@@ -195,8 +147,8 @@ void applyPreferencesAnswer(InputCache& cache, const QUuid& sent, const Preferen
     removeChange(cache, sent);
     cache.preferences = answer;
     for (InputMutation& change : cache.outbox) {
-        if (change.path == InputRepository::preferencesPath && !change.conflict) {
-            change.etag = preferencesTag(answer.revision);
+        if (change.target.kind == Kind::preferences && !change.conflict) {
+            change.retag(answer.revision);
             break;
         }
     }
@@ -216,16 +168,16 @@ void applyEntryAnswer(InputCache& cache, const InputMutation& sent,
         return;
     }
     qint64 expected = 1;
-    if (sent.method != postMethod && __builtin_add_overflow(entryTagRevision(sent.etag), 1, &expected)) {
+    if (sent.target.kind != Kind::creation && __builtin_add_overflow(sent.target.revision.value_or(0), 1, &expected)) {
         return;
     }
     if (answer->revision != expected) {
         return;
     }
-    const QString suffix = QLatin1Char('/') + uuidText(answer->id);
     for (InputMutation& change : cache.outbox) {
-        if (change.path.endsWith(suffix)) {
-            change.etag = entryTag(answer->revision);
+        if ((change.target.kind == Kind::edit || change.target.kind == Kind::deletion) &&
+            change.target.entryId == answer->id) {
+            change.retag(answer->revision);
             break;
         }
     }
@@ -311,7 +263,7 @@ QCoro::Task<T> request(std::shared_ptr<Context> context, InputRequest call, T (*
 // Sends one queued change and applies the service's answer to the cache.
 QCoro::Task<void> pushChange(std::shared_ptr<Context> context, InputMutation change)
 {
-    if (change.path == InputRepository::preferencesPath) {
+    if (change.target.kind == Kind::preferences) {
         auto sending = request(
             context, {.path = change.path, .method = change.method, .body = change.body, .ifMatch = change.etag},
             &decodeData<PreferencesResource>);
@@ -321,7 +273,7 @@ QCoro::Task<void> pushChange(std::shared_ptr<Context> context, InputMutation cha
         };
         auto updating = updateCache(context, apply);
         co_await std::move(updating);
-    } else if (change.method == deleteMethod) {
+    } else if (change.target.kind == Kind::deletion) {
         // A deletion's answer carries nothing the cache needs, but it must be an answer.
         auto sending =
             request(context, {.path = change.path, .method = deleteMethod, .body = change.body, .ifMatch = change.etag},
@@ -356,7 +308,7 @@ QCoro::Task<void> push(std::shared_ptr<Context> context)
         if (change.conflict) {
             break;
         }
-        if (!isRepositoryRequest(change)) {
+        if (change.target.kind == Kind::foreign) {
             qCWarning(lcRepository) << "dropped a queued change that is no request of the repository:" << change.method
                                     << change.path;
             const auto drop = [id = change.id](InputCache& cache) { removeChange(cache, id); };
@@ -588,37 +540,38 @@ QCoro::Task<InputCache> InputRepository::discardConflictsAndSync()
 
 void InputRepository::replay(const InputMutation& change, InputCache& cache)
 {
-    if (change.path == preferencesPath && change.body) {
-        const QJsonObject body = parseObject(*change.body);
-        QJsonObject current = codedPreferences(cache.preferences.preferences);
-        for (auto it = body.begin(); it != body.end(); ++it) {
-            current.insert(it.key(), it.value());
-        }
-        cache.preferences.preferences = InputCoding::makeDecoder().decodeValue<InputPreferences>(current);
+    const InputMutation::Target& target = change.target;
+    switch (target.kind) {
+    case Kind::foreign:
         return;
-    }
-    const bool dictionary = change.path.startsWith(dictionaryPath);
-    if (change.method == deleteMethod) {
-        const QStringList pieces = change.path.split(QLatin1Char('/'), Qt::SkipEmptyParts);
-        const std::optional<QUuid> id = pieces.isEmpty() ? std::nullopt : UuidText::parse(pieces.last());
-        if (!id) {
-            return;
+    case Kind::preferences:
+        if (change.body) {
+            const QJsonObject body = parseObject(*change.body);
+            QJsonObject current = codedPreferences(cache.preferences.preferences);
+            for (auto it = body.begin(); it != body.end(); ++it) {
+                current.insert(it.key(), it.value());
+            }
+            cache.preferences.preferences = InputCoding::makeDecoder().decodeValue<InputPreferences>(current);
         }
-        if (dictionary) {
-            removeEntries(cache.dictionary, *id);
+        return;
+    case Kind::deletion:
+        if (target.collection == Collection::dictionary) {
+            removeEntries(cache.dictionary, *target.entryId);
         } else {
-            removeEntries(cache.snippets, *id);
+            removeEntries(cache.snippets, *target.entryId);
         }
         return;
-    }
-    if (!change.body) {
+    case Kind::creation:
+    case Kind::edit:
+        if (change.body) {
+            const QJsonObject body = parseObject(*change.body);
+            if (target.collection == Collection::dictionary) {
+                applyEntry(cache.dictionary, body);
+            } else {
+                applyEntry(cache.snippets, body);
+            }
+        }
         return;
-    }
-    const QJsonObject body = parseObject(*change.body);
-    if (dictionary) {
-        applyEntry(cache.dictionary, body);
-    } else {
-        applyEntry(cache.snippets, body);
     }
 }
 
@@ -638,47 +591,29 @@ void InputRepository::mergePull(InputCache& cache, const PreferencesResource& pr
 void InputRepository::queueEntrySave(InputCache& cache, const QString& collectionPath, const QUuid& id, qint64 revision,
                                      const QByteArray& body)
 {
-    const QString entryPath = collectionPath + QLatin1Char('/') + uuidText(id);
+    const Collection collection = collectionPath == snippetsPath ? Collection::snippets : Collection::dictionary;
     for (const InputMutation& queued : std::as_const(cache.outbox)) {
-        if (queued.path == entryPath || queued.key == id) {
+        if (isChangeOfEntry(queued, collection, id) || queued.key == id) {
             throw InputFailure(QStringLiteral("INPUT_EDIT_PENDING"));
         }
     }
-    InputMutation change;
-    if (revision != 0) {
-        change.path = entryPath;
-        change.method = patchMethod;
-        change.etag = entryTag(revision);
-    } else {
-        change.path = collectionPath;
-        change.method = postMethod;
-        change.key = id;
-    }
-    change.body = body;
-    cache.outbox.append(change);
-    replay(change, cache);
+    cache.outbox.append(revision != 0 ? InputMutation::entryEdit(collection, id, revision, body)
+                                      : InputMutation::entryCreation(collection, id, body));
+    replay(cache.outbox.last(), cache);
 }
 
 void InputRepository::queueEntryDeletion(InputCache& cache, Collection collection, const QUuid& id, qint64 revision)
 {
-    const QString entryPath = collectionPath(collection) + QLatin1Char('/') + uuidText(id);
-    const auto deletion = [&](qint64 taggedRevision) {
-        InputMutation change;
-        change.path = entryPath;
-        change.method = deleteMethod;
-        change.etag = entryTag(taggedRevision);
-        cache.outbox.append(change);
-    };
     if (revision != 0) {
         cache.outbox.removeIf(
-            [&](const InputMutation& change) { return change.path == entryPath && !change.submitted; });
-        deletion(revision);
+            [&](const InputMutation& change) { return isChangeOfEntry(change, collection, id) && !change.submitted; });
+        cache.outbox.append(InputMutation::entryDeletion(collection, id, revision));
     } else {
         const auto creation = std::find_if(cache.outbox.cbegin(), cache.outbox.cend(),
                                            [&](const InputMutation& change) { return change.key == id; });
         if (creation != cache.outbox.cend() && creation->submitted) {
             // The service may have made the entry already; revision 1 is what a creation gives it.
-            deletion(1);
+            cache.outbox.append(InputMutation::entryDeletion(collection, id, 1));
         } else {
             cache.outbox.removeIf([&](const InputMutation& change) { return change.key == id; });
         }

@@ -40,11 +40,7 @@ public:
     // transport's cancellation.
     using RequestSender = std::function<QCoro::Task<QByteArray>(InputRequest request)>;
 
-    enum class Collection
-    {
-        dictionary,
-        snippets,
-    };
+    using Collection = InputMutation::Collection;
 
     // The service's answer to a change of one dictionary entry or snippet.
     struct EntryRevision

@@ -11,12 +11,14 @@
 
 #include <QFile>
 #include <QLoggingCategory>
+#include <QScopeGuard>
 #include <QStandardPaths>
 
+#include <algorithm>
 #include <cerrno>
 #include <dirent.h>
-#include <filesystem>
 #include <fcntl.h>
+#include <filesystem>
 #include <memory>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -80,6 +82,23 @@ bool isStaleCandidate(const QString& name)
            name == QLatin1String("pending.json") || name == QLatin1String("text-pending.json");
 }
 
+// The atomic writer's temporary of a record: "." + the record's name + "." + the six characters
+// mkostemp chose. Only records ending in ".json" are written that way.
+bool isWriterTemporary(QByteArrayView name)
+{
+    constexpr qsizetype suffix = 7; // ".XXXXXX"
+    if (name.size() < 1 + 5 + suffix || name.front() != '.' || name[name.size() - suffix] != '.') {
+        return false;
+    }
+    for (qsizetype i = name.size() - suffix + 1; i < name.size(); ++i) {
+        const char c = name[i];
+        if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'))) {
+            return false;
+        }
+    }
+    return name.first(name.size() - suffix).endsWith(".json");
+}
+
 // Removes a file, a link or a directory tree. An entry that is already gone counts as removed when
 // `missingIsFine`: the other process may purge the same files at the same time.
 void removeEntry(const QString& path, bool missingIsFine)
@@ -109,7 +128,9 @@ InputSharedStorage::InputSharedStorage(const QUuid& userId, const std::optional<
     m_root = base + QLatin1Char('/') + userId.toString(QUuid::WithoutBraces).toUpper();
     makeDirectories(m_root);
     // Excluding the directory from backups has no counterpart on Linux desktops.
-    purgeStaleFiles(clock.now());
+    const QDateTime now = clock.now();
+    purgeStaleFiles(now);
+    removeStaleTemporaries(now);
 }
 
 QString InputSharedStorage::rootDirectory()
@@ -184,17 +205,97 @@ void InputSharedStorage::purgeStaleFiles(const QDateTime& now) const
     }
 }
 
+void InputSharedStorage::removeStaleTemporaries(const QDateTime& now) const
+{
+    const QByteArray directory = nativePath(m_root);
+    const std::unique_ptr<DIR, int (*)(DIR*)> listing(::opendir(directory.constData()), &::closedir);
+    if (!listing) {
+        return; // clean-up only: the next opening tries again
+    }
+    const int directoryDescriptor = ::dirfd(listing.get());
+    const auto nowSinceEpoch = std::chrono::milliseconds(now.toMSecsSinceEpoch());
+    const auto limit = std::chrono::duration_cast<std::chrono::nanoseconds>(staleTemporaryAge);
+    // Temporaries of the cache's two files younger than the limit: only a writer holding "cache.lock"
+    // makes them, so while we hold it they are leftovers of a writer that died.
+    QList<QByteArray> guarded;
+    const auto remove = [&](const QByteArray& name) { ::unlinkat(directoryDescriptor, name.constData(), 0); };
+    while (const dirent* entry = ::readdir(listing.get())) {
+        const QByteArray name(entry->d_name);
+        if (!isWriterTemporary(name)) {
+            continue;
+        }
+        struct stat info{};
+        if (::fstatat(directoryDescriptor, entry->d_name, &info, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(info.st_mode)) {
+            continue;
+        }
+        const auto modified =
+            std::chrono::seconds(info.st_mtim.tv_sec) + std::chrono::nanoseconds(info.st_mtim.tv_nsec);
+        if (nowSinceEpoch - modified > limit) {
+            remove(name);
+        } else if (name.startsWith('.' + nativePath(InputCache::fileName) + '.') ||
+                   name.startsWith('.' + nativePath(InputCache::preferencesFileName) + '.')) {
+            guarded.append(name);
+        }
+    }
+    if (guarded.isEmpty()) {
+        return;
+    }
+    try {
+        const int descriptor = LockFile::open(filePath(InputCache::lockFileName));
+        if (LockFile::tryLock(descriptor)) {
+            for (const QByteArray& name : std::as_const(guarded)) {
+                remove(name);
+            }
+            LockFile::unlockAndClose(descriptor);
+        } else {
+            LockFile::close(descriptor); // a writer is at work: its file is no leftover
+        }
+    } catch (const InputFailure&) {
+        // No usable lock file: leave the temporaries to a later opening.
+    }
+}
+
 std::optional<QByteArray> InputSharedStorage::readBytes(const QString& name) const
 {
-    QFile file(filePath(name));
-    if (!file.open(QIODevice::ReadOnly) || file.size() > maximumFileSize) {
+    // The files are shared with another process, and anyone who can write the directory can plant
+    // something at a record's name. A link is never followed (its target may lie outside the store),
+    // and only a regular file is read: opening a FIFO would otherwise wait for a writer for ever,
+    // and a read-modify-write would wait with "cache.lock" held.
+    int descriptor = -1;
+    do {
+        descriptor = ::open(nativePath(filePath(name)).constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    } while (descriptor < 0 && errno == EINTR);
+    if (descriptor < 0) {
         return std::nullopt;
     }
-    // Read one byte past the limit: the file may have grown since its size was taken.
-    QByteArray bytes = file.read(maximumFileSize + 1);
-    if (bytes.size() > maximumFileSize || file.error() != QFileDevice::NoError) {
+    const auto closing = qScopeGuard([descriptor] { ::close(descriptor); });
+    struct stat info{};
+    if (::fstat(descriptor, &info) != 0 || !S_ISREG(info.st_mode) || info.st_size > maximumFileSize) {
         return std::nullopt;
     }
+    // Read up to one byte past the limit: the file may have grown since its size was taken.
+    QByteArray bytes(static_cast<qsizetype>(info.st_size) + 1, Qt::Uninitialized);
+    qsizetype filled = 0;
+    while (true) {
+        if (filled == bytes.size()) {
+            if (filled > maximumFileSize) {
+                return std::nullopt;
+            }
+            bytes.resize(std::min<qsizetype>(filled * 2 + 4096, maximumFileSize + 1));
+        }
+        const ssize_t n = ::read(descriptor, bytes.data() + filled, static_cast<size_t>(bytes.size() - filled));
+        if (n < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            return std::nullopt;
+        }
+        if (n == 0) {
+            break;
+        }
+        filled += n;
+    }
+    bytes.truncate(filled);
     return bytes;
 }
 
@@ -256,9 +357,14 @@ InputCache InputSharedStorage::readModifyWriteCache(const std::function<void(Inp
     }
     const QByteArray encoded = InputCoding::makeEncoder().encode(cache);
     if (damaged && encoded.size() <= maximumFileSize) {
-        setDamagedCacheAside();
+        setAside(InputCache::fileName);
     }
     writeBytes(encoded, InputCache::fileName);
+    // Nothing reads the copy of the preferences, but a directory in its place would make every edit
+    // fail after "cache.json" already holds it: the directory is kept aside like a damaged cache.
+    if (isDirectory(nativePath(filePath(InputCache::preferencesFileName)))) {
+        setAside(InputCache::preferencesFileName);
+    }
     write(cache.preferences, InputCache::preferencesFileName);
     return cache;
 }
@@ -268,19 +374,19 @@ InputCache InputSharedStorage::updateCache(const std::function<void(InputCache&)
     return withFileLock(filePath(InputCache::lockFileName), [&] { return readModifyWriteCache(change); });
 }
 
-void InputSharedStorage::setDamagedCacheAside() const
+void InputSharedStorage::setAside(const QString& name) const
 {
     const QString stamp = QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd'T'HHmmss'Z'"));
-    const QString base = filePath(InputCache::fileName) + QStringLiteral(".damaged-") + stamp;
+    const QString base = filePath(name) + QStringLiteral(".damaged-") + stamp;
     QString aside = base;
     for (int n = 2; exists(aside); ++n) {
         aside = base + QLatin1Char('-') + QString::number(n);
     }
-    if (::rename(nativePath(filePath(InputCache::fileName)).constData(), nativePath(aside).constData()) != 0) {
-        throw FileSystemError::fromErrno(QStringLiteral("set aside"), filePath(InputCache::fileName));
+    if (::rename(nativePath(filePath(name)).constData(), nativePath(aside).constData()) != 0) {
+        throw FileSystemError::fromErrno(QStringLiteral("set aside"), filePath(name));
     }
-    qCWarning(lcCache) << "the offline cache could not be read; it was kept as" << aside
-                       << "and a default cache takes its place";
+    qCWarning(lcCache) << "the store's" << name << "could not be used; it was kept as" << aside
+                       << "and a new one takes its place";
 }
 
 InputSharedStorage::HeldLock::HeldLock(const QString& lockFile) : m_descriptor(LockFile::open(lockFile))

@@ -33,11 +33,15 @@ public:
     static constexpr qint64 maximumFileSize = 16'777'216;
     // Capture files older than this are deleted when a user's store is opened.
     static constexpr std::chrono::seconds staleCaptureAge{900};
+    // A temporary of the atomic writer older than this is a leftover of a writer that died: no write
+    // of a file within the size limit takes that long.
+    static constexpr std::chrono::seconds staleTemporaryAge{600};
 
     // Opens one user's store: `storeRoot` (or rootDirectory() when absent, so the product check runs
     // only then) followed by the user id in upper case. Creates the directory (0700) when missing and
-    // deletes the stale capture files it holds, judged on `clock`'s wall time. Throws the first error;
-    // no partly opened store is returned.
+    // deletes the stale capture files it holds, judged on `clock`'s wall time, and the temporaries
+    // that crashed writes left (see removeStaleTemporaries). Throws the first error; no partly opened
+    // store is returned.
     InputSharedStorage(const QUuid& userId, const std::optional<QString>& storeRoot, const Clock& clock);
 
     // The store root shared by every user: the product's root, otherwise
@@ -104,8 +108,9 @@ public:
     // an outbox of more than InputCache::maximumQueuedChanges with InputFailure "INPUT_STORAGE_FULL",
     // then writes "cache.json" and "preferences.json" and returns the cache as written. When the
     // change throws or the outbox is too long nothing is written. A file that exists but cannot be
-    // read as a cache is renamed to "cache.json.damaged-<UTC time>" before the new one replaces it,
-    // so the changes it may still hold are never silently lost.
+    // read as a cache (a link, a FIFO or a directory included) is renamed to
+    // "cache.json.damaged-<UTC time>" before the new one replaces it, so the changes it may still hold
+    // are never silently lost; a directory at "preferences.json" is set aside the same way.
     InputCache readModifyWriteCache(const std::function<void(InputCache&)>& change) const;
     // readModifyWriteCache under "cache.lock" of the user's directory (a blocking wait: never on
     // the UI thread).
@@ -124,8 +129,13 @@ private:
         int m_descriptor;
     };
 
+    // Deletes the atomic writer's temporaries older than staleTemporaryAge, and those of the cache's
+    // files at any age when "cache.lock" is free at once (their writers hold it). Never throws.
+    void removeStaleTemporaries(const QDateTime& now) const;
+    // A regular file only, never through a link; anything else reads as absent.
     std::optional<QByteArray> readBytes(const QString& name) const;
-    void setDamagedCacheAside() const;
+    // Renames the entry at `name` to "<name>.damaged-<UTC time>" so that a new file can take its place.
+    void setAside(const QString& name) const;
     void writeBytes(const QByteArray& bytes, const QString& name) const;
 
     QString m_root;

@@ -7,7 +7,8 @@
 // exactly as two processes do (flock belongs to the open file description).
 namespace LockFile {
 
-// Opens the lock file read-write, creating it with mode 0600 when missing, close-on-exec.
+// Opens the lock file read-write, creating it with mode 0600 when missing, close-on-exec. A link at
+// the name is not followed, and anything but a regular file there is refused.
 // Throws InputFailure "INPUT_STORAGE_UNAVAILABLE" when it cannot be opened or created.
 int open(const QString& path);
 

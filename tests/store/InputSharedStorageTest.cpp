@@ -196,9 +196,18 @@ INSTANTIATE_TEST_SUITE_P(
                       StaleCase{"text-pending.json", 901s, true}, StaleCase{"capture.json", -60s, false},
                       StaleCase{"command.json", 100'000s, false}, StaleCase{"cache.json", 100'000s, false},
                       StaleCase{"preferences.json", 100'000s, false},
-                      StaleCase{"onboarding-practice.json", 100'000s, false},
-                      StaleCase{"cache.lock", 100'000s, false}, StaleCase{"capture-1.wav", 100'000s, false},
-                      StaleCase{"capture.m4a", 100'000s, false}, StaleCase{"capture-1.M4A", 100'000s, false}));
+                      StaleCase{"onboarding-practice.json", 100'000s, false}, StaleCase{"cache.lock", 100'000s, false},
+                      StaleCase{"capture-1.wav", 100'000s, false}, StaleCase{"capture.m4a", 100'000s, false},
+                      StaleCase{"capture-1.M4A", 100'000s, false},
+                      // Temporaries that a writer which died left: those of records written without a lock
+                      // once older than any write takes, those of the cache's files (written only under
+                      // "cache.lock", free here) at any age. Names not of the writer's making stay.
+                      StaleCase{".capture.json.Ab3xYz", 601s, true}, StaleCase{".capture.json.Ab3xYz", 599s, false},
+                      StaleCase{".command.json.000000", 601s, true}, StaleCase{".cache.json.Ab3xYz", 0s, true},
+                      StaleCase{".preferences.json.Ab3xYz", 0s, true}, StaleCase{".cache.json.Ab3xY", 100'000s, false},
+                      StaleCase{".cache.json.Ab3xYz.old", 100'000s, false},
+                      StaleCase{".notes.txt.Ab3xYz", 100'000s, false},
+                      StaleCase{"cache.json.Ab3xYz", 100'000s, false}));
 
 TEST_F(SharedStorageTest, WrittenRecordReadsBackAndIsOwnerOnly)
 {

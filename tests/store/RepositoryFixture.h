@@ -64,6 +64,14 @@ inline QString uuidText(const QUuid& id)
     return id.toString(QUuid::WithoutBraces).toUpper();
 }
 
+// A change built field by field, with the meaning the repository reads from those fields when it
+// reads the outbox from its file.
+inline InputMutation asRead(InputMutation change)
+{
+    change.target = InputMutation::readTarget(change.path, change.method, change.etag, change.key);
+    return change;
+}
+
 inline QJsonObject jsonObject(const QByteArray& bytes)
 {
     return QJsonDocument::fromJson(bytes).object();

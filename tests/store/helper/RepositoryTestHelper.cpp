@@ -7,6 +7,7 @@
 #include "store/InputCache.h"
 #include "store/InputRepository.h"
 #include "store/InputSharedStorage.h"
+#include "support/AwaitTask.h"
 
 #include <QCoreApplication>
 
@@ -59,7 +60,7 @@ int main(int argc, char** argv)
         } else {
             InputRepository repository(storage, noService, clock);
             for (int n = 0; n < count; ++n) {
-                QCoro::waitFor(repository.saveDictionaryEntry(helperEntry(n)));
+                awaitTask(repository.saveDictionaryEntry(helperEntry(n)));
             }
         }
     } catch (const std::exception& error) {
