@@ -16,10 +16,13 @@ public:
         return InputJsonCoding<T>::encode(value);
     }
 
+    // The same bytes as serialize(encodeValue(value)), written without building the JSON values.
     template <typename T>
     QByteArray encode(const T& value) const
     {
-        return serialize(encodeValue(value));
+        QByteArray text;
+        InputJsonText::append(text, value);
+        return text;
     }
 
     static QByteArray serialize(const QJsonValue& json);

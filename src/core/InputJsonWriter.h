@@ -3,24 +3,77 @@
 #include "core/InputCoding.h"
 #include "core/InputJsonCoding.h"
 
+#include <QByteArray>
 #include <QJsonObject>
+#include <QVarLengthArray>
 
 #include <algorithm>
 #include <optional>
+#include <type_traits>
+
+class InputJsonWriter;
+
+// Compact JSON text written straight from the values, byte for byte what Qt's writer gives for the
+// same values coded as QJsonValue (InputEncoder::serialize), without building those values first:
+// the writer's half of a local edit of the offline cache is most of its cost otherwise.
+namespace InputJsonText {
+
+void appendString(QByteArray& out, QStringView text);
+// A double in the shortest form that reads back exactly.
+void appendNumber(QByteArray& out, double value);
+// Any value through Qt's writer: the way for types that code themselves only as QJsonValue.
+void appendValue(QByteArray& out, const QJsonValue& value);
+
+template <typename T>
+concept Record = requires(const T& value, InputJsonWriter& writer)
+{
+    value.encode(writer);
+};
+
+template <typename T> struct IsList : std::false_type
+{
+};
+template <typename T> struct IsList<QList<T>> : std::true_type
+{
+};
+
+template <typename T> void append(QByteArray& out, const T& value);
+
+} // namespace InputJsonText
 
 // The keyed container a record writes itself into. Field coding names become snake_case keys;
-// an absent optional is left out, never written as null. QJsonObject keeps keys sorted.
+// an absent optional is left out, never written as null. QJsonObject keeps keys sorted; the text
+// form sorts them when it is done.
 class InputJsonWriter
 {
 public:
+    enum class Form
+    {
+        value, // builds a QJsonObject
+        text,  // writes compact JSON text
+    };
+
+    explicit InputJsonWriter(Form form = Form::value) : m_form(form) {}
+
+    // The coding name must outlive the writer (records pass literals).
     template <typename T>
     void set(QStringView codingName, const T& value)
     {
         // Most coding names hold no upper-case letter and are their own snake_case key.
-        if (std::any_of(codingName.begin(), codingName.end(), [](QChar c) { return c.isUpper(); })) {
-            m_object.insert(InputCoding::snakeCase(codingName), InputJsonCoding<T>::encode(value));
-        } else {
+        const bool plain = std::none_of(codingName.begin(), codingName.end(), [](QChar c) { return c.isUpper(); });
+        if (m_form == Form::text) {
+            const qsizetype begin = m_text.size();
+            InputJsonText::append(m_text, value);
+            Member member{{}, codingName, begin, m_text.size()};
+            if (!plain) {
+                member.converted = InputCoding::snakeCase(codingName);
+                member.key = member.converted;
+            }
+            m_members.append(std::move(member));
+        } else if (plain) {
             m_object.insert(codingName, InputJsonCoding<T>::encode(value));
+        } else {
+            m_object.insert(InputCoding::snakeCase(codingName), InputJsonCoding<T>::encode(value));
         }
     }
 
@@ -35,7 +88,62 @@ public:
     void set(QStringView codingName, const char* value) = delete;
 
     const QJsonObject& object() const { return m_object; }
+    // The text form's object, keys sorted, appended to `out`.
+    void appendObject(QByteArray& out);
 
 private:
+    struct Member
+    {
+        // The key when it differs from the coding name; `key` views it or the caller's coding name.
+        QString converted;
+        QStringView key;
+        qsizetype begin;
+        qsizetype end;
+    };
+
+    Form m_form;
     QJsonObject m_object;
+    // Text form: the members' values one after the other, in the order they were set.
+    QByteArray m_text;
+    QVarLengthArray<Member, 16> m_members;
 };
+
+template <typename T> void InputJsonText::append(QByteArray& out, const T& value)
+{
+    if constexpr (std::is_same_v<T, QString>) {
+        appendString(out, value);
+    } else if constexpr (std::is_same_v<T, bool>) {
+        out.append(value ? "true" : "false");
+    } else if constexpr (std::is_same_v<T, qint64> || std::is_same_v<T, int>) {
+        out.append(QByteArray::number(value));
+    } else if constexpr (std::is_same_v<T, double>) {
+        appendNumber(out, InputJsonCoding<double>::encode(value).toDouble()); // refuses what JSON cannot hold
+    } else if constexpr (std::is_same_v<T, QUuid> || std::is_same_v<T, QByteArray>) {
+        appendString(out, InputJsonCoding<T>::encode(value).toString());
+    } else if constexpr (std::is_same_v<T, QDateTime>) {
+        // As InputJsonCoding<QDateTime> codes it: whole seconds as an integer, others as a double.
+        const qint64 ms = value.toMSecsSinceEpoch();
+        if (ms % 1000 == 0) {
+            out.append(QByteArray::number(ms / 1000));
+        } else {
+            appendNumber(out, static_cast<double>(ms) / 1000.0);
+        }
+    } else if constexpr (IsList<T>::value) {
+        out.append('[');
+        bool first = true;
+        for (const auto& element : value) {
+            if (!first) {
+                out.append(',');
+            }
+            first = false;
+            append(out, element);
+        }
+        out.append(']');
+    } else if constexpr (Record<T>) {
+        InputJsonWriter writer(InputJsonWriter::Form::text);
+        value.encode(writer);
+        writer.appendObject(out);
+    } else {
+        appendValue(out, InputJsonCoding<T>::encode(value));
+    }
+}

@@ -1,6 +1,8 @@
 #include "core/InputCoding.h"
 #include "core/InputDecoder.h"
 #include "core/InputEncoder.h"
+#include "core/InputFailure.h"
+#include "core/InputJsonWriter.h"
 
 #include <gtest/gtest.h>
 
@@ -86,6 +88,79 @@ TEST(InputCodingUntrusted, MalformedTextFailsCleanly)
         EXPECT_THROW(decoder.decodeValue<QString>(InputDecoder::parse(text)), InputDecodingError) << text.left(20).data();
     }
 }
+
+// A record that holds every kind of value the writer knows, with the texts and numbers where Qt's
+// writer has its own ways.
+struct Sample
+{
+    QString text;
+    QStringList texts;
+    qint64 integer = 0;
+    int small = 0;
+    double number = 0;
+    bool flag = false;
+    QUuid id;
+    QByteArray bytes;
+    QDateTime date;
+    std::optional<QString> absent;
+    std::optional<Sample*> never;
+    QList<QList<qint64>> nested;
+    InputFailure failure;
+
+    void encode(InputJsonWriter& writer) const
+    {
+        writer.set(u"text", text);
+        writer.set(u"texts", texts);
+        writer.set(u"integerValue", integer);
+        writer.set(u"small", small);
+        writer.set(u"number", number);
+        writer.set(u"flag", flag);
+        writer.set(u"id", id);
+        writer.set(u"bytes", bytes);
+        writer.set(u"date", date);
+        writer.set(u"absent", absent);
+        writer.set(u"nested", nested);
+        writer.set(u"failure", failure);
+        writer.set(u"aFirst", flag);
+    }
+};
+
+class DirectTextTest : public ::testing::TestWithParam<double>
+{
+};
+
+// The text writer must give exactly the bytes of Qt's writer, which the store's files were written
+// with before and which other processes compare.
+TEST_P(DirectTextTest, WritesWhatQtWrites)
+{
+    QString every;
+    for (char16_t c = 0; c < 0x80; ++c) {
+        every += QChar(c);
+    }
+    every += QStringLiteral("é ￿") + QString::fromUtf8("ð") + QChar(0xD800) + u'x' + QChar(0xDC00);
+    Sample sample;
+    sample.text = every;
+    sample.texts = {QString(), every.right(9), QStringLiteral("\"quoted\"")};
+    sample.integer = std::numeric_limits<qint64>::min();
+    sample.small = -7;
+    sample.number = GetParam();
+    sample.flag = true;
+    sample.id = QUuid::createUuid();
+    sample.bytes = QByteArray("\x00\xff binary", 9);
+    sample.date = QDateTime::fromMSecsSinceEpoch(static_cast<qint64>(GetParam() * 1000), Qt::UTC);
+    sample.nested = {{1, 2}, {}, {std::numeric_limits<qint64>::max()}};
+    sample.failure = InputFailure(QStringLiteral("INPUT_REQUEST_FAILED"), Q_INT64_C(3000000000));
+    const auto encoder = InputCoding::makeEncoder();
+    EXPECT_EQ(encoder.encode(sample), InputEncoder::serialize(encoder.encodeValue(sample)));
+    EXPECT_EQ(encoder.encode(sample.number), InputEncoder::serialize(encoder.encodeValue(sample.number)));
+}
+
+INSTANTIATE_TEST_SUITE_P(Numbers, DirectTextTest,
+                         ::testing::Values(0.0, -0.0, 1.5, 0.1, 1e-7, 1e300, -1e300, 123456789.123, 1734339123.456,
+                                           1e21, 1e15 + 0.5, 5e-324, 9007199254740993.0, 1e19, -9223372036854775808.0,
+                                           9223372036854775808.0, 4.35, 1734339123.001, 1e18, 3.0, -4e18,
+                                           123456789012345680000.0, 1.8e9, 1e15, 1e16, 9007199254740992.0,
+                                           -9007199254740994.0));
 
 TEST(InputCodingUuid, WritesUpperCaseAndReadsEitherCase)
 {
