@@ -5,6 +5,7 @@
 
 #include "store/CaptureState.h"
 
+#include <QElapsedTimer>
 #include <QProcess>
 #include <QThread>
 
@@ -260,7 +261,7 @@ TEST_F(RepositoryTest, TemporariesOfAWriterKilledMidWriteAreGoneAfterTheNextOpen
     }
     store(big);
     bool caught = false;
-    for (int attempt = 0; attempt < 40 && !caught; ++attempt) {
+    for (int attempt = 0; attempt < 20 && !caught; ++attempt) {
         QProcess writer;
         writer.start(
             QStringLiteral(REPOSITORY_TEST_HELPER),
@@ -269,7 +270,12 @@ TEST_F(RepositoryTest, TemporariesOfAWriterKilledMidWriteAreGoneAfterTheNextOpen
         ASSERT_TRUE(writer.waitForReadyRead(10000));
         writer.write("go\n");
         writer.waitForBytesWritten(5000);
-        QThread::msleep(20 + 13 * (attempt % 7));
+        // Kill it the moment a write is under way (its temporary is there), however slow the machine.
+        QElapsedTimer waited;
+        waited.start();
+        while (!hasWriterTemporary(storage.root()) && waited.elapsed() < 10000) {
+            QThread::usleep(200);
+        }
         writer.kill(); // SIGKILL: no clean-up of any kind
         ASSERT_TRUE(writer.waitForFinished(5000));
         caught = hasWriterTemporary(storage.root());
