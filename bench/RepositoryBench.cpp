@@ -173,6 +173,26 @@ void bareParseAndSerialise(benchmark::State& state)
 }
 BENCHMARK(bareParseAndSerialise)->Arg(0)->Arg(100)->Arg(500)->Unit(benchmark::kMillisecond);
 
+// The cache's text as the store writes it, straight from the records, beside the way through Qt's
+// JSON values and writer that gives the same bytes.
+void writeCacheText(benchmark::State& state)
+{
+    const InputCache cache = editBase(static_cast<int>(state.range(0)));
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(InputCoding::makeEncoder().encode(cache));
+    }
+}
+BENCHMARK(writeCacheText)->Arg(500)->Unit(benchmark::kMillisecond);
+
+void writeCacheThroughQtValues(benchmark::State& state)
+{
+    const InputCache cache = editBase(static_cast<int>(state.range(0)));
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(InputEncoder::serialize(InputCoding::makeEncoder().encodeValue(cache)));
+    }
+}
+BENCHMARK(writeCacheThroughQtValues)->Arg(500)->Unit(benchmark::kMillisecond);
+
 // Prints the table as usual and keeps each run's CPU time per iteration for the ratios.
 class RatioReporter : public benchmark::ConsoleReporter
 {
