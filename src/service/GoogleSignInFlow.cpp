@@ -2,13 +2,14 @@
 
 #include "core/CancellationError.h"
 #include "core/HttpRequest.h"
+#include "core/InputDecoder.h"
+#include "core/InputDecodingError.h"
 #include "service/HttpTransport.h"
 #include "service/MacProviderSignIn.h"
 #include "service/PendingResult.h"
 #include "service/URLComponents.h"
 
 #include <QCoreApplication>
-#include <QJsonDocument>
 #include <QJsonObject>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -21,6 +22,16 @@ using namespace std::chrono_literals;
 namespace {
 
 constexpr qsizetype maximumRedirectRequestBytes = 16 * 1024;
+
+// Google's answers are outside input: text that is not strict JSON reads as nothing.
+QJsonValue strictJsonOrNull(QByteArrayView text)
+{
+    try {
+        return InputDecoder::parse(text);
+    } catch (const InputDecodingError&) {
+        return QJsonValue();
+    }
+}
 
 // Waits on 127.0.0.1 for the browser's redirect that carries the expected state. Requests for other
 // paths or with another state (any local program can connect) are answered and ignored; the first
@@ -204,12 +215,12 @@ QCoro::Task<GoogleSignInFlow::Result> GoogleSignInFlow::signIn(Configuration con
     if (response.status < 200 || response.status > 299) {
         throw Error(Error::tokenEndpointDomain, response.status);
     }
-    const QJsonDocument document = QJsonDocument::fromJson(response.body);
+    const QJsonValue document = strictJsonOrNull(response.body);
     if (!document.isObject()) {
         throw Error(Error::signInDomain, Error::unknownCode);
     }
     Result result;
-    result.idToken = document.object().value(QStringLiteral("id_token")).toString();
+    result.idToken = document.toObject().value(QStringLiteral("id_token")).toString();
     result.email = emailClaim(result.idToken);
     co_return result;
 }
@@ -225,8 +236,7 @@ std::optional<QString> GoogleSignInFlow::emailClaim(const QString& idToken)
     if (!decoded) {
         return std::nullopt;
     }
-    const QJsonDocument payload = QJsonDocument::fromJson(*decoded);
-    const QJsonValue email = payload.object().value(QStringLiteral("email"));
+    const QJsonValue email = strictJsonOrNull(*decoded).toObject().value(QStringLiteral("email"));
     if (!email.isString() || email.toString().isEmpty()) {
         return std::nullopt;
     }

@@ -73,7 +73,7 @@ public:
         QString phase;
         QString route;
         std::optional<QString> requestID;
-        std::optional<int> status;
+        std::optional<qint64> status;
         bool recoverable = false;
         bool synthetic = false;
         // Failed uploads of this event so far.
