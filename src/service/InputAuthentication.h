@@ -50,6 +50,7 @@ public:
 
     // How long a refresh waits for "refresh.lock" held by another process.
     double refreshLockTimeoutSeconds = 30.0;
+    void setRefreshLockTimeout(double seconds) { refreshLockTimeoutSeconds = seconds; }
 
 private:
     // Reads the stored session on a background thread.

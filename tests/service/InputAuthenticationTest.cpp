@@ -63,7 +63,7 @@ QByteArray refreshedReply(const QUuid& replyUser, const QUuid& tokenSubject,
 class InputAuthenticationTest : public ::testing::Test
 {
 protected:
-    void SetUp() override { authentication.refreshLockTimeoutSeconds = 30; }
+    void SetUp() override { authentication.setRefreshLockTimeout(30); }
 
     // A stored session whose access token expires `secondsLeft` from the virtual now.
     InputCredentials storeSession(double secondsLeft)
@@ -307,7 +307,7 @@ TEST_F(InputAuthenticationTest, ARefreshWhoseAnswerIsLostTwiceSendsTwoRequestsIn
 TEST_F(InputAuthenticationTest, RefreshLockHeldElsewhereTimesOut)
 {
     storeSession(0);
-    authentication.refreshLockTimeoutSeconds = 3;
+    authentication.setRefreshLockTimeout(3);
     const QString lockPath = QDir(InputSharedStorage::rootDirectory()).filePath(QStringLiteral("refresh.lock"));
     // Another open file description holds the lock, as another process would.
     const int holder = ::open(QFile::encodeName(lockPath).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
@@ -384,7 +384,7 @@ TEST_F(InputAuthenticationTest, TwoCallersWhoseRefreshFailsShareOneRequestAndThe
     service.on("POST", refreshPath, refused);
     // Virtual time runs ahead while the answer takes its real 100 ms: a caller that did not join
     // would wait for "refresh.lock" that long and then send its own request, not time out first.
-    authentication.refreshLockTimeoutSeconds = 86400;
+    authentication.setRefreshLockTimeout(86400);
 
     std::vector<std::optional<WrenikRefreshError>> failures;
     auto both = [&]() -> QCoro::Task<void> {
@@ -417,6 +417,51 @@ TEST_F(InputAuthenticationTest, TwoCallersWhoseRefreshFailsShareOneRequestAndThe
     }
     EXPECT_EQ(store->load(), stored);
 }
+
+// Where a refresh is when its InputAuthentication goes away.
+enum class RefreshStop
+{
+    waitingForTheLock,
+    requestInFlight,
+};
+
+class RefreshOutlivingItsOwner : public InputAuthenticationTest, public ::testing::WithParamInterface<RefreshStop>
+{
+};
+
+TEST_P(RefreshOutlivingItsOwner, EndsAndStoresTheRenewedSession)
+{
+    storeSession(0);
+    Reply reply = Reply::json(refreshedReply(user, user));
+    reply.delay = 200ms;
+    service.on("POST", refreshPath, reply);
+    const int holder = GetParam() == RefreshStop::waitingForTheLock ? holdRefreshLock() : -1;
+
+    auto owner = std::make_unique<InputAuthentication>(context(), store);
+    owner->setRefreshLockTimeout(30);
+    auto refresh = owner->currentCredentials();
+    if (GetParam() == RefreshStop::waitingForTheLock) {
+        ASSERT_TRUE(waitUntilARefreshWaitsForTheLock());
+    } else {
+        ASSERT_TRUE(QTest::qWaitFor([&] { return service.requestCount() == 1; }, 5000));
+    }
+    owner.reset();
+    if (holder >= 0) {
+        ::close(holder);
+    }
+
+    const InputCredentials renewed = run(std::move(refresh));
+    EXPECT_EQ(renewed.refreshToken, QStringLiteral("refresh-new"));
+    EXPECT_EQ(store->load(), renewed);
+    EXPECT_EQ(service.requestCount(), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Moments, RefreshOutlivingItsOwner,
+                         ::testing::Values(RefreshStop::waitingForTheLock, RefreshStop::requestInFlight),
+                         [](const auto& info) {
+                             return info.param == RefreshStop::waitingForTheLock ? "WaitingForTheLock"
+                                                                                 : "RequestInFlight";
+                         });
 
 TEST_F(InputAuthenticationTest, RegisteredProductHandsOutItsOwnCredentials)
 {
