@@ -1,5 +1,7 @@
 #include "core/HttpRequest.h"
 
+#include <algorithm>
+
 namespace {
 
 bool sameName(QByteArrayView a, QByteArrayView b)
@@ -28,4 +30,9 @@ void HttpRequest::setHeader(const QByteArray& name, const QByteArray& value)
 void HttpRequest::removeHeader(QByteArrayView name)
 {
     m_headers.removeIf([name](const Header& header) { return sameName(header.first, name); });
+}
+
+bool HttpRequest::isSafeHeaderValue(QStringView value)
+{
+    return std::none_of(value.begin(), value.end(), [](QChar c) { return c.unicode() < 0x20 || c.unicode() == 0x7f; });
 }

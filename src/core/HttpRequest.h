@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QList>
+#include <QStringView>
 #include <QUrl>
 
 #include <chrono>
@@ -37,6 +38,11 @@ public:
     void setHeader(const QByteArray& name, const QByteArray& value);
     void removeHeader(QByteArrayView name);
     const QList<Header>& headers() const { return m_headers; }
+
+    // Whether a text may be sent as a header value: it has no control character, so a value that
+    // came from outside (a stored file, another process) can never end its line early and add
+    // headers of its own.
+    static bool isSafeHeaderValue(QStringView value);
 
 private:
     QList<Header> m_headers;

@@ -13,19 +13,28 @@
 // it, later callers join and receive the same outcome (value or exception). Once it has ended, the
 // next caller starts a new one. Callers that stop waiting do not stop the operation. For objects
 // confined to one thread (the UI thread), like the rest of the engines.
+//
+// The flight under way is kept in a slot that the running operation shares, so the operation may
+// outlive this object. Neither copied nor moved: a copy would share the slot and with it the flight.
 template <typename T>
 class SingleFlight
 {
 public:
     using Operation = std::function<QCoro::Task<T>()>;
 
+    SingleFlight() = default;
+    SingleFlight(const SingleFlight&) = delete;
+    SingleFlight& operator=(const SingleFlight&) = delete;
+    SingleFlight(SingleFlight&&) = delete;
+    SingleFlight& operator=(SingleFlight&&) = delete;
+
     QCoro::Task<T> run(Operation start)
     {
-        std::shared_ptr<Flight> flight = m_current;
+        std::shared_ptr<Flight> flight = m_slot->current;
         if (!flight) {
             flight = std::make_shared<Flight>();
-            m_current = flight;
-            drive(flight, std::move(start), m_alive);
+            m_slot->current = flight;
+            drive(flight, std::move(start), m_slot);
         }
         // Named awaitables throughout: GCC 12 destroys a temporary operand of co_await twice.
         Join join{flight};
@@ -41,7 +50,7 @@ public:
         }
     }
 
-    bool isRunning() const { return m_current != nullptr; }
+    bool isRunning() const { return m_slot->current != nullptr; }
 
 private:
     struct Flight
@@ -50,6 +59,11 @@ private:
         std::exception_ptr error;
         bool done = false;
         std::vector<std::coroutine_handle<>> waiters;
+    };
+
+    struct Slot
+    {
+        std::shared_ptr<Flight> current;
     };
 
     struct Join
@@ -61,7 +75,7 @@ private:
     };
 
     // Runs the operation to its end, whoever still waits, then wakes the callers in arrival order.
-    static QCoro::Task<void> drive(std::shared_ptr<Flight> flight, Operation start, std::weak_ptr<SingleFlight*> owner)
+    static QCoro::Task<void> drive(std::shared_ptr<Flight> flight, Operation start, std::shared_ptr<Slot> slot)
     {
         try {
             auto running = start();
@@ -74,8 +88,8 @@ private:
             flight->error = std::current_exception();
         }
         flight->done = true;
-        if (auto self = owner.lock(); self && (*self)->m_current == flight) {
-            (*self)->m_current.reset();
+        if (slot->current == flight) {
+            slot->current.reset();
         }
         const auto waiters = std::exchange(flight->waiters, {});
         for (auto waiter : waiters) {
@@ -83,6 +97,5 @@ private:
         }
     }
 
-    std::shared_ptr<Flight> m_current;
-    std::shared_ptr<SingleFlight*> m_alive = std::make_shared<SingleFlight*>(this);
+    std::shared_ptr<Slot> m_slot = std::make_shared<Slot>();
 };

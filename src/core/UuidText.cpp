@@ -11,3 +11,8 @@ std::optional<QUuid> UuidText::parse(QStringView text)
     }
     return QUuid::fromString(text);
 }
+
+QString UuidText::format(const QUuid& uuid)
+{
+    return uuid.toString(QUuid::WithoutBraces).toUpper();
+}

@@ -8,6 +8,5 @@ WrenikRefreshCoordinator& WrenikRefreshCoordinator::shared()
 
 QCoro::Task<void> WrenikRefreshCoordinator::run(std::function<QCoro::Task<void>()> operation)
 {
-    auto joining = m_inFlight.run(std::move(operation));
-    co_await std::move(joining);
+    return m_inFlight.run(std::move(operation));
 }

@@ -141,19 +141,22 @@ GoogleSignInFlow::Error::Error(QStringView errorDomain, long errorCode)
 {
 }
 
-GoogleSignInFlow::GoogleSignInFlow(HttpTransport& transport, URLOpener openURL, Endpoints endpoints)
-    : m_transport(transport), m_openURL(std::move(openURL)), m_endpoints(std::move(endpoints))
+struct GoogleSignInFlow::Context
 {
-}
+    // Outlives every sign-in, by the constructor's contract.
+    HttpTransport& transport;
+    URLOpener openURL;
+    Endpoints endpoints;
+};
 
-QCoro::Task<GoogleSignInFlow::Result> GoogleSignInFlow::signIn(Configuration configuration, CancellationToken token)
+namespace {
+
+using Error = GoogleSignInFlow::Error;
+using Result = GoogleSignInFlow::Result;
+
+QCoro::Task<Result> runSignIn(std::shared_ptr<const GoogleSignInFlow::Context> context,
+                              GoogleSignInFlow::Configuration configuration, CancellationToken token)
 {
-    // Everything the flow needs after its first suspension is copied here (the transport outlives it
-    // by contract), so it does not depend on this object living until the user comes back.
-    HttpTransport& transport = m_transport;
-    const URLOpener openURL = m_openURL;
-    const Endpoints endpoints = m_endpoints;
-
     token.throwIfCancelled();
     const QString state = MacProviderSignIn::randomToken();
     const QString verifier = MacProviderSignIn::randomToken();
@@ -164,7 +167,7 @@ QCoro::Task<GoogleSignInFlow::Result> GoogleSignInFlow::signIn(Configuration con
     }
     const QString redirectURI = QStringLiteral("http://127.0.0.1:%1/").arg(receiver.port());
 
-    QUrl authorization = endpoints.authorization;
+    QUrl authorization = context->endpoints.authorization;
     QUrlQuery query(authorization);
     query.addQueryItem(QStringLiteral("client_id"), configuration.clientID);
     query.addQueryItem(QStringLiteral("redirect_uri"), redirectURI);
@@ -174,7 +177,7 @@ QCoro::Task<GoogleSignInFlow::Result> GoogleSignInFlow::signIn(Configuration con
     query.addQueryItem(QStringLiteral("code_challenge_method"), QStringLiteral("S256"));
     query.addQueryItem(QStringLiteral("state"), state);
     authorization.setQuery(query);
-    if (!openURL || !openURL(authorization)) {
+    if (!context->openURL || !context->openURL(authorization)) {
         throw Error(Error::signInDomain, Error::cannotStartCode);
     }
 
@@ -205,12 +208,12 @@ QCoro::Task<GoogleSignInFlow::Result> GoogleSignInFlow::signIn(Configuration con
     fields.append({QStringLiteral("code_verifier"), verifier});
     fields.append({QStringLiteral("grant_type"), QStringLiteral("authorization_code")});
 
-    HttpRequest request(endpoints.token, QByteArrayLiteral("POST"));
+    HttpRequest request(context->endpoints.token, QByteArrayLiteral("POST"));
     request.setHeader("Content-Type", "application/x-www-form-urlencoded");
     request.setHeader("Accept", "application/json");
     request.timeout = 60s;
     request.body = formEncoded(fields);
-    auto exchanging = transport.send(std::move(request), token);
+    auto exchanging = context->transport.send(std::move(request), token);
     const HttpResponse response = co_await std::move(exchanging);
     if (response.status < 200 || response.status > 299) {
         throw Error(Error::tokenEndpointDomain, response.status);
@@ -221,8 +224,27 @@ QCoro::Task<GoogleSignInFlow::Result> GoogleSignInFlow::signIn(Configuration con
     }
     Result result;
     result.idToken = document.toObject().value(QStringLiteral("id_token")).toString();
-    result.email = emailClaim(result.idToken);
+    result.email = GoogleSignInFlow::emailClaim(result.idToken);
     co_return result;
+}
+
+} // namespace
+
+GoogleSignInFlow::GoogleSignInFlow(HttpTransport& transport, URLOpener openURL, Endpoints endpoints)
+    : m_context(std::make_shared<const Context>(Context{transport, std::move(openURL), std::move(endpoints)}))
+{
+}
+
+GoogleSignInFlow::~GoogleSignInFlow() = default;
+
+QCoro::Task<GoogleSignInFlow::Result> GoogleSignInFlow::signIn(Configuration configuration, CancellationToken token)
+{
+    return runSignIn(m_context, std::move(configuration), std::move(token));
+}
+
+const GoogleSignInFlow::Endpoints& GoogleSignInFlow::endpoints() const
+{
+    return m_context->endpoints;
 }
 
 std::optional<QString> GoogleSignInFlow::emailClaim(const QString& idToken)

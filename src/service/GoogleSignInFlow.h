@@ -70,18 +70,24 @@ public:
 
     // `transport` must outlive every sign-in (the process's shared session does).
     GoogleSignInFlow(HttpTransport& transport, URLOpener openURL, Endpoints endpoints);
+    ~GoogleSignInFlow();
+    GoogleSignInFlow(const GoogleSignInFlow&) = delete;
+    GoogleSignInFlow& operator=(const GoogleSignInFlow&) = delete;
 
     // Runs one sign-in. Throws Error, URLError for a failed exchange, or CancellationError when the
-    // token is cancelled first (the user never finished in the browser).
+    // token is cancelled first (the user never finished in the browser). The sign-in does not need
+    // this object to live until the user comes back.
     QCoro::Task<Result> signIn(Configuration configuration, CancellationToken token = {});
 
     // The "email" claim of an ID token's payload, for display only; the service checks the token.
     static std::optional<QString> emailClaim(const QString& idToken);
 
-    const Endpoints& endpoints() const { return m_endpoints; }
+    const Endpoints& endpoints() const;
+
+    // What a sign-in needs (transport, opener, endpoints), shared by every sign-in until it ends.
+    // Defined with the implementation.
+    struct Context;
 
 private:
-    HttpTransport& m_transport;
-    URLOpener m_openURL;
-    Endpoints m_endpoints;
+    std::shared_ptr<const Context> m_context;
 };

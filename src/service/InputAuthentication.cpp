@@ -7,6 +7,7 @@
 #include "core/InputProduct.h"
 #include "core/InputProductAdapter.h"
 #include "core/InternetDateTime.h"
+#include "core/SingleFlight.h"
 #include "core/WrenikRefreshError.h"
 #include "core/WrenikRequestFailure.h"
 #include "store/InputCredentialStore.h"
@@ -42,100 +43,130 @@ InputAuthentication::Refreshed InputAuthentication::Refreshed::decode(const Inpu
     return r;
 }
 
-InputAuthentication::InputAuthentication(ServiceContext context, std::shared_ptr<InputCredentialStore> store,
-                                         WrenikRefreshRequest::Transport transport)
-    : m_context(std::move(context)), m_store(std::move(store)), m_transport(std::move(transport)),
-      m_clock(m_context.clock)
+struct InputAuthentication::State
 {
-    if (!m_transport) {
-        m_transport = [session = m_context.transport](HttpRequest request) {
-            return session->send(std::move(request));
-        };
-    }
+    ServiceContext context;
+    std::shared_ptr<InputCredentialStore> store;
+    WrenikRefreshRequest::Transport transport;
+    double refreshLockTimeoutSeconds = 30.0;
+    SingleFlight<InputCredentials> inFlight;
+};
+
+namespace {
+
+using State = InputAuthentication::State;
+
+// Reads the stored session on a background thread.
+QCoro::Task<std::optional<InputCredentials>> loadStored(const std::shared_ptr<State>& state)
+{
+    return Background::run([store = state->store] { return store->loadOrThrow(); });
 }
 
-QCoro::Task<InputCredentials> InputAuthentication::currentCredentials(std::optional<QString> rejectedAccessToken)
+QCoro::Task<InputCredentials> performRefresh(std::shared_ptr<State> state, QUuid userId,
+                                             std::optional<QString> rejectedAccessToken)
 {
-    InputProduct::requireConfigured();
-    if (const auto product = m_context.product) {
-        auto asking = product->currentCredentials(rejectedAccessToken);
-        co_return co_await std::move(asking);
-    }
-    auto loading = loadStored();
-    const std::optional<InputCredentials> stored = co_await std::move(loading);
-    if (!stored) {
-        signInRequired();
-    }
-    if (mayUseStored(*stored, rejectedAccessToken, m_clock->now())) {
-        co_return *stored;
-    }
-    auto joining = m_inFlight.run(
-        [this, userId = stored->userId, rejectedAccessToken] { return performRefresh(userId, rejectedAccessToken); });
-    co_return co_await std::move(joining);
-}
-
-QCoro::Task<InputCredentials> InputAuthentication::performRefresh(QUuid userId,
-                                                                  std::optional<QString> rejectedAccessToken)
-{
+    const std::shared_ptr<Clock> clock = state->context.clock;
     auto resolving =
-        Background::run([product = m_context.product] { return InputSharedStorage::rootDirectory(product); });
+        Background::run([product = state->context.product] { return InputSharedStorage::rootDirectory(product); });
     const QString root = co_await std::move(resolving);
     auto acquiring = InputFileLease::acquire(QDir(root).filePath(QStringLiteral("refresh.lock")),
-                                             refreshLockTimeoutSeconds, m_clock);
+                                             state->refreshLockTimeoutSeconds, clock);
     const auto lease = co_await std::move(acquiring);
 
-    auto loading = loadStored();
+    auto loading = loadStored(state);
     const std::optional<InputCredentials> stored = co_await std::move(loading);
     if (!stored || stored->userId != userId) {
         signInRequired();
     }
     // Another process, or an earlier refresh, may have renewed the session while we waited.
-    if (mayUseStored(*stored, rejectedAccessToken, m_clock->now())) {
+    if (mayUseStored(*stored, rejectedAccessToken, clock->now())) {
         co_return *stored;
     }
 
-    QUrl url = m_context.endpoint;
+    QUrl url = state->context.endpoint;
     url.setPath(url.path() + QStringLiteral("/identity/refresh-token"));
     HttpRequest request(url, QByteArrayLiteral("POST"));
-    m_context.client.apply(request);
+    state->context.client.apply(request);
     request.timeout = refreshTimeout;
 
     QByteArray body;
     try {
-        auto clock = m_clock;
+        const auto pause = [clock](double seconds) { return clock->sleepFor(clockSeconds(seconds)); };
         auto sending =
-            WrenikRefreshRequest::send(request, stored->refreshToken, stored->generation, m_transport,
-                                       [clock](double seconds) { return clock->sleepFor(clockSeconds(seconds)); });
+            WrenikRefreshRequest::send(request, stored->refreshToken, stored->generation, state->transport, pause);
         body = co_await std::move(sending);
     } catch (const WrenikRefreshError& error) {
-        WrenikRequestFailure::report(std::current_exception(), error.status, request, m_context.endpoint);
+        WrenikRequestFailure::report(std::current_exception(), error.status, request, state->context.endpoint);
         throw;
     } catch (...) {
-        WrenikRequestFailure::report(std::current_exception(), std::nullopt, request, m_context.endpoint);
+        WrenikRequestFailure::report(std::current_exception(), std::nullopt, request, state->context.endpoint);
         throw;
     }
 
-    const auto refreshed = InputCoding::makeDecoder().decode<InputEnvelope<Refreshed>>(body).data;
+    const auto refreshed = InputCoding::makeDecoder().decode<InputEnvelope<InputAuthentication::Refreshed>>(body).data;
     if (refreshed.userIdentifier != userId) {
         throw InputFailure(QStringLiteral("INPUT_ACCOUNT_CHANGED"));
     }
     if (accessTokenSubject(refreshed.accessToken) != userId) {
         throw InputFailure(QStringLiteral("INPUT_ACCOUNT_CHANGED"));
     }
-    const double expiresAt = parseServiceDate(refreshed.expiresAt);
-    const double refreshExpiresAt = parseServiceDate(refreshed.refreshExpiresAt);
+    const double expiresAt = InputAuthentication::parseServiceDate(refreshed.expiresAt);
+    const double refreshExpiresAt = InputAuthentication::parseServiceDate(refreshed.refreshExpiresAt);
     const InputCredentials renewed(refreshed.accessToken, refreshed.refreshToken, expiresAt, refreshExpiresAt, userId);
 
-    auto saving = Background::run([store = m_store, renewed, expectedGeneration = stored->generation] {
+    auto saving = Background::run([store = state->store, renewed, expectedGeneration = stored->generation] {
         store->save(renewed, expectedGeneration);
     });
     co_await std::move(saving);
     co_return renewed;
 }
 
-QCoro::Task<std::optional<InputCredentials>> InputAuthentication::loadStored() const
+QCoro::Task<InputCredentials> credentials(std::shared_ptr<State> state, std::optional<QString> rejectedAccessToken)
 {
-    return Background::run([store = m_store] { return store->loadOrThrow(); });
+    InputProduct::requireConfigured();
+    if (const auto product = state->context.product) {
+        auto asking = product->currentCredentials(rejectedAccessToken);
+        co_return co_await std::move(asking);
+    }
+    auto loading = loadStored(state);
+    const std::optional<InputCredentials> stored = co_await std::move(loading);
+    if (!stored) {
+        signInRequired();
+    }
+    if (mayUseStored(*stored, rejectedAccessToken, state->context.clock->now())) {
+        co_return *stored;
+    }
+    const auto refresh = [state, userId = stored->userId, rejectedAccessToken] {
+        return performRefresh(state, userId, rejectedAccessToken);
+    };
+    auto joining = state->inFlight.run(refresh);
+    co_return co_await std::move(joining);
+}
+
+} // namespace
+
+InputAuthentication::InputAuthentication(ServiceContext context, std::shared_ptr<InputCredentialStore> store,
+                                         WrenikRefreshRequest::Transport transport)
+    : m_state(std::make_shared<State>())
+{
+    if (!transport) {
+        transport = [session = context.transport](HttpRequest request) { return session->send(std::move(request)); };
+    }
+    m_state->context = std::move(context);
+    m_state->store = std::move(store);
+    m_state->transport = std::move(transport);
+}
+
+InputAuthentication::~InputAuthentication() = default;
+
+QCoro::Task<InputCredentials> InputAuthentication::currentCredentials(std::optional<QString> rejectedAccessToken)
+{
+    return credentials(m_state, std::move(rejectedAccessToken));
+}
+
+void InputAuthentication::setRefreshLockTimeout(double seconds)
+{
+    m_state->refreshLockTimeoutSeconds = seconds;
 }
 
 double InputAuthentication::parseServiceDate(const QString& text)

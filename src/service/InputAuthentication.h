@@ -2,7 +2,6 @@
 
 #include "core/Clock.h"
 #include "core/InputCredentials.h"
-#include "core/SingleFlight.h"
 #include "service/ServiceContext.h"
 #include "service/WrenikRefreshRequest.h"
 
@@ -36,30 +35,29 @@ public:
     // transport. A context with a product leaves the session to the product.
     InputAuthentication(ServiceContext context, std::shared_ptr<InputCredentialStore> store,
                         WrenikRefreshRequest::Transport transport = {});
+    ~InputAuthentication();
+    InputAuthentication(const InputAuthentication&) = delete;
+    InputAuthentication& operator=(const InputAuthentication&) = delete;
 
     // Usable credentials, renewing the session when its access token expires within 60 s or when
     // `rejectedAccessToken` (answered 401) is the stored one. Throws InputFailure
     // ("INPUT_SIGN_IN_REQUIRED" with 401, "INPUT_ACCOUNT_CHANGED", "INPUT_REFRESH_FAILED",
     // "INPUT_LOCK_TIMEOUT", "INPUT_STORAGE_UNAVAILABLE"), WrenikRefreshError, URLError or a reading
-    // error of the reply. Every caller joined to one refresh receives the same outcome.
+    // error of the reply. Every caller joined to one refresh receives the same outcome. A refresh
+    // runs to its end, and stores what it renewed, even when this object goes away meanwhile.
     QCoro::Task<InputCredentials> currentCredentials(std::optional<QString> rejectedAccessToken = std::nullopt);
 
     // Seconds since 1970 of an internet date-time with a zone, with or without fractional seconds.
     // Throws InputFailure "INPUT_REFRESH_FAILED" otherwise.
     static double parseServiceDate(const QString& text);
 
-    // How long a refresh waits for "refresh.lock" held by another process.
-    double refreshLockTimeoutSeconds = 30.0;
-    void setRefreshLockTimeout(double seconds) { refreshLockTimeoutSeconds = seconds; }
+    // How long a refresh waits for "refresh.lock" held by another process (30 s unless set).
+    void setRefreshLockTimeout(double seconds);
+
+    // What a call needs (service context, store, transport, the refresh in flight); every call keeps
+    // it alive until it ends. Defined with the implementation.
+    struct State;
 
 private:
-    // Reads the stored session on a background thread.
-    QCoro::Task<std::optional<InputCredentials>> loadStored() const;
-    QCoro::Task<InputCredentials> performRefresh(QUuid userId, std::optional<QString> rejectedAccessToken);
-
-    ServiceContext m_context;
-    std::shared_ptr<InputCredentialStore> m_store;
-    WrenikRefreshRequest::Transport m_transport;
-    std::shared_ptr<Clock> m_clock;
-    SingleFlight<InputCredentials> m_inFlight;
+    std::shared_ptr<State> m_state;
 };

@@ -27,11 +27,6 @@ namespace {
 
 const QString invalidResponseCode = QStringLiteral("INPUT_INVALID_RESPONSE");
 
-QString canonicalText(const QUuid& uuid)
-{
-    return uuid.toString(QUuid::WithoutBraces).toUpper();
-}
-
 double expiryTime(const InputJsonReader& reader, QStringView codingName)
 {
     const QJsonValue value = reader.value(codingName);
@@ -87,6 +82,51 @@ QCoro::Task<QByteArray> postRequest(ServiceContext context, QString path, QMap<Q
     throw MacAuthError::unableToSignIn();
 }
 
+QCoro::Task<void> postDroppingAnswer(ServiceContext context, QString path, QMap<QString, QString> fields)
+{
+    auto posting = postRequest(std::move(context), std::move(path), std::move(fields));
+    co_await std::move(posting);
+}
+
+} // namespace
+
+struct MacIdentity::State
+{
+    ServiceContext context;
+    std::shared_ptr<InputCredentialStore> store;
+    std::shared_ptr<QSettings> defaults;
+    bool authenticating = false;
+};
+
+namespace {
+
+QCoro::Task<QUuid> signIn(std::shared_ptr<MacIdentity::State> state, QString path, QMap<QString, QString> body)
+{
+    if (state->authenticating) {
+        throw MacAuthError::alreadyInProgress();
+    }
+    state->authenticating = true;
+    const auto done = qScopeGuard([state] { state->authenticating = false; });
+
+    body.insert(QStringLiteral("device_id"), UuidText::format(MacIdentity::installationID(*state->defaults)));
+    auto posting = postRequest(state->context, std::move(path), std::move(body));
+    const QByteArray answer = co_await std::move(posting);
+    const auto tokens = InputCoding::makeDecoder().decode<InputEnvelope<MacIdentity::Tokens>>(answer).data;
+
+    // A session is stored only for the user that its access token names.
+    const std::optional<QUuid> subject = accessTokenSubject(tokens.accessToken);
+    if (!subject || *subject != tokens.userIdentifier) {
+        throw InputFailure(invalidResponseCode);
+    }
+    const InputCredentials credentials(tokens.accessToken, tokens.refreshToken, tokens.expiresAt,
+                                       tokens.refreshExpiresAt, tokens.userIdentifier);
+    // A named task: GCC 12 destroys a lambda made inside a co_await expression twice.
+    auto saving =
+        Background::run([store = state->store, credentials] { store->save(credentials, std::nullopt, {}); });
+    co_await std::move(saving);
+    co_return tokens.userIdentifier;
+}
+
 } // namespace
 
 MacIdentity::Tokens MacIdentity::Tokens::decode(const InputJsonReader& reader)
@@ -102,9 +142,11 @@ MacIdentity::Tokens MacIdentity::Tokens::decode(const InputJsonReader& reader)
 
 MacIdentity::MacIdentity(ServiceContext context, std::shared_ptr<InputCredentialStore> store,
                          std::shared_ptr<QSettings> defaults)
-    : m_context(std::move(context)), m_store(std::move(store)), m_defaults(std::move(defaults))
+    : m_state(std::make_shared<State>(State{std::move(context), std::move(store), std::move(defaults)}))
 {
 }
+
+MacIdentity::~MacIdentity() = default;
 
 bool MacIdentity::authenticating() const
 {
@@ -123,14 +165,11 @@ QCoro::Task<QUuid> MacIdentity::signInWithEmail(QString email, QString password,
         path = QStringLiteral("identity/email/verify-and-register");
         body.insert(QStringLiteral("code"), *code);
     }
-    auto signingIn = signIn(std::move(path), std::move(body));
-    const QUuid user = co_await std::move(signingIn);
-    co_return user;
+    return signIn(m_state, std::move(path), std::move(body));
 }
 
 QCoro::Task<QUuid> MacIdentity::signInWithProvider(MacProviderCredential credential)
 {
-    // Bodies are built apart from the co_await: GCC 12 miscompiles braced lists inside one.
     QString path;
     QMap<QString, QString> body;
     if (const auto* google = credential.google()) {
@@ -145,40 +184,7 @@ QCoro::Task<QUuid> MacIdentity::signInWithProvider(MacProviderCredential credent
                 {QStringLiteral("code_verifier"), apple->proof.verifier},
                 {QStringLiteral("redirect_uri"), MacProviderSignIn::redirectURI.toString()}};
     }
-    auto signingIn = signIn(std::move(path), std::move(body));
-    const QUuid user = co_await std::move(signingIn);
-    co_return user;
-}
-
-QCoro::Task<QUuid> MacIdentity::signIn(QString path, QMap<QString, QString> body)
-{
-    // Copies: the sign-in may outlive this object.
-    const std::shared_ptr<State> state = m_state;
-    const std::shared_ptr<InputCredentialStore> store = m_store;
-    const ServiceContext context = m_context;
-
-    if (state->authenticating) {
-        throw MacAuthError::alreadyInProgress();
-    }
-    state->authenticating = true;
-    const auto done = qScopeGuard([state] { state->authenticating = false; });
-
-    body.insert(QStringLiteral("device_id"), canonicalText(installationID(*m_defaults)));
-    auto posting = postRequest(context, std::move(path), std::move(body));
-    const QByteArray answer = co_await std::move(posting);
-    const Tokens tokens = InputCoding::makeDecoder().decode<InputEnvelope<Tokens>>(answer).data;
-
-    // A session is stored only for the user that its access token names.
-    const std::optional<QUuid> subject = accessTokenSubject(tokens.accessToken);
-    if (!subject || *subject != tokens.userIdentifier) {
-        throw InputFailure(invalidResponseCode);
-    }
-    const InputCredentials credentials(tokens.accessToken, tokens.refreshToken, tokens.expiresAt,
-                                       tokens.refreshExpiresAt, tokens.userIdentifier);
-    // A named task: GCC 12 destroys a lambda made inside a co_await expression twice.
-    auto saving = Background::run([store, credentials] { store->save(credentials, std::nullopt, {}); });
-    co_await std::move(saving);
-    co_return tokens.userIdentifier;
+    return signIn(m_state, std::move(path), std::move(body));
 }
 
 QCoro::Task<void> MacIdentity::sendCode(QString email)
@@ -186,8 +192,7 @@ QCoro::Task<void> MacIdentity::sendCode(QString email)
     QMap<QString, QString> body{{QStringLiteral("client_id"), WrenikClientContext::desktopClientID.toString()},
                                 {QStringLiteral("email"), email},
                                 {QStringLiteral("purpose"), QStringLiteral("register")}};
-    auto posting = postRequest(m_context, QStringLiteral("identity/email/send-code"), std::move(body));
-    co_await std::move(posting);
+    return postDroppingAnswer(m_state->context, QStringLiteral("identity/email/send-code"), std::move(body));
 }
 
 QCoro::Task<void> MacIdentity::confirmPasswordReset(QString email, QString code, QString newPassword)
@@ -195,15 +200,12 @@ QCoro::Task<void> MacIdentity::confirmPasswordReset(QString email, QString code,
     QMap<QString, QString> body{{QStringLiteral("email"), email},
                                 {QStringLiteral("code"), code},
                                 {QStringLiteral("new_password"), newPassword}};
-    auto posting = postRequest(m_context, QStringLiteral("identity/password/reset/confirm"), std::move(body));
-    co_await std::move(posting);
+    return postDroppingAnswer(m_state->context, QStringLiteral("identity/password/reset/confirm"), std::move(body));
 }
 
 QCoro::Task<QByteArray> MacIdentity::post(QString path, QMap<QString, QString> body)
 {
-    auto posting = postRequest(m_context, std::move(path), std::move(body));
-    const QByteArray answer = co_await std::move(posting);
-    co_return answer;
+    return postRequest(m_state->context, std::move(path), std::move(body));
 }
 
 QUuid MacIdentity::installationID(QSettings& defaults)
@@ -216,7 +218,7 @@ QUuid MacIdentity::installationID(QSettings& defaults)
         }
     }
     const QUuid made = QUuid::createUuid();
-    defaults.setValue(installationIDKey.toString(), canonicalText(made));
+    defaults.setValue(installationIDKey.toString(), UuidText::format(made));
     return made;
 }
 

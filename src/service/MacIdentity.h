@@ -23,7 +23,8 @@ struct InputCredentials;
 // before it returns the user's id, so that every other client of the service finds it there.
 //
 // One sign-in at a time across the program: a second one while one runs is refused. The other
-// requests run alongside. Confined to the UI thread; a request outlives this object safely.
+// requests run alongside. Confined to the UI thread; a request outlives this object safely: what it
+// needs is kept in a state that every request shares until it ends.
 class MacIdentity
 {
 public:
@@ -47,25 +48,26 @@ public:
     // identifier.
     MacIdentity(ServiceContext context, std::shared_ptr<InputCredentialStore> store,
                 std::shared_ptr<QSettings> defaults);
-    virtual ~MacIdentity() = default;
+    ~MacIdentity();
+    MacIdentity(const MacIdentity&) = delete;
+    MacIdentity& operator=(const MacIdentity&) = delete;
 
     // True while an e-mail or provider sign-in runs.
-    virtual bool authenticating() const;
+    bool authenticating() const;
 
     // Signs in with e-mail and password, or registers with the e-mailed code when one is given (even
     // an empty one). Returns the user's id once the session is stored. Throws MacAuthError,
     // InputFailure, InputDecodingError, URLError or the credential store's failure.
-    virtual QCoro::Task<QUuid> signInWithEmail(QString email, QString password,
-                                               std::optional<QString> code = std::nullopt);
+    QCoro::Task<QUuid> signInWithEmail(QString email, QString password, std::optional<QString> code = std::nullopt);
     // Exchanges a provider's credential for a service session, as signInWithEmail.
-    virtual QCoro::Task<QUuid> signInWithProvider(MacProviderCredential credential);
+    QCoro::Task<QUuid> signInWithProvider(MacProviderCredential credential);
     // Asks the service to e-mail a registration code.
-    virtual QCoro::Task<void> sendCode(QString email);
+    QCoro::Task<void> sendCode(QString email);
     // Sets a new password with the e-mailed reset code.
-    virtual QCoro::Task<void> confirmPasswordReset(QString email, QString code, QString newPassword);
+    QCoro::Task<void> confirmPasswordReset(QString email, QString code, QString newPassword);
     // Posts a flat JSON object of texts to an identity path under the service base URL and returns
     // the answer's body. A status outside 200-299 throws MacAuthError; a transport failure its URLError.
-    virtual QCoro::Task<QByteArray> post(QString path, QMap<QString, QString> body);
+    QCoro::Task<QByteArray> post(QString path, QMap<QString, QString> body);
 
     // The identifier of this installation, made and stored on first use (or when the stored text is
     // no UUID).
@@ -79,16 +81,10 @@ public:
     // of a second or a zone offset allowed); none for any other text.
     static std::optional<double> internetDateTime(const QString& text);
 
+    // What a request needs (service context, store, defaults, whether a sign-in runs). Defined with
+    // the implementation.
+    struct State;
+
 private:
-    struct State
-    {
-        bool authenticating = false;
-    };
-
-    QCoro::Task<QUuid> signIn(QString path, QMap<QString, QString> body);
-
-    ServiceContext m_context;
-    std::shared_ptr<InputCredentialStore> m_store;
-    std::shared_ptr<QSettings> m_defaults;
-    std::shared_ptr<State> m_state = std::make_shared<State>();
+    std::shared_ptr<State> m_state;
 };

@@ -1,6 +1,7 @@
 #include "service/MacProviderSignIn.h"
 
 #include "core/CancellationError.h"
+#include "core/ErrorAs.h"
 #include "core/URLError.h"
 #include "service/URLComponents.h"
 
@@ -61,7 +62,6 @@ MacProviderSignIn::MacProviderSignIn(Dependencies dependencies, QObject* parent)
 
 MacProviderSignIn::~MacProviderSignIn()
 {
-    m_lifetime.reset();
     // Waiting sign-ins end as cancelled instead of waiting forever.
     if (auto pending = std::exchange(m_pending, std::nullopt)) {
         pending->fail(std::make_exception_ptr(MacProviderError(MacProviderError::Kind::cancelled)));
@@ -104,25 +104,18 @@ QCoro::Task<MacProviderCredential> MacProviderSignIn::signInWithApple(QWindow* a
     m_requestID = requestID;
 
     PendingResult<QString> pending;
-    const std::weak_ptr<int> alive = m_lifetime;
     startSession(pending, requestID, url);
+    // The sign-in may end after this object has gone (its destructor ends it as cancelled).
+    const auto cleanup = qScopeGuard([self = QPointer(this)] {
+        if (self) {
+            self->m_session.reset();
+            self->m_anchor.clear();
+            self->m_requestID.reset();
+        }
+    });
 
-    std::exception_ptr failure;
-    QString code;
-    try {
-        const QString callback = co_await pending;
-        code = callbackCode(callback, state);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (!alive.expired()) {
-        m_session.reset();
-        m_anchor.clear();
-        m_requestID.reset();
-    }
-    if (failure) {
-        std::rethrow_exception(failure);
-    }
+    const QString callback = co_await pending;
+    const QString code = callbackCode(callback, state);
     co_return MacProviderCredential{MacProviderCredential::Apple{code, AppleLoginProof{state, nonce, verifier}}};
 }
 
@@ -205,7 +198,6 @@ QCoro::Task<MacProviderCredential> MacProviderSignIn::signInWithGoogle(QWindow* 
                                                   m_info.text(ApplicationInfo::googleClientSecretKey)};
 
     const QPointer<QWindow> anchor = anchorWindow;
-    const std::weak_ptr<int> alive = m_lifetime;
     CancellationSource cancellation;
     const quint64 signInID = ++m_lastGoogleSignIn;
     m_googleSignIns.emplace(signInID, cancellation);
@@ -214,10 +206,10 @@ QCoro::Task<MacProviderCredential> MacProviderSignIn::signInWithGoogle(QWindow* 
         qCInfo(log(), "Google sign-in ended: no answer from the browser in time");
         cancellation.cancel();
     });
-    const auto cleanup = qScopeGuard([this, alive, signInID, expiry] {
+    const auto cleanup = qScopeGuard([self = QPointer(this), signInID, expiry] {
         expiry->cancel();
-        if (!alive.expired()) {
-            m_googleSignIns.erase(signInID);
+        if (self) {
+            self->m_googleSignIns.erase(signInID);
         }
     });
 
@@ -233,8 +225,6 @@ QCoro::Task<MacProviderCredential> MacProviderSignIn::signInWithGoogle(QWindow* 
             logCode = static_cast<long>(MacProviderError::Kind::invalidResponse);
             failure = MacProviderError(MacProviderError::Kind::invalidResponse);
         }
-    } catch (const CancellationError&) {
-        failure = MacProviderError(MacProviderError::Kind::cancelled);
     } catch (const GoogleSignInFlow::Error& error) {
         if (error.domain == GoogleSignInFlow::Error::signInDomain &&
             error.code == GoogleSignInFlow::Error::cancelledCode) {
@@ -248,13 +238,18 @@ QCoro::Task<MacProviderCredential> MacProviderSignIn::signInWithGoogle(QWindow* 
             logCode = error.code;
             failure = MacProviderError(MacProviderError::Kind::invalidResponse);
         }
-    } catch (const URLError& error) {
-        if (error.code == URLError::cancelled && cancellation.isCancelled()) {
+    } catch (...) {
+        const std::exception_ptr error = std::current_exception();
+        const std::optional<URLError> urlError = errorAs<URLError>(error);
+        // A cancelled transfer is the user's stop only when this sign-in was cancelled.
+        if (isCancellation(error) && (!urlError || cancellation.isCancelled())) {
             failure = MacProviderError(MacProviderError::Kind::cancelled);
-        } else {
+        } else if (urlError) {
             logDomain = QStringLiteral("URLError");
-            logCode = error.code;
+            logCode = urlError->code;
             failure = MacProviderError(MacProviderError::Kind::invalidResponse);
+        } else {
+            throw;
         }
     }
     if (logDomain) {

@@ -124,7 +124,4 @@ private:
     // Google sign-ins under way.
     std::map<quint64, CancellationSource> m_googleSignIns;
     quint64 m_lastGoogleSignIn = 0;
-
-    // Dropped first when this object is destroyed, so resumed sign-ins leave it alone.
-    std::shared_ptr<int> m_lifetime = std::make_shared<int>(0);
 };

@@ -1,8 +1,10 @@
 #include "core/AudioCaptureActivity.h"
 #include "core/Background.h"
 #include "core/CancellationError.h"
+#include "core/ErrorAs.h"
 #include "core/InputFailure.h"
 #include "core/SystemClock.h"
+#include "core/URLError.h"
 #include "support/VirtualClock.h"
 
 #include <QCoreApplication>
@@ -238,6 +240,43 @@ TEST(AudioCaptureActivityCount, ActiveWhileAnyTokenLives)
     EXPECT_TRUE(AudioCaptureActivity::isActive());
     second.reset();
     EXPECT_FALSE(AudioCaptureActivity::isActive());
+}
+
+struct StopCase
+{
+    const char* name;
+    std::exception_ptr error;
+    bool stopped;
+};
+
+class StoppedWork : public ::testing::TestWithParam<StopCase>
+{
+};
+
+TEST_P(StoppedWork, OnlyACancellationOrACancelledTransferIsAStop)
+{
+    EXPECT_EQ(isCancellation(GetParam().error), GetParam().stopped);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Errors, StoppedWork,
+    ::testing::Values(StopCase{"CancellationError", std::make_exception_ptr(CancellationError()), true},
+                      StopCase{"CancelledTransfer", std::make_exception_ptr(URLError(URLError::cancelled)), true},
+                      StopCase{"TimedOutTransfer", std::make_exception_ptr(URLError(URLError::timedOut)), false},
+                      StopCase{"ServiceFailure",
+                               std::make_exception_ptr(InputFailure(QStringLiteral("INPUT_REQUEST_FAILED"))), false},
+                      StopCase{"Nothing", nullptr, false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(ErrorAs, ReadsTheHeldErrorOnlyAsItsOwnTypeOrABase)
+{
+    const std::exception_ptr timedOut = std::make_exception_ptr(URLError(URLError::timedOut));
+    ASSERT_TRUE(errorAs<URLError>(timedOut).has_value());
+    EXPECT_EQ(errorAs<URLError>(timedOut)->code, URLError::timedOut);
+    EXPECT_FALSE(errorAs<InputFailure>(timedOut).has_value());
+    EXPECT_TRUE(errorAs<std::exception>(timedOut).has_value());
+    EXPECT_FALSE(errorAs<URLError>(nullptr).has_value());
+    EXPECT_FALSE(errorAs<URLError>(std::make_exception_ptr(42)).has_value());
 }
 
 } // namespace

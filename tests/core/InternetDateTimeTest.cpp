@@ -63,4 +63,13 @@ TEST(UuidTextParsing, AcceptsOnlyTheCanonicalForm)
     }
 }
 
+TEST(UuidTextFormatting, WritesTheCanonicalFormInUpperCaseThatParseReads)
+{
+    const QUuid id = QUuid::fromString(QStringLiteral("{0f8fad5b-d9cb-469f-a165-70867728950e}"));
+    EXPECT_EQ(UuidText::format(id), QStringLiteral("0F8FAD5B-D9CB-469F-A165-70867728950E"));
+    EXPECT_EQ(UuidText::format(QUuid()), QStringLiteral("00000000-0000-0000-0000-000000000000"));
+    const QUuid made = QUuid::createUuid();
+    EXPECT_EQ(UuidText::parse(UuidText::format(made)), made);
+}
+
 } // namespace

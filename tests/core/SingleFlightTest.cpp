@@ -65,6 +65,26 @@ TEST(SingleFlightTest, EveryJoinerReceivesTheSameFailure)
     EXPECT_FALSE(flight.isRunning());
 }
 
+TEST(SingleFlightTest, RunOutlivesItsSingleFlight)
+{
+    VirtualClock clock;
+    auto flight = std::make_unique<SingleFlight<int>>();
+    auto operation = [&]() -> QCoro::Task<int> {
+        auto sleeping = clock.sleepFor(1s);
+        co_await std::move(sleeping);
+        co_return 7;
+    };
+    std::optional<int> result;
+    auto caller = [&]() -> QCoro::Task<void> {
+        auto joining = flight->run(operation);
+        result = co_await std::move(joining);
+    };
+    auto running = caller();
+    flight.reset();
+    clock.advance(1s);
+    EXPECT_EQ(result, 7);
+}
+
 TEST(SingleFlightTest, OperationThatNeverSuspendsCompletesAtOnce)
 {
     SingleFlight<QString> flight;

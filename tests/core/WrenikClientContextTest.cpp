@@ -173,4 +173,18 @@ TEST(WrenikClientContextApply, ApplyingTwiceSetsEachHeaderOnceAndKeepsTheRequest
     }
 }
 
+TEST(HttpHeaderValue, OnlyTextWithoutControlCharactersMaySendAsAValue)
+{
+    for (const QString& safe :
+         {QString(), QStringLiteral("\"entry-3\""), QStringLiteral("application/json; charset=utf-8"),
+          QStringLiteral("caf\u00e9 \u2713")}) {
+        EXPECT_TRUE(HttpRequest::isSafeHeaderValue(safe)) << safe.toStdString();
+    }
+    for (const QString& unsafe :
+         {QStringLiteral("\"a\"\r\nX-Injected: 1"), QStringLiteral("a\nb"), QStringLiteral("tab\there"),
+          QStringLiteral("nul") + QChar(0), QStringLiteral("del\x7f")}) {
+        EXPECT_FALSE(HttpRequest::isSafeHeaderValue(unsafe)) << unsafe.toStdString();
+    }
+}
+
 } // namespace
