@@ -5,8 +5,8 @@
 #include "core/InputFailure.h"
 #include "core/InputProduct.h"
 #include "core/InputProductAdapter.h"
+#include "core/UuidText.h"
 #include "store/InputCache.h"
-#include "store/InputSignal.h"
 #include "store/LockFile.h"
 
 #include <QFile>
@@ -29,7 +29,6 @@ Q_LOGGING_CATEGORY(lcCache, "app.quibrel.input.cache")
 
 const QString productFolder = QStringLiteral("com.duskmarrowfield.wrenikmacos");
 const QString storeFolder = QStringLiteral("VoiceInput-v1");
-const QString commandFileName = QStringLiteral("command.json");
 
 QByteArray nativePath(const QString& path)
 {
@@ -125,7 +124,7 @@ InputSharedStorage::InputSharedStorage(const QUuid& userId, const std::optional<
     : m_userId(userId)
 {
     const QString base = storeRoot ? *storeRoot : rootDirectory();
-    m_root = base + QLatin1Char('/') + userId.toString(QUuid::WithoutBraces).toUpper();
+    m_root = base + QLatin1Char('/') + UuidText::format(userId);
     makeDirectories(m_root);
     // Excluding the directory from backups has no counterpart on Linux desktops.
     const QDateTime now = clock.now();
@@ -340,9 +339,6 @@ void InputSharedStorage::writeBytes(const QByteArray& bytes, const QString& name
         const int error = errno;
         ::unlink(temporary.constData());
         throw FileSystemError(QStringLiteral("replace"), target, error);
-    }
-    if (name == commandFileName) {
-        InputSignal::post(InputSignal::Channel::command);
     }
 }
 

@@ -80,7 +80,7 @@ public:
     // Encodes the value and replaces the file atomically: another process sees the old file or the
     // new one, never a part. Throws the encoding error, InputFailure "INPUT_STORAGE_FULL" when the
     // text exceeds the limit, or the file-system error; the old file stays whole on every failure.
-    // Writing "command.json" then posts the command signal.
+    // Posts no signal: the writer of a file that another process watches posts its channel.
     template <typename T>
     void write(const T& value, const QString& name) const
     {

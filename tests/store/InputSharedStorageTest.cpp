@@ -1,10 +1,11 @@
+#include "store/InputSharedStorage.h"
 #include "core/Background.h"
 #include "core/FileSystemError.h"
 #include "core/InputEncodingError.h"
 #include "core/InputFailure.h"
 #include "core/InputJsonReader.h"
-#include "store/InputSharedStorage.h"
 #include "store/InputSignal.h"
+#include "support/AwaitTask.h"
 #include "support/InputProductTesting.h"
 #include "support/VirtualClock.h"
 
@@ -293,7 +294,9 @@ TEST_F(SharedStorageTest, FailedWriteLeavesTheOldFileWhole)
     EXPECT_EQ(QDir(storage.root()).entryList(QDir::Files | QDir::Hidden).size(), 2) << "a temporary file was left";
 }
 
-TEST_F(SharedStorageTest, WritingTheCommandFilePostsOneCommandSignal)
+// The writer of a watched file posts its channel itself (the helper process does, for the command);
+// the store writes files and nothing else, whatever their names.
+TEST_F(SharedStorageTest, WritingAFilePostsNoSignal)
 {
     ASSERT_TRUE(InputSignal::Hub::shared().isObserving());
     int commands = 0;
@@ -303,22 +306,22 @@ TEST_F(SharedStorageTest, WritingTheCommandFilePostsOneCommandSignal)
     const InputSharedStorage storage = openStore();
 
     storage.write(Note{QStringLiteral("start")}, QStringLiteral("command.json"));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return commands == 1; }, 5000));
-
     storage.write(Note{QStringLiteral("x")}, QStringLiteral("capture.json"));
-    EXPECT_THROW(storage.write(Reading{std::numeric_limits<double>::quiet_NaN()}, QStringLiteral("command.json")),
-                 InputEncodingError);
-    QTest::qWait(200);
-    EXPECT_EQ(commands, 1);
-    EXPECT_EQ(captures, 0);
+    // A signal posted after the writes arrives after anything they could have posted.
+    InputSignal::post(InputSignal::Channel::capture);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return captures == 1; }, 5000));
+    EXPECT_EQ(commands, 0);
 }
 
-TEST_F(SharedStorageTest, CommandWrittenOnAWorkerThreadIsSignalledToo)
+TEST_F(SharedStorageTest, CommandSignalPostedOnAWorkerThreadArrives)
 {
     int commands = 0;
     const InputSignal token(InputSignal::Channel::command, [&] { ++commands; });
     const InputSharedStorage storage = openStore();
-    QCoro::waitFor(Background::run([&] { storage.write(Note{QStringLiteral("start")}, QStringLiteral("command.json")); }));
+    awaitTask(Background::run([&] {
+        storage.write(Note{QStringLiteral("start")}, QStringLiteral("command.json"));
+        InputSignal::post(InputSignal::Channel::command);
+    }));
     EXPECT_TRUE(QTest::qWaitFor([&] { return commands == 1; }, 5000));
 }
 

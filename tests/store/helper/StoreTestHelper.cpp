@@ -90,6 +90,7 @@ int writeCommand(const QString& root, const QUuid& user, const QUuid& capture)
     const CaptureCommand command(clock, capture, CaptureCommand::Action::start, PreferencesResource(), target,
                                  QStringLiteral("com.tencent.xin"));
     storage.write(command, QString::fromUtf16(CaptureCommand::fileName));
+    InputSignal::post(InputSignal::Channel::command);
     flushBus();
     sayId(command.id);
     return 0;
