@@ -49,7 +49,7 @@ InputCache cacheWithFullOutbox(const QList<DictionaryEntry>& listed)
                 .arg(entry.id.toString(QUuid::WithoutBraces).toUpper())
                 .arg(n)
                 .toUtf8();
-        InputRepository::queueEntrySave(cache, InputRepository::dictionaryPath, entry.id, entry.revision, body);
+        InputCacheChanges::queueEntrySave(cache, InputRepository::dictionaryPath, entry.id, entry.revision, body);
     }
     for (int n = 0; n < 30; ++n) {
         const QUuid id = QUuid::createUuid();
@@ -57,10 +57,10 @@ InputCache cacheWithFullOutbox(const QList<DictionaryEntry>& listed)
                                     .arg(id.toString(QUuid::WithoutBraces).toUpper())
                                     .arg(n)
                                     .toUtf8();
-        InputRepository::queueEntrySave(cache, InputRepository::dictionaryPath, id, 0, body);
+        InputCacheChanges::queueEntrySave(cache, InputRepository::dictionaryPath, id, 0, body);
     }
     for (int n = 0; n < 20; ++n) {
-        InputRepository::queueEntryDeletion(cache, InputRepository::Collection::dictionary, listed[100 + n].id, 3);
+        InputCacheChanges::queueEntryDeletion(cache, InputRepository::Collection::dictionary, listed[100 + n].id, 3);
     }
     for (int n = 0; n < 10; ++n) {
         cache.outbox.append(
@@ -76,7 +76,7 @@ void mergePullInMemory(benchmark::State& state)
     const QDateTime now = QDateTime::currentDateTimeUtc();
     for (auto _ : state) {
         InputCache cache = queued;
-        InputRepository::mergePull(cache, PreferencesResource(), pulled, {}, now);
+        InputCacheChanges::mergePull(cache, PreferencesResource(), pulled, {}, now);
         benchmark::DoNotOptimize(cache);
     }
 }
@@ -92,7 +92,7 @@ void mergePullWithFiles(benchmark::State& state)
     const QDateTime now = QDateTime::currentDateTimeUtc();
     for (auto _ : state) {
         benchmark::DoNotOptimize(storage.updateCache(
-            [&](InputCache& cache) { InputRepository::mergePull(cache, PreferencesResource(), pulled, {}, now); }));
+            [&](InputCache& cache) { InputCacheChanges::mergePull(cache, PreferencesResource(), pulled, {}, now); }));
     }
 }
 BENCHMARK(mergePullWithFiles)->Unit(benchmark::kMillisecond);
@@ -103,7 +103,7 @@ InputCache editBase(int entries)
     InputCache base;
     base.dictionary = serviceDictionary(entries);
     for (int n = 0; n < 10; ++n) {
-        InputRepository::queueEntryDeletion(base, InputRepository::Collection::snippets, QUuid::createUuid(), 2);
+        InputCacheChanges::queueEntryDeletion(base, InputRepository::Collection::snippets, QUuid::createUuid(), 2);
     }
     return base;
 }
@@ -129,7 +129,7 @@ void runLocalEdit(benchmark::State& state, const QString& base)
                                     .arg(id.toString(QUuid::WithoutBraces).toUpper())
                                     .toUtf8();
         benchmark::DoNotOptimize(storage.updateCache([&](InputCache& cache) {
-            InputRepository::queueEntrySave(cache, InputRepository::dictionaryPath, id, 0, body);
+            InputCacheChanges::queueEntrySave(cache, InputRepository::dictionaryPath, id, 0, body);
         }));
         ++queued;
     }
@@ -159,7 +159,7 @@ void bareParseAndSerialise(benchmark::State& state)
     InputCache cache = editBase(static_cast<int>(state.range(0)));
     for (int n = 0; n < 45; ++n) {
         const QUuid id = QUuid::createUuid();
-        InputRepository::queueEntrySave(
+        InputCacheChanges::queueEntrySave(
             cache, InputRepository::dictionaryPath, id, 0,
             QStringLiteral(R"({"id":"%1","term":"word","language_tag":"en","spoken_forms":[]})")
                 .arg(id.toString(QUuid::WithoutBraces).toUpper())

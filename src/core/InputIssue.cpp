@@ -4,6 +4,7 @@
 
 #include "core/ApplicationInfo.h"
 #include "core/FileSystemError.h"
+#include "core/ErrorAs.h"
 #include "core/InputFailure.h"
 #include "core/URLError.h"
 
@@ -86,20 +87,16 @@ Kind kindOf(const std::exception_ptr& error, Stage stage)
 {
     // An error nothing else explains is most likely the microphone while recording.
     const Kind fallback = stage == Stage::recording ? Kind::microphoneUnavailable : Kind::unknown;
-    if (!error) {
-        return fallback;
+    if (const auto failure = errorAs<InputFailure>(error)) {
+        return kindOfFailure(*failure).value_or(fallback);
     }
-    try {
-        std::rethrow_exception(error);
-    } catch (const InputFailure& failure) {
-        return kindOfFailure(failure).value_or(fallback);
-    } catch (const URLError&) {
+    if (errorAs<URLError>(error)) {
         return Kind::network;
-    } catch (const FileSystemError& failure) {
-        return isStorageError(failure.errorNumber()) ? Kind::storage : fallback;
-    } catch (...) {
-        return fallback;
     }
+    if (const auto failure = errorAs<FileSystemError>(error)) {
+        return isStorageError(failure->errorNumber()) ? Kind::storage : fallback;
+    }
+    return fallback;
 }
 
 QString text(const char* key)

@@ -54,7 +54,7 @@ qint64 InputJsonCoding<qint64>::decode(const QJsonValue& json, const QString& pa
 
 QJsonValue InputJsonCoding<QUuid>::encode(const QUuid& value)
 {
-    return value.toString(QUuid::WithoutBraces).toUpper();
+    return UuidText::format(value);
 }
 
 QUuid InputJsonCoding<QUuid>::decode(const QJsonValue& json, const QString& path)

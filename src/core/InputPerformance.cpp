@@ -2,6 +2,7 @@
 
 #include "core/Clock.h"
 #include "core/InputProduct.h"
+#include "core/UuidText.h"
 
 #include <QLoggingCategory>
 
@@ -64,7 +65,7 @@ void InputPerformance::log(const char* stage, const std::optional<QUuid>& reques
     if (!category.isInfoEnabled()) {
         return;
     }
-    const QByteArray requestText = request ? request->toByteArray(QUuid::WithoutBraces).toUpper() : "none";
+    const QByteArray requestText = request ? UuidText::format(*request).toLatin1() : QByteArray("none");
     // Adding zero turns a negative zero into a plain one.
     qCInfo(category, "stage=%s request=%s elapsed_ms=%f", stage, requestText.constData(), elapsedMilliseconds + 0.0);
 }

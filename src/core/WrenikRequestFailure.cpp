@@ -2,33 +2,12 @@
 
 #include "core/CancellationError.h"
 #include "core/CancellationToken.h"
+#include "core/ErrorAs.h"
 #include "core/HttpRequest.h"
 #include "core/NotificationCenter.h"
 #include "core/URLError.h"
 
 namespace {
-
-struct ErrorClass
-{
-    bool cancelled = false;
-    std::optional<int> urlErrorCode;
-};
-
-ErrorClass classifyError(const std::exception_ptr& error)
-{
-    if (!error) {
-        return {};
-    }
-    try {
-        std::rethrow_exception(error);
-    } catch (const URLError& urlError) {
-        return {urlError.code == URLError::cancelled, urlError.code};
-    } catch (const CancellationError&) {
-        return {true, std::nullopt};
-    } catch (...) {
-        return {};
-    }
-}
 
 std::optional<std::pair<QString, QString>> classifyStatus(int status)
 {
@@ -72,8 +51,7 @@ std::optional<WrenikRequestFailure> classify(const std::exception_ptr& error, st
     if (request.url.path().contains(u"client-telemetry")) {
         return std::nullopt;
     }
-    const ErrorClass errorClass = classifyError(error);
-    if (task.isCancelled() || errorClass.cancelled) {
+    if (task.isCancelled() || isCancellation(error)) {
         return std::nullopt;
     }
 
@@ -84,9 +62,9 @@ std::optional<WrenikRequestFailure> classify(const std::exception_ptr& error, st
             return std::nullopt;
         }
         std::tie(failure.kind, failure.reason) = *kindAndReason;
-    } else if (errorClass.urlErrorCode) {
+    } else if (const std::optional<URLError> urlError = errorAs<URLError>(error)) {
         failure.kind = QStringLiteral("network");
-        failure.reason = QStringLiteral("url_%1").arg(*errorClass.urlErrorCode);
+        failure.reason = QStringLiteral("url_%1").arg(urlError->code);
     } else {
         failure.kind = QStringLiteral("unknown");
         failure.reason = QStringLiteral("unknown");

@@ -6,6 +6,7 @@
 #include "core/CreateInputJob.h"
 #include "core/EmptyInputResponse.h"
 #include "core/FileSystemError.h"
+#include "core/ErrorAs.h"
 #include "core/HttpRequest.h"
 #include "core/InputCredentials.h"
 #include "core/InputEncoder.h"
@@ -14,6 +15,7 @@
 #include "core/InputProduct.h"
 #include "core/InputProductAdapter.h"
 #include "core/URLError.h"
+#include "core/UuidText.h"
 #include "core/WrenikRequestFailure.h"
 #include "service/HttpTransport.h"
 #include "service/InputAuthentication.h"
@@ -42,11 +44,6 @@ const QString jsonContentType = QStringLiteral("application/json");
     throw InputFailure(QString::fromLatin1(code));
 }
 
-QString idText(const QUuid& id)
-{
-    return id.toString(QUuid::WithoutBraces).toUpper();
-}
-
 // A path of the voice-input service, checked segment by segment so that no path can climb out of
 // it ("input-x/../identity/login") or smuggle a query or fragment in.
 bool isServicePath(const QString& path)
@@ -62,13 +59,6 @@ bool isServicePath(const QString& path)
     const auto segments = QStringView(path).split(u'/');
     return std::none_of(segments.begin(), segments.end(),
                         [](QStringView segment) { return segment.isEmpty() || segment == u"." || segment == u".."; });
-}
-
-// A header value that cannot end its line early: no control characters (a line break would let a
-// stored outside value add headers of its own).
-bool isSafeHeaderValue(const QString& value)
-{
-    return std::none_of(value.begin(), value.end(), [](QChar c) { return c.unicode() < 0x20 || c.unicode() == 0x7f; });
 }
 
 QByteArray encodedQuery(const InputAPI::QueryItems& query)
@@ -114,13 +104,8 @@ QUrl requestURL(const QUrl& endpoint, const QString& path, const InputAPI::Query
 
 bool isOverResponseLimit(const std::exception_ptr& error)
 {
-    try {
-        std::rethrow_exception(error);
-    } catch (const URLError& urlError) {
-        return urlError.code == URLError::dataLengthExceedsMaximum;
-    } catch (...) {
-        return false;
-    }
+    const std::optional<URLError> urlError = errorAs<URLError>(error);
+    return urlError && urlError->code == URLError::dataLengthExceedsMaximum;
 }
 
 // The service's failure at the top level of an error body, or "INPUT_REQUEST_FAILED" when the body
@@ -189,17 +174,13 @@ bool skipsFollowUps(const std::shared_ptr<InputProductAdapter>& adapter)
 bool isFinalUploadFailure(const std::exception_ptr& failure, const std::shared_ptr<InputProductAdapter>& adapter)
 {
     const bool givesUp = skipsFollowUps(adapter);
-    try {
-        std::rethrow_exception(failure);
-    } catch (const InputFailure& inputFailure) {
-        return (inputFailure.status && *inputFailure.status >= 400 && *inputFailure.status <= 499) || givesUp;
-    } catch (const CancellationError&) {
+    if (isCancellation(failure)) {
         return givesUp;
-    } catch (const URLError& urlError) {
-        return givesUp && urlError.code == URLError::cancelled;
-    } catch (...) {
-        return false;
     }
+    if (const std::optional<InputFailure> inputFailure = errorAs<InputFailure>(failure)) {
+        return (inputFailure->status && *inputFailure->status >= 400 && *inputFailure->status <= 499) || givesUp;
+    }
+    return false;
 }
 
 } // namespace
@@ -262,8 +243,8 @@ QCoro::Task<QByteArray> InputAPI::perform(InputAPI self, InputRequest request)
     }
 
     InputProduct::requireConfigured();
-    if (!isServicePath(request.path) || !isSafeHeaderValue(request.contentType) ||
-        (request.ifMatch && !isSafeHeaderValue(*request.ifMatch))) {
+    if (!isServicePath(request.path) || !HttpRequest::isSafeHeaderValue(request.contentType) ||
+        (request.ifMatch && !HttpRequest::isSafeHeaderValue(*request.ifMatch))) {
         fail("INPUT_INVALID_REQUEST");
     }
     const QUrl url = requestURL(self.m_context.endpoint, request.path, request.query);
@@ -325,7 +306,7 @@ QCoro::Task<InputAPI::Exchange> InputAPI::sendWithRenewal(InputAPI self, InputRe
             request.setHeader("If-Match", call.ifMatch->toUtf8());
         }
         if (key) {
-            request.setHeader("Idempotency-Key", idText(*key).toLatin1());
+            request.setHeader("Idempotency-Key", UuidText::format(*key).toLatin1());
         }
 
         QCoro::Task<HttpResponse> sending = sendOnce(self, request, call);
@@ -476,7 +457,7 @@ QCoro::Task<InputJob> InputAPI::createJob(CreateInputJob job, std::optional<QStr
 QCoro::Task<InputJob> InputAPI::recoverJob(QUuid clientRequestId, CancellationToken cancel) const
 {
     return request<InputJob>({
-        .path = QStringLiteral("input-jobs/by-client-request/") + idText(clientRequestId),
+        .path = QStringLiteral("input-jobs/by-client-request/") + UuidText::format(clientRequestId),
         .cancel = std::move(cancel),
     });
 }
@@ -487,7 +468,7 @@ QCoro::Task<InputJob> InputAPI::job(InputJob job, CancellationToken cancel) cons
         co_return job;
     }
     QCoro::Task<InputJob> looking = request<InputJob>({
-        .path = QStringLiteral("input/") + idText(job.id),
+        .path = QStringLiteral("input/") + UuidText::format(job.id),
         .cancel = std::move(cancel),
     });
     co_return co_await looking;
@@ -500,7 +481,7 @@ QCoro::Task<void> InputAPI::cancelJob(QUuid jobId, CancellationToken cancel) con
     }
     // The job in the answer is read, so an unreadable answer still fails, and then dropped.
     QCoro::Task<InputJob> cancelling = request<InputJob>({
-        .path = QStringLiteral("input-jobs/") + idText(jobId) + QStringLiteral("/cancellation"),
+        .path = QStringLiteral("input-jobs/") + UuidText::format(jobId) + QStringLiteral("/cancellation"),
         .method = QStringLiteral("PUT"),
         .body = QByteArrayLiteral("{}"),
         .cancel = std::move(cancel),
@@ -551,7 +532,7 @@ QCoro::Task<void> InputAPI::sendDeliveryReceipt(QUuid jobId, QUuid installationI
         co_return;
     }
     QCoro::Task<EmptyInputResponse> sending = request<EmptyInputResponse>({
-        .path = QStringLiteral("input-jobs/") + idText(jobId) + QStringLiteral("/delivery-receipt"),
+        .path = QStringLiteral("input-jobs/") + UuidText::format(jobId) + QStringLiteral("/delivery-receipt"),
         .method = QStringLiteral("PUT"),
         .body = deliveryReceipt(jobId, installationId, outcome, reason),
         .cancel = std::move(cancel),
@@ -563,8 +544,8 @@ QByteArray InputAPI::deliveryReceipt(const QUuid& jobId, const QUuid& installati
                                      const QString& reason)
 {
     const QJsonObject receipt{
-        {QStringLiteral("result_id"), idText(jobId)},
-        {QStringLiteral("installation_id"), idText(installationId)},
+        {QStringLiteral("result_id"), UuidText::format(jobId)},
+        {QStringLiteral("installation_id"), UuidText::format(installationId)},
         {QStringLiteral("outcome"), outcome},
         {QStringLiteral("reason"), reason},
     };

@@ -1,10 +1,11 @@
 #include "service/InputMultipartBody.h"
+#include "core/UuidText.h"
 
 InputMultipartBody InputMultipartBody::make(const QByteArray& requestJson, const QByteArray& audio,
                                             const QUuid& boundaryId)
 {
     InputMultipartBody multipart;
-    multipart.boundary = "Wrenik-" + boundaryId.toByteArray(QUuid::WithoutBraces).toUpper();
+    multipart.boundary = "Wrenik-" + UuidText::format(boundaryId).toLatin1();
 
     const QByteArray requestHead = "Content-Disposition: form-data; name=\"request\"\r\n"
                                    "Content-Type: application/json\r\n"

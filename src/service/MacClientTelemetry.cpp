@@ -2,6 +2,7 @@
 
 #include "core/Background.h"
 #include "core/CancellationError.h"
+#include "core/ErrorAs.h"
 #include "core/HttpRequest.h"
 #include "core/NotificationCenter.h"
 #include "core/TranslationServiceError.h"
@@ -47,23 +48,9 @@ std::optional<QString> reportedReleaseSHA(const std::optional<QString>& release)
 }
 
 // Stopped work is no failure: the caller's cancelled task, a cancelled transfer, a CancellationError.
-bool isCancellation(const std::exception_ptr& error, const CancellationToken& task)
+bool isStopped(const std::exception_ptr& error, const CancellationToken& task)
 {
-    if (task.isCancelled()) {
-        return true;
-    }
-    if (!error) {
-        return false;
-    }
-    try {
-        std::rethrow_exception(error);
-    } catch (const CancellationError&) {
-        return true;
-    } catch (const URLError& failure) {
-        return failure.code == URLError::cancelled;
-    } catch (...) {
-        return false;
-    }
+    return task.isCancelled() || isCancellation(error);
 }
 
 // The telemetry kind of an error nothing more specific explains.
@@ -200,27 +187,16 @@ void MacClientTelemetry::sendProbeIfRequested()
 
 void MacClientTelemetry::recordIdentityError(const std::exception_ptr& error, const CancellationToken& task)
 {
-    if (isCancellation(error, task)) {
+    if (isStopped(error, task)) {
         return;
     }
-    QString kind;
-    try {
-        if (error) {
-            std::rethrow_exception(error);
-        }
-        kind = issueLabelOf(error);
-    } catch (const MacAuthError&) {
-        // The identity service refused the sign-in, code or reset.
-        kind = QStringLiteral("auth");
-    } catch (const MacProviderError& failure) {
+    const std::optional<MacProviderError> providerError = errorAs<MacProviderError>(error);
+    if (providerError && providerError->kind == MacProviderError::Kind::cancelled) {
         // The user closed the sign-in.
-        if (failure.kind == MacProviderError::Kind::cancelled) {
-            return;
-        }
-        kind = issueLabelOf(error);
-    } catch (...) {
-        kind = issueLabelOf(error);
+        return;
     }
+    // A refusal of the identity service (sign-in, code or reset) is an authentication failure.
+    const QString kind = errorAs<MacAuthError>(error) ? QStringLiteral("auth") : issueLabelOf(error);
     record(makeEvent(kind, kind, QStringLiteral("token"), QStringLiteral("post"), QStringLiteral("/identity")));
 }
 
@@ -239,20 +215,12 @@ std::optional<QUuid> MacClientTelemetry::recordInputFailure(const InputIssue& is
 void MacClientTelemetry::recordTranslationError(const std::exception_ptr& error, TranslationMode mode,
                                                 const CancellationToken& task)
 {
-    if (isCancellation(error, task)) {
+    if (isStopped(error, task)) {
         return;
     }
-    QString kind;
-    try {
-        if (error) {
-            std::rethrow_exception(error);
-        }
-        kind = issueLabelOf(error);
-    } catch (const TranslationServiceError& failure) {
-        kind = TranslationServiceError::rawValue(failure.telemetryKind);
-    } catch (...) {
-        kind = issueLabelOf(error);
-    }
+    const std::optional<TranslationServiceError> serviceError = errorAs<TranslationServiceError>(error);
+    const QString kind =
+        serviceError ? TranslationServiceError::rawValue(serviceError->telemetryKind) : issueLabelOf(error);
     const QString surface = mode == TranslationMode::media ? QStringLiteral("ws") : QStringLiteral("rtc");
     record(makeEvent(kind, kind, surface, QStringLiteral("runtime"), QStringLiteral("/translation/") + rawValue(mode)));
 }
@@ -393,7 +361,7 @@ QCoro::Task<void> MacClientTelemetry::flush()
     const qsizetype count = std::min(m_events.size(), maximumBatchEvents);
     QList<Event> batch = m_events.first(count);
     m_events.remove(0, count);
-    QByteArray body = batchBody(batch);
+    QByteArray body = TelemetryBatch::batchBody(batch, m_client, m_clock->now());
     m_sending = true;
 
     const QPointer<MacClientTelemetry> self(this);
@@ -429,22 +397,23 @@ void MacClientTelemetry::handleAnswer(QList<Event> batch, const QUuid& generatio
     scheduleFlush(retryDelay);
 }
 
-QByteArray MacClientTelemetry::batchBody(const QList<Event>& events) const
+QByteArray TelemetryBatch::batchBody(const QList<MacClientTelemetry::Event>& events, const WrenikClientContext& client,
+                                     const QDateTime& sentAt)
 {
     QJsonArray eventObjects;
-    for (const Event& event : events) {
+    for (const MacClientTelemetry::Event& event : events) {
         eventObjects.append(eventObject(event));
     }
     const QJsonObject batch{
-        {QStringLiteral("schema_version"), schemaVersion.toString()},
-        {QStringLiteral("sent_at"), internetDateTime(m_clock->now())},
-        {QStringLiteral("client"), clientObject()},
+        {QStringLiteral("schema_version"), MacClientTelemetry::schemaVersion.toString()},
+        {QStringLiteral("sent_at"), internetDateTime(sentAt)},
+        {QStringLiteral("client"), clientObject(client)},
         {QStringLiteral("events"), eventObjects},
     };
     return QJsonDocument(batch).toJson(QJsonDocument::Compact);
 }
 
-QJsonObject MacClientTelemetry::clientObject() const
+QJsonObject TelemetryBatch::clientObject(const WrenikClientContext& context)
 {
     // The service tells the desktop client's batches apart by these values.
     QJsonObject client{
@@ -453,7 +422,7 @@ QJsonObject MacClientTelemetry::clientObject() const
         {QStringLiteral("product_profile"), QStringLiteral("global")},
         {QStringLiteral("runtime"), QStringLiteral("native")},
     };
-    const QMap<QByteArray, QByteArray> headers = m_client.headers();
+    const QMap<QByteArray, QByteArray> headers = context.headers();
     const std::pair<QString, QByteArray> fromHeaders[] = {
         {QStringLiteral("app_version"), QByteArrayLiteral("X-Client-Version")},
         {QStringLiteral("build_number"), QByteArrayLiteral("X-Client-Build")},
@@ -465,13 +434,13 @@ QJsonObject MacClientTelemetry::clientObject() const
             client.insert(key, QString::fromLatin1(*value));
         }
     }
-    if (const auto release = reportedReleaseSHA(m_client.releaseSHA)) {
+    if (const auto release = reportedReleaseSHA(context.releaseSHA)) {
         client.insert(QStringLiteral("release_sha"), *release);
     }
     return client;
 }
 
-QJsonObject MacClientTelemetry::eventObject(const Event& event)
+QJsonObject TelemetryBatch::eventObject(const MacClientTelemetry::Event& event)
 {
     const bool severe = event.kind == u"server" || event.kind == u"unknown" || event.kind == u"recoverable_runtime";
     QJsonObject attributes{

@@ -143,16 +143,6 @@ public:
     // Kind, reason, surface, phase and route joined by "|".
     static QString dedupeKey(const Event& event);
 
-    // Arranges the next flush after `delay`, unless one is pending, a batch is in flight or the queue
-    // is empty. A pending flush is never brought forward.
-    void scheduleFlush(Clock::Duration delay);
-    // Sends the first batch of the queue and handles its answer. Never throws.
-    QCoro::Task<void> flush();
-    // The compact JSON of a batch of these events, stamped with the current time.
-    QByteArray batchBody(const QList<Event>& events) const;
-    static QJsonObject eventObject(const Event& event);
-    QJsonObject clientObject() const;
-
     const QList<Event>& events() const { return m_events; }
     bool isSending() const { return m_sending; }
     bool hasPendingFlush() const { return m_flushTask.has_value(); }
@@ -165,6 +155,12 @@ private:
         QDateTime date;
         QUuid id;
     };
+
+    // Arranges the next flush after `delay`, unless one is pending, a batch is in flight or the queue
+    // is empty. A pending flush is never brought forward.
+    void scheduleFlush(Clock::Duration delay);
+    // Sends the first batch of the queue and handles its answer. Never throws.
+    QCoro::Task<void> flush();
 
     Event makeEvent(QString kind, QString reason, QString surface, QString phase, QString route) const;
     void forgetOlderThanWindow(const QDateTime& now);
@@ -188,3 +184,14 @@ private:
     QHash<QString, Remembered> m_requestIDs;
     QList<Event> m_events;
 };
+
+// The JSON that telemetry sends, built from values alone.
+namespace TelemetryBatch {
+
+// The compact JSON of a batch of events of this client, stamped `sentAt`.
+QByteArray batchBody(const QList<MacClientTelemetry::Event>& events, const WrenikClientContext& client,
+                     const QDateTime& sentAt);
+QJsonObject eventObject(const MacClientTelemetry::Event& event);
+QJsonObject clientObject(const WrenikClientContext& client);
+
+} // namespace TelemetryBatch

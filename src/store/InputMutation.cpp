@@ -14,11 +14,6 @@ const QString deleteMethod = QStringLiteral("DELETE");
 constexpr QLatin1String preferencesTagPrefix("prefs-");
 constexpr QLatin1String entryTagPrefix("entry-");
 
-QString uuidText(const QUuid& id)
-{
-    return id.toString(QUuid::WithoutBraces).toUpper();
-}
-
 const QString& collectionPath(InputMutation::Collection collection)
 {
     return collection == InputMutation::Collection::dictionary ? InputRepository::dictionaryPath
@@ -27,7 +22,7 @@ const QString& collectionPath(InputMutation::Collection collection)
 
 QString entryPath(InputMutation::Collection collection, const QUuid& id)
 {
-    return collectionPath(collection) + QLatin1Char('/') + uuidText(id);
+    return collectionPath(collection) + QLatin1Char('/') + UuidText::format(id);
 }
 
 QString tag(QLatin1String prefix, qint64 revision)
@@ -100,7 +95,7 @@ InputMutation::Target InputMutation::readTarget(const QString& path, const QStri
     const std::optional<Collection> collection = collectionOf(QStringView(path).first(slash));
     const QStringView idText = QStringView(path).sliced(slash + 1);
     const std::optional<QUuid> id = UuidText::parse(idText);
-    if (!collection || !id || idText != uuidText(*id)) {
+    if (!collection || !id || idText != UuidText::format(*id)) {
         return target;
     }
     target.kind = method == patchMethod ? Kind::edit : Kind::deletion;

@@ -4,6 +4,7 @@
 #include "core/CancellationError.h"
 #include "core/Clock.h"
 #include "core/EmptyInputResponse.h"
+#include "core/HttpRequest.h"
 #include "core/InputDecoder.h"
 #include "core/InputEncoder.h"
 #include "core/InputEnvelope.h"
@@ -25,11 +26,6 @@ namespace {
 Q_LOGGING_CATEGORY(lcRepository, "app.quibrel.input.repository")
 
 const QString deleteMethod = QStringLiteral("DELETE");
-
-QString uuidText(const QUuid& id)
-{
-    return id.toString(QUuid::WithoutBraces).toUpper();
-}
 
 using Kind = InputMutation::Kind;
 using Collection = InputRepository::Collection;
@@ -106,7 +102,7 @@ void recordPreferences(InputCache& cache, const InputPreferences& preferences)
 QByteArray dictionaryBody(const DictionaryEntry& entry)
 {
     return InputEncoder::serialize(QJsonObject{
-        {QStringLiteral("id"), uuidText(entry.id)},
+        {QStringLiteral("id"), UuidText::format(entry.id)},
         {QStringLiteral("term"), entry.term},
         {QStringLiteral("language_tag"), entry.languageTag},
         {QStringLiteral("spoken_forms"), QJsonArray::fromStringList(entry.spokenForms)},
@@ -116,7 +112,7 @@ QByteArray dictionaryBody(const DictionaryEntry& entry)
 QByteArray snippetBody(const InputSnippet& snippet)
 {
     return InputEncoder::serialize(QJsonObject{
-        {QStringLiteral("id"), uuidText(snippet.id)},
+        {QStringLiteral("id"), UuidText::format(snippet.id)},
         {QStringLiteral("trigger"), snippet.trigger},
         {QStringLiteral("expansion"), snippet.expansion},
     });
@@ -153,7 +149,7 @@ void applyPreferencesAnswer(InputCache& cache, const QUuid& sent, const Preferen
         }
     }
     for (const InputMutation& change : std::as_const(cache.outbox)) {
-        InputRepository::replay(change, cache);
+        InputCacheChanges::replay(change, cache);
     }
 }
 
@@ -370,7 +366,7 @@ QCoro::Task<QList<Item>> fetchAll(std::shared_ptr<Context> context, QString path
         cancel.throwIfCancelled();
         QString pagePath = path + QStringLiteral("?limit=%1").arg(InputRepository::pageSize);
         if (cursor) {
-            pagePath += QStringLiteral("&cursor=") + uuidText(*cursor);
+            pagePath += QStringLiteral("&cursor=") + UuidText::format(*cursor);
         }
         auto sending = request(context, {.path = pagePath, .cancel = cancel}, &decodeData<InputPage<Item>>);
         InputPage<Item> page = co_await std::move(sending);
@@ -457,7 +453,7 @@ QCoro::Task<InputCache> runSync(std::shared_ptr<Context> context)
     auto pulling = pull(context);
     const Pulled pulled = co_await std::move(pulling);
     const auto merge = [pulled, now = context->clock->now()](InputCache& cache) {
-        InputRepository::mergePull(cache, pulled.preferences, pulled.dictionary, pulled.snippets, now);
+        InputCacheChanges::mergePull(cache, pulled.preferences, pulled.dictionary, pulled.snippets, now);
     };
     auto merging = updateCache(context, merge);
     InputCache merged = co_await std::move(merging);
@@ -511,20 +507,22 @@ QCoro::Task<InputCache> InputRepository::saveDictionaryEntry(DictionaryEntry ent
 {
     return updateCache(m_context,
                        [id = entry.id, revision = entry.revision, body = dictionaryBody(entry)](InputCache& cache) {
-                           queueEntrySave(cache, dictionaryPath, id, revision, body);
+                           InputCacheChanges::queueEntrySave(cache, dictionaryPath, id, revision, body);
                        });
 }
 
 QCoro::Task<InputCache> InputRepository::saveSnippet(InputSnippet snippet)
 {
-    return updateCache(m_context, [id = snippet.id, revision = snippet.revision, body = snippetBody(snippet)](
-                                      InputCache& cache) { queueEntrySave(cache, snippetsPath, id, revision, body); });
+    return updateCache(m_context,
+                       [id = snippet.id, revision = snippet.revision, body = snippetBody(snippet)](InputCache& cache) {
+                           InputCacheChanges::queueEntrySave(cache, snippetsPath, id, revision, body);
+                       });
 }
 
 QCoro::Task<InputCache> InputRepository::deleteEntry(QUuid id, qint64 revision, Collection collection)
 {
     return updateCache(m_context, [id, revision, collection](InputCache& cache) {
-        queueEntryDeletion(cache, collection, id, revision);
+        InputCacheChanges::queueEntryDeletion(cache, collection, id, revision);
     });
 }
 
@@ -538,7 +536,7 @@ QCoro::Task<InputCache> InputRepository::discardConflictsAndSync()
     return runDiscardConflictsAndSync(m_context);
 }
 
-void InputRepository::replay(const InputMutation& change, InputCache& cache)
+void InputCacheChanges::replay(const InputMutation& change, InputCache& cache)
 {
     const InputMutation::Target& target = change.target;
     switch (target.kind) {
@@ -575,9 +573,9 @@ void InputRepository::replay(const InputMutation& change, InputCache& cache)
     }
 }
 
-void InputRepository::mergePull(InputCache& cache, const PreferencesResource& preferences,
-                                const QList<DictionaryEntry>& dictionary, const QList<InputSnippet>& snippets,
-                                const QDateTime& now)
+void InputCacheChanges::mergePull(InputCache& cache, const PreferencesResource& preferences,
+                                  const QList<DictionaryEntry>& dictionary, const QList<InputSnippet>& snippets,
+                                  const QDateTime& now)
 {
     cache.preferences = preferences;
     cache.dictionary = dictionary;
@@ -588,8 +586,8 @@ void InputRepository::mergePull(InputCache& cache, const PreferencesResource& pr
     cache.lastSynced = now;
 }
 
-void InputRepository::queueEntrySave(InputCache& cache, const QString& collectionPath, const QUuid& id, qint64 revision,
-                                     const QByteArray& body)
+void InputCacheChanges::queueEntrySave(InputCache& cache, const QString& collectionPath, const QUuid& id,
+                                       qint64 revision, const QByteArray& body)
 {
     const Collection collection = collectionPath == snippetsPath ? Collection::snippets : Collection::dictionary;
     for (const InputMutation& queued : std::as_const(cache.outbox)) {
@@ -602,7 +600,8 @@ void InputRepository::queueEntrySave(InputCache& cache, const QString& collectio
     replay(cache.outbox.last(), cache);
 }
 
-void InputRepository::queueEntryDeletion(InputCache& cache, Collection collection, const QUuid& id, qint64 revision)
+void InputCacheChanges::queueEntryDeletion(InputCache& cache, InputRepository::Collection collection, const QUuid& id,
+                                           qint64 revision)
 {
     if (revision != 0) {
         cache.outbox.removeIf(
@@ -618,7 +617,7 @@ void InputRepository::queueEntryDeletion(InputCache& cache, Collection collectio
             cache.outbox.removeIf([&](const InputMutation& change) { return change.key == id; });
         }
     }
-    if (collection == Collection::dictionary) {
+    if (collection == InputRepository::Collection::dictionary) {
         removeEntries(cache.dictionary, id);
     } else {
         removeEntries(cache.snippets, id);

@@ -64,27 +64,27 @@ public:
 
     // Touches no file and cannot fail. `send` reaches the service for the storage's user.
     InputRepository(InputSharedStorage storage, RequestSender send, std::shared_ptr<Clock> clock);
-    virtual ~InputRepository();
+    ~InputRepository();
     InputRepository(const InputRepository&) = delete;
     InputRepository& operator=(const InputRepository&) = delete;
 
     const InputSharedStorage& storage() const;
 
     // The stored cache, read without a lock; the default cache when none can be read. Never fails.
-    virtual QCoro::Task<InputCache> snapshot() const;
+    QCoro::Task<InputCache> snapshot() const;
 
     // The edits below each run one read-modify-write of the cache under "cache.lock" and return the
     // cache as written; on failure nothing is written.
 
     // Queues a "PATCH" of the top-level preference keys that differ from the cached ones and stores
     // the new preferences. Nothing is queued (or stored) when no key differs.
-    virtual QCoro::Task<InputCache> updatePreferences(InputPreferences preferences);
+    QCoro::Task<InputCache> updatePreferences(InputPreferences preferences);
     // A new entry (revision 0) queues a "POST", an edit of a synchronised one a "PATCH" against its
     // revision. Throws InputFailure "INPUT_EDIT_PENDING" while a change of the entry is queued.
-    virtual QCoro::Task<InputCache> saveDictionaryEntry(DictionaryEntry entry);
-    virtual QCoro::Task<InputCache> saveSnippet(InputSnippet snippet);
+    QCoro::Task<InputCache> saveDictionaryEntry(DictionaryEntry entry);
+    QCoro::Task<InputCache> saveSnippet(InputSnippet snippet);
     // Removes the entry at once and queues its deletion where the service may know it.
-    virtual QCoro::Task<InputCache> deleteEntry(QUuid id, qint64 revision, Collection collection);
+    QCoro::Task<InputCache> deleteEntry(QUuid id, qint64 revision, Collection collection);
 
     // Sends the outbox one change at a time, oldest first, then reads the service's preferences,
     // dictionary and snippets, lays the still-queued changes over them, stamps the time and returns
@@ -92,24 +92,9 @@ public:
     // conflict and holds back the changes behind it; the data is still pulled. Only one sync runs
     // at a time across processes: another one waits up to syncLockTimeoutSeconds and then fails
     // with InputFailure "INPUT_LOCK_TIMEOUT".
-    virtual QCoro::Task<InputCache> sync();
+    QCoro::Task<InputCache> sync();
     // Drops every conflicted change (the user takes the service's version), then syncs.
-    virtual QCoro::Task<InputCache> discardConflictsAndSync();
-
-    // Applies one queued change's effect to a cache (never touching the outbox). Throws the parse
-    // or decoding error of a body that cannot be applied.
-    static void replay(const InputMutation& change, InputCache& cache);
-    // The change of an entry save: refuses with "INPUT_EDIT_PENDING" while a change of the entry is
-    // queued, otherwise queues the creation or edit and applies it.
-    static void queueEntrySave(InputCache& cache, const QString& collectionPath, const QUuid& id, qint64 revision,
-                               const QByteArray& body);
-    // The change of an entry deletion.
-    static void queueEntryDeletion(InputCache& cache, Collection collection, const QUuid& id, qint64 revision);
-    // The last change of a sync: the service's data replaces the cached data, every queued change is
-    // laid over it again and the sync is stamped with `now`. The outbox stays as it is.
-    static void mergePull(InputCache& cache, const PreferencesResource& preferences,
-                          const QList<DictionaryEntry>& dictionary, const QList<InputSnippet>& snippets,
-                          const QDateTime& now);
+    QCoro::Task<InputCache> discardConflictsAndSync();
 
     // What a call needs (storage, sender, clock, the queue of file work); kept alive by every call
     // until it ends. Defined with the implementation.
@@ -118,3 +103,23 @@ public:
 private:
     std::shared_ptr<Context> m_context;
 };
+
+// The repository's changes of a cache as plain functions: none touches a file or sends a request,
+// so each is tested and measured on its own.
+namespace InputCacheChanges {
+
+// Applies one queued change's effect to a cache (never touching the outbox). Throws the parse or
+// decoding error of a body that cannot be applied.
+void replay(const InputMutation& change, InputCache& cache);
+// The change of an entry save: refuses with "INPUT_EDIT_PENDING" while a change of the entry is
+// queued, otherwise queues the creation or edit and applies it.
+void queueEntrySave(InputCache& cache, const QString& collectionPath, const QUuid& id, qint64 revision,
+                    const QByteArray& body);
+// The change of an entry deletion.
+void queueEntryDeletion(InputCache& cache, InputRepository::Collection collection, const QUuid& id, qint64 revision);
+// The last change of a sync: the service's data replaces the cached data, every queued change is
+// laid over it again and the sync is stamped with `now`. The outbox stays as it is.
+void mergePull(InputCache& cache, const PreferencesResource& preferences, const QList<DictionaryEntry>& dictionary,
+               const QList<InputSnippet>& snippets, const QDateTime& now);
+
+} // namespace InputCacheChanges

@@ -584,12 +584,12 @@ TEST_F(TelemetryTest, AFullQueueDropsANewEventButStillNamesAQueuedDuplicate)
 
 TEST_F(TelemetryTest, AtMost120KeysAreRememberedAtOnce)
 {
-    on(false);
+    on();
     for (int i = 0; i < 64; ++i) {
         telemetry->recordFailure(serverFailure(i));
     }
     for (int upload = 0; upload < 4; ++upload) {
-        runInVirtualTime(telemetry->flush(), *clock);
+        runPendingFlush();
     }
     ASSERT_TRUE(telemetry->events().isEmpty());
     for (int i = 64; i < 120; ++i) {
@@ -597,9 +597,13 @@ TEST_F(TelemetryTest, AtMost120KeysAreRememberedAtOnce)
     }
     EXPECT_EQ(telemetry->events().size(), 56);
     EXPECT_FALSE(telemetry->recordInputFailure(InputIssue(InputIssue::Kind::unknown, InputIssue::Stage::processing)));
-    clock->advance(60s); // the remembered keys expire; the queue itself is not touched
+    // The remembered keys expire; the queue itself is not touched by that, only the pending flush
+    // takes its first batch meanwhile.
+    clock->advance(60s);
+    ASSERT_TRUE(telemetry->isSending());
+    EXPECT_EQ(telemetry->events().size(), 56 - MacClientTelemetry::maximumBatchEvents);
     EXPECT_TRUE(telemetry->recordInputFailure(InputIssue(InputIssue::Kind::unknown, InputIssue::Stage::processing)));
-    EXPECT_EQ(telemetry->events().size(), 57);
+    EXPECT_EQ(telemetry->events().size(), 57 - MacClientTelemetry::maximumBatchEvents);
 }
 
 TEST_F(TelemetryTest, AfterAResetTheSameEventIsQueuedAgain)
@@ -707,8 +711,7 @@ class ReleaseSHATest : public TelemetryTest, public ::testing::WithParamInterfac
 TEST_P(ReleaseSHATest, OnlySevenToSixtyFourHexDigitsAreSentInLowerCase)
 {
     client.releaseSHA = GetParam().release;
-    telemetry = make();
-    const QJsonObject object = telemetry->clientObject();
+    const QJsonObject object = TelemetryBatch::clientObject(client);
     if (GetParam().sent) {
         EXPECT_EQ(object.value(QStringLiteral("release_sha")).toString(), *GetParam().sent);
     } else {
@@ -730,8 +733,7 @@ TEST_F(TelemetryTest, TheClientLeavesOutWhatItsHeadersLeaveOut)
     client.version = QStringLiteral("1.0β");
     client.build = QStringLiteral("  ");
     client.osVersion = QStringLiteral(" 6.1.0\n");
-    telemetry = make();
-    const QJsonObject object = telemetry->clientObject();
+    const QJsonObject object = TelemetryBatch::clientObject(client);
     EXPECT_FALSE(object.contains(QStringLiteral("app_version")));
     EXPECT_FALSE(object.contains(QStringLiteral("build_number")));
     EXPECT_EQ(object.value(QStringLiteral("os_version")).toString(), QStringLiteral("6.1.0"));
@@ -739,11 +741,27 @@ TEST_F(TelemetryTest, TheClientLeavesOutWhatItsHeadersLeaveOut)
     EXPECT_EQ(object.value(QStringLiteral("app")).toString(), QStringLiteral("wrenik-macos"));
 }
 
+TEST(TelemetryBatchBody, IsStampedInWholeSecondsAndKeepsTheEventsInOrder)
+{
+    const WrenikClientContext client{QStringLiteral("wrenik-macos"), QStringLiteral("macOS"),  QStringLiteral("2.4.1"),
+                                     QStringLiteral("42"),           QStringLiteral("14.5.0"), std::nullopt};
+    const QDateTime date = QDateTime::fromSecsSinceEpoch(1'777'627'800, Qt::UTC);
+    const QList<Event> events{eventOf(date, QStringLiteral("auth")), eventOf(date, QStringLiteral("server"))};
+    const QByteArray body = TelemetryBatch::batchBody(events, client, date.addMSecs(999).toOffsetFromUtc(3600));
+
+    EXPECT_FALSE(body.contains('\n'));
+    const QJsonObject batch = jsonOf(body);
+    EXPECT_EQ(batch.value(QStringLiteral("schema_version")), QStringLiteral("corvane.client_telemetry.v1"));
+    EXPECT_EQ(batch.value(QStringLiteral("sent_at")), QStringLiteral("2026-05-01T09:30:00Z"));
+    EXPECT_EQ(batch.value(QStringLiteral("client")).toObject(), TelemetryBatch::clientObject(client));
+    EXPECT_EQ(eventIDs(batch), idsOf(events));
+}
+
 TEST(TelemetryEventObject, StatusSeverityTraceAndSyntheticFlag)
 {
     Event event = eventOf(QDateTime::fromSecsSinceEpoch(1'777'627'800, Qt::UTC), QStringLiteral("auth"));
     const auto attributes = [&] {
-        return MacClientTelemetry::eventObject(event).value(QStringLiteral("attributes")).toObject();
+        return TelemetryBatch::eventObject(event).value(QStringLiteral("attributes")).toObject();
     };
     const QString statusKey = QStringLiteral("http.status_code");
 
@@ -759,20 +777,18 @@ TEST(TelemetryEventObject, StatusSeverityTraceAndSyntheticFlag)
 
     for (const char* kind : {"server", "unknown", "recoverable_runtime"}) {
         event.kind = QString::fromLatin1(kind);
-        EXPECT_EQ(MacClientTelemetry::eventObject(event).value(QStringLiteral("severity_text")),
-                  QStringLiteral("ERROR"));
+        EXPECT_EQ(TelemetryBatch::eventObject(event).value(QStringLiteral("severity_text")), QStringLiteral("ERROR"));
     }
     for (const char* kind : {"auth", "network", "validation", "permission", "business", "rate_limited", "billing"}) {
         event.kind = QString::fromLatin1(kind);
-        EXPECT_EQ(MacClientTelemetry::eventObject(event).value(QStringLiteral("severity_text")),
-                  QStringLiteral("WARN"));
+        EXPECT_EQ(TelemetryBatch::eventObject(event).value(QStringLiteral("severity_text")), QStringLiteral("WARN"));
     }
 
-    EXPECT_FALSE(MacClientTelemetry::eventObject(event).contains(QStringLiteral("trace")));
+    EXPECT_FALSE(TelemetryBatch::eventObject(event).contains(QStringLiteral("trace")));
     event.requestID = QStringLiteral("{0f8fad5b-d9cb-469f-a165-70867728950e}");
-    EXPECT_FALSE(MacClientTelemetry::eventObject(event).contains(QStringLiteral("trace")));
+    EXPECT_FALSE(TelemetryBatch::eventObject(event).contains(QStringLiteral("trace")));
     event.requestID = QStringLiteral("0F8FAD5B-D9CB-469F-A165-70867728950E");
-    EXPECT_EQ(MacClientTelemetry::eventObject(event)
+    EXPECT_EQ(TelemetryBatch::eventObject(event)
                   .value(QStringLiteral("trace"))
                   .toObject()
                   .value(QStringLiteral("request_id")),
@@ -781,9 +797,9 @@ TEST(TelemetryEventObject, StatusSeverityTraceAndSyntheticFlag)
     EXPECT_FALSE(attributes().contains(QStringLiteral("corvane.telemetry.synthetic")));
     event.synthetic = true;
     EXPECT_EQ(attributes().value(QStringLiteral("corvane.telemetry.synthetic")), true);
-    EXPECT_EQ(MacClientTelemetry::eventObject(event).value(QStringLiteral("occurred_at")),
+    EXPECT_EQ(TelemetryBatch::eventObject(event).value(QStringLiteral("occurred_at")),
               QStringLiteral("2026-05-01T09:30:00Z"));
-    EXPECT_FALSE(MacClientTelemetry::eventObject(event)
+    EXPECT_FALSE(TelemetryBatch::eventObject(event)
                      .value(QStringLiteral("attributes"))
                      .toObject()
                      .contains(QStringLiteral("attempts")));
@@ -909,7 +925,6 @@ TEST_F(PipelineTelemetryTest, AJobTheServiceDoesNotKnowIsOneEventUnderItsRequest
         .context = context(),
         .session = {},
         .launchEnvironment = [] { return MacClientTelemetry::LaunchEnvironment{}; },
-        .automaticallyFlush = false,
     });
     telemetry.setEnabled(true);
     const QUuid jobId = QUuid::createUuid();
@@ -936,7 +951,9 @@ TEST_F(PipelineTelemetryTest, AJobTheServiceDoesNotKnowIsOneEventUnderItsRequest
         telemetry.recordInputFailure(InputIssue(InputIssue::Kind::unknown, InputIssue::Stage::processing), requestID),
         event.id);
 
-    runInVirtualTime(telemetry.flush(), *clock);
+    const qsizetype before = service.requestCount();
+    clock->advance(MacClientTelemetry::flushDelay);
+    ASSERT_TRUE(service.waitForRequests(before + 1));
     const auto requests = service.requests();
     ASSERT_EQ(requests.last().path, eventsPath);
     EXPECT_EQ(requests.last().header("Authorization"), "Bearer " + session.accessToken.toUtf8());
@@ -1161,9 +1178,10 @@ TEST_F(TelemetryTest, NoFlushIsScheduledWhenFlushingIsNotAutomatic)
     telemetry->recordFailure(serverFailure());
     EXPECT_FALSE(telemetry->hasPendingFlush());
     EXPECT_EQ(clock->pendingSleepers(), 0);
-    runInVirtualTime(telemetry->flush(), *clock);
-    EXPECT_EQ(service.requestCount(), 1);
-    EXPECT_TRUE(telemetry->events().isEmpty());
+    clock->advance(1h);
+    serveEvents();
+    EXPECT_EQ(service.requestCount(), 0);
+    EXPECT_EQ(telemetry->events().size(), 1);
 }
 
 TEST_F(TelemetryTest, UploadsGoOnASessionOfTheirOwnWithShortTimeouts)

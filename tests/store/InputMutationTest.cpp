@@ -131,7 +131,7 @@ TEST_P(NotJsonBodyTest, IsRefusedByReplay)
     const QByteArray body = QByteArray(R"({"id":")") + entryId.toLatin1() +
                             R"(","term":"word","language_tag":"en","spoken_forms":[],"extra":)" + GetParam() + "}";
     const InputMutation creation = InputMutation::entryCreation(Collection::dictionary, id, body);
-    EXPECT_THROW(InputRepository::replay(creation, cache), InputDecodingError);
+    EXPECT_THROW(InputCacheChanges::replay(creation, cache), InputDecodingError);
     EXPECT_TRUE(cache.dictionary.isEmpty());
 }
 

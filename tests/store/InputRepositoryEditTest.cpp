@@ -270,7 +270,7 @@ TEST_F(RepositoryEditTest, ReplayingADeletionOfAPathWithoutAnIdChangesNothing)
     deletion.method = QStringLiteral("DELETE");
     for (const QString& path : {QStringLiteral("input-dictionary/not-a-uuid"), QStringLiteral("/")}) {
         deletion.path = path;
-        InputRepository::replay(asRead(deletion), cache);
+        InputCacheChanges::replay(asRead(deletion), cache);
         EXPECT_EQ(cache.dictionary, before.dictionary);
     }
 }
@@ -282,9 +282,9 @@ TEST_F(RepositoryEditTest, ReplayingACreationWithoutAnIdFailsWithTheDecodingErro
     creation.path = QStringLiteral("input-dictionary");
     creation.method = QStringLiteral("POST");
     creation.body = QByteArray(R"({"term":"Quibrel","language_tag":"en","spoken_forms":[]})");
-    EXPECT_THROW(InputRepository::replay(asRead(creation), cache), InputDecodingError);
+    EXPECT_THROW(InputCacheChanges::replay(asRead(creation), cache), InputDecodingError);
     creation.body = QByteArray("{not json");
-    EXPECT_THROW(InputRepository::replay(asRead(creation), cache), InputDecodingError);
+    EXPECT_THROW(InputCacheChanges::replay(asRead(creation), cache), InputDecodingError);
     EXPECT_TRUE(cache.dictionary.isEmpty());
 }
 
