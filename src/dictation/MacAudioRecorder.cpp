@@ -4,6 +4,7 @@
 #include "core/CancellationError.h"
 #include "core/FileSystemError.h"
 #include "core/InputFailure.h"
+#include "core/UuidText.h"
 #include "dictation/CaptureEncoder.h"
 #include "platform/Microphone.h"
 #include "store/InputSharedStorage.h"
@@ -181,8 +182,8 @@ QCoro::Task<void> MacAudioRecorder::start()
     }
     session->format = *format;
     session->startedAt = m_clock->continuous();
-    session->path = directory + QStringLiteral("/capture-") +
-                    QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper() + QStringLiteral(".m4a");
+    session->path =
+        directory + QStringLiteral("/capture-") + UuidText::format(QUuid::createUuid()) + QStringLiteral(".m4a");
     m_file = session->path;
 
     // Sound that arrives meanwhile queues behind the encoder's creation on the worker.
