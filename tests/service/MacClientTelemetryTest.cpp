@@ -1179,7 +1179,7 @@ TEST_F(TelemetryTest, NoFlushIsScheduledWhenFlushingIsNotAutomatic)
     EXPECT_FALSE(telemetry->hasPendingFlush());
     EXPECT_EQ(clock->pendingSleepers(), 0);
     clock->advance(1h);
-    serveEvents();
+    ASSERT_TRUE(servePostedEvents());
     EXPECT_EQ(service.requestCount(), 0);
     EXPECT_EQ(telemetry->events().size(), 1);
 }
