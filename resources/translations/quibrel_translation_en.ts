@@ -35,5 +35,17 @@
         <source>Unable to connect. Check your connection and try again.</source>
         <translation>Unable to connect. Check your connection and try again.</translation>
     </message>
+    <message>
+        <source>Unable to open this media file.</source>
+        <translation>Unable to open this media file.</translation>
+    </message>
+    <message>
+        <source>Could not select the audio track.</source>
+        <translation>Could not select the audio track.</translation>
+    </message>
+    <message>
+        <source>This video encoding is not supported.</source>
+        <translation>This video encoding is not supported.</translation>
+    </message>
 </context>
 </TS>

@@ -1,0 +1,5 @@
+#include "platform/MediaEngine.h"
+
+MediaVideoSurface::~MediaVideoSurface() = default;
+
+MediaEngine::~MediaEngine() = default;
