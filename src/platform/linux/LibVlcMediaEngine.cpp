@@ -1,0 +1,378 @@
+#include "platform/linux/LibVlcMediaEngine.h"
+
+#include <QFile>
+#include <QMetaObject>
+#include <QMutex>
+#include <QMutexLocker>
+#include <QThreadPool>
+
+#include <vlc/vlc.h>
+
+#include <array>
+
+// What libvlc's threads share with the engine: the surface and the frame buffer for the video
+// callbacks, and the engine for the event callback. The engine clears itself out before it goes.
+struct LibVlcMediaEngine::Bridge
+{
+    QMutex mutex;
+    LibVlcMediaEngine* engine = nullptr;
+    std::shared_ptr<MediaVideoSurface> surface;
+    // The engine's media (a reference of its own), for the size of its pictures.
+    libvlc_media_t* media = nullptr;
+    QImage frame;
+    // The part of the frame buffer that holds the picture: decoders may pad the buffer.
+    QSize visible;
+
+    ~Bridge()
+    {
+        if (media) {
+            libvlc_media_release(media);
+        }
+    }
+};
+
+namespace {
+
+// One worker runs libvlc's blocking calls of every engine, in the order they were asked.
+QThreadPool* worker()
+{
+    static QThreadPool* pool = [] {
+        auto* p = new QThreadPool;
+        p->setMaxThreadCount(1);
+        p->setExpiryTimeout(-1);
+        return p;
+    }();
+    return pool;
+}
+
+libvlc_instance_t* sharedInstance()
+{
+    static libvlc_instance_t* const instance = [] {
+        const std::array<const char*, 2> arguments{"--no-lua", "--quiet"};
+        return libvlc_new(static_cast<int>(arguments.size()), arguments.data());
+    }();
+    return instance;
+}
+
+using Bridge = LibVlcMediaEngine::Bridge;
+
+unsigned videoFormat(void** opaque, char* chroma, unsigned* width, unsigned* height, unsigned* pitches, unsigned* lines)
+{
+    auto* bridge = static_cast<Bridge*>(*opaque);
+    // RV32 is a 32-bit word 0x00RRGGBB per pixel, QImage::Format_RGB32.
+    chroma[0] = 'R';
+    chroma[1] = 'V';
+    chroma[2] = '3';
+    chroma[3] = '2';
+    pitches[0] = *width * 4;
+    lines[0] = *height;
+    const QMutexLocker lock(&bridge->mutex);
+    bridge->frame = QImage(static_cast<int>(*width), static_cast<int>(*height), QImage::Format_RGB32);
+    bridge->frame.fill(Qt::black);
+    bridge->visible = bridge->frame.size();
+    libvlc_media_track_t** tracks = nullptr;
+    const unsigned count = bridge->media ? libvlc_media_tracks_get(bridge->media, &tracks) : 0;
+    for (unsigned i = 0; i < count; ++i) {
+        if (tracks[i]->i_type == libvlc_track_video && tracks[i]->video) {
+            const QSize picture(static_cast<int>(tracks[i]->video->i_width),
+                                static_cast<int>(tracks[i]->video->i_height));
+            if (!picture.isEmpty() && picture.width() <= bridge->visible.width() &&
+                picture.height() <= bridge->visible.height()) {
+                bridge->visible = picture;
+            }
+            break;
+        }
+    }
+    if (tracks) {
+        libvlc_media_tracks_release(tracks, count);
+    }
+    return 1;
+}
+
+void videoCleanup(void*) {}
+
+void* lockFrame(void* opaque, void** planes)
+{
+    auto* bridge = static_cast<Bridge*>(opaque);
+    const QMutexLocker lock(&bridge->mutex);
+    planes[0] = bridge->frame.bits();
+    return nullptr;
+}
+
+void unlockFrame(void*, void*, void* const*) {}
+
+void displayFrame(void* opaque, void*)
+{
+    auto* bridge = static_cast<Bridge*>(opaque);
+    const QMutexLocker lock(&bridge->mutex);
+    if (bridge->surface) {
+        bridge->surface->presentFrame(bridge->frame.copy(QRect(QPoint(0, 0), bridge->visible)));
+    }
+}
+
+void engineEvent(const libvlc_event_t*, void* opaque)
+{
+    auto* bridge = static_cast<Bridge*>(opaque);
+    const QMutexLocker lock(&bridge->mutex);
+    if (LibVlcMediaEngine* engine = bridge->engine) {
+        // Delivered on the engine's thread; dropped by Qt when the engine is gone by then.
+        QMetaObject::invokeMethod(
+            engine, [engine] { emit engine->stateChanged(); }, Qt::QueuedConnection);
+    }
+}
+
+constexpr std::array<libvlc_event_e, 7> watchedEvents{libvlc_MediaPlayerOpening,    libvlc_MediaPlayerPlaying,
+                                                      libvlc_MediaPlayerPaused,     libvlc_MediaPlayerStopped,
+                                                      libvlc_MediaPlayerEndReached, libvlc_MediaPlayerEncounteredError,
+                                                      libvlc_MediaPlayerVout};
+
+} // namespace
+
+MediaEngineFactory LibVlcMediaEngine::factory()
+{
+    return []() -> std::shared_ptr<MediaEngine> { return std::make_shared<LibVlcMediaEngine>(sharedInstance()); };
+}
+
+LibVlcMediaEngine::LibVlcMediaEngine(libvlc_instance_t* instance)
+    : m_instance(instance), m_bridge(std::make_shared<Bridge>())
+{
+    m_bridge->engine = this;
+    if (!m_instance || !(m_player = libvlc_media_player_new(m_instance))) {
+        return;
+    }
+    libvlc_video_set_callbacks(m_player, lockFrame, unlockFrame, displayFrame, m_bridge.get());
+    libvlc_video_set_format_callbacks(m_player, videoFormat, videoCleanup);
+    libvlc_event_manager_t* events = libvlc_media_player_event_manager(m_player);
+    for (const libvlc_event_e event : watchedEvents) {
+        libvlc_event_attach(events, event, engineEvent, m_bridge.get());
+    }
+}
+
+LibVlcMediaEngine::~LibVlcMediaEngine()
+{
+    {
+        const QMutexLocker lock(&m_bridge->mutex);
+        m_bridge->engine = nullptr;
+        m_bridge->surface.reset();
+    }
+    if (m_media) {
+        libvlc_media_release(m_media);
+    }
+    if (m_player) {
+        // Releasing stops a playing input and waits for it; the bridge stays alive until then, as
+        // the callbacks may still run.
+        worker()->start([player = m_player, bridge = m_bridge] {
+            libvlc_event_manager_t* events = libvlc_media_player_event_manager(player);
+            for (const libvlc_event_e event : watchedEvents) {
+                libvlc_event_detach(events, event, engineEvent, bridge.get());
+            }
+            libvlc_media_player_release(player);
+        });
+    }
+}
+
+void LibVlcMediaEngine::setDrawingSurface(std::shared_ptr<MediaVideoSurface> surface)
+{
+    const QMutexLocker lock(&m_bridge->mutex);
+    m_bridge->surface = std::move(surface);
+}
+
+bool LibVlcMediaEngine::hasAudio() const
+{
+    return m_player && libvlc_audio_get_volume(m_player) >= 0;
+}
+
+int LibVlcMediaEngine::audioVolume() const
+{
+    return m_player ? std::max(0, libvlc_audio_get_volume(m_player)) : 0;
+}
+
+void LibVlcMediaEngine::setAudioVolume(int volume)
+{
+    if (m_player) {
+        libvlc_audio_set_volume(m_player, volume);
+    }
+}
+
+void LibVlcMediaEngine::setMedia(const QUrl& file)
+{
+    if (!m_player) {
+        return;
+    }
+    libvlc_media_t* media = libvlc_media_new_path(m_instance, QFile::encodeName(file.toLocalFile()).constData());
+    if (!media) {
+        return;
+    }
+    if (m_media) {
+        libvlc_media_release(m_media);
+    }
+    m_media = media;
+    libvlc_media_player_set_media(m_player, m_media);
+    libvlc_media_retain(media);
+    const QMutexLocker lock(&m_bridge->mutex);
+    if (m_bridge->media) {
+        libvlc_media_release(m_bridge->media);
+    }
+    m_bridge->media = media;
+}
+
+void LibVlcMediaEngine::addMediaOption(const QString& option)
+{
+    if (m_media) {
+        libvlc_media_add_option(m_media, option.toUtf8().constData());
+    }
+}
+
+void LibVlcMediaEngine::clearMedia()
+{
+    if (m_media) {
+        libvlc_media_release(m_media);
+        m_media = nullptr;
+    }
+    if (m_player) {
+        // Detaching the media stops its input first, which blocks.
+        libvlc_media_player_retain(m_player);
+        worker()->start([player = m_player] {
+            libvlc_media_player_set_media(player, nullptr);
+            libvlc_media_player_release(player);
+        });
+    }
+}
+
+void LibVlcMediaEngine::parseMedia(int options, int timeoutMilliseconds)
+{
+    if (m_media) {
+        libvlc_media_parse_with_options(m_media, static_cast<libvlc_media_parse_flag_t>(options), timeoutMilliseconds);
+    }
+}
+
+int LibVlcMediaEngine::parseStatus() const
+{
+    // No media parses no further: a status that is not 0 ends the wait.
+    return m_media ? static_cast<int>(libvlc_media_get_parsed_status(m_media)) : libvlc_media_parsed_status_failed;
+}
+
+void LibVlcMediaEngine::play()
+{
+    if (m_player) {
+        libvlc_media_player_play(m_player);
+    }
+}
+
+void LibVlcMediaEngine::pause()
+{
+    if (m_player) {
+        libvlc_media_player_set_pause(m_player, 1);
+    }
+}
+
+void LibVlcMediaEngine::stop()
+{
+    if (!m_player) {
+        return;
+    }
+    libvlc_media_player_retain(m_player);
+    worker()->start([player = m_player] {
+        libvlc_media_player_stop(player);
+        libvlc_media_player_release(player);
+    });
+}
+
+bool LibVlcMediaEngine::isPlaying() const
+{
+    return m_player && libvlc_media_player_is_playing(m_player) == 1;
+}
+
+bool LibVlcMediaEngine::willPlay() const
+{
+    return m_player && libvlc_media_player_will_play(m_player) == 1;
+}
+
+int LibVlcMediaEngine::state() const
+{
+    if (!m_player) {
+        return m_media ? stateError : stateStopped;
+    }
+    switch (libvlc_media_player_get_state(m_player)) {
+    case libvlc_NothingSpecial:
+    case libvlc_Stopped:
+        return stateStopped;
+    case libvlc_Playing:
+        return statePlaying;
+    case libvlc_Ended:
+        return stateEnded;
+    case libvlc_Error:
+        return stateError;
+    case libvlc_Opening:
+        return 1;
+    case libvlc_Buffering:
+        return 2;
+    case libvlc_Paused:
+        return 6;
+    }
+    return 7;
+}
+
+std::int64_t LibVlcMediaEngine::time() const
+{
+    return m_player ? libvlc_media_player_get_time(m_player) : -1;
+}
+
+void LibVlcMediaEngine::setTime(std::int64_t milliseconds)
+{
+    if (m_player) {
+        libvlc_media_player_set_time(m_player, milliseconds);
+    }
+}
+
+bool LibVlcMediaEngine::hasVideoOutput() const
+{
+    return m_player && libvlc_media_player_has_vout(m_player) > 0;
+}
+
+std::int64_t LibVlcMediaEngine::decodedVideoFrames() const
+{
+    libvlc_media_stats_t stats{};
+    if (!m_media || !libvlc_media_get_stats(m_media, &stats)) {
+        return 0;
+    }
+    return stats.i_decoded_video;
+}
+
+QList<std::int32_t> LibVlcMediaEngine::audioTrackIDs() const
+{
+    QList<std::int32_t> ids;
+    if (!m_player) {
+        return ids;
+    }
+    libvlc_track_description_t* list = libvlc_audio_get_track_description(m_player);
+    for (const libvlc_track_description_t* track = list; track; track = track->p_next) {
+        // -1 is "Disable", no track of the media.
+        if (track->i_id >= 0) {
+            ids.append(track->i_id);
+        }
+    }
+    libvlc_track_description_list_release(list);
+    return ids;
+}
+
+std::int32_t LibVlcMediaEngine::currentAudioTrack() const
+{
+    return m_player ? libvlc_audio_get_track(m_player) : -1;
+}
+
+void LibVlcMediaEngine::setCurrentAudioTrack(std::int32_t id)
+{
+    if (m_player) {
+        libvlc_audio_set_track(m_player, id);
+    }
+}
+
+int LibVlcMediaEngine::addExtraAudioInput(const QUrl& file, bool enforced)
+{
+    if (!m_player) {
+        return -1;
+    }
+    return libvlc_media_player_add_slave(m_player, libvlc_media_slave_type_audio,
+                                         file.toString(QUrl::FullyEncoded).toUtf8().constData(), enforced);
+}
