@@ -1,6 +1,6 @@
 #include "translation/MediaPlaybackError.h"
 
-#include "translation/TranslationTexts.h"
+#include "core/TranslationTexts.h"
 
 QString MediaPlaybackError::description() const
 {
