@@ -1,5 +1,7 @@
 #include "dictation/MacAudioRecorder.h"
 
+#include "core/DirectoryListing.h"
+
 #include "core/Background.h"
 #include "core/CancellationError.h"
 #include "core/FileSystemError.h"
@@ -18,7 +20,6 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
-#include <dirent.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -124,25 +125,13 @@ void MacAudioRecorder::purgeCaptures()
 QString MacAudioRecorder::prepareCaptures()
 {
     const QString directory = capturesDirectory();
-    const QByteArray native = QFile::encodeName(directory);
-    const std::unique_ptr<DIR, int (*)(DIR*)> listing(::opendir(native.constData()), &::closedir);
-    if (!listing) {
-        throw FileSystemError::fromErrno(QStringLiteral("list"), directory);
-    }
-    while (true) {
-        errno = 0;
-        const dirent* entry = ::readdir(listing.get());
-        if (!entry) {
-            if (errno != 0) {
-                throw FileSystemError::fromErrno(QStringLiteral("list"), directory);
-            }
-            break;
-        }
-        const QString name = QFile::decodeName(entry->d_name);
+    DirectoryListing listing(directory);
+    while (const std::optional<QByteArray> entry = listing.next()) {
+        const QString name = QFile::decodeName(*entry);
         const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
         if (name.startsWith(QLatin1String("capture-")) && dot >= 0 && name.sliced(dot + 1) == QLatin1String("m4a")) {
             // Best effort: a file that cannot go now goes at a later start.
-            ::unlinkat(::dirfd(listing.get()), entry->d_name, 0);
+            listing.remove(*entry);
         }
     }
     return directory;

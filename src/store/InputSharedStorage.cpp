@@ -1,6 +1,7 @@
 #include "store/InputSharedStorage.h"
 
 #include "core/Clock.h"
+#include "core/DirectoryListing.h"
 #include "core/FileSystemError.h"
 #include "core/InputFailure.h"
 #include "core/InputProduct.h"
@@ -16,7 +17,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <dirent.h>
 #include <fcntl.h>
 #include <filesystem>
 #include <memory>
@@ -170,35 +170,23 @@ void InputSharedStorage::removeAll() const
 
 void InputSharedStorage::purgeStaleFiles(const QDateTime& now) const
 {
-    const QByteArray directory = nativePath(m_root);
-    const std::unique_ptr<DIR, int (*)(DIR*)> listing(::opendir(directory.constData()), &::closedir);
-    if (!listing) {
-        throw FileSystemError::fromErrno(QStringLiteral("list"), m_root);
-    }
+    DirectoryListing listing(m_root);
     const auto nowSinceEpoch = std::chrono::milliseconds(now.toMSecsSinceEpoch());
     const auto limit = std::chrono::duration_cast<std::chrono::nanoseconds>(staleCaptureAge);
-    while (true) {
-        errno = 0;
-        const dirent* entry = ::readdir(listing.get());
-        if (!entry) {
-            if (errno != 0) {
-                throw FileSystemError::fromErrno(QStringLiteral("list"), m_root);
-            }
-            break;
-        }
-        const QString name = QFile::decodeName(entry->d_name);
+    while (const std::optional<QByteArray> entry = listing.next()) {
+        const QString name = QFile::decodeName(*entry);
         if (!isStaleCandidate(name)) {
             continue;
         }
-        struct stat info{};
-        if (::fstatat(::dirfd(listing.get()), entry->d_name, &info, AT_SYMLINK_NOFOLLOW) != 0) {
+        errno = 0;
+        const std::optional<struct stat> info = listing.status(*entry);
+        if (!info) {
             if (errno == ENOENT) {
                 continue; // purged meanwhile by the other process
             }
             throw FileSystemError::fromErrno(QStringLiteral("read date of"), filePath(name));
         }
-        const auto modified = std::chrono::seconds(info.st_mtim.tv_sec) + std::chrono::nanoseconds(info.st_mtim.tv_nsec);
-        if (nowSinceEpoch - modified > limit) {
+        if (nowSinceEpoch - DirectoryListing::modified(*info) > limit) {
             removeEntry(filePath(name), true);
         }
     }
@@ -206,35 +194,36 @@ void InputSharedStorage::purgeStaleFiles(const QDateTime& now) const
 
 void InputSharedStorage::removeStaleTemporaries(const QDateTime& now) const
 {
-    const QByteArray directory = nativePath(m_root);
-    const std::unique_ptr<DIR, int (*)(DIR*)> listing(::opendir(directory.constData()), &::closedir);
-    if (!listing) {
+    std::optional<DirectoryListing> listing;
+    try {
+        listing.emplace(m_root);
+    } catch (const FileSystemError&) {
         return; // clean-up only: the next opening tries again
     }
-    const int directoryDescriptor = ::dirfd(listing.get());
     const auto nowSinceEpoch = std::chrono::milliseconds(now.toMSecsSinceEpoch());
     const auto limit = std::chrono::duration_cast<std::chrono::nanoseconds>(staleTemporaryAge);
     // Temporaries of the cache's two files younger than the limit: only a writer holding "cache.lock"
     // makes them, so while we hold it they are leftovers of a writer that died.
     QList<QByteArray> guarded;
-    const auto remove = [&](const QByteArray& name) { ::unlinkat(directoryDescriptor, name.constData(), 0); };
-    while (const dirent* entry = ::readdir(listing.get())) {
-        const QByteArray name(entry->d_name);
-        if (!isWriterTemporary(name)) {
-            continue;
+    try {
+        while (const std::optional<QByteArray> entry = listing->next()) {
+            const QByteArray& name = *entry;
+            if (!isWriterTemporary(name)) {
+                continue;
+            }
+            const std::optional<struct stat> info = listing->status(name);
+            if (!info || !S_ISREG(info->st_mode)) {
+                continue;
+            }
+            if (nowSinceEpoch - DirectoryListing::modified(*info) > limit) {
+                listing->remove(name);
+            } else if (name.startsWith('.' + nativePath(InputCache::fileName) + '.') ||
+                       name.startsWith('.' + nativePath(InputCache::preferencesFileName) + '.')) {
+                guarded.append(name);
+            }
         }
-        struct stat info{};
-        if (::fstatat(directoryDescriptor, entry->d_name, &info, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(info.st_mode)) {
-            continue;
-        }
-        const auto modified =
-            std::chrono::seconds(info.st_mtim.tv_sec) + std::chrono::nanoseconds(info.st_mtim.tv_nsec);
-        if (nowSinceEpoch - modified > limit) {
-            remove(name);
-        } else if (name.startsWith('.' + nativePath(InputCache::fileName) + '.') ||
-                   name.startsWith('.' + nativePath(InputCache::preferencesFileName) + '.')) {
-            guarded.append(name);
-        }
+    } catch (const FileSystemError&) {
+        // A listing cut short: what it did not reach waits for a later opening.
     }
     if (guarded.isEmpty()) {
         return;
@@ -243,7 +232,7 @@ void InputSharedStorage::removeStaleTemporaries(const QDateTime& now) const
         const int descriptor = LockFile::open(filePath(InputCache::lockFileName));
         if (LockFile::tryLock(descriptor)) {
             for (const QByteArray& name : std::as_const(guarded)) {
-                remove(name);
+                listing->remove(name);
             }
             LockFile::unlockAndClose(descriptor);
         } else {
