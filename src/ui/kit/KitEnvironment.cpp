@@ -1,0 +1,93 @@
+#include "ui/kit/KitEnvironment.h"
+
+#include <QApplication>
+#include <QPalette>
+#include <QWidget>
+
+namespace {
+
+KitEnvironment* installed = nullptr;
+const char* const forcedAppearance = "quibrelAppearance";
+
+} // namespace
+
+KitEnvironment::KitEnvironment(std::shared_ptr<AppearanceSource> source, std::shared_ptr<Clock> clock, QObject* parent)
+    : QObject(parent), m_source(std::move(source)), m_ticker(std::move(clock))
+{
+    connect(m_source.get(), &AppearanceSource::changed, this, &KitEnvironment::changed);
+}
+
+KitEnvironment::~KitEnvironment()
+{
+    if (installed == this) {
+        installed = nullptr;
+    }
+}
+
+KitEnvironment& KitEnvironment::current()
+{
+    if (installed) {
+        return *installed;
+    }
+    static KitEnvironment* fallback =
+        new KitEnvironment(std::make_shared<FixedAppearanceSource>(), Clock::system(), qApp);
+    return *fallback;
+}
+
+void KitEnvironment::install()
+{
+    installed = this;
+    emit changed();
+}
+
+Appearance KitEnvironment::appearance() const
+{
+    switch (m_source->colorScheme()) {
+    case AppearanceSource::ColorScheme::dark:
+        return Appearance::dark;
+    case AppearanceSource::ColorScheme::light:
+        return Appearance::light;
+    case AppearanceSource::ColorScheme::noPreference:
+        break;
+    }
+    const QColor window = QApplication::palette().color(QPalette::Window);
+    return window.lightness() < 128 ? Appearance::dark : Appearance::light;
+}
+
+void KitEnvironment::setGlassLook(GlassLook look)
+{
+    if (look != m_glassLook) {
+        m_glassLook = look;
+        emit changed();
+    }
+}
+
+void KitEnvironment::animate(QWidget* widget, Animation& animation, double to, Clock::Duration duration, Easing easing)
+{
+    if (reduceMotion() || duration <= Clock::Duration{0}) {
+        animation.jump(to);
+        if (widget) {
+            widget->update();
+        }
+        return;
+    }
+    animation.start(to, now(), duration, easing);
+    m_ticker.animate(widget, animation.end());
+}
+
+Appearance appearanceOf(const QWidget* widget)
+{
+    for (const QWidget* w = widget; w; w = w->parentWidget()) {
+        const QVariant forced = w->property(forcedAppearance);
+        if (forced.isValid() && forced.toInt() != int(Appearance::unknown)) {
+            return Appearance(forced.toInt());
+        }
+    }
+    return KitEnvironment::current().appearance();
+}
+
+void forceAppearance(QWidget* widget, Appearance appearance)
+{
+    widget->setProperty(forcedAppearance, int(appearance));
+    widget->update();
+}

@@ -1,0 +1,70 @@
+#pragma once
+
+#include <QColor>
+
+// The appearance a colour is drawn in. unknown stands for an appearance that is neither light nor
+// dark; it draws the light values.
+enum class Appearance
+{
+    unknown,
+    light,
+    dark,
+};
+
+// The named colours every screen takes its accents, surfaces and strokes from, each with a light
+// and a dark value. Colours are resolved for an appearance when they are drawn, so widgets follow
+// appearance changes without being rebuilt.
+namespace Palette {
+
+enum class Entry
+{
+    accent,
+    actionTint,
+    surface,
+    pageBackground,
+    fieldFill,
+    hairline,
+    journeyBackground,
+    journeySurface,
+    journeyInk,
+    tourPurple,
+    tourTeal,
+};
+
+QColor color(Entry entry, Appearance appearance);
+
+inline QColor accent(Appearance a)
+{
+    return color(Entry::accent, a);
+}
+inline QColor actionTint(Appearance a)
+{
+    return color(Entry::actionTint, a);
+}
+inline QColor surface(Appearance a)
+{
+    return color(Entry::surface, a);
+}
+inline QColor pageBackground(Appearance a)
+{
+    return color(Entry::pageBackground, a);
+}
+inline QColor fieldFill(Appearance a)
+{
+    return color(Entry::fieldFill, a);
+}
+inline QColor hairline(Appearance a)
+{
+    return color(Entry::hairline, a);
+}
+
+// The primary foreground (text) colour, at the given opacity.
+QColor primary(Appearance appearance, qreal opacity = 1.0);
+// The secondary foreground colour of captions and symbols.
+QColor secondary(Appearance appearance);
+// The colour of destructive actions.
+QColor destructive(Appearance appearance);
+// The product tour's highlight for a kind 0 to 2: accent, tourPurple, tourTeal (others: accent).
+QColor tourHighlight(int kind, Appearance appearance);
+
+} // namespace Palette
