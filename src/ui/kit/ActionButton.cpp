@@ -1,0 +1,113 @@
+#include "ui/kit/ActionButton.h"
+
+#include "ui/kit/ControlGlass.h"
+#include "ui/kit/KitEnvironment.h"
+#include "ui/kit/KitPainting.h"
+
+#include <QKeyEvent>
+#include <QPainter>
+
+namespace {
+
+// The label's own padding plus the bezel's inset of a large control.
+constexpr int labelPadding = 6;
+constexpr int bezelPadding = 10;
+
+} // namespace
+
+ActionButton::ActionButton(const QString& text, bool prominent, Role role, QWidget* parent)
+    : QAbstractButton(parent), m_prominent(prominent), m_role(role)
+{
+    setText(text);
+    setFont(KitPainting::font(14, QFont::Medium));
+    setFocusPolicy(Qt::StrongFocus);
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    setAttribute(Qt::WA_Hover);
+    setAccessibleName(text);
+    KitPainting::followEnvironment(this);
+}
+
+void ActionButton::setProminent(bool prominent)
+{
+    m_prominent = prominent;
+    update();
+}
+
+void ActionButton::setRole(Role role)
+{
+    m_role = role;
+    update();
+}
+
+std::optional<QColor> ActionButton::tintColor() const
+{
+    if (!m_prominent) {
+        return std::nullopt;
+    }
+    return Palette::actionTint(appearanceOf(this));
+}
+
+QSize ActionButton::sizeHint() const
+{
+    const int textWidth = fontMetrics().horizontalAdvance(text());
+    return {textWidth + 2 * (labelPadding + bezelPadding), controlHeight};
+}
+
+void ActionButton::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const Appearance a = appearanceOf(this);
+    KitEnvironment& environment = KitEnvironment::current();
+    if (!isEnabled()) {
+        painter.setOpacity(0.4);
+    }
+    const QRectF capsule = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+    const qreal radius = capsule.height() / 2;
+    QColor ink;
+    if (m_prominent) {
+        KitPainting::fillRounded(painter, capsule, radius, Palette::actionTint(a));
+        ink = Qt::white;
+    } else if (environment.glassLook() == GlassLook::glass) {
+        const ControlGlass glass{radius, std::nullopt, true};
+        glass.paint(painter, capsule, {a, GlassLook::glass, false, isEnabled(), m_hovered, isDown()});
+        ink = m_role == Role::destructive ? Palette::destructive(a) : Palette::primary(a, 0.85);
+    } else {
+        KitPainting::fillRounded(painter, capsule, radius, Palette::primary(a, 0.07));
+        KitPainting::strokeInside(painter, capsule, radius, 1.0, Palette::hairline(a));
+        ink = m_role == Role::destructive ? Palette::destructive(a) : Palette::primary(a, 0.85);
+    }
+    if (isDown()) {
+        KitPainting::fillRounded(painter, capsule, radius, QColor(0, 0, 0, 38));
+    }
+    if (hasFocus()) {
+        KitPainting::strokeInside(painter, QRectF(rect()), radius + 0.5, 2.0, Palette::accent(a));
+    }
+    painter.setPen(ink);
+    painter.setFont(font());
+    painter.drawText(QRectF(rect()).adjusted(labelPadding + bezelPadding, 0, -(labelPadding + bezelPadding), 0),
+                     Qt::AlignCenter | Qt::TextSingleLine, text());
+}
+
+void ActionButton::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        click();
+        return;
+    }
+    QAbstractButton::keyPressEvent(event);
+}
+
+void ActionButton::enterEvent(QEnterEvent* event)
+{
+    m_hovered = true;
+    update();
+    QAbstractButton::enterEvent(event);
+}
+
+void ActionButton::leaveEvent(QEvent* event)
+{
+    m_hovered = false;
+    update();
+    QAbstractButton::leaveEvent(event);
+}

@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QAbstractButton>
+#include <QColor>
+
+#include <optional>
+
+// An action button of the application: a capsule with its label at 14 px, medium weight. The
+// prominent kind is filled with actionTint; the plain kind is an untinted bezel (material look) or
+// glass (glass look). A destructive button keeps its role in both kinds and draws a plain label in
+// the destructive colour.
+class ActionButton : public QAbstractButton
+{
+    Q_OBJECT
+public:
+    enum class Role
+    {
+        none,
+        cancel,
+        destructive,
+    };
+
+    ActionButton(const QString& text, bool prominent, Role role = Role::none, QWidget* parent = nullptr);
+
+    bool isProminent() const { return m_prominent; }
+    void setProminent(bool prominent);
+    Role role() const { return m_role; }
+    void setRole(Role role);
+    // The colour the style tints the button with: actionTint for the prominent kind, none else.
+    std::optional<QColor> tintColor() const;
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override { return sizeHint(); }
+
+    // Large control size: the capsule's height.
+    static constexpr int controlHeight = 32;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void enterEvent(QEnterEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+
+private:
+    bool m_prominent;
+    Role m_role;
+    bool m_hovered = false;
+};

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QColor>
+#include <QWidget>
+
+// A system symbol at 0.42 × size on a tinted tile of size × size with corner radius 0.3 × size.
+// Decorative: hidden from accessibility.
+class FeatureIcon : public QWidget
+{
+    Q_OBJECT
+public:
+    FeatureIcon(const QString& symbol, const QColor& tint, qreal size, const QColor& foreground,
+                QWidget* parent = nullptr);
+
+    qreal symbolSize() const { return 0.42 * m_size; }
+    qreal cornerRadius() const { return 0.3 * m_size; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QString m_symbol;
+    QColor m_tint;
+    qreal m_size;
+    QColor m_foreground;
+};

@@ -1,0 +1,58 @@
+#include "ui/kit/KitPainting.h"
+
+#include "ui/kit/KitEnvironment.h"
+
+#include <QApplication>
+#include <QPainter>
+#include <QPainterPath>
+#include <QWidget>
+
+#include <algorithm>
+
+namespace KitPainting {
+
+QFont font(qreal pixels, QFont::Weight weight)
+{
+    QFont result = QApplication::font();
+    result.setPixelSize(std::max(1, qRound(pixels)));
+    result.setWeight(weight);
+    return result;
+}
+
+void fillRounded(QPainter& painter, const QRectF& rect, qreal radius, const QColor& color)
+{
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(color);
+    painter.drawRoundedRect(rect, radius, radius);
+    painter.restore();
+}
+
+void strokeInside(QPainter& painter, const QRectF& rect, qreal radius, qreal width, const QColor& color)
+{
+    const qreal half = width / 2;
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    QPen pen(color, width);
+    pen.setJoinStyle(Qt::MiterJoin);
+    pen.setMiterLimit(10);
+    painter.setPen(pen);
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRoundedRect(rect.adjusted(half, half, -half, -half), std::max(0.0, radius - half),
+                            std::max(0.0, radius - half));
+    painter.restore();
+}
+
+void followEnvironment(QWidget* widget)
+{
+    QObject::connect(&KitEnvironment::current(), &KitEnvironment::changed, widget, [widget] {
+        // Labels and inputs take their colours from the palette: send them a change event so they
+        // re-read the appearance, then repaint.
+        QEvent change(QEvent::StyleChange);
+        QApplication::sendEvent(widget, &change);
+        widget->update();
+    });
+}
+
+} // namespace KitPainting

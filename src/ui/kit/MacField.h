@@ -1,0 +1,50 @@
+#pragma once
+
+#include <QWidget>
+
+class FieldFrame;
+class KitLabel;
+class QLineEdit;
+
+// A labelled single-line text or password field: its title above (the input has no placeholder),
+// the input on a rounded field that draws an accent border while focused. The input's objectName
+// and accessibility identifier are `identifier`; Return emits submitted().
+class MacField : public QWidget
+{
+    Q_OBJECT
+public:
+    // What the input holds, for password managers and input methods.
+    enum class ContentType
+    {
+        none,
+        username,
+        oneTimeCode,
+        password,
+        newPassword,
+    };
+
+    MacField(const QString& title, const QString& identifier, bool secure = false, bool newPassword = false,
+             bool autofocus = false, QWidget* parent = nullptr);
+
+    QString text() const;
+    void setText(const QString& text);
+    ContentType contentType() const { return m_contentType; }
+    bool isFocused() const;
+    QLineEdit* input() const { return m_input; }
+    FieldFrame* field() const { return m_frame; }
+
+    static constexpr int inputHeight = 42;
+
+signals:
+    void textEdited(const QString& text);
+    void submitted();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    QLineEdit* m_input;
+    FieldFrame* m_frame;
+    ContentType m_contentType;
+    bool m_autofocus;
+};
