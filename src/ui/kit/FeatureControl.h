@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QAbstractButton>
+
+// A round icon button (38 × 38, its symbol at 16 px) with a tooltip and a selected state: accent on
+// an accent circle at 12 % when selected, else secondary on the primary colour at 4.5 % (9 % under
+// the pointer); drawn at 35 % opacity when disabled and 60 % while pressed.
+class FeatureControl : public QAbstractButton
+{
+    Q_OBJECT
+public:
+    FeatureControl(const QString& title, const QString& symbol, bool selected, QWidget* parent = nullptr);
+
+    bool isSelected() const { return isChecked(); }
+    void setSelected(bool selected) { setChecked(selected); }
+    bool isHovered() const { return m_hovered; }
+    QString symbol() const { return m_symbol; }
+    QSize sizeHint() const override { return {edge, edge}; }
+
+    static constexpr int edge = 38;
+    static constexpr qreal symbolPixels = 16;
+    static constexpr qreal selectedFill = 0.12;
+    static constexpr qreal idleFill = 0.045;
+    static constexpr qreal hoveredFill = 0.09;
+    static constexpr qreal disabledOpacity = 0.35;
+    static constexpr qreal pressedOpacity = 0.6;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    bool hitButton(const QPoint& pos) const override;
+    void nextCheckState() override {}
+    void enterEvent(QEnterEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+
+private:
+    QString m_symbol;
+    bool m_hovered = false;
+};
