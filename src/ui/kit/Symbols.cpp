@@ -5,6 +5,7 @@
 #include <QHash>
 #include <QPainter>
 #include <QPixmap>
+#include <QRegularExpression>
 #include <QSvgRenderer>
 
 #include <cmath>
@@ -84,7 +85,9 @@ QStringList names()
 bool contains(const QString& name)
 {
     ensureResources();
-    return !name.isEmpty() && QFile::exists(prefix + name + QStringLiteral(".svg"));
+    // Symbol names are words joined by dots; anything else (a path, say) names no symbol.
+    static const QRegularExpression plain(QStringLiteral("^[a-z0-9]+(\\.[a-z0-9]+)*$"));
+    return plain.match(name).hasMatch() && QFile::exists(prefix + name + QStringLiteral(".svg"));
 }
 
 QString path(const QString& name)
