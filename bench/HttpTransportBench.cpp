@@ -99,8 +99,18 @@ void transportInFlight(benchmark::State& state)
 // the three cases interleaved in random order, and the rates compared are the medians.
 constexpr int repetitions = 7;
 
-BENCHMARK(bareCurlLoop)->Name("BareCurlEasyLoop")->UseRealTime()->MinTime(0.5)->Repetitions(repetitions)->DisplayAggregatesOnly();
-BENCHMARK(transportLoop)->Name("HttpTransport")->UseRealTime()->MinTime(0.5)->Repetitions(repetitions)->DisplayAggregatesOnly();
+BENCHMARK(bareCurlLoop)
+    ->Name("BareCurlEasyLoop")
+    ->UseRealTime()
+    ->MinTime(0.5)
+    ->Repetitions(repetitions)
+    ->DisplayAggregatesOnly();
+BENCHMARK(transportLoop)
+    ->Name("HttpTransport")
+    ->UseRealTime()
+    ->MinTime(0.5)
+    ->Repetitions(repetitions)
+    ->DisplayAggregatesOnly();
 BENCHMARK(transportInFlight)
     ->Name("HttpTransportFourInFlight")
     ->UseRealTime()
@@ -138,7 +148,7 @@ private:
     std::map<std::string, double> rates;
 };
 
-} // namespace} // namespace
+} // namespace
 
 int main(int argc, char** argv)
 {

@@ -16,8 +16,7 @@ struct DirectoryListing::Handle
 };
 
 DirectoryListing::DirectoryListing(const QString& directory)
-    : m_directory(directory)
-    , m_handle(std::make_unique<Handle>())
+    : m_directory(directory), m_handle(std::make_unique<Handle>())
 {
     const QByteArray native = QFile::encodeName(directory);
     m_handle->listing = ::opendir(native.constData());

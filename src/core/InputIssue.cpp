@@ -3,8 +3,8 @@
 #include "core/DictationTexts.h"
 
 #include "core/ApplicationInfo.h"
-#include "core/FileSystemError.h"
 #include "core/ErrorAs.h"
+#include "core/FileSystemError.h"
 #include "core/InputFailure.h"
 #include "core/URLError.h"
 

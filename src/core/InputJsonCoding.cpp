@@ -29,8 +29,8 @@ const char* jsonTypeName(const QJsonValue& value)
 
 void typeMismatch(const QString& path, const char* expected, const QJsonValue& found)
 {
-    throw InputDecodingError(path, QStringLiteral("expected %1, found %2")
-                                       .arg(QLatin1String(expected), QLatin1String(jsonTypeName(found))));
+    throw InputDecodingError(
+        path, QStringLiteral("expected %1, found %2").arg(QLatin1String(expected), QLatin1String(jsonTypeName(found))));
 }
 
 } // namespace InputJsonDetail

@@ -30,14 +30,17 @@ concept Record = requires(const T& value, InputJsonWriter& writer)
     value.encode(writer);
 };
 
-template <typename T> struct IsList : std::false_type
+template <typename T>
+struct IsList : std::false_type
 {
 };
-template <typename T> struct IsList<QList<T>> : std::true_type
+template <typename T>
+struct IsList<QList<T>> : std::true_type
 {
 };
 
-template <typename T> void append(QByteArray& out, const T& value);
+template <typename T>
+void append(QByteArray& out, const T& value);
 
 } // namespace InputJsonText
 
@@ -108,7 +111,8 @@ private:
     QVarLengthArray<Member, 16> m_members;
 };
 
-template <typename T> void InputJsonText::append(QByteArray& out, const T& value)
+template <typename T>
+void InputJsonText::append(QByteArray& out, const T& value)
 {
     if constexpr (std::is_same_v<T, QString>) {
         appendString(out, value);

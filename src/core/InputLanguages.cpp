@@ -57,7 +57,8 @@ constexpr std::array<InputLanguages::Name, 61> englishNameRows{{
     {u"zu", u"Zulu"},
 }};
 
-template <size_t N> QString nameOf(const std::array<InputLanguages::Name, N>& rows, QStringView tag)
+template <size_t N>
+QString nameOf(const std::array<InputLanguages::Name, N>& rows, QStringView tag)
 {
     for (const auto& row : rows) {
         if (row.tag == tag) {

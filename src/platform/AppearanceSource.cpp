@@ -2,7 +2,8 @@
 
 namespace {
 
-template <typename T> void assign(FixedAppearanceSource& source, T& field, T value)
+template <typename T>
+void assign(FixedAppearanceSource& source, T& field, T value)
 {
     if (field == value) {
         return;

@@ -49,8 +49,8 @@ std::optional<HttpRequest> redirected(const HttpRequest& request, const HttpResp
 
     HttpRequest next = request;
     next.url = target;
-    const bool becomesGet = (status == 303 && request.method != "HEAD") ||
-                            ((status == 301 || status == 302) && request.method == "POST");
+    const bool becomesGet =
+        (status == 303 && request.method != "HEAD") || ((status == 301 || status == 302) && request.method == "POST");
     if (becomesGet) {
         next.method = "GET";
         next.body.clear();
@@ -85,8 +85,8 @@ public:
         *m_id = m_engine.start(m_request, m_deadline, m_idle,
                                [outcome = m_outcome, context = m_context, waiter](Engine::Outcome&& result) {
                                    *outcome = std::move(result);
-                                   QMetaObject::invokeMethod(context, [waiter] { waiter.resume(); },
-                                                             Qt::QueuedConnection);
+                                   QMetaObject::invokeMethod(
+                                       context, [waiter] { waiter.resume(); }, Qt::QueuedConnection);
                                });
     }
 
@@ -116,8 +116,7 @@ HttpTransport::~HttpTransport()
     m_engine->stop();
 }
 
-QCoro::Task<HttpResponse> HttpTransport::send(HttpRequest request, CancellationToken token,
-                                              MetricsObserver onMetrics)
+QCoro::Task<HttpResponse> HttpTransport::send(HttpRequest request, CancellationToken token, MetricsObserver onMetrics)
 {
     // The engine outlives this call even when the transport is destroyed while it waits.
     const std::shared_ptr<Engine> engine = m_engine;

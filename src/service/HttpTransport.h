@@ -61,8 +61,7 @@ public:
 
     // Sends the request and returns the final answer. Cancelling the token fails it with
     // URLError::cancelled at once.
-    QCoro::Task<HttpResponse> send(HttpRequest request, CancellationToken token = {},
-                                   MetricsObserver onMetrics = {});
+    QCoro::Task<HttpResponse> send(HttpRequest request, CancellationToken token = {}, MetricsObserver onMetrics = {});
 
     const Options& options() const { return m_options; }
 

@@ -5,8 +5,8 @@
 #include "core/Clock.h"
 #include "core/CreateInputJob.h"
 #include "core/EmptyInputResponse.h"
-#include "core/FileSystemError.h"
 #include "core/ErrorAs.h"
+#include "core/FileSystemError.h"
 #include "core/HttpRequest.h"
 #include "core/InputCredentials.h"
 #include "core/InputEncoder.h"
@@ -133,9 +133,7 @@ QByteArray readAudio(const QString& path)
         ::close(descriptor);
         throw FileSystemError(QString::fromLatin1(operation), path, error);
     };
-    struct stat status
-    {
-    };
+    struct stat status = {};
     if (::fstat(descriptor, &status) != 0) {
         failWith("stat");
     }

@@ -121,8 +121,7 @@ QCoro::Task<QUuid> signIn(std::shared_ptr<MacIdentity::State> state, QString pat
     const InputCredentials credentials(tokens.accessToken, tokens.refreshToken, tokens.expiresAt,
                                        tokens.refreshExpiresAt, tokens.userIdentifier);
     // A named task: GCC 12 destroys a lambda made inside a co_await expression twice.
-    auto saving =
-        Background::run([store = state->store, credentials] { store->save(credentials, std::nullopt, {}); });
+    auto saving = Background::run([store = state->store, credentials] { store->save(credentials, std::nullopt, {}); });
     co_await std::move(saving);
     co_return tokens.userIdentifier;
 }

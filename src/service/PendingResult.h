@@ -10,7 +10,8 @@
 // coroutine awaits. The first settlement wins and later ones are ignored, so a result is delivered
 // exactly once. Copies share the same result. The waiter is resumed inside resolve() or fail(), on
 // the settling thread: for objects confined to one thread.
-template <typename T> class PendingResult
+template <typename T>
+class PendingResult
 {
     struct State
     {

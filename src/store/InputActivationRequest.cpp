@@ -1,7 +1,7 @@
 #include "store/InputActivationRequest.h"
 
-std::optional<InputActivationRequest> InputActivationRequest::accept(const QUuid& expectedId,
-                                                                     const CaptureCommand& command, const QDateTime& now)
+std::optional<InputActivationRequest>
+InputActivationRequest::accept(const QUuid& expectedId, const CaptureCommand& command, const QDateTime& now)
 {
     const qint64 ageMs = now.toMSecsSinceEpoch() - command.createdAt.toMSecsSinceEpoch();
     if (command.id != expectedId || command.action != CaptureCommand::Action::start || ageMs < 0 ||

@@ -20,13 +20,13 @@ qint64 timeoutMilliseconds(double seconds)
 
 } // namespace
 
-QCoro::Task<std::unique_ptr<InputFileLease>> InputFileLease::acquire(QString lockFile, double timeoutSeconds,
-                                                                     std::shared_ptr<Clock> clock,
-                                                                     CancellationToken cancel)
+QCoro::Task<std::unique_ptr<InputFileLease>>
+InputFileLease::acquire(QString lockFile, double timeoutSeconds, std::shared_ptr<Clock> clock, CancellationToken cancel)
 {
     // Measured on the continuous clock, like the pauses: a wall clock set back while we wait must
     // not stretch the wait.
-    const Clock::Duration deadline = clock->continuous() + std::chrono::milliseconds(timeoutMilliseconds(timeoutSeconds));
+    const Clock::Duration deadline =
+        clock->continuous() + std::chrono::milliseconds(timeoutMilliseconds(timeoutSeconds));
     while (true) {
         if (!(clock->continuous() < deadline)) {
             throw InputFailure(QStringLiteral("INPUT_LOCK_TIMEOUT"));

@@ -23,9 +23,8 @@ public:
     // before every attempt, so a timeout of 0 fails without one. Throws InputFailure
     // "INPUT_LOCK_TIMEOUT" at the deadline, "INPUT_STORAGE_UNAVAILABLE" at once when the lock file
     // cannot be opened, and CancellationError when `cancel` fires; no descriptor stays open then.
-    static QCoro::Task<std::unique_ptr<InputFileLease>> acquire(QString lockFile, double timeoutSeconds,
-                                                                std::shared_ptr<Clock> clock,
-                                                                CancellationToken cancel = {});
+    static QCoro::Task<std::unique_ptr<InputFileLease>>
+    acquire(QString lockFile, double timeoutSeconds, std::shared_ptr<Clock> clock, CancellationToken cancel = {});
 
     ~InputFileLease();
     InputFileLease(const InputFileLease&) = delete;

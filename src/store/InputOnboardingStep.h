@@ -52,8 +52,9 @@ struct InputJsonCoding<InputOnboardingStep> : RawValueJsonCoding<InputOnboarding
 namespace InputOnboardingSteps {
 
 inline constexpr std::array<InputOnboardingStep, 8> order{
-    InputOnboardingStep::overview,       InputOnboardingStep::keyboardSettings, InputOnboardingStep::switchKeyboard,
-    InputOnboardingStep::targetLanguage, InputOnboardingStep::firstDictation,   InputOnboardingStep::incoming,
+    InputOnboardingStep::overview,       InputOnboardingStep::keyboardSettings,
+    InputOnboardingStep::switchKeyboard, InputOnboardingStep::targetLanguage,
+    InputOnboardingStep::firstDictation, InputOnboardingStep::incoming,
     InputOnboardingStep::personalize,    InputOnboardingStep::ready,
 };
 

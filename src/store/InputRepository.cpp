@@ -589,7 +589,8 @@ void InputCacheChanges::mergePull(InputCache& cache, const PreferencesResource& 
 void InputCacheChanges::queueEntrySave(InputCache& cache, const QString& collectionPath, const QUuid& id,
                                        qint64 revision, const QByteArray& body)
 {
-    const Collection collection = collectionPath == InputRepository::snippetsPath ? Collection::snippets : Collection::dictionary;
+    const Collection collection =
+        collectionPath == InputRepository::snippetsPath ? Collection::snippets : Collection::dictionary;
     for (const InputMutation& queued : std::as_const(cache.outbox)) {
         if (isChangeOfEntry(queued, collection, id) || queued.key == id) {
             throw InputFailure(QStringLiteral("INPUT_EDIT_PENDING"));

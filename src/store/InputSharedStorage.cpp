@@ -37,7 +37,7 @@ QByteArray nativePath(const QString& path)
 
 bool isDirectory(const QByteArray& path)
 {
-    struct stat info{};
+    struct stat info = {};
     return ::stat(path.constData(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
@@ -68,7 +68,7 @@ void makeDirectories(const QString& path)
 
 bool exists(const QString& path)
 {
-    struct stat info{};
+    struct stat info = {};
     return ::lstat(nativePath(path).constData(), &info) == 0;
 }
 
@@ -257,7 +257,7 @@ std::optional<QByteArray> InputSharedStorage::readBytes(const QString& name) con
         return std::nullopt;
     }
     const auto closing = qScopeGuard([descriptor] { ::close(descriptor); });
-    struct stat info{};
+    struct stat info = {};
     if (::fstat(descriptor, &info) != 0 || !S_ISREG(info.st_mode) || info.st_size > maximumFileSize) {
         return std::nullopt;
     }

@@ -26,7 +26,8 @@ bool isBusNameElement(QStringView element)
         return false;
     }
     for (const QChar c : element) {
-        const bool allowed = (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9') || c == u'_';
+        const bool allowed =
+            (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9') || c == u'_';
         if (!allowed) {
             return false;
         }

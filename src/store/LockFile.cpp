@@ -22,7 +22,7 @@ int open(const QString& path)
     }
     // A link planted at the lock's name is not followed (a dangling one would make us create a file
     // wherever it points), and only a regular file serves as a lock: flock ignores O_NONBLOCK.
-    struct stat info{};
+    struct stat info = {};
     if (::fstat(descriptor, &info) != 0 || !S_ISREG(info.st_mode)) {
         ::close(descriptor);
         throw InputFailure(QStringLiteral("INPUT_STORAGE_UNAVAILABLE"));

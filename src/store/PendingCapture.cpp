@@ -47,7 +47,8 @@ std::optional<QString> PendingCapture::audioFile(const QString& directory, const
         return std::nullopt;
     }
     const QStringView middle =
-        QStringView(audioFileName).mid(audioPrefix.size(), audioFileName.size() - audioPrefix.size() - audioSuffix.size());
+        QStringView(audioFileName)
+            .mid(audioPrefix.size(), audioFileName.size() - audioPrefix.size() - audioSuffix.size());
     if (!isHyphenatedUuid(middle)) {
         return std::nullopt;
     }

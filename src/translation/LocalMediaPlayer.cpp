@@ -27,7 +27,8 @@ constexpr qint64 seekSettleMilliseconds = 2000;
 constexpr double seekTolerance = 0.3;
 
 // Runs a step when the scope ends, normally or by an exception.
-template <typename Fn> class ScopeExit
+template <typename Fn>
+class ScopeExit
 {
 public:
     explicit ScopeExit(Fn fn) : m_fn(std::move(fn)) {}

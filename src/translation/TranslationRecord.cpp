@@ -17,7 +17,8 @@ struct ReferenceDate
 
 } // namespace
 
-template <> struct InputJsonCoding<ReferenceDate>
+template <>
+struct InputJsonCoding<ReferenceDate>
 {
     static QJsonValue encode(const ReferenceDate& date)
     {

@@ -26,9 +26,8 @@ TEST_P(SnakeCaseTest, ConvertsCodingNames)
 
 INSTANTIATE_TEST_SUITE_P(Names, SnakeCaseTest,
                          ::testing::Values(NameCase{"clientRequestId", "client_request_id"},
-                                           NameCase{"requestID", "request_id"},
-                                           NameCase{"saveHistory", "save_history"}, NameCase{"text", "text"},
-                                           NameCase{"URLSession", "url_session"},
+                                           NameCase{"requestID", "request_id"}, NameCase{"saveHistory", "save_history"},
+                                           NameCase{"text", "text"}, NameCase{"URLSession", "url_session"},
                                            NameCase{"myURLValue", "my_url_value"},
                                            NameCase{"_privateName_", "_private_name_"}, NameCase{"", ""}));
 
@@ -85,7 +84,8 @@ TEST(InputCodingUntrusted, MalformedTextFailsCleanly)
     const QByteArray deep = QByteArray(5000, '[') + QByteArray(5000, ']');
     for (const QByteArray& text : {QByteArray(""), QByteArray("{\"a\":"), QByteArray("nul"), deep,
                                    QByteArray("{\"a\":1} trailing"), QByteArray("1,2")}) {
-        EXPECT_THROW(decoder.decodeValue<QString>(InputDecoder::parse(text)), InputDecodingError) << text.left(20).data();
+        EXPECT_THROW(decoder.decodeValue<QString>(InputDecoder::parse(text)), InputDecodingError)
+            << text.left(20).data();
     }
 }
 

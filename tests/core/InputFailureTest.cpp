@@ -1,6 +1,6 @@
+#include "core/InputFailure.h"
 #include "core/InputDecoder.h"
 #include "core/InputEncoder.h"
-#include "core/InputFailure.h"
 
 #include <gtest/gtest.h>
 
@@ -22,8 +22,8 @@ TEST(InputFailureReading, ErrorCodeWinsOverCode)
 
 TEST(InputFailureReading, NonTextCodeReadsAsAbsent)
 {
-    for (const char* json : {R"({"code":42,"status":401})", R"({"code":{"x":1},"status":401})",
-                             R"({"code":null,"status":401})"}) {
+    for (const char* json :
+         {R"({"code":42,"status":401})", R"({"code":{"x":1},"status":401})", R"({"code":null,"status":401})"}) {
         const auto failure = read(json);
         EXPECT_FALSE(failure.effectiveCode().has_value()) << json;
         EXPECT_EQ(failure.status, 401) << json;

@@ -125,11 +125,15 @@ TEST_P(SetOutputTest, UpdatesRecentLanguages)
 INSTANTIATE_TEST_SUITE_P(
     Cases, SetOutputTest,
     ::testing::Values(SetOutputCase{"MovesToFrontAndCutsToFour",
-                                    {"fr", "de", "ja", "es", "it"}, "target", QStringLiteral("de"),
+                                    {"fr", "de", "ja", "es", "it"},
+                                    "target",
+                                    QStringLiteral("de"),
                                     {"de", "fr", "ja", "es"}},
                       SetOutputCase{"PreserveLeavesRecentAlone", {"fr", "de"}, "preserve", std::nullopt, {"fr", "de"}},
                       SetOutputCase{"AlreadyFirstOnlyCuts",
-                                    {"de", "fr", "ja", "es", "it"}, "target", QStringLiteral("de"),
+                                    {"de", "fr", "ja", "es", "it"},
+                                    "target",
+                                    QStringLiteral("de"),
                                     {"de", "fr", "ja", "es"}},
                       SetOutputCase{"NewTagOnEmpty", {}, "target", QStringLiteral("ko"), {"ko"}}),
     [](const auto& info) { return std::string(info.param.name); });

@@ -28,19 +28,19 @@ TEST_P(InternetDateTimeTest, ReadsOnlyDatesWithAZone)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Texts, InternetDateTimeTest,
-    ::testing::Values(DateCase{"2025-03-01T09:30:00Z", false, 1740821400},
-                      DateCase{"2025-03-01t09:30:00z", false, 1740821400},
-                      DateCase{"2025-03-01T10:30:00+01:00", false, 1740821400},
-                      DateCase{"2025-03-01T08:00:00-0130", false, 1740821400},
-                      DateCase{"2025-03-01T09:30:00.25Z", true, 1740821400, 250'000'000},
-                      DateCase{"2025-03-01T09:30:00.1234567891Z", true, 1740821400, 123'456'789},
-                      DateCase{"2025-03-01T09:30:00.25Z", false, std::nullopt},
-                      DateCase{"2025-03-01T09:30:00", true, std::nullopt},
-                      DateCase{"2025-02-30T09:30:00Z", true, std::nullopt},
-                      DateCase{"2025-03-01T09:30:00+24:00", true, std::nullopt},
-                      DateCase{"2025-03-01 09:30:00Z", true, std::nullopt}, DateCase{"", true, std::nullopt}));
+INSTANTIATE_TEST_SUITE_P(Texts, InternetDateTimeTest,
+                         ::testing::Values(DateCase{"2025-03-01T09:30:00Z", false, 1740821400},
+                                           DateCase{"2025-03-01t09:30:00z", false, 1740821400},
+                                           DateCase{"2025-03-01T10:30:00+01:00", false, 1740821400},
+                                           DateCase{"2025-03-01T08:00:00-0130", false, 1740821400},
+                                           DateCase{"2025-03-01T09:30:00.25Z", true, 1740821400, 250'000'000},
+                                           DateCase{"2025-03-01T09:30:00.1234567891Z", true, 1740821400, 123'456'789},
+                                           DateCase{"2025-03-01T09:30:00.25Z", false, std::nullopt},
+                                           DateCase{"2025-03-01T09:30:00", true, std::nullopt},
+                                           DateCase{"2025-02-30T09:30:00Z", true, std::nullopt},
+                                           DateCase{"2025-03-01T09:30:00+24:00", true, std::nullopt},
+                                           DateCase{"2025-03-01 09:30:00Z", true, std::nullopt},
+                                           DateCase{"", true, std::nullopt}));
 
 TEST(InternetDateTimeConversion, KeepsTheFractionToTheMillisecond)
 {

@@ -17,8 +17,9 @@ namespace {
 
 QString tokenWithPayload(const QByteArray& payload, int pieces = 3)
 {
-    QStringList parts{QStringLiteral("eyJhbGciOiJIUzI1NiJ9"),
-                      QString::fromLatin1(payload.toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals))};
+    QStringList parts{
+        QStringLiteral("eyJhbGciOiJIUzI1NiJ9"),
+        QString::fromLatin1(payload.toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals))};
     while (parts.size() < pieces) {
         parts.append(QStringLiteral("c2lnbmF0dXJl"));
     }
@@ -152,7 +153,7 @@ TEST_P(WrenikRefreshErrorTest, ReadsTheAnswer)
 {
     const auto& c = GetParam();
     const auto error = WrenikRefreshError::fromResponse(c.status, c.codeHeader, c.retryHeader, c.body,
-                                                         WrenikRefreshIdentity(QStringLiteral("t"), std::nullopt));
+                                                        WrenikRefreshIdentity(QStringLiteral("t"), std::nullopt));
     EXPECT_EQ(error.code, c.code);
     EXPECT_EQ(error.retryAfter, c.retryAfter);
     EXPECT_EQ(error.isTerminal(), c.terminal);
@@ -165,19 +166,59 @@ TEST_P(WrenikRefreshErrorTest, ReadsTheAnswer)
 INSTANTIATE_TEST_SUITE_P(
     Answers, WrenikRefreshErrorTest,
     ::testing::Values(
-        ErrorCase{"TerminalFromBody", 401, {}, {}, R"({"error_code":"SESSION_REVOKED"})", "SESSION_REVOKED", {}, true, false},
-        ErrorCase{"HeaderWins", 401, QByteArray("OTHER"), {}, R"({"error_code":"SESSION_REVOKED"})", "OTHER", {}, false, false},
-        ErrorCase{"EmptyHeaderTakenAsSent", 401, QByteArray(""), {}, R"({"error_code":"SESSION_REVOKED"})", "", {}, false, false},
+        ErrorCase{
+            "TerminalFromBody", 401, {}, {}, R"({"error_code":"SESSION_REVOKED"})", "SESSION_REVOKED", {}, true, false},
+        ErrorCase{"HeaderWins",
+                  401,
+                  QByteArray("OTHER"),
+                  {},
+                  R"({"error_code":"SESSION_REVOKED"})",
+                  "OTHER",
+                  {},
+                  false,
+                  false},
+        ErrorCase{"EmptyHeaderTakenAsSent",
+                  401,
+                  QByteArray(""),
+                  {},
+                  R"({"error_code":"SESSION_REVOKED"})",
+                  "",
+                  {},
+                  false,
+                  false},
         ErrorCase{"EmptyBody", 401, {}, {}, "", "REFRESH_UNKNOWN_ERROR", {}, false, false},
-        ErrorCase{"ArrayBody", 401, {}, {}, R"([{"error_code":"SESSION_REVOKED"}])", "REFRESH_UNKNOWN_ERROR", {}, false, false},
-        ErrorCase{"TerminalCodeNeeds401", 403, {}, {}, R"({"error_code":"ACCOUNT_DISABLED"})", "ACCOUNT_DISABLED", {}, false, false},
+        ErrorCase{"ArrayBody",
+                  401,
+                  {},
+                  {},
+                  R"([{"error_code":"SESSION_REVOKED"}])",
+                  "REFRESH_UNKNOWN_ERROR",
+                  {},
+                  false,
+                  false},
+        ErrorCase{"TerminalCodeNeeds401",
+                  403,
+                  {},
+                  {},
+                  R"({"error_code":"ACCOUNT_DISABLED"})",
+                  "ACCOUNT_DISABLED",
+                  {},
+                  false,
+                  false},
         ErrorCase{"RetryAfterNumber", 503, {}, QByteArray("5"), "", "REFRESH_UNKNOWN_ERROR", 5.0, false, true},
         ErrorCase{"RetryAfterFraction", 429, {}, QByteArray("1.5"), "", "REFRESH_UNKNOWN_ERROR", 1.5, false, true},
         ErrorCase{"RetryAfterNegative", 500, {}, QByteArray("-3"), "", "REFRESH_UNKNOWN_ERROR", -3.0, false, true},
         ErrorCase{"RetryAfterLeadingSpace", 503, {}, QByteArray(" 5"), "", "REFRESH_UNKNOWN_ERROR", {}, false, true},
         ErrorCase{"RetryAfterTrailingText", 503, {}, QByteArray("5s"), "", "REFRESH_UNKNOWN_ERROR", {}, false, true},
-        ErrorCase{"RetryAfterHttpDate", 503, {}, QByteArray("Wed, 21 Oct 2015 07:28:00 GMT"), "",
-                  "REFRESH_UNKNOWN_ERROR", {}, false, true},
+        ErrorCase{"RetryAfterHttpDate",
+                  503,
+                  {},
+                  QByteArray("Wed, 21 Oct 2015 07:28:00 GMT"),
+                  "",
+                  "REFRESH_UNKNOWN_ERROR",
+                  {},
+                  false,
+                  true},
         ErrorCase{"NotRetryable", 404, {}, {}, "", "REFRESH_UNKNOWN_ERROR", {}, false, false}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -186,13 +227,12 @@ TEST(WrenikRefreshErrorRetryAfter, ReadsTheSameUnderADecimalCommaLocale)
 {
     const QTemporaryDir locales;
     const QString german = QDir(locales.path()).filePath(QStringLiteral("de_DE.UTF-8"));
-    QProcess::execute(QStringLiteral("localedef"),
-                      {QStringLiteral("-c"), QStringLiteral("-i"), QStringLiteral("de_DE"), QStringLiteral("-f"),
-                       QStringLiteral("UTF-8"), german});
+    QProcess::execute(QStringLiteral("localedef"), {QStringLiteral("-c"), QStringLiteral("-i"), QStringLiteral("de_DE"),
+                                                    QStringLiteral("-f"), QStringLiteral("UTF-8"), german});
     qputenv("LOCPATH", QFile::encodeName(locales.path()));
     const std::string previous = std::setlocale(LC_NUMERIC, nullptr);
-    const bool switched = std::setlocale(LC_NUMERIC, "de_DE.UTF-8") != nullptr &&
-                          std::string(std::localeconv()->decimal_point) == ",";
+    const bool switched =
+        std::setlocale(LC_NUMERIC, "de_DE.UTF-8") != nullptr && std::string(std::localeconv()->decimal_point) == ",";
     const auto fraction = WrenikRefreshError::parseRetryAfter("1.5");
     const auto comma = WrenikRefreshError::parseRetryAfter("1,5");
     std::setlocale(LC_NUMERIC, previous.c_str());

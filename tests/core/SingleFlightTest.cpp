@@ -1,5 +1,5 @@
-#include "core/InputFailure.h"
 #include "core/SingleFlight.h"
+#include "core/InputFailure.h"
 #include "support/VirtualClock.h"
 
 #include <gtest/gtest.h>

@@ -25,7 +25,11 @@ protected:
         reader->focused = FakeFocusedElementReader::field(QStringLiteral("Hello world"), {5, 0});
     }
 
-    template <typename T> T run(QCoro::Task<T> task) { return runInVirtualTime(std::move(task), *clock); }
+    template <typename T>
+    T run(QCoro::Task<T> task)
+    {
+        return runInVirtualTime(std::move(task), *clock);
+    }
 
     double elapsed(Clock::Duration since) const
     {

@@ -1,5 +1,5 @@
-#include "core/URLError.h"
 #include "service/HttpTransport.h"
+#include "core/URLError.h"
 #include "support/FakeService.h"
 #include "support/LogCapture.h"
 #include "support/TestCertificates.h"
@@ -32,11 +32,11 @@ QCoro::Task<Outcome> sendAsync(HttpTransport* transport, HttpRequest request, Ca
 {
     Outcome outcome;
     try {
-        auto sending = transport->send(std::move(request), token,
-                                       [&outcome](const std::vector<HttpTransactionMetrics>& all) {
-                                           outcome.transactions = all;
-                                           ++outcome.metricsCalls;
-                                       });
+        auto sending =
+            transport->send(std::move(request), token, [&outcome](const std::vector<HttpTransactionMetrics>& all) {
+                outcome.transactions = all;
+                ++outcome.metricsCalls;
+            });
         outcome.response = co_await std::move(sending);
     } catch (const URLError& error) {
         outcome.error = error.code;
@@ -342,17 +342,13 @@ TEST_P(HttpTransportRedirectMethod, FollowsWithTheMethodTheStatusCallsFor)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Statuses, HttpTransportRedirectMethod,
-                         testing::Values(RedirectMethodCase{301, "POST", "GET", false},
-                                         RedirectMethodCase{302, "POST", "GET", false},
-                                         RedirectMethodCase{303, "POST", "GET", false},
-                                         RedirectMethodCase{303, "PUT", "GET", false},
-                                         RedirectMethodCase{302, "PUT", "PUT", true},
-                                         RedirectMethodCase{307, "POST", "POST", true},
-                                         RedirectMethodCase{308, "PUT", "PUT", true}),
-                         [](const auto& info) {
-                             return std::to_string(info.param.status) + info.param.method;
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Statuses, HttpTransportRedirectMethod,
+    testing::Values(RedirectMethodCase{301, "POST", "GET", false}, RedirectMethodCase{302, "POST", "GET", false},
+                    RedirectMethodCase{303, "POST", "GET", false}, RedirectMethodCase{303, "PUT", "GET", false},
+                    RedirectMethodCase{302, "PUT", "PUT", true}, RedirectMethodCase{307, "POST", "POST", true},
+                    RedirectMethodCase{308, "PUT", "PUT", true}),
+    [](const auto& info) { return std::to_string(info.param.status) + info.param.method; });
 
 TEST(HttpTransport, NeverFollowsFromHttpsToHttp)
 {

@@ -62,7 +62,8 @@ protected:
     const QUuid jobId = QUuid::createUuid();
 };
 
-template <typename T> std::optional<InputFailure> failureOf(QCoro::Task<T>&& task)
+template <typename T>
+std::optional<InputFailure> failureOf(QCoro::Task<T>&& task)
 {
     try {
         awaitTask(std::move(task));

@@ -1,8 +1,8 @@
+#include "service/WrenikRefreshRequest.h"
 #include "core/CancellationError.h"
 #include "core/URLError.h"
 #include "core/WrenikRefreshError.h"
 #include "service/HttpTransport.h"
-#include "service/WrenikRefreshRequest.h"
 #include "support/FakeService.h"
 
 #include <QJsonDocument>
@@ -123,7 +123,8 @@ INSTANTIATE_TEST_SUITE_P(Answers, RefreshRetryTest,
                                            RetryCase{"RetryAfterThirty", 429, QByteArray("30"), 30.0},
                                            RetryCase{"NegativeMeansAtOnce", 500, QByteArray("-3"), 0.0},
                                            RetryCase{"NoHeaderTwoSeconds", 502, std::nullopt, 2.0},
-                                           RetryCase{"HttpDateTwoSeconds", 503, QByteArray("Wed, 21 Oct 2015 07:28:00 GMT"), 2.0},
+                                           RetryCase{"HttpDateTwoSeconds", 503,
+                                                     QByteArray("Wed, 21 Oct 2015 07:28:00 GMT"), 2.0},
                                            RetryCase{"NotANumber", 503, QByteArray("nan"), std::nullopt},
                                            RetryCase{"ClientErrorNoRetry", 400, std::nullopt, std::nullopt},
                                            RetryCase{"RedirectStatusNoRetry", 302, std::nullopt, std::nullopt}),
@@ -167,8 +168,8 @@ TEST_F(WrenikRefreshRequestTest, OtherTransportFailuresAreNotRetried)
     auto body = [&]() -> QCoro::Task<void> {
         try {
             auto sending = WrenikRefreshRequest::send(
-                request, QStringLiteral("t"), std::nullopt, [this](HttpRequest r) { return transport.send(std::move(r)); },
-                recordingSleep());
+                request, QStringLiteral("t"), std::nullopt,
+                [this](HttpRequest r) { return transport.send(std::move(r)); }, recordingSleep());
             co_await std::move(sending);
         } catch (...) {
             error = std::current_exception();
@@ -195,8 +196,8 @@ TEST_F(WrenikRefreshRequestTest, CancelledBeforeTheFirstAttemptSendsNothing)
     auto body = [&]() -> QCoro::Task<void> {
         try {
             auto sending = WrenikRefreshRequest::send(
-                request, QStringLiteral("t"), std::nullopt, [this](HttpRequest r) { return transport.send(std::move(r)); },
-                recordingSleep(), cancel.token());
+                request, QStringLiteral("t"), std::nullopt,
+                [this](HttpRequest r) { return transport.send(std::move(r)); }, recordingSleep(), cancel.token());
             co_await std::move(sending);
         } catch (const CancellationError&) {
             cancelled = true;

@@ -39,8 +39,9 @@ TEST_F(CaptureExchange, CommandWrittenByAnotherProcessIsReadAfterItsSignal)
     ASSERT_TRUE(InputSignal::Hub::shared().isObserving());
     const InputSharedStorage storage(user, root.path(), *Clock::system());
     std::optional<CaptureCommand> received;
-    const InputSignal token(InputSignal::Channel::command,
-                            [&] { received = storage.read<CaptureCommand>(QString::fromUtf16(CaptureCommand::fileName)); });
+    const InputSignal token(InputSignal::Channel::command, [&] {
+        received = storage.read<CaptureCommand>(QString::fromUtf16(CaptureCommand::fileName));
+    });
 
     HelperProcess helper(helperArguments("write-command"));
     ASSERT_TRUE(QTest::qWaitFor([&] { return received.has_value(); }, 5000)) << helper.errorOutput().constData();
@@ -53,8 +54,8 @@ TEST_F(CaptureExchange, CommandWrittenByAnotherProcessIsReadAfterItsSignal)
     // The receiving side's hand-over: a fresh start command it can accept, and where to return.
     const auto request = InputActivationRequest::accept(received->id, *received, Clock::system()->now());
     ASSERT_TRUE(request);
-    EXPECT_TRUE(request->isPending(storage.read<CaptureCommand>(QString::fromUtf16(CaptureCommand::fileName)),
-                                   std::nullopt));
+    EXPECT_TRUE(
+        request->isPending(storage.read<CaptureCommand>(QString::fromUtf16(CaptureCommand::fileName)), std::nullopt));
     EXPECT_EQ(InputReturnTarget::url(received->returnBundleId), QUrl(QStringLiteral("weixin://")));
 }
 

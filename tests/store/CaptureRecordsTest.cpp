@@ -245,20 +245,21 @@ TEST_P(PendingCaptureAudio, FindsOnlyAFreshCaptureFile)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Names, PendingCaptureAudio,
-    ::testing::Values(AudioCase{"capture-0C6B8C1E-8E8A-4A43-9E7E-2B0B5E3C1D2F.m4a", 899s, true},
-                      AudioCase{"capture-0C6B8C1E-8E8A-4A43-9E7E-2B0B5E3C1D2F.m4a", 900s, false},
-                      AudioCase{"capture-0c6b8c1e-8e8a-4a43-9e7e-2b0b5e3c1d2f.m4a", 0s, true},
-                      AudioCase{"capture-0C6B8C1E-8E8A-4A43-9E7E-2B0B5E3C1D2F.wav", 0s, false},
-                      AudioCase{"capture-not-a-uuid.m4a", 0s, false}, AudioCase{"capture-.m4a", 0s, false},
-                      AudioCase{"capture-0C6B8C1E-8E8A-4A43-9E7E-2B0B5E3C1D2FF.m4a", 0s, false},
-                      AudioCase{"recording-0C6B8C1E-8E8A-4A43-9E7E-2B0B5E3C1D2F.m4a", 0s, false}));
+INSTANTIATE_TEST_SUITE_P(Names, PendingCaptureAudio,
+                         ::testing::Values(AudioCase{"capture-0C6B8C1E-8E8A-4A43-9E7E-2B0B5E3C1D2F.m4a", 899s, true},
+                                           AudioCase{"capture-0C6B8C1E-8E8A-4A43-9E7E-2B0B5E3C1D2F.m4a", 900s, false},
+                                           AudioCase{"capture-0c6b8c1e-8e8a-4a43-9e7e-2b0b5e3c1d2f.m4a", 0s, true},
+                                           AudioCase{"capture-0C6B8C1E-8E8A-4A43-9E7E-2B0B5E3C1D2F.wav", 0s, false},
+                                           AudioCase{"capture-not-a-uuid.m4a", 0s, false},
+                                           AudioCase{"capture-.m4a", 0s, false},
+                                           AudioCase{"capture-0C6B8C1E-8E8A-4A43-9E7E-2B0B5E3C1D2FF.m4a", 0s, false},
+                                           AudioCase{"recording-0C6B8C1E-8E8A-4A43-9E7E-2B0B5E3C1D2F.m4a", 0s, false}));
 
 TEST(PendingCaptureAudioName, StoredNameWithSeparatorsIsRefused)
 {
     VirtualClock clock;
-    PendingCapture pending(clock, CreateInputJob(), QStringLiteral("/x/capture-0C6B8C1E-8E8A-4A43-9E7E-2B0B5E3C1D2F.m4a"));
+    PendingCapture pending(clock, CreateInputJob(),
+                           QStringLiteral("/x/capture-0C6B8C1E-8E8A-4A43-9E7E-2B0B5E3C1D2F.m4a"));
     pending.audioFileName = QStringLiteral("capture-../../../../etc/passwd-0000-0000-0000-0000000.m4a");
     EXPECT_FALSE(pending.audioFile(QStringLiteral("/store/user"), clock));
     pending.audioFileName = QStringLiteral("capture-0C6B8C1E/8E8A-4A43-9E7E-2B0B5E3C1D2F.m4a");
@@ -349,18 +350,23 @@ TEST_P(UnreadableCaptureState, DoesNotDecode)
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, UnreadableCaptureState,
-    ::testing::Values(UnreadableCase{"unknown phase", STATE_WITH("\"phase\":\"paused\",\"level\":0,\"microphone_available\":true")},
-                      UnreadableCase{"phase in another case", STATE_WITH("\"phase\":\"Ready\",\"level\":0,\"microphone_available\":true")},
-                      UnreadableCase{"level missing", STATE_WITH("\"phase\":\"ready\",\"microphone_available\":true")},
-                      UnreadableCase{"level as text", STATE_WITH("\"phase\":\"ready\",\"level\":\"1\",\"microphone_available\":true")},
-                      UnreadableCase{"level beyond a float", STATE_WITH("\"phase\":\"ready\",\"level\":1e300,\"microphone_available\":true")},
-                      UnreadableCase{"flag as number", STATE_WITH("\"phase\":\"ready\",\"level\":0,\"microphone_available\":1")},
-                      UnreadableCase{"target without ids", STATE_WITH("\"phase\":\"ready\",\"level\":0,\"microphone_available\":true,\"target\":{}")}));
+    ::testing::Values(
+        UnreadableCase{"unknown phase", STATE_WITH("\"phase\":\"paused\",\"level\":0,\"microphone_available\":true")},
+        UnreadableCase{"phase in another case",
+                       STATE_WITH("\"phase\":\"Ready\",\"level\":0,\"microphone_available\":true")},
+        UnreadableCase{"level missing", STATE_WITH("\"phase\":\"ready\",\"microphone_available\":true")},
+        UnreadableCase{"level as text",
+                       STATE_WITH("\"phase\":\"ready\",\"level\":\"1\",\"microphone_available\":true")},
+        UnreadableCase{"level beyond a float",
+                       STATE_WITH("\"phase\":\"ready\",\"level\":1e300,\"microphone_available\":true")},
+        UnreadableCase{"flag as number", STATE_WITH("\"phase\":\"ready\",\"level\":0,\"microphone_available\":1")},
+        UnreadableCase{"target without ids",
+                       STATE_WITH("\"phase\":\"ready\",\"level\":0,\"microphone_available\":true,\"target\":{}")}));
 
 TEST(CaptureRecordDecoding, NullReadsAsAbsentAndUnknownMembersAreIgnored)
 {
-    const auto state = decoded<CaptureState>(STATE_WITH(
-        "\"phase\":\"ready\",\"level\":0.5,\"microphone_available\":true,\"capture_id\":null,\"job\":null,\"extra\":[1]"));
+    const auto state = decoded<CaptureState>(STATE_WITH("\"phase\":\"ready\",\"level\":0.5,\"microphone_available\":"
+                                                        "true,\"capture_id\":null,\"job\":null,\"extra\":[1]"));
     ASSERT_TRUE(state);
     EXPECT_FALSE(state->captureId);
     EXPECT_FALSE(state->job);

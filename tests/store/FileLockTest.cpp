@@ -32,7 +32,8 @@ namespace {
 
 int openDescriptors()
 {
-    return static_cast<int>(QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System).size());
+    return static_cast<int>(
+        QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System).size());
 }
 
 // A lock holder of the test's own, through a descriptor of its own.
@@ -118,7 +119,7 @@ TEST_F(FileLockTest, ScopedLockCreatesAnOwnerOnlyFileRunsTheWorkAndGivesTheLockB
         return 42;
     });
     EXPECT_EQ(result, 42);
-    struct stat info{};
+    struct stat info = {};
     ASSERT_EQ(::stat(QFile::encodeName(lockPath()).constData(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0600u);
     EXPECT_EQ(info.st_size, 0);
@@ -189,7 +190,7 @@ TEST_F(FileLockTest, LeaseIsHeldUntilDroppedAndIsFreeAgainAfterwards)
     ASSERT_TRUE(done);
     ASSERT_TRUE(lease);
     EXPECT_FALSE(isFree(lockPath()));
-    struct stat info{};
+    struct stat info = {};
     ASSERT_EQ(::stat(QFile::encodeName(lockPath()).constData(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0600u);
     lease.reset();
@@ -284,10 +285,10 @@ TEST_F(FileLockTest, CancellingAWaitingLeaseOnTheRealClockEndsIt)
     QTimer::singleShot(120, [&] { source.cancel(); });
     QElapsedTimer elapsed;
     elapsed.start();
-    EXPECT_THROW(awaitTask(InputFileLease::acquire(lockPath(), 30, Clock::system(), source.token())), CancellationError);
+    EXPECT_THROW(awaitTask(InputFileLease::acquire(lockPath(), 30, Clock::system(), source.token())),
+                 CancellationError);
     EXPECT_LT(elapsed.elapsed(), 1000);
 }
-
 
 TEST_F(FileLockTest, LeaseAgainstAnotherProcessHoldingLongerTimesOutAfterTheTimeout)
 {
@@ -326,8 +327,8 @@ TEST_F(FileLockTest, ScopedLockWaitsForAnotherProcess)
     ASSERT_TRUE(helper.waitForLine("locked")) << helper.errorOutput().constData();
     QElapsedTimer elapsed;
     elapsed.start();
-    const qint64 waited = QCoro::waitFor(
-        Background::run([&] { return InputSharedStorage::withFileLock(lockPath(), [&] { return elapsed.elapsed(); }); }));
+    const qint64 waited = QCoro::waitFor(Background::run(
+        [&] { return InputSharedStorage::withFileLock(lockPath(), [&] { return elapsed.elapsed(); }); }));
     EXPECT_GE(waited, 250);
     EXPECT_EQ(helper.finish(), 0);
 }

@@ -1,8 +1,8 @@
+#include "store/InputCredentialStore.h"
 #include "core/ApplicationInfo.h"
 #include "core/InputDecoder.h"
 #include "core/InputEncoder.h"
 #include "core/WrenikRefreshError.h"
-#include "store/InputCredentialStore.h"
 #include "store/InputSharedStorage.h"
 #include "support/FakeKeychain.h"
 #include "support/InputProductTesting.h"
@@ -31,10 +31,7 @@ QString userDirectory(const QUuid& user)
 class InputCredentialStoreTest : public ::testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        QDir(InputSharedStorage::rootDirectory()).removeRecursively();
-    }
+    void SetUp() override { QDir(InputSharedStorage::rootDirectory()).removeRecursively(); }
 
     Keychain::Query query() const { return InputCredentialStore::keychainQuery(ApplicationInfo::main()); }
 
@@ -51,7 +48,8 @@ TEST_F(InputCredentialStoreTest, SaveStoresSortedSnakeCaseJsonAndLoadsItBack)
     EXPECT_EQ(keychain->secret(query()), InputCoding::makeEncoder().encode(a));
     EXPECT_EQ(store.load(), a);
     EXPECT_EQ(store.read().status, InputCredentialStore::ReadStatus::found);
-    EXPECT_TRUE(QFileInfo::exists(QDir(InputSharedStorage::rootDirectory()).filePath(QStringLiteral("credentials.lock"))));
+    EXPECT_TRUE(
+        QFileInfo::exists(QDir(InputSharedStorage::rootDirectory()).filePath(QStringLiteral("credentials.lock"))));
 }
 
 TEST_F(InputCredentialStoreTest, ItemWithoutGenerationOrUnreadableLoadsAsNone)
@@ -183,7 +181,8 @@ TEST_P(ClearIfRejectedTest, RemovesOnlyTheRejectedSession)
 
 INSTANTIATE_TEST_SUITE_P(
     Errors, ClearIfRejectedTest,
-    ::testing::Values(RejectionCase{"TerminalMatchingGeneration", 401, "SESSION_REVOKED", "refresh-1", true, false, true},
+    ::testing::Values(RejectionCase{"TerminalMatchingGeneration", 401, "SESSION_REVOKED", "refresh-1", true, false,
+                                    true},
                       RejectionCase{"TerminalTokenOnly", 401, "REFRESH_TOKEN_EXPIRED", "refresh-1", false, false, true},
                       RejectionCase{"TerminalOtherGeneration", 401, "SESSION_REVOKED", "refresh-1", false, true, false},
                       RejectionCase{"TerminalOtherToken", 401, "ACCOUNT_DISABLED", "refresh-9", true, false, false},
@@ -198,7 +197,8 @@ TEST_F(InputCredentialStoreTest, RejectedWithoutStoredSessionUsesTheFallbackToke
     EXPECT_FALSE(store.clearIfRejected(error, [] { return std::nullopt; }));
     EXPECT_FALSE(store.clearIfRejected(error, [] { return QStringLiteral("other"); }));
     int followUps = 0;
-    EXPECT_TRUE(store.clearIfRejected(error, [] { return QStringLiteral("fallback"); }, [&] { ++followUps; }));
+    EXPECT_TRUE(store.clearIfRejected(
+        error, [] { return QStringLiteral("fallback"); }, [&] { ++followUps; }));
     EXPECT_EQ(followUps, 1);
 }
 
@@ -208,9 +208,9 @@ TEST_F(InputCredentialStoreTest, RegisteredProductOwnsTheSession)
     product->credentials = session(userB);
     InputCredentialStore store(keychain, clock, product);
     EXPECT_EQ(store.load()->userId, userB);
-    for (const auto& write : std::vector<std::function<void()>>{[&] { store.save(session(userA)); },
-                                                                [&] { store.clear(); },
-                                                                [&] { store.saveIfAbsent([] { return std::nullopt; }); }}) {
+    for (const auto& write :
+         std::vector<std::function<void()>>{[&] { store.save(session(userA)); }, [&] { store.clear(); },
+                                            [&] { store.saveIfAbsent([] { return std::nullopt; }); }}) {
         try {
             write();
             FAIL();
@@ -259,7 +259,8 @@ TEST_P(AccessGroupTest, OnlyAUsableTextBecomesTheAccessGroup)
 }
 
 INSTANTIATE_TEST_SUITE_P(Values, AccessGroupTest,
-                         ::testing::Values(GroupCase{QVariant(), std::nullopt}, GroupCase{QStringLiteral(""), std::nullopt},
+                         ::testing::Values(GroupCase{QVariant(), std::nullopt},
+                                           GroupCase{QStringLiteral(""), std::nullopt},
                                            GroupCase{QStringLiteral("$(TeamID).group"), std::nullopt},
                                            GroupCase{QVariant(42), std::nullopt},
                                            GroupCase{QStringLiteral(" TEAM.group "), QStringLiteral(" TEAM.group ")}));

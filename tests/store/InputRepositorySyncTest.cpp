@@ -553,21 +553,22 @@ TEST_P(ForeignChangeTest, AQueuedRequestTheRepositoryNeverMakesIsDroppedUnsent)
 
 INSTANTIATE_TEST_SUITE_P(
     Foreign, ForeignChangeTest,
-    ::testing::Values(
-        ForeignCase{"pathEscapingTheCollection", "input-dictionary/../identity/login", "POST"},
-        ForeignCase{"otherEndpoint", "identity/login", "POST"}, ForeignCase{"readMethod", "input-dictionary", "GET"},
-        ForeignCase{"lowerCaseMethod", "input-preferences", "patch"},
-        ForeignCase{"trailingNewline", "input-snippets\n", "POST"},
-        ForeignCase{"queryInPath", "input-snippets?limit=1", "POST"},
-        ForeignCase{"notAnId", "input-snippets/5E1B0C2A", "DELETE"},
-        ForeignCase{"lowerCaseId", "input-snippets/5e1b0c2a-3d4e-4f50-8a6b-7c8d9e0f1a2b", "DELETE"},
-        ForeignCase{"deletionOfThePreferences", "input-preferences", "DELETE"},
-        ForeignCase{"preferencesWithAnId", "input-preferences/5E1B0C2A-3D4E-4F50-8A6B-7C8D9E0F1A2B", "PATCH"},
-        ForeignCase{"replacingACollection", "input-dictionary", "PATCH"},
-        ForeignCase{"creationUnderAnId", "input-dictionary/5E1B0C2A-3D4E-4F50-8A6B-7C8D9E0F1A2B", "POST"},
-        // A tag no request may carry would be refused at every sync and hold up the outbox for good.
-        ForeignCase{"lineBreakInTheTag", "input-snippets/5E1B0C2A-3D4E-4F50-8A6B-7C8D9E0F1A2B", "PATCH",
-                    "\"3\"\r\nAuthorization: Bearer x"}),
+    ::testing::Values(ForeignCase{"pathEscapingTheCollection", "input-dictionary/../identity/login", "POST"},
+                      ForeignCase{"otherEndpoint", "identity/login", "POST"},
+                      ForeignCase{"readMethod", "input-dictionary", "GET"},
+                      ForeignCase{"lowerCaseMethod", "input-preferences", "patch"},
+                      ForeignCase{"trailingNewline", "input-snippets\n", "POST"},
+                      ForeignCase{"queryInPath", "input-snippets?limit=1", "POST"},
+                      ForeignCase{"notAnId", "input-snippets/5E1B0C2A", "DELETE"},
+                      ForeignCase{"lowerCaseId", "input-snippets/5e1b0c2a-3d4e-4f50-8a6b-7c8d9e0f1a2b", "DELETE"},
+                      ForeignCase{"deletionOfThePreferences", "input-preferences", "DELETE"},
+                      ForeignCase{"preferencesWithAnId", "input-preferences/5E1B0C2A-3D4E-4F50-8A6B-7C8D9E0F1A2B",
+                                  "PATCH"},
+                      ForeignCase{"replacingACollection", "input-dictionary", "PATCH"},
+                      ForeignCase{"creationUnderAnId", "input-dictionary/5E1B0C2A-3D4E-4F50-8A6B-7C8D9E0F1A2B", "POST"},
+                      // A tag no request may carry would be refused at every sync and hold up the outbox for good.
+                      ForeignCase{"lineBreakInTheTag", "input-snippets/5E1B0C2A-3D4E-4F50-8A6B-7C8D9E0F1A2B", "PATCH",
+                                  "\"3\"\r\nAuthorization: Bearer x"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace

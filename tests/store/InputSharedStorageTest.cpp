@@ -45,7 +45,7 @@ const QString userFolder = QStringLiteral("6F1C2A3B-4D5E-4F60-8A7B-9C0D1E2F3A4B"
 
 mode_t modeOf(const QString& path)
 {
-    struct stat info{};
+    struct stat info = {};
     if (::stat(QFile::encodeName(path).constData(), &info) != 0) {
         return 0;
     }
@@ -101,8 +101,8 @@ TEST_F(SharedStorageTest, UserDirectoryLivesUnderTheDataHomeAndIsOwnerOnly)
     EXPECT_EQ(storage.root(), storeRoot() + QLatin1Char('/') + userFolder);
     EXPECT_EQ(storage.userId(), userId);
     EXPECT_TRUE(QFileInfo(storage.root()).isDir());
-    for (const QString& created : {dataHome(), dataHome() + QStringLiteral("/com.duskmarrowfield.wrenikmacos"),
-                                   storeRoot(), storage.root()}) {
+    for (const QString& created :
+         {dataHome(), dataHome() + QStringLiteral("/com.duskmarrowfield.wrenikmacos"), storeRoot(), storage.root()}) {
         EXPECT_EQ(modeOf(created), 0700u) << created.toStdString();
     }
     // An existing directory is opened as it is.
@@ -243,7 +243,8 @@ TEST_F(SharedStorageTest, FileOfExactlyTheLimitIsReadAndWrittenAndOneByteMoreIsN
     EXPECT_EQ(storage.read<Note>(name)->text.size(), exact.size()) << "the old file changed";
 
     // A file grown past the limit by someone else reads as absent.
-    writeRaw(storage.filePath(name), R"({"text":")" + QByteArray(InputSharedStorage::maximumFileSize - 10, 'a') + R"("})");
+    writeRaw(storage.filePath(name),
+             R"({"text":")" + QByteArray(InputSharedStorage::maximumFileSize - 10, 'a') + R"("})");
     EXPECT_FALSE(storage.read<Note>(name));
 }
 

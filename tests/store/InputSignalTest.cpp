@@ -95,7 +95,8 @@ TEST(InputSignalBus, OwnPostComesBackToThisProcess)
 TEST(InputSignalBus, WithoutASessionBusPostingIsANoOpAndObservingIsUnavailable)
 {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), QStringLiteral("unix:path=/nonexistent/quibrel-bus"));
+    environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"),
+                       QStringLiteral("unix:path=/nonexistent/quibrel-bus"));
     environment.remove(QStringLiteral("DISPLAY"));
     HelperProcess helper({QStringLiteral("bus-status")}, environment);
     EXPECT_TRUE(helper.waitForLine("unavailable"));
@@ -112,8 +113,10 @@ TEST(InputSignalProduct, NamesFollowTheProductButTheHubKeepsListeningOnTheNamesO
     auto product = std::make_shared<FakeProductAdapter>();
     InputProduct::registerProduct(product);
 
-    EXPECT_EQ(InputSignal::notificationName(InputSignal::Channel::command), QStringLiteral("com.example.acme.input.command"));
-    EXPECT_EQ(InputSignal::notificationName(InputSignal::Channel::capture), QStringLiteral("com.example.acme.input.capture"));
+    EXPECT_EQ(InputSignal::notificationName(InputSignal::Channel::command),
+              QStringLiteral("com.example.acme.input.command"));
+    EXPECT_EQ(InputSignal::notificationName(InputSignal::Channel::capture),
+              QStringLiteral("com.example.acme.input.capture"));
     EXPECT_EQ(InputSignal::rawValue(InputSignal::Channel::command), commandName);
 
     // The hub compares with the names in force at delivery, and listens on the old ones.

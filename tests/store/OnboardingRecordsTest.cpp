@@ -14,9 +14,9 @@ namespace {
 
 using Step = InputOnboardingStep;
 
-const QStringList allRawValues{"welcome",   "keyboardSettings", "microphone",  "switchKeyboard", "firstDictation",
-                               "email",     "whisper",          "privacy",     "languages",      "style",
-                               "ready",     "personalize",      "incoming",    "overview",       "targetLanguage"};
+const QStringList allRawValues{"welcome", "keyboardSettings", "microphone", "switchKeyboard", "firstDictation",
+                               "email",   "whisper",          "privacy",    "languages",      "style",
+                               "ready",   "personalize",      "incoming",   "overview",       "targetLanguage"};
 
 std::optional<InputOnboardingProgress> progressFrom(const QString& step)
 {
@@ -81,8 +81,8 @@ TEST(InputOnboardingStepOrder, EachStepStandsForOneStepOfTheOrder)
         }
     }
     EXPECT_EQ(std::size(rows), 15u);
-    EXPECT_EQ(postDictation, (QList<Step>{Step::incoming, Step::personalize, Step::email, Step::whisper,
-                                          Step::privacy, Step::languages, Step::style}));
+    EXPECT_EQ(postDictation, (QList<Step>{Step::incoming, Step::personalize, Step::email, Step::whisper, Step::privacy,
+                                          Step::languages, Step::style}));
 }
 
 struct AdvanceCase
@@ -109,20 +109,21 @@ TEST_P(OnboardingAdvance, MovesAsTheGuideSays)
     EXPECT_EQ(progress.hasInsertedDictation, c.insertedAfter);
 }
 
-INSTANTIATE_TEST_SUITE_P(Steps, OnboardingAdvance,
-                         ::testing::Values(AdvanceCase{Step::welcome, false, false, true, Step::keyboardSettings, false},
-                                           AdvanceCase{Step::overview, false, false, true, Step::keyboardSettings, false},
-                                           AdvanceCase{Step::keyboardSettings, false, false, true, Step::switchKeyboard, false},
-                                           AdvanceCase{Step::switchKeyboard, false, true, false, Step::switchKeyboard, false},
-                                           AdvanceCase{Step::switchKeyboard, true, false, true, Step::targetLanguage, false},
-                                           AdvanceCase{Step::targetLanguage, false, false, true, Step::firstDictation, false},
-                                           AdvanceCase{Step::firstDictation, true, false, false, Step::firstDictation, false},
-                                           AdvanceCase{Step::firstDictation, false, true, true, Step::incoming, true},
-                                           AdvanceCase{Step::microphone, false, true, true, Step::incoming, true},
-                                           AdvanceCase{Step::incoming, false, false, true, Step::personalize, false},
-                                           AdvanceCase{Step::style, false, false, true, Step::ready, false},
-                                           AdvanceCase{Step::email, false, false, true, Step::ready, false},
-                                           AdvanceCase{Step::ready, false, false, true, Step::ready, false}));
+INSTANTIATE_TEST_SUITE_P(
+    Steps, OnboardingAdvance,
+    ::testing::Values(AdvanceCase{Step::welcome, false, false, true, Step::keyboardSettings, false},
+                      AdvanceCase{Step::overview, false, false, true, Step::keyboardSettings, false},
+                      AdvanceCase{Step::keyboardSettings, false, false, true, Step::switchKeyboard, false},
+                      AdvanceCase{Step::switchKeyboard, false, true, false, Step::switchKeyboard, false},
+                      AdvanceCase{Step::switchKeyboard, true, false, true, Step::targetLanguage, false},
+                      AdvanceCase{Step::targetLanguage, false, false, true, Step::firstDictation, false},
+                      AdvanceCase{Step::firstDictation, true, false, false, Step::firstDictation, false},
+                      AdvanceCase{Step::firstDictation, false, true, true, Step::incoming, true},
+                      AdvanceCase{Step::microphone, false, true, true, Step::incoming, true},
+                      AdvanceCase{Step::incoming, false, false, true, Step::personalize, false},
+                      AdvanceCase{Step::style, false, false, true, Step::ready, false},
+                      AdvanceCase{Step::email, false, false, true, Step::ready, false},
+                      AdvanceCase{Step::ready, false, false, true, Step::ready, false}));
 
 TEST(OnboardingAdvance, WaitingFirstDictationKeepsAnEarlierInsertion)
 {

@@ -89,7 +89,8 @@ protected:
 
     // Waits a second for the work; a read stuck on the FIFO is then freed by a writer that opens and
     // closes it at once, so that a failing test still ends.
-    template <typename T> std::optional<T> within(std::future<T>& work)
+    template <typename T>
+    std::optional<T> within(std::future<T>& work)
     {
         if (work.wait_for(1s) == std::future_status::ready) {
             return work.get();

@@ -2,7 +2,8 @@
 
 QString FakeKeychain::keyOf(const Query& query)
 {
-    return query.service + QLatin1Char('\n') + query.account + QLatin1Char('\n') + query.accessGroup.value_or(QString());
+    return query.service + QLatin1Char('\n') + query.account + QLatin1Char('\n') +
+           query.accessGroup.value_or(QString());
 }
 
 bool FakeKeychain::takeWriteFailure()

@@ -232,9 +232,8 @@ private:
             connection->busy = true;
             ++connection->served;
             if (reply.delay.count() > 0) {
-                QTimer::singleShot(reply.delay, connection->socket, [this, connection, reply] {
-                    answer(connection, reply);
-                });
+                QTimer::singleShot(reply.delay, connection->socket,
+                                   [this, connection, reply] { answer(connection, reply); });
                 return;
             }
             answer(connection, reply);
@@ -307,7 +306,8 @@ private:
         }
         connection->busy = false;
         // A request that came in while this one was being answered waits in the buffer.
-        QMetaObject::invokeMethod(socket, [this, connection] { serve(connection); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            socket, [this, connection] { serve(connection); }, Qt::QueuedConnection);
     }
 
     bool m_tls;

@@ -23,7 +23,8 @@ public:
 
     struct Reply
     {
-        enum class Ending {
+        enum class Ending
+        {
             Complete,          // the whole answer
             CloseWithoutReply, // close the connection once the request is read
             CutBody,           // the head with the full length, then cutAfter body bytes, then close

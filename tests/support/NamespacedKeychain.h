@@ -28,7 +28,10 @@ public:
     {
         return available ? m_inner->update(scoped(query), data) : Status::unavailable;
     }
-    Status remove(const Query& query) override { return available ? m_inner->remove(scoped(query)) : Status::unavailable; }
+    Status remove(const Query& query) override
+    {
+        return available ? m_inner->remove(scoped(query)) : Status::unavailable;
+    }
 
     std::atomic<bool> available{true};
 

@@ -83,7 +83,8 @@ void VirtualClock::sleepMachine(Duration by)
 
 int VirtualClock::pendingSleepers() const
 {
-    return static_cast<int>(std::count_if(m_sleepers.begin(), m_sleepers.end(), [](const auto& s) { return !s->done; }));
+    return static_cast<int>(
+        std::count_if(m_sleepers.begin(), m_sleepers.end(), [](const auto& s) { return !s->done; }));
 }
 
 std::optional<Clock::Duration> VirtualClock::nextDeadline() const

@@ -80,7 +80,8 @@ protected:
         }
     }
 
-    template <typename T> Clock::Duration timed(QCoro::Task<T> task)
+    template <typename T>
+    Clock::Duration timed(QCoro::Task<T> task)
     {
         const Clock::Duration start = clock->continuous();
         runInVirtualTime(std::move(task), *clock);
@@ -96,7 +97,8 @@ protected:
 
     FakeMediaEngine* engine() const { return static_cast<FakeMediaEngine*>(player->engine()); }
 
-    template <typename Fn> static MediaPlaybackError::Kind playbackError(Fn fn)
+    template <typename Fn>
+    static MediaPlaybackError::Kind playbackError(Fn fn)
     {
         try {
             fn();

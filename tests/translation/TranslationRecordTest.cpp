@@ -10,12 +10,14 @@
 
 namespace {
 
-template <typename T> T decode(const QByteArray& json)
+template <typename T>
+T decode(const QByteArray& json)
 {
     return InputCoding::makeDecoder().decode<T>(json);
 }
 
-template <typename T> QByteArray encode(const T& value)
+template <typename T>
+QByteArray encode(const T& value)
 {
     return InputCoding::makeEncoder().encode(value);
 }

@@ -29,7 +29,8 @@ const QString propertiesInterface = QStringLiteral("org.freedesktop.DBus.Propert
 const QString statusInterface = QStringLiteral("org.a11y.Status");
 
 // A GObject reference of our own.
-template <typename T> struct GRef
+template <typename T>
+struct GRef
 {
     T* object = nullptr;
     GRef() = default;

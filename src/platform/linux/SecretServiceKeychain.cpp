@@ -11,16 +11,22 @@ Q_LOGGING_CATEGORY(lcKeychain, "com.duskmarrowfield.wrenikmacos.keychain")
 
 const SecretSchema* schema()
 {
-    static const SecretSchema instance = {
-        "com.duskmarrowfield.wrenikmacos.Credentials",
-        SECRET_SCHEMA_NONE,
-        {
-            {"service", SECRET_SCHEMA_ATTRIBUTE_STRING},
-            {"account", SECRET_SCHEMA_ATTRIBUTE_STRING},
-            {"access-group", SECRET_SCHEMA_ATTRIBUTE_STRING},
-            {nullptr, SECRET_SCHEMA_ATTRIBUTE_STRING},
-        },
-        0, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
+    static const SecretSchema instance = {"com.duskmarrowfield.wrenikmacos.Credentials",
+                                          SECRET_SCHEMA_NONE,
+                                          {
+                                              {"service", SECRET_SCHEMA_ATTRIBUTE_STRING},
+                                              {"account", SECRET_SCHEMA_ATTRIBUTE_STRING},
+                                              {"access-group", SECRET_SCHEMA_ATTRIBUTE_STRING},
+                                              {nullptr, SECRET_SCHEMA_ATTRIBUTE_STRING},
+                                          },
+                                          0,
+                                          nullptr,
+                                          nullptr,
+                                          nullptr,
+                                          nullptr,
+                                          nullptr,
+                                          nullptr,
+                                          nullptr};
     return &instance;
 }
 
