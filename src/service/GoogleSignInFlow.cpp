@@ -109,8 +109,9 @@ private:
         head += "Content-Type: text/html; charset=utf-8\r\n";
         head += "Content-Length: " + QByteArray::number(body.size()) + "\r\n";
         head += "Cache-Control: no-store\r\nConnection: close\r\n\r\n";
-        // The socket outlives the receiver until the page is written.
-        socket->setParent(nullptr);
+        // The socket outlives the receiver until the page is written; the application still owns it,
+        // so one whose browser never hangs up is freed at exit.
+        socket->setParent(QCoreApplication::instance());
         socket->disconnect();
         QObject::connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
         socket->write(head + body);
