@@ -50,7 +50,9 @@ public:
     {
         m_data += m_process.readAllStandardOutput();
         std::vector<std::int16_t> pcm(static_cast<size_t>(m_data.size()) / 2);
-        std::memcpy(pcm.data(), m_data.constData(), pcm.size() * 2);
+        if (!pcm.empty()) {
+            std::memcpy(pcm.data(), m_data.constData(), pcm.size() * 2);
+        }
         return pcm;
     }
 
