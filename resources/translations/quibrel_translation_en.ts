@@ -36,6 +36,14 @@
         <translation>Unable to connect. Check your connection and try again.</translation>
     </message>
     <message>
+        <source>System audio capture stopped. Start again to continue.</source>
+        <translation>System audio capture stopped. Start again to continue.</translation>
+    </message>
+    <message>
+        <source>This session has ended. Start a new session to continue.</source>
+        <translation>This session has ended. Start a new session to continue.</translation>
+    </message>
+    <message>
         <source>Unable to open this media file.</source>
         <translation>Unable to open this media file.</translation>
     </message>

@@ -1,0 +1,3 @@
+#include "platform/RoomBackend.h"
+
+RoomBackend::~RoomBackend() = default;

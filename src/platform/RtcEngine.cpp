@@ -1,0 +1,3 @@
+#include "platform/RtcEngine.h"
+
+RtcEngine::~RtcEngine() = default;

@@ -1,0 +1,3 @@
+#include "platform/RtmClient.h"
+
+RtmClient::~RtmClient() = default;
