@@ -1,0 +1,314 @@
+// The system-audio capture on a real sound server: the test session's PulseAudio, whose default
+// output is a null sink that `paplay` plays into, and private servers that a test starts, empties or
+// kills without disturbing anyone else.
+#include "translation/SystemAudioCapture.h"
+
+#include "core/TranslationServiceError.h"
+#include "platform/linux/PulseSystemAudioSource.h"
+#include "support/AwaitTask.h"
+#include "support/MediaFixtures.h"
+#include "translation/SystemAudioStreamError.h"
+
+#include <QDir>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <pthread.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
+#include <cstring>
+#include <mutex>
+#include <vector>
+
+namespace {
+
+using Steady = std::chrono::steady_clock;
+
+bool installed(const char* program)
+{
+    return !QStandardPaths::findExecutable(QString::fromLatin1(program)).isEmpty();
+}
+
+bool serverAnswers(const QString& address = {})
+{
+    QProcess pactl;
+    QStringList arguments;
+    if (!address.isEmpty()) {
+        arguments << QStringLiteral("--server=%1").arg(address);
+    }
+    pactl.start(QStringLiteral("pactl"), arguments << QStringLiteral("info"));
+    return pactl.waitForFinished(5000) && pactl.exitStatus() == QProcess::NormalExit && pactl.exitCode() == 0;
+}
+
+// A PulseAudio server of the test's own, with or without an output. It has a runtime directory and
+// HOME of its own, and no session bus, whose names the test session's server already holds.
+class PrivateSoundServer
+{
+public:
+    explicit PrivateSoundServer(bool withOutput)
+    {
+        if (!m_folder.isValid()) {
+            return;
+        }
+        QDir(m_folder.path()).mkpath(QStringLiteral("home"));
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), m_folder.path());
+        environment.insert(QStringLiteral("HOME"), m_folder.filePath(QStringLiteral("home")));
+        environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"),
+                           QStringLiteral("unix:path=%1").arg(m_folder.filePath(QStringLiteral("no-bus"))));
+        m_process.setProcessEnvironment(environment);
+        m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        QStringList arguments{QStringLiteral("--daemonize=no"),
+                              QStringLiteral("--exit-idle-time=-1"),
+                              QStringLiteral("--disallow-exit"),
+                              QStringLiteral("-n"),
+                              QStringLiteral("--use-pid-file=no"),
+                              QStringLiteral("--log-level=error"),
+                              QStringLiteral("--load=module-native-protocol-unix socket=%1 auth-anonymous=1")
+                                  .arg(m_folder.filePath(QStringLiteral("native")))};
+        if (withOutput) {
+            arguments << QStringLiteral("--load=module-null-sink sink_name=private rate=48000");
+        }
+        m_process.start(QStringLiteral("pulseaudio"), arguments);
+        if (!m_process.waitForStarted(5000)) {
+            return;
+        }
+        m_ready = QTest::qWaitFor([this] { return serverAnswers(address()); }, 10000);
+    }
+
+    ~PrivateSoundServer() { kill(); }
+
+    bool ready() const { return m_ready; }
+    QString address() const { return QStringLiteral("unix:") + m_folder.filePath(QStringLiteral("native")); }
+
+    void kill()
+    {
+        if (m_process.state() != QProcess::NotRunning) {
+            m_process.kill();
+            m_process.waitForFinished(5000);
+        }
+    }
+
+private:
+    QTemporaryDir m_folder;
+    QProcess m_process;
+    bool m_ready = false;
+};
+
+// What reached onPCM on the capture thread: the samples, and when each chunk came with the count
+// of samples up to and including it.
+class PcmLog
+{
+public:
+    struct Arrival
+    {
+        Steady::time_point time;
+        size_t samples;
+    };
+
+    void add(const QByteArray& pcm)
+    {
+        std::lock_guard lock(m_mutex);
+        if (m_threadName.empty()) {
+            char name[32] = {};
+            pthread_getname_np(pthread_self(), name, sizeof name);
+            m_threadName = name;
+        }
+        const size_t at = m_samples.size();
+        m_samples.resize(at + static_cast<size_t>(pcm.size()) / 2);
+        std::memcpy(m_samples.data() + at, pcm.constData(), static_cast<size_t>(pcm.size()));
+        m_arrivals.push_back({Steady::now(), m_samples.size()});
+    }
+
+    std::vector<std::int16_t> samples() const
+    {
+        std::lock_guard lock(m_mutex);
+        return m_samples;
+    }
+    std::vector<Arrival> arrivals() const
+    {
+        std::lock_guard lock(m_mutex);
+        return m_arrivals;
+    }
+    size_t count() const
+    {
+        std::lock_guard lock(m_mutex);
+        return m_samples.size();
+    }
+    std::string threadName() const
+    {
+        std::lock_guard lock(m_mutex);
+        return m_threadName;
+    }
+
+private:
+    mutable std::mutex m_mutex;
+    std::vector<std::int16_t> m_samples;
+    std::vector<Arrival> m_arrivals;
+    std::string m_threadName;
+};
+
+// Where the first 100 ms block louder than silence begins; npos when none is.
+size_t firstLoudBlock(const std::vector<std::int16_t>& pcm)
+{
+    constexpr size_t block = 1600;
+    for (size_t start = 0; start + block <= pcm.size(); start += block) {
+        const auto [low, high] = std::minmax_element(pcm.begin() + start, pcm.begin() + start + block);
+        if (*high > 1000 || *low < -1000) {
+            return start;
+        }
+    }
+    return std::string::npos;
+}
+
+// The frequency of a tone at 16 kHz, from its zero crossings.
+double frequency(const std::vector<std::int16_t>& pcm, size_t from, size_t to)
+{
+    int crossings = 0;
+    for (size_t i = from + 1; i < to; ++i) {
+        if ((pcm[i - 1] < 0) != (pcm[i] < 0)) {
+            ++crossings;
+        }
+    }
+    return crossings / 2.0 / (static_cast<double>(to - from) / 16000);
+}
+
+std::unique_ptr<SystemAudioCapture> makeCapture(PcmLog& log, const QString& server = {})
+{
+    auto capture = std::make_unique<SystemAudioCapture>(std::make_unique<PulseSystemAudioSource>(server));
+    capture->onPCM = [&log](const QByteArray& pcm) { log.add(pcm); };
+    return capture;
+}
+
+TEST(SystemAudioCapturePulseTest, AToneThatPlaysReachesOnPcmAt16000SamplesASecond)
+{
+    if (!installed("paplay") || !installed("ffmpeg") || !serverAnswers()) {
+        GTEST_SKIP() << "no PulseAudio server, paplay or ffmpeg in this session";
+    }
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString tone = folder.filePath(QStringLiteral("tone.wav"));
+    ASSERT_TRUE(runFfmpeg({QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+                           QStringLiteral("sine=frequency=440:sample_rate=48000:duration=10"), tone}));
+
+    PcmLog log;
+    const std::unique_ptr<SystemAudioCapture> capture = makeCapture(log);
+    awaitTask(capture->start());
+    awaitTask(capture->startCapturing());
+
+    QProcess player;
+    player.start(QStringLiteral("paplay"), {QStringLiteral("--latency-msec=20"), tone});
+    ASSERT_TRUE(player.waitForStarted(5000));
+    // The monitor hears the tone a second or two after playback begins.
+    size_t loudFrom = std::string::npos;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            loudFrom = firstLoudBlock(log.samples());
+            return loudFrom != std::string::npos;
+        },
+        15000))
+        << "the tone never reached onPCM";
+    const size_t measuredFrom = log.arrivals().size() - 1;
+    QTest::qWait(3000);
+
+    const std::vector<PcmLog::Arrival> arrivals = log.arrivals();
+    const PcmLog::Arrival first = arrivals[measuredFrom];
+    const PcmLog::Arrival last = arrivals.back();
+    const double seconds = std::chrono::duration<double>(last.time - first.time).count();
+    ASSERT_GT(seconds, 2.5);
+    EXPECT_NEAR((last.samples - first.samples) / seconds, 16000, 800);
+
+    const std::vector<std::int16_t> pcm = log.samples();
+    // A block past the tone's start, where it plays steadily.
+    const size_t from = loudFrom + 3200;
+    ASSERT_GT(pcm.size(), from + 16000);
+    EXPECT_NEAR(frequency(pcm, from, from + 16000), 440, 22);
+    EXPECT_EQ(log.threadName().rfind("Quibrel.system", 0), 0u) << log.threadName();
+
+    // Stopped while the tone still plays: not one more chunk.
+    awaitTask(capture->stop());
+    const size_t stoppedAt = log.count();
+    QTest::qWait(300);
+    EXPECT_EQ(log.count(), stoppedAt);
+    EXPECT_EQ(player.state(), QProcess::Running) << "the tone ended before the capture stopped";
+    player.kill();
+    player.waitForFinished(5000);
+}
+
+struct MissingOutputCase
+{
+    const char* name;
+    bool serverRuns;
+};
+
+class SystemAudioCapturePulseMissingTest : public ::testing::TestWithParam<MissingOutputCase>
+{
+};
+
+TEST_P(SystemAudioCapturePulseMissingTest, FailsWithTheNetworkError)
+{
+    if (!installed("pulseaudio") || !installed("pactl")) {
+        GTEST_SKIP() << "PulseAudio is not installed";
+    }
+    // A server with no output at all, or no server behind the address.
+    PrivateSoundServer server(false);
+    ASSERT_TRUE(server.ready());
+    if (!GetParam().serverRuns) {
+        server.kill();
+    }
+    PcmLog log;
+    const std::unique_ptr<SystemAudioCapture> capture = makeCapture(log, server.address());
+    try {
+        awaitTask(capture->start());
+        FAIL() << "start succeeded";
+    } catch (const TranslationServiceError& error) {
+        EXPECT_EQ(error, TranslationServiceError::network());
+    }
+    awaitTask(capture->stop());
+}
+
+INSTANTIATE_TEST_SUITE_P(Servers, SystemAudioCapturePulseMissingTest,
+                         ::testing::Values(MissingOutputCase{"noOutput", true}, MissingOutputCase{"noServer", false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(SystemAudioCapturePulseTest, AServerThatGoesAwayReportsTheStreamStopped)
+{
+    if (!installed("pulseaudio") || !installed("pactl")) {
+        GTEST_SKIP() << "PulseAudio is not installed";
+    }
+    PrivateSoundServer server(true);
+    ASSERT_TRUE(server.ready());
+    PcmLog log;
+    const std::unique_ptr<SystemAudioCapture> capture = makeCapture(log, server.address());
+    std::vector<std::exception_ptr> failures;
+    capture->onFailure = [&failures](std::exception_ptr error) { failures.push_back(error); };
+    awaitTask(capture->start());
+    awaitTask(capture->startCapturing());
+    // An idle output's monitor still runs: its silence shows that the capture is live.
+    ASSERT_TRUE(QTest::qWaitFor([&log] { return log.count() > 1600; }, 10000));
+
+    server.kill();
+    ASSERT_TRUE(QTest::qWaitFor([&failures] { return !failures.empty(); }, 10000));
+    try {
+        std::rethrow_exception(failures.front());
+    } catch (const SystemAudioStreamError& error) {
+        EXPECT_FALSE(error.detail.isEmpty());
+    } catch (...) {
+        ADD_FAILURE() << "not the stream's error";
+    }
+
+    awaitTask(capture->stop());
+    const size_t stoppedAt = log.count();
+    QTest::qWait(200);
+    EXPECT_EQ(log.count(), stoppedAt);
+    EXPECT_EQ(failures.size(), 1u);
+}
+
+} // namespace
