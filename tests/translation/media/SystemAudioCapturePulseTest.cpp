@@ -25,6 +25,7 @@
 #include <cstdint>
 #include <cstring>
 #include <mutex>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -36,23 +37,32 @@ bool installed(const char* program)
     return !QStandardPaths::findExecutable(QString::fromLatin1(program)).isEmpty();
 }
 
-bool serverAnswers(const QString& address = {})
+// Runs pactl against the server at `address` (the session's when empty); its output, or none when it
+// failed.
+std::optional<QByteArray> pactl(const QString& address, QStringList arguments)
 {
-    QProcess pactl;
-    QStringList arguments;
+    QProcess process;
     if (!address.isEmpty()) {
-        arguments << QStringLiteral("--server=%1").arg(address);
+        arguments.prepend(QStringLiteral("--server=%1").arg(address));
     }
-    pactl.start(QStringLiteral("pactl"), arguments << QStringLiteral("info"));
-    return pactl.waitForFinished(5000) && pactl.exitStatus() == QProcess::NormalExit && pactl.exitCode() == 0;
+    process.start(QStringLiteral("pactl"), arguments);
+    if (!process.waitForFinished(5000) || process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0) {
+        return std::nullopt;
+    }
+    return process.readAllStandardOutput();
 }
 
-// A PulseAudio server of the test's own, with or without an output. It has a runtime directory and
-// HOME of its own, and no session bus, whose names the test session's server already holds.
+bool serverAnswers(const QString& address = {})
+{
+    return pactl(address, {QStringLiteral("info")}).has_value();
+}
+
+// A PulseAudio server of the test's own, with no output until the test adds one. It has a runtime
+// directory and HOME of its own, and no session bus, whose names the test session's server holds.
 class PrivateSoundServer
 {
 public:
-    explicit PrivateSoundServer(bool withOutput)
+    PrivateSoundServer()
     {
         if (!m_folder.isValid()) {
             return;
@@ -65,18 +75,12 @@ public:
                            QStringLiteral("unix:path=%1").arg(m_folder.filePath(QStringLiteral("no-bus"))));
         m_process.setProcessEnvironment(environment);
         m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        QStringList arguments{QStringLiteral("--daemonize=no"),
-                              QStringLiteral("--exit-idle-time=-1"),
-                              QStringLiteral("--disallow-exit"),
-                              QStringLiteral("-n"),
-                              QStringLiteral("--use-pid-file=no"),
-                              QStringLiteral("--log-level=error"),
-                              QStringLiteral("--load=module-native-protocol-unix socket=%1 auth-anonymous=1")
-                                  .arg(m_folder.filePath(QStringLiteral("native")))};
-        if (withOutput) {
-            arguments << QStringLiteral("--load=module-null-sink sink_name=private rate=48000");
-        }
-        m_process.start(QStringLiteral("pulseaudio"), arguments);
+        m_process.start(QStringLiteral("pulseaudio"),
+                        {QStringLiteral("--daemonize=no"), QStringLiteral("--exit-idle-time=-1"),
+                         QStringLiteral("--disallow-exit"), QStringLiteral("-n"), QStringLiteral("--use-pid-file=no"),
+                         QStringLiteral("--log-level=error"),
+                         QStringLiteral("--load=module-native-protocol-unix socket=%1 auth-anonymous=1")
+                             .arg(m_folder.filePath(QStringLiteral("native")))});
         if (!m_process.waitForStarted(5000)) {
             return;
         }
@@ -87,6 +91,25 @@ public:
 
     bool ready() const { return m_ready; }
     QString address() const { return QStringLiteral("unix:") + m_folder.filePath(QStringLiteral("native")); }
+
+    // Adds a null sink; gives its module's index, or -1.
+    int addOutput(const QString& name)
+    {
+        const std::optional<QByteArray> index =
+            pactl(address(), {QStringLiteral("load-module"), QStringLiteral("module-null-sink"),
+                              QStringLiteral("sink_name=%1").arg(name), QStringLiteral("rate=48000")});
+        bool ok = false;
+        const int module = index ? index->trimmed().toInt(&ok) : -1;
+        return ok ? module : -1;
+    }
+    bool removeOutput(int module)
+    {
+        return pactl(address(), {QStringLiteral("unload-module"), QString::number(module)}).has_value();
+    }
+    bool setDefaultOutput(const QString& name)
+    {
+        return pactl(address(), {QStringLiteral("set-default-sink"), name}).has_value();
+    }
 
     void kill()
     {
@@ -258,7 +281,7 @@ TEST_P(SystemAudioCapturePulseMissingTest, FailsWithTheNetworkError)
         GTEST_SKIP() << "PulseAudio is not installed";
     }
     // A server with no output at all, or no server behind the address.
-    PrivateSoundServer server(false);
+    PrivateSoundServer server;
     ASSERT_TRUE(server.ready());
     if (!GetParam().serverRuns) {
         server.kill();
@@ -278,13 +301,30 @@ INSTANTIATE_TEST_SUITE_P(Servers, SystemAudioCapturePulseMissingTest,
                          ::testing::Values(MissingOutputCase{"noOutput", true}, MissingOutputCase{"noServer", false}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST(SystemAudioCapturePulseTest, AServerThatGoesAwayReportsTheStreamStopped)
+enum class Loss
+{
+    serverKilled,
+    outputRemoved,
+};
+
+class SystemAudioCapturePulseLossTest : public ::testing::TestWithParam<Loss>
+{
+};
+
+// The server goes away, or the output being recorded does while another remains: the capture
+// reports it rather than going silent or recording the other output.
+TEST_P(SystemAudioCapturePulseLossTest, IsReportedOnceAsTheStreamStopping)
 {
     if (!installed("pulseaudio") || !installed("pactl")) {
         GTEST_SKIP() << "PulseAudio is not installed";
     }
-    PrivateSoundServer server(true);
+    PrivateSoundServer server;
     ASSERT_TRUE(server.ready());
+    const int recorded = server.addOutput(QStringLiteral("recorded"));
+    ASSERT_GE(recorded, 0);
+    ASSERT_GE(server.addOutput(QStringLiteral("other")), 0);
+    ASSERT_TRUE(server.setDefaultOutput(QStringLiteral("recorded")));
+
     PcmLog log;
     const std::unique_ptr<SystemAudioCapture> capture = makeCapture(log, server.address());
     std::vector<std::exception_ptr> failures;
@@ -294,7 +334,11 @@ TEST(SystemAudioCapturePulseTest, AServerThatGoesAwayReportsTheStreamStopped)
     // An idle output's monitor still runs: its silence shows that the capture is live.
     ASSERT_TRUE(QTest::qWaitFor([&log] { return log.count() > 1600; }, 10000));
 
-    server.kill();
+    if (GetParam() == Loss::serverKilled) {
+        server.kill();
+    } else {
+        ASSERT_TRUE(server.removeOutput(recorded));
+    }
     ASSERT_TRUE(QTest::qWaitFor([&failures] { return !failures.empty(); }, 10000));
     try {
         std::rethrow_exception(failures.front());
@@ -304,11 +348,16 @@ TEST(SystemAudioCapturePulseTest, AServerThatGoesAwayReportsTheStreamStopped)
         ADD_FAILURE() << "not the stream's error";
     }
 
+    const size_t lostAt = log.count();
+    QTest::qWait(300);
+    EXPECT_EQ(log.count(), lostAt) << "the capture went on recording";
     awaitTask(capture->stop());
-    const size_t stoppedAt = log.count();
-    QTest::qWait(200);
-    EXPECT_EQ(log.count(), stoppedAt);
     EXPECT_EQ(failures.size(), 1u);
 }
+
+INSTANTIATE_TEST_SUITE_P(Losses, SystemAudioCapturePulseLossTest,
+                         ::testing::Values(Loss::serverKilled, Loss::outputRemoved), [](const auto& info) {
+                             return std::string(info.param == Loss::serverKilled ? "serverKilled" : "outputRemoved");
+                         });
 
 } // namespace
