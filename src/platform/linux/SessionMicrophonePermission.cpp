@@ -1,0 +1,6 @@
+#include "platform/linux/SessionMicrophonePermission.h"
+
+bool SessionMicrophonePermission::isAuthorized()
+{
+    return true;
+}
