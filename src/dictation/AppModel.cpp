@@ -1,0 +1,770 @@
+#include "dictation/AppModel.h"
+
+#include "core/Background.h"
+#include "core/DictationTexts.h"
+#include "core/ErrorAs.h"
+#include "core/InputCapabilities.h"
+#include "core/InputFailure.h"
+#include "core/InputLanguages.h"
+#include "core/InputRequest.h"
+#include "core/InputStrings.h"
+#include "core/UserDefaults.h"
+#include "core/UuidText.h"
+#include "core/WrenikRefreshError.h"
+#include "dictation/ErrorDescription.h"
+#include "dictation/GlobalShortcut.h"
+#include "dictation/MacAudioRecorder.h"
+#include "platform/Clipboard.h"
+#include "platform/LoginItemService.h"
+#include "service/MacClientTelemetry.h"
+#include "service/MacIdentity.h"
+#include "store/InputCredentialStore.h"
+#include "store/InputRepository.h"
+#include "store/InputSharedStorage.h"
+#include "translation/TranslationModel.h"
+#include "updates/AppUpdates.h"
+
+#include <QSettings>
+
+namespace {
+
+QString text(const char* key)
+{
+    return DictationTexts::localized(key);
+}
+
+} // namespace
+
+QString AppModel::rawValue(Page page)
+{
+    switch (page) {
+    case Page::home:
+        return QStringLiteral("home");
+    case Page::translation:
+        return QStringLiteral("translation");
+    case Page::crossApp:
+        return QStringLiteral("crossApp");
+    case Page::localVideo:
+        return QStringLiteral("localVideo");
+    case Page::history:
+        return QStringLiteral("history");
+    case Page::inputHistory:
+        return QStringLiteral("inputHistory");
+    case Page::dictionary:
+        return QStringLiteral("dictionary");
+    case Page::snippets:
+        return QStringLiteral("snippets");
+    case Page::settings:
+        return QStringLiteral("settings");
+    case Page::account:
+        return QStringLiteral("account");
+    }
+    return {};
+}
+
+QString AppModel::title(Page page)
+{
+    switch (page) {
+    case Page::home:
+        return text(QT_TRANSLATE_NOOP("Dictation", "Keyboard translation"));
+    case Page::translation:
+        return text(QT_TRANSLATE_NOOP("Dictation", "Real-time translation"));
+    case Page::crossApp:
+        return text(QT_TRANSLATE_NOOP("Dictation", "Cross-App Translation"));
+    case Page::localVideo:
+        return text(QT_TRANSLATE_NOOP("Dictation", "Local video translation"));
+    case Page::history:
+        return text(QT_TRANSLATE_NOOP("Dictation", "History"));
+    case Page::inputHistory:
+        // The input history screen's own title, from the voice-input core's texts.
+        return InputStrings::localized(QT_TRANSLATE_NOOP("VoiceInputCore", "Input history"));
+    case Page::dictionary:
+        return text(QT_TRANSLATE_NOOP("Dictation", "Dictionary"));
+    case Page::snippets:
+        return text(QT_TRANSLATE_NOOP("Dictation", "Shortcuts"));
+    case Page::settings:
+        return text(QT_TRANSLATE_NOOP("Dictation", "Settings"));
+    case Page::account:
+        return text(QT_TRANSLATE_NOOP("Dictation", "Account"));
+    }
+    return {};
+}
+
+QString AppModel::systemImage(Page page)
+{
+    switch (page) {
+    case Page::home:
+        return QStringLiteral("keyboard");
+    case Page::translation:
+        return QStringLiteral("mic.fill");
+    case Page::crossApp:
+        return QStringLiteral("play.tv.fill");
+    case Page::localVideo:
+        return QStringLiteral("film.fill");
+    case Page::history:
+        return QStringLiteral("clock");
+    case Page::inputHistory:
+        return QStringLiteral("text.bubble");
+    case Page::dictionary:
+        return QStringLiteral("character.book.closed");
+    case Page::snippets:
+        return QStringLiteral("text.badge.plus");
+    case Page::settings:
+        return QStringLiteral("gear");
+    case Page::account:
+        return QStringLiteral("person.crop.circle");
+    }
+    return {};
+}
+
+bool AppModel::isInputPage(Page page)
+{
+    return page == Page::inputHistory || page == Page::dictionary || page == Page::snippets;
+}
+
+QString AppModel::metricsKey(const QUuid& user)
+{
+    return metricsKeyPrefix.toString() + UuidText::format(user);
+}
+
+QString AppModel::inputGuideKey(const QUuid& user)
+{
+    return inputGuideKeyPrefix.toString() + UuidText::format(user);
+}
+
+AppModel::AppModel(Services services, QObject* parent) : QObject(parent), m_services(std::move(services))
+{
+    QSettings& settings = *m_services.settings;
+
+    // The stored choices are read into the fields directly: their setters would write them back.
+    m_showBar = UserDefaults::boolean(settings, showBarKey).value_or(true);
+    const QVariant storedShortcut = settings.value(shortcutKey.toString());
+    if (storedShortcut.typeId() == QMetaType::QString) {
+        m_shortcutChoice =
+            shortcutChoiceFromRawValue(storedShortcut.toString()).value_or(ShortcutChoice::controlOption);
+    }
+    m_launchAtLogin = m_services.loginItem && m_services.loginItem->status() == LoginItemService::Status::enabled;
+
+    if (m_services.telemetry) {
+        m_services.telemetry->setEnabled(true);
+        m_services.telemetry->sendProbeIfRequested();
+    }
+
+    const QPointer<AppModel> self(this);
+    m_services.translations->canStart = [self] { return self && self->translationMayStart(); };
+    connect(m_services.translations.get(), &TranslationModel::changed, this, [this] {
+        emit translationsChanged();
+        // After the translation model has stored its new state: the bar hides while live
+        // translation runs.
+        QMetaObject::invokeMethod(
+            this, [this] { callPresentationChanged(); }, Qt::QueuedConnection);
+    });
+
+    GlobalShortcut& shortcut = *m_services.shortcut;
+    shortcut.setChoice(m_shortcutChoice);
+    shortcut.onAction = [self](DictationGesture::Action action) {
+        if (self) {
+            self->handleShortcutAction(action);
+        }
+    };
+    shortcut.onTranslateSelection = [self] {
+        if (self) {
+            self->translateSelection();
+        }
+    };
+
+    MacAudioRecorder& recorder = *m_services.recorder;
+    recorder.onLimit = [self] {
+        if (self) {
+            self->finishDictation();
+        }
+    };
+    recorder.onFailure = [self](std::exception_ptr error) {
+        if (self) {
+            self->recorderFailed(std::move(error));
+        }
+    };
+
+    startUp();
+}
+
+AppModel::~AppModel()
+{
+    // The engines may outlive the model (they are shared with the composition root): their
+    // callbacks must not reach it any more.
+    m_services.translations->canStart = nullptr;
+    m_services.shortcut->onAction = nullptr;
+    m_services.shortcut->onTranslateSelection = nullptr;
+    m_services.recorder->onLimit = nullptr;
+    m_services.recorder->onFailure = nullptr;
+}
+
+QCoro::Task<void> AppModel::startUp()
+{
+    const QPointer<AppModel> self(this);
+    auto refreshing = refreshPermissions();
+    co_await refreshing;
+    if (!self) {
+        co_return;
+    }
+    auto restoring = restoreSession();
+    co_await restoring;
+    if (!self) {
+        co_return;
+    }
+    m_startingUp = false;
+    emit startupFinished();
+}
+
+QCoro::Task<void> AppModel::restoreSession()
+{
+    const QPointer<AppModel> self(this);
+    const std::shared_ptr<InputCredentialStore> store = m_services.credentialStore;
+    auto reading = Background::run([store] { return store->read(); });
+    const InputCredentialStore::Read stored = co_await reading;
+    if (!self) {
+        co_return;
+    }
+
+    if (stored.status == InputCredentialStore::ReadStatus::unavailable) {
+        // A keyring that is locked or unreachable says nothing about the session it holds: deleting
+        // it now would sign the user out for good. This run goes on signed out, and the next start
+        // with a readable keyring restores the session.
+        setMessage(text(QT_TRANSLATE_NOOP(
+            "Dictation",
+            "Your keyring could not be read, so you are not signed in. Unlock it, then restart Quibrel.")));
+    } else if (stored.credentials) {
+        const InputCredentials& credentials = *stored.credentials;
+        const std::optional<bool> isGuest = UserDefaults::boolean(*m_services.settings, accountIsGuestKey);
+        const double now = double(m_services.clock->now().toMSecsSinceEpoch()) / 1000.0;
+        if (MacIdentity::canRestoreSession(credentials, isGuest, now)) {
+            auto opening = openUserStore(credentials.userId);
+            co_await opening;
+            if (!self) {
+                co_return;
+            }
+            auto refreshing = refreshCapabilities();
+            Q_UNUSED(refreshing);
+            co_return;
+        }
+    }
+
+    if (stored.status != InputCredentialStore::ReadStatus::unavailable) {
+        auto clearing = Background::run([store] { store->clear(); });
+        try {
+            co_await clearing;
+        } catch (...) {
+            if (self) {
+                setMessage(ErrorDescription::localized(std::current_exception()));
+            }
+        }
+        if (!self) {
+            co_return;
+        }
+    }
+    setPage(Page::account);
+    if (UserDefaults::boolean(*m_services.settings, productGuideKey) != true) {
+        setProductJourney(ProductJourney{});
+    }
+}
+
+// Published state.
+
+void AppModel::setPage(Page page)
+{
+    if (m_page == page) {
+        return;
+    }
+    m_page = page;
+    emit pageChanged();
+}
+
+void AppModel::setInputJourney(const std::optional<InputJourney>& journey)
+{
+    if (m_inputJourney == journey) {
+        return;
+    }
+    m_inputJourney = journey;
+    emit inputJourneyChanged();
+}
+
+void AppModel::setProductJourney(const std::optional<ProductJourney>& journey)
+{
+    if (m_productJourney == journey) {
+        return;
+    }
+    m_productJourney = journey;
+    emit productJourneyChanged();
+}
+
+void AppModel::setMessage(const std::optional<QString>& message)
+{
+    if (m_message == message) {
+        return;
+    }
+    m_message = message;
+    emit messageChanged();
+}
+
+void AppModel::setShowInputFailure(bool show)
+{
+    if (m_showInputFailure == show) {
+        return;
+    }
+    m_showInputFailure = show;
+    emit showInputFailureChanged();
+}
+
+void AppModel::setPracticeText(const QString& text)
+{
+    if (m_practiceText == text) {
+        return;
+    }
+    m_practiceText = text;
+    emit practiceTextChanged();
+}
+
+void AppModel::setShowLastResult(bool show)
+{
+    setLastResult(m_lastText, m_lastTranscript, show);
+}
+
+void AppModel::setShowBar(bool show)
+{
+    m_services.settings->setValue(showBarKey.toString(), show);
+    if (m_showBar != show) {
+        m_showBar = show;
+        emit showBarChanged();
+    }
+    callPresentationChanged();
+}
+
+void AppModel::setShortcutChoice(ShortcutChoice choice)
+{
+    // Every assignment reaches the shortcut, which drops a gesture in progress.
+    m_services.shortcut->setChoice(choice);
+    m_services.settings->setValue(shortcutKey.toString(), ::rawValue(choice));
+    if (m_shortcutChoice != choice) {
+        m_shortcutChoice = choice;
+        emit shortcutChoiceChanged();
+    }
+}
+
+void AppModel::setPhase(DictationPhase phase)
+{
+    if (m_phase == phase) {
+        return;
+    }
+    m_phase = phase;
+    emit phaseChanged();
+}
+
+void AppModel::setUserID(const std::optional<QUuid>& user)
+{
+    if (m_userID != user) {
+        m_userID = user;
+        emit userIDChanged();
+    }
+    callPresentationChanged();
+}
+
+void AppModel::setCache(const InputCache& cache)
+{
+    m_cache = cache;
+    emit cacheChanged();
+}
+
+void AppModel::setProductivity(const InputProductivity& productivity)
+{
+    if (m_productivity == productivity) {
+        return;
+    }
+    m_productivity = productivity;
+    emit productivityChanged();
+}
+
+void AppModel::setInputIssue(const std::optional<InputIssue>& issue)
+{
+    if (m_inputIssue == issue) {
+        return;
+    }
+    m_inputIssue = issue;
+    emit inputIssueChanged();
+}
+
+void AppModel::setAccountBusy(bool busy)
+{
+    if (m_accountBusy == busy) {
+        return;
+    }
+    m_accountBusy = busy;
+    emit accountBusyChanged();
+}
+
+void AppModel::setSyncBusy(bool busy)
+{
+    if (m_syncBusy == busy) {
+        return;
+    }
+    m_syncBusy = busy;
+    emit syncBusyChanged();
+}
+
+void AppModel::setFloatingBarExpanded(bool expanded)
+{
+    if (m_floatingBarExpanded == expanded) {
+        return;
+    }
+    m_floatingBarExpanded = expanded;
+    emit floatingBarExpandedChanged();
+}
+
+void AppModel::setLastResult(const QString& text, const QString& transcript, bool show)
+{
+    if (m_lastText == text && m_lastTranscript == transcript && m_showLastResult == show) {
+        return;
+    }
+    m_lastText = text;
+    m_lastTranscript = transcript;
+    m_showLastResult = show;
+    emit lastResultChanged();
+}
+
+// Computed values.
+
+OutputLanguage AppModel::outputLanguage() const
+{
+    if (isBusy(m_phase) && m_sessionPreferences) {
+        return m_sessionPreferences->output.language;
+    }
+    return m_cache.preferences.preferences.output.language;
+}
+
+QString AppModel::outputLanguageLabel() const
+{
+    const OutputLanguage language = outputLanguage();
+    if (language == OutputLanguage::preserveKind()) {
+        return InputStrings::original();
+    }
+    return InputLanguages::displayName(language.tag);
+}
+
+bool AppModel::barCollapsed() const
+{
+    return (m_phase == DictationPhase::idle || m_phase == DictationPhase::delivered) && !m_floatingBarExpanded;
+}
+
+bool AppModel::inputReady() const
+{
+    return m_userID.has_value() && inputPermissionsReady();
+}
+
+bool AppModel::hasSyncConflict() const
+{
+    for (const InputMutation& change : m_cache.outbox) {
+        if (change.conflict) {
+            return true;
+        }
+    }
+    return false;
+}
+
+bool AppModel::inputPermissionsReady() const
+{
+    return m_microphoneAllowed && m_accessibilityAllowed && m_shortcutAvailable;
+}
+
+bool AppModel::inputGuideCompleted() const
+{
+    return m_userID && UserDefaults::boolean(*m_services.settings, inputGuideKey(*m_userID)) == true;
+}
+
+bool AppModel::translationMayStart() const
+{
+    // A start whose permission check still runs counts as a dictation in progress.
+    return !isBusy(m_phase) && m_preflight != m_generation && !m_accountBusy && !m_services.updates->installing() &&
+           !m_productJourney && !m_inputJourney;
+}
+
+// The floating bar.
+
+void AppModel::setBarHovered(bool hovering)
+{
+    m_barHovered = hovering;
+    cancelBarCollapse();
+    if (hovering) {
+        if (!m_floatingBarExpanded) {
+            setFloatingBarExpanded(true);
+            callPresentationChanged();
+        }
+        return;
+    }
+    if (!m_barMenus.isEmpty() || m_barPopoverPresented) {
+        return;
+    }
+    CancellationSource collapse;
+    m_barCollapse = collapse;
+    auto collapsing = collapseBarLater(collapse.token());
+    Q_UNUSED(collapsing);
+}
+
+void AppModel::setBarPopoverPresented(bool presented)
+{
+    m_barPopoverPresented = presented;
+    if (!presented) {
+        setBarHovered(m_barHovered);
+        return;
+    }
+    cancelBarCollapse();
+    if (!m_floatingBarExpanded) {
+        setFloatingBarExpanded(true);
+        callPresentationChanged();
+    }
+}
+
+void AppModel::barMenuOpened(quintptr menu)
+{
+    if (!m_barHovered && m_barMenus.isEmpty()) {
+        return;
+    }
+    m_barMenus.insert(menu);
+    cancelBarCollapse();
+}
+
+bool AppModel::barMenuClosed(quintptr menu)
+{
+    return m_barMenus.remove(menu);
+}
+
+void AppModel::cancelBarCollapse()
+{
+    if (m_barCollapse) {
+        m_barCollapse->cancel();
+        m_barCollapse.reset();
+    }
+}
+
+QCoro::Task<void> AppModel::collapseBarLater(CancellationToken token)
+{
+    const QPointer<AppModel> self(this);
+    const std::shared_ptr<Clock> clock = m_services.clock;
+    try {
+        auto sleeping = clock->sleepFor(barCollapseDelay, token);
+        co_await sleeping;
+    } catch (...) {
+        co_return;
+    }
+    if (!self || token.isCancelled() || m_barHovered || !m_barMenus.isEmpty() || m_barPopoverPresented ||
+        !m_floatingBarExpanded) {
+        co_return;
+    }
+    m_barCollapse.reset();
+    setFloatingBarExpanded(false);
+    callPresentationChanged();
+}
+
+// Callbacks and helpers.
+
+void AppModel::callPresentationChanged() const
+{
+    if (presentationChanged) {
+        presentationChanged();
+    }
+}
+
+void AppModel::callShowWindow() const
+{
+    if (showWindow) {
+        showWindow();
+    }
+}
+
+void AppModel::resetShortcutGesture()
+{
+    m_services.shortcut->reset();
+}
+
+void AppModel::setShortcutActive(bool active)
+{
+    m_services.shortcut->setActive(active);
+}
+
+InputAPI AppModel::makeAPI(const QUuid& user) const
+{
+    return InputAPI(user, m_services.service, m_services.session);
+}
+
+void AppModel::copyText(const QString& text) const
+{
+    if (m_services.clipboard) {
+        m_services.clipboard->setText(text);
+    }
+}
+
+void AppModel::copyLastText()
+{
+    copyText(m_lastText);
+}
+
+void AppModel::copySupportDetails()
+{
+    if (!m_inputIssue) {
+        return;
+    }
+    QString details = m_inputIssue->supportText();
+    if (m_inputTelemetryID) {
+        details += QStringLiteral("\nEvent: ") + m_inputTelemetryID->toString(QUuid::WithoutBraces).toLower();
+    }
+    copyText(details);
+}
+
+// The account side.
+
+QCoro::Task<void> AppModel::openUserStore(QUuid user)
+{
+    const QPointer<AppModel> self(this);
+    m_services.translations->configure(user, false);
+
+    const std::optional<QString> root = m_services.storeRoot;
+    const std::shared_ptr<Clock> clock = m_services.clock;
+    std::optional<InputSharedStorage> storage;
+    try {
+        auto opening = Background::run([user, root, clock] { return InputSharedStorage(user, root, *clock); });
+        storage.emplace(co_await opening);
+    } catch (...) {
+        if (self) {
+            fail(std::current_exception());
+        }
+        co_return;
+    }
+    if (!self) {
+        co_return;
+    }
+
+    m_repository = std::make_shared<InputRepository>(*storage, makeAPI(user).sender(), clock);
+    setUserID(user);
+
+    const std::shared_ptr<InputRepository> repository = m_repository;
+    auto reading = repository->snapshot();
+    const InputCache stored = co_await reading;
+    if (!self || m_userID != user) {
+        co_return;
+    }
+    setCache(stored);
+
+    const QVariant metrics = m_services.settings->value(metricsKey(user));
+    std::optional<InputProductivity> productivity;
+    if (metrics.isValid()) {
+        productivity = InputProductivity::decode(metrics.toByteArray());
+    }
+    setProductivity(productivity.value_or(InputProductivity{}));
+}
+
+QCoro::Task<void> AppModel::refreshCapabilities()
+{
+    if (!m_repository || !m_userID) {
+        co_return;
+    }
+    const QUuid user = *m_userID;
+    if (m_syncBusy) {
+        m_syncAgain = true;
+        co_return;
+    }
+    setSyncBusy(true);
+
+    const QPointer<AppModel> self(this);
+    const std::shared_ptr<InputRepository> repository = m_repository;
+    const InputAPI api = makeAPI(user);
+    std::optional<InputCache> synced;
+    std::optional<InputCapabilities> capabilities;
+    std::exception_ptr error;
+    try {
+        auto syncing = repository->sync();
+        synced = co_await syncing;
+        auto asking = api.request<InputCapabilities>(InputRequest{.path = QStringLiteral("input-capabilities")});
+        capabilities = co_await asking;
+    } catch (...) {
+        error = std::current_exception();
+    }
+    if (!self) {
+        co_return;
+    }
+
+    if (!error) {
+        if (m_userID == user) {
+            setCache(*synced);
+            if (!capabilities->enabled) {
+                const InputFailure failure(
+                    capabilities->availabilityReason.value_or(QStringLiteral("INPUT_FEATURE_UNAVAILABLE")));
+                setMessage(failure.userMessage());
+            }
+        }
+    } else if (m_userID == user) {
+        auto checking = resetIfSessionEnded(error);
+        const bool ended = co_await checking;
+        if (!self) {
+            co_return;
+        }
+        if (!ended && m_userID == user) {
+            setMessage(ErrorDescription::localized(error));
+        }
+    }
+
+    setSyncBusy(false);
+    if (m_syncAgain) {
+        m_syncAgain = false;
+        auto again = refreshCapabilities();
+        Q_UNUSED(again);
+    }
+}
+
+QCoro::Task<bool> AppModel::resetIfSessionEnded(std::exception_ptr error)
+{
+    const auto refreshFailure = errorAs<WrenikRefreshError>(error);
+    if (!refreshFailure) {
+        co_return false;
+    }
+    const QPointer<AppModel> self(this);
+    const std::shared_ptr<InputCredentialStore> store = m_services.credentialStore;
+    bool cleared = false;
+    try {
+        auto clearing = Background::run([store, failure = *refreshFailure] { return store->clearIfRejected(failure); });
+        cleared = co_await clearing;
+    } catch (...) {
+        cleared = false;
+    }
+    if (!self || !cleared) {
+        co_return false;
+    }
+    resetAccount();
+    co_return true;
+}
+
+void AppModel::resetAccount()
+{
+    if (m_services.telemetry) {
+        m_services.telemetry->reset();
+    }
+    resetDictation();
+    // The Google sign-in of this program keeps no session of its own to sign out of: its tokens are
+    // exchanged once for the service's session and dropped.
+    m_repository.reset();
+    setUserID(std::nullopt);
+    setInputJourney(std::nullopt);
+    setProductivity(InputProductivity{});
+    setCache(InputCache{});
+    clearLastResult();
+    m_services.translations->configure(std::nullopt, false);
+    setPage(Page::account);
+    m_services.settings->remove(accountLabelKey.toString());
+    m_services.settings->remove(accountIsGuestKey.toString());
+}
+
+void AppModel::clearLastResult()
+{
+    if (m_expiry) {
+        m_expiry->cancel();
+        m_expiry.reset();
+    }
+    setLastResult(QString(), QString(), false);
+}

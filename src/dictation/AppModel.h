@@ -1,0 +1,418 @@
+#pragma once
+
+#include "core/CancellationToken.h"
+#include "core/Clock.h"
+#include "core/CreateInputJob.h"
+#include "core/InputIssue.h"
+#include "core/OutputLanguage.h"
+#include "dictation/DictationGesture.h"
+#include "dictation/DictationPhase.h"
+#include "dictation/InputJourney.h"
+#include "dictation/InputProductivity.h"
+#include "dictation/ProductJourney.h"
+#include "dictation/ShortcutChoice.h"
+#include "dictation/TextDelivery.h"
+#include "dictation/TextDestination.h"
+#include "service/InputAPI.h"
+#include "service/ServiceContext.h"
+#include "store/InputCache.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QSet>
+#include <QString>
+#include <QUuid>
+#include <qcoro/qcorotask.h>
+
+#include <array>
+#include <exception>
+#include <functional>
+#include <memory>
+#include <optional>
+
+class AppUpdates;
+class Clipboard;
+class GlobalShortcut;
+class InputCredentialStore;
+class InputRepository;
+class LoginItemService;
+class MacAudioRecorder;
+class MacClientTelemetry;
+class MacIdentity;
+class MacProviderSignIn;
+class MicrophonePermission;
+class QSettings;
+class TranslationModel;
+
+// The application's central state: every screen of voice input, settings, account and onboarding
+// reads its properties, and the shell drives it. One instance lives on the UI thread for the life of
+// the process. It holds the long-lived engines (translation sessions, updates, recorder, shortcut,
+// text delivery, provider sign-in), connects their callbacks to its own operations, and at start-up
+// either restores the stored session or leaves the application signed out on the account page.
+//
+// Every property announces its change through its signal. No operation throws: a failure ends as
+// `message` or as the shown `inputIssue`; an action refused because something is busy does nothing.
+//
+// Asynchronous work guards itself: a dictation's steps carry the dictation's generation and end
+// silently once it is no longer current, and every coroutine checks that the model still exists
+// after each suspension.
+class AppModel : public QObject
+{
+    Q_OBJECT
+    Q_PROPERTY(Page page READ page WRITE setPage NOTIFY pageChanged)
+    Q_PROPERTY(
+        std::optional<InputJourney> inputJourney READ inputJourney WRITE setInputJourney NOTIFY inputJourneyChanged)
+    Q_PROPERTY(std::optional<ProductJourney> productJourney READ productJourney WRITE setProductJourney NOTIFY
+                   productJourneyChanged)
+    Q_PROPERTY(InputProductivity productivity READ productivity NOTIFY productivityChanged)
+    Q_PROPERTY(DictationPhase phase READ phase NOTIFY phaseChanged)
+    Q_PROPERTY(std::optional<QUuid> userID READ userID NOTIFY userIDChanged)
+    Q_PROPERTY(InputCache cache READ cache NOTIFY cacheChanged)
+    Q_PROPERTY(std::optional<QString> message READ message WRITE setMessage NOTIFY messageChanged)
+    Q_PROPERTY(bool showInputFailure READ showInputFailure WRITE setShowInputFailure NOTIFY showInputFailureChanged)
+    Q_PROPERTY(std::optional<InputIssue> inputIssue READ inputIssue NOTIFY inputIssueChanged)
+    Q_PROPERTY(bool accountBusy READ accountBusy NOTIFY accountBusyChanged)
+    Q_PROPERTY(bool syncBusy READ syncBusy NOTIFY syncBusyChanged)
+    Q_PROPERTY(bool microphoneAllowed READ microphoneAllowed NOTIFY permissionsChanged)
+    Q_PROPERTY(bool accessibilityAllowed READ accessibilityAllowed NOTIFY permissionsChanged)
+    Q_PROPERTY(bool shortcutAvailable READ shortcutAvailable NOTIFY permissionsChanged)
+    Q_PROPERTY(QString practiceText READ practiceText WRITE setPracticeText NOTIFY practiceTextChanged)
+    Q_PROPERTY(QString lastText READ lastText NOTIFY lastResultChanged)
+    Q_PROPERTY(QString lastTranscript READ lastTranscript NOTIFY lastResultChanged)
+    Q_PROPERTY(bool showLastResult READ showLastResult WRITE setShowLastResult NOTIFY lastResultChanged)
+    Q_PROPERTY(bool floatingBarExpanded READ floatingBarExpanded NOTIFY floatingBarExpandedChanged)
+    Q_PROPERTY(bool showBar READ showBar WRITE setShowBar NOTIFY showBarChanged)
+    Q_PROPERTY(ShortcutChoice shortcutChoice READ shortcutChoice WRITE setShortcutChoice NOTIFY shortcutChoiceChanged)
+    Q_PROPERTY(bool launchAtLogin READ launchAtLogin NOTIFY launchAtLoginChanged)
+
+public:
+    // The sidebar pages, in the sidebar's order.
+    enum class Page
+    {
+        home,
+        translation,
+        crossApp,
+        localVideo,
+        history,
+        inputHistory,
+        dictionary,
+        snippets,
+        settings,
+        account,
+    };
+    Q_ENUM(Page)
+
+    static constexpr std::array<Page, 10> allPages{
+        Page::home,         Page::translation, Page::crossApp, Page::localVideo, Page::history,
+        Page::inputHistory, Page::dictionary,  Page::snippets, Page::settings,   Page::account};
+    // "crossApp", ...
+    static QString rawValue(Page page);
+    // The sidebar's title in the current locale's language.
+    static QString title(Page page);
+    // The name of the page's icon.
+    static QString systemImage(Page page);
+    // True for the three voice-input pages (input history, dictionary, snippets).
+    static bool isInputPage(Page page);
+
+    // The user-defaults keys.
+    static constexpr QStringView showBarKey = u"showBar";
+    static constexpr QStringView shortcutKey = u"shortcut";
+    static constexpr QStringView accountIsGuestKey = u"accountIsGuest";
+    static constexpr QStringView accountLabelKey = u"accountLabel";
+    static constexpr QStringView productGuideKey = u"product.guide.v1";
+    static constexpr QStringView metricsKeyPrefix = u"input.metrics.";
+    static constexpr QStringView inputGuideKeyPrefix = u"input.guide.v1.";
+    // "input.metrics." and "input.guide.v1." followed by the user id in upper case.
+    static QString metricsKey(const QUuid& user);
+    static QString inputGuideKey(const QUuid& user);
+
+    // The floating bar collapses this long after the pointer has left it.
+    static constexpr Clock::Duration barCollapseDelay = std::chrono::milliseconds(240);
+    // A recording shorter than this is dropped without a word.
+    static constexpr double shortestRecordingSeconds = 0.25;
+    // A failed dictation's input, and the last result, are kept this long.
+    static constexpr Clock::Duration keptInputLifetime = std::chrono::seconds(900);
+    static constexpr Clock::Duration resultLifetime = std::chrono::seconds(900);
+
+    // The input of the last submission: a text or a recording (a file of the recorder's folder).
+    struct PendingSubmission
+    {
+        std::optional<QString> text;
+        std::optional<QString> audio;
+    };
+    // The exact request a retry sends again.
+    struct Recovery
+    {
+        InputAPI api;
+        CreateInputJob request;
+        std::optional<QString> audio;
+    };
+
+    // Everything the model works with, made by the composition root (or by a test, with fakes).
+    struct Services
+    {
+        std::shared_ptr<QSettings> settings;
+        std::shared_ptr<Clock> clock;
+        std::shared_ptr<TranslationModel> translations;
+        std::shared_ptr<AppUpdates> updates;
+        std::shared_ptr<MacAudioRecorder> recorder;
+        std::shared_ptr<GlobalShortcut> shortcut;
+        std::shared_ptr<TextDelivery> delivery;
+        std::shared_ptr<MacProviderSignIn> providerLogin;
+        std::shared_ptr<MacClientTelemetry> telemetry;
+        std::shared_ptr<MacIdentity> identity;
+        // The stored session; every call blocks, so the model calls it in the background.
+        std::shared_ptr<InputCredentialStore> credentialStore;
+        std::shared_ptr<LoginItemService> loginItem;
+        std::shared_ptr<MicrophonePermission> microphonePermission;
+        // Where the copy operations put their text.
+        std::shared_ptr<Clipboard> clipboard;
+        // How the user's service clients (InputAPI) and repository are made.
+        ServiceContext service;
+        InputAPI::Services session;
+        // The shared store's root; none: the default one.
+        std::optional<QString> storeRoot;
+    };
+
+    // Runs the start-up: reads the defaults, wires the engines, switches telemetry on, then (in the
+    // background) refreshes the permissions and restores the stored session.
+    explicit AppModel(Services services, QObject* parent = nullptr);
+    ~AppModel() override;
+
+    // The permission refresh and the session restore of the start-up are still running.
+    bool isStartingUp() const { return m_startingUp; }
+
+    TranslationModel& translations() const { return *m_services.translations; }
+    AppUpdates& updates() const { return *m_services.updates; }
+    MacAudioRecorder& recorder() const { return *m_services.recorder; }
+    GlobalShortcut& shortcut() const { return *m_services.shortcut; }
+    TextDelivery& delivery() const { return *m_services.delivery; }
+    MacProviderSignIn& providerLogin() const { return *m_services.providerLogin; }
+
+    // Installed by the application delegate: bring the main window to the front; re-place and show
+    // or hide the floating bar after anything that decides its size or visibility may have changed.
+    std::function<void()> showWindow;
+    std::function<void()> presentationChanged;
+
+    // Published state.
+    Page page() const { return m_page; }
+    void setPage(Page page);
+    const std::optional<InputJourney>& inputJourney() const { return m_inputJourney; }
+    void setInputJourney(const std::optional<InputJourney>& journey);
+    const std::optional<ProductJourney>& productJourney() const { return m_productJourney; }
+    void setProductJourney(const std::optional<ProductJourney>& journey);
+    const InputProductivity& productivity() const { return m_productivity; }
+    DictationPhase phase() const { return m_phase; }
+    const std::optional<QUuid>& userID() const { return m_userID; }
+    const InputCache& cache() const { return m_cache; }
+    const std::optional<QString>& message() const { return m_message; }
+    void setMessage(const std::optional<QString>& message);
+    bool showInputFailure() const { return m_showInputFailure; }
+    void setShowInputFailure(bool show);
+    const std::optional<InputIssue>& inputIssue() const { return m_inputIssue; }
+    bool accountBusy() const { return m_accountBusy; }
+    bool syncBusy() const { return m_syncBusy; }
+    bool microphoneAllowed() const { return m_microphoneAllowed; }
+    bool accessibilityAllowed() const { return m_accessibilityAllowed; }
+    bool shortcutAvailable() const { return m_shortcutAvailable; }
+    const QString& practiceText() const { return m_practiceText; }
+    void setPracticeText(const QString& text);
+    const QString& lastText() const { return m_lastText; }
+    const QString& lastTranscript() const { return m_lastTranscript; }
+    bool showLastResult() const { return m_showLastResult; }
+    void setShowLastResult(bool show);
+    bool floatingBarExpanded() const { return m_floatingBarExpanded; }
+    // Persisted under "showBar".
+    bool showBar() const { return m_showBar; }
+    void setShowBar(bool show);
+    // Persisted under "shortcut" and handed to the shortcut (which drops its gesture).
+    ShortcutChoice shortcutChoice() const { return m_shortcutChoice; }
+    void setShortcutChoice(ShortcutChoice choice);
+    bool launchAtLogin() const { return m_launchAtLogin; }
+
+    // Values computed on every read.
+    // The output language in effect: the dictation's own copy while one runs, else the cached one.
+    OutputLanguage outputLanguage() const;
+    // "Original" for the default output language, else the language's name.
+    QString outputLanguageLabel() const;
+    // The bar is drawn collapsed: idle or delivered, and not expanded.
+    bool barCollapsed() const;
+    // Signed in, with microphone, accessibility and the shortcut available.
+    bool inputReady() const;
+    // A queued change of the cache conflicts with the service's version.
+    bool hasSyncConflict() const;
+    // Microphone, accessibility and the shortcut are all available.
+    bool inputPermissionsReady() const;
+    // The signed-in user has completed the voice-input guide; false when signed out.
+    bool inputGuideCompleted() const;
+
+    // The floating bar, driven by its hover tracking, popover and menus.
+    bool barHovered() const { return m_barHovered; }
+    bool barPopoverPresented() const { return m_barPopoverPresented; }
+    void setBarHovered(bool hovering);
+    void setBarPopoverPresented(bool presented);
+    void barMenuOpened(quintptr menu);
+    // A bar menu has stopped tracking; true when it was one of the open bar menus.
+    bool barMenuClosed(quintptr menu);
+
+    // Dictation control.
+    void handleShortcutAction(DictationGesture::Action action);
+    void startDictation(bool practice);
+    void finishDictation();
+    void resetDictation();
+    void translateSelection();
+    // Turns an error into the shown issue; no stage: derived from the phase.
+    void fail(std::exception_ptr error, std::optional<InputIssue::Stage> stage = std::nullopt);
+    void recorderFailed(std::exception_ptr error);
+    // Reads the microphone and accessibility permissions and starts or stops the shortcut.
+    QCoro::Task<void> refreshPermissions();
+
+    // The voice-input guide and the product tour.
+    void startInputJourney(bool force);
+    void finishInputJourney(bool completed);
+    void replayProductJourney();
+
+    void copyLastText();
+    void copySupportDetails();
+
+    // The kept input of a failed dictation.
+    void discardKeptInput();
+    bool hasKeptInput() const;
+
+    // The account side.
+    // Opens the user's store: configures translations for the user, opens the shared store and the
+    // repository, publishes the user, the cached copy and the productivity figures.
+    QCoro::Task<void> openUserStore(QUuid user);
+    // Synchronises the cache with the service, then reads the voice-input capabilities. One run at a
+    // time: requests during a run cause exactly one further run.
+    QCoro::Task<void> refreshCapabilities();
+    // Back to signed out: no user, no repository, default cache, account page.
+    void resetAccount();
+    // Resets the account when the error is a refresh failure that ended the stored session.
+    QCoro::Task<bool> resetIfSessionEnded(std::exception_ptr error);
+    void clearLastResult();
+
+signals:
+    void pageChanged();
+    void inputJourneyChanged();
+    void productJourneyChanged();
+    void productivityChanged();
+    void phaseChanged();
+    void userIDChanged();
+    void cacheChanged();
+    void messageChanged();
+    void showInputFailureChanged();
+    void inputIssueChanged();
+    void accountBusyChanged();
+    void syncBusyChanged();
+    void permissionsChanged();
+    void practiceTextChanged();
+    void lastResultChanged();
+    void floatingBarExpandedChanged();
+    void showBarChanged();
+    void shortcutChoiceChanged();
+    void launchAtLoginChanged();
+    // The translation model's state changed (views that show it through this model re-render).
+    void translationsChanged();
+    // The start-up's permission refresh and session restore have ended.
+    void startupFinished();
+
+private:
+    void startFromShortcut();
+    QCoro::Task<void> openInputJourney(bool force);
+    QCoro::Task<void> startUp();
+    QCoro::Task<void> restoreSession();
+    QCoro::Task<void> startDictationChecked(bool practice, QUuid generation);
+    QCoro::Task<void> finishRecording(QUuid generation);
+    QCoro::Task<void> translateSelectionIn(QUuid generation);
+    QCoro::Task<void> failAfterSessionCheck(std::exception_ptr error, InputIssue::Stage stage, QUuid generation);
+    QCoro::Task<void> collapseBarLater(CancellationToken token);
+    QCoro::Task<void> expireKeptInput(QUuid generation, CancellationToken token);
+    QCoro::Task<void> expireResult(CancellationToken token);
+    // The capture step of a dictation: the destination, the recorder, then listening.
+    QCoro::Task<void> prepareCapture(QUuid generation, CancellationToken token);
+    QCoro::Task<void> warmCredentials(QUuid user);
+    // Hands a recording or a text to the job pipeline.
+    void submit(std::optional<QString> text, std::optional<QString> audio);
+    QCoro::Task<void> runSubmission(QUuid generation);
+
+    void showFailure(std::exception_ptr error, InputIssue::Stage stage);
+    InputIssue::Stage derivedStage() const;
+    bool translationMayStart() const;
+    bool translationBlocksGuide() const;
+    void discardRecording();
+    // (Re)starts the expiry of the last result; the job pipeline calls it after every result.
+    void scheduleResultExpiry();
+    void setPhase(DictationPhase phase);
+    void setUserID(const std::optional<QUuid>& user);
+    void setCache(const InputCache& cache);
+    void setProductivity(const InputProductivity& productivity);
+    void setInputIssue(const std::optional<InputIssue>& issue);
+    void setAccountBusy(bool busy);
+    void setSyncBusy(bool busy);
+    void setFloatingBarExpanded(bool expanded);
+    void setLastResult(const QString& text, const QString& transcript, bool show);
+    void cancelBarCollapse();
+    void cancelOperation();
+    void callPresentationChanged() const;
+    void callShowWindow() const;
+    void resetShortcutGesture();
+    void setShortcutActive(bool active);
+    InputAPI makeAPI(const QUuid& user) const;
+    void copyText(const QString& text) const;
+
+    Services m_services;
+    bool m_startingUp = true;
+
+    Page m_page = Page::translation;
+    std::optional<InputJourney> m_inputJourney;
+    std::optional<ProductJourney> m_productJourney;
+    InputProductivity m_productivity;
+    std::optional<QDateTime> m_captureStartedAt;
+    QSet<QUuid> m_recordedJobs;
+    DictationPhase m_phase = DictationPhase::idle;
+    std::optional<QUuid> m_userID;
+    InputCache m_cache;
+    std::optional<QString> m_message;
+    bool m_showInputFailure = false;
+    std::optional<InputIssue> m_inputIssue;
+    std::optional<QUuid> m_inputTelemetryID;
+    bool m_accountBusy = false;
+    bool m_syncBusy = false;
+    bool m_microphoneAllowed = false;
+    bool m_accessibilityAllowed = false;
+    bool m_shortcutAvailable = false;
+    QString m_practiceText;
+    QString m_lastText;
+    QString m_lastTranscript;
+    bool m_showLastResult = false;
+    bool m_floatingBarExpanded = false;
+    bool m_barPopoverPresented = false;
+    bool m_barHovered = false;
+    QSet<quintptr> m_barMenus;
+    std::optional<CancellationSource> m_barCollapse;
+    bool m_showBar = true;
+    ShortcutChoice m_shortcutChoice = ShortcutChoice::controlOption;
+    bool m_launchAtLogin = false;
+    bool m_syncAgain = false;
+    std::shared_ptr<InputRepository> m_repository;
+    // The running capture, submission or retry of the current dictation.
+    std::optional<CancellationSource> m_operation;
+    QUuid m_generation = QUuid::createUuid();
+    bool m_finishAfterPreparation = false;
+    // A start whose permission refresh is still running, named by the generation it began under,
+    // and whether a finish came meanwhile.
+    std::optional<QUuid> m_preflight;
+    bool m_finishAfterPreflight = false;
+    // The dictation whose recording is being stopped: a second finish meanwhile is ignored.
+    std::optional<QUuid> m_finishing;
+    std::optional<TextDestination> m_destination;
+    std::optional<InputPreferences> m_sessionPreferences;
+    bool m_practice = false;
+    std::optional<QUuid> m_clientRequestID;
+    std::optional<Recovery> m_recovery;
+    std::optional<CancellationSource> m_expiry;
+    std::optional<CancellationSource> m_recoveryExpiry;
+    std::optional<PendingSubmission> m_pendingSubmission;
+    std::optional<double> m_inputFinishedAt;
+};

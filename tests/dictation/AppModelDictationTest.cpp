@@ -1,0 +1,327 @@
+#include "AppModelFixture.h"
+
+#include "core/WrenikRefreshError.h"
+
+#include <QRegularExpression>
+
+#include <optional>
+
+// A signed-in user who has completed the voice-input guide and seen the product tour, with a
+// focused text field: a start goes straight to recording.
+class AppModelDictation : public AppModelFixture
+{
+public:
+    void SetUp() override
+    {
+        settings->setValue(QStringLiteral("product.guide.v1"), true);
+        settings->setValue(AppModel::inputGuideKey(user), true);
+    }
+
+    void startSignedIn()
+    {
+        start();
+        openStore();
+        ASSERT_EQ(model->userID(), user);
+    }
+
+    // Starts a dictation and waits until it listens.
+    void startListening()
+    {
+        model->startDictation(false);
+        ASSERT_TRUE(settle(
+            [this] { return model->phase() != DictationPhase::preparing && model->phase() != DictationPhase::idle; }));
+        ASSERT_EQ(model->phase(), DictationPhase::listening);
+        ASSERT_TRUE(recorder->isRecording());
+    }
+};
+
+TEST_F(AppModelDictation, AStartWhileLiveTranslationRunsIsRefusedWithAMessage)
+{
+    startSignedIn();
+    ASSERT_TRUE(translations->start());
+
+    model->startDictation(false);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(model->message(), QStringLiteral("Stop live translation before starting voice input."));
+    EXPECT_EQ(model->phase(), DictationPhase::idle);
+    EXPECT_FALSE(recorder->isRecording());
+}
+
+// Live translation never starts beside the product tour, the voice-input guide or a dictation.
+TEST_F(AppModelDictation, LiveTranslationWaitsForTheTourTheGuideAndTheDictation)
+{
+    startSignedIn();
+    model->setProductJourney(ProductJourney{});
+    EXPECT_FALSE(translations->start());
+    model->setProductJourney(std::nullopt);
+    model->setInputJourney(InputJourney{});
+    EXPECT_FALSE(translations->start());
+    model->setInputJourney(std::nullopt);
+
+    startListening();
+    EXPECT_FALSE(translations->start());
+    model->resetDictation();
+    EXPECT_TRUE(translations->start());
+}
+
+struct RecordingLength
+{
+    const char* name;
+    double seconds;
+    bool sent;
+};
+
+class AppModelRecordingLength : public AppModelDictation, public ::testing::WithParamInterface<RecordingLength>
+{
+};
+
+// A release of the shortcut within 0.25 s of recording is a touch, not a dictation: back to idle,
+// no issue and no file. A longer recording is handed on.
+TEST_P(AppModelRecordingLength, AShortRecordingIsDroppedWithoutAWord)
+{
+    startSignedIn();
+    startListening();
+    record(GetParam().seconds);
+    model->finishDictation();
+    ASSERT_TRUE(serveUntil([this] { return model->phase() != DictationPhase::listening; }));
+
+    if (GetParam().sent) {
+        EXPECT_NE(model->phase(), DictationPhase::idle);
+        return;
+    }
+    EXPECT_EQ(model->phase(), DictationPhase::idle);
+    EXPECT_EQ(model->inputIssue(), std::nullopt);
+    EXPECT_FALSE(shortcut->active());
+    EXPECT_FALSE(recorder->isRecording());
+    EXPECT_TRUE(serveUntil([] { return captureFiles().isEmpty(); })) << captureFiles().join(u',').toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Lengths, AppModelRecordingLength,
+                         ::testing::Values(RecordingLength{"touch", 0.2, false}, RecordingLength{"speech", 0.3, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(AppModelDictation, AFinishWhilePreparingStopsTheRecordingOnceItRuns)
+{
+    startSignedIn();
+    model->startDictation(false);
+    model->finishDictation();
+    ASSERT_TRUE(settle([this] { return model->phase() == DictationPhase::preparing; }));
+    model->finishDictation();
+    ASSERT_TRUE(settle([this] { return model->phase() == DictationPhase::idle && !recorder->isRecording(); }));
+    EXPECT_EQ(model->inputIssue(), std::nullopt);
+    EXPECT_GE(microphone->starts, 1);
+}
+
+struct Preflight
+{
+    const char* name;
+    std::function<void(AppModelDictation&)> arrange;
+    bool signedIn;
+    // The issue the start ends with, if any.
+    std::optional<InputIssue::Kind> issue;
+    AppModel::Page page;
+    int windowsShown;
+    bool guideOpens;
+};
+
+class AppModelPreflight : public AppModelDictation, public ::testing::WithParamInterface<Preflight>
+{
+};
+
+TEST_P(AppModelPreflight, RefusesOrRedirectsAStartThatCannotRecord)
+{
+    GetParam().arrange(*this);
+    start();
+    if (GetParam().signedIn) {
+        openStore();
+    }
+    const AppModel::Page before = model->page();
+    model->startDictation(false);
+    settle([this] { return model->inputIssue().has_value() || model->inputJourney().has_value(); },
+           std::chrono::milliseconds(500));
+
+    EXPECT_FALSE(recorder->isRecording());
+    EXPECT_EQ(model->page(), GetParam().page == AppModel::Page::translation ? before : GetParam().page);
+    EXPECT_EQ(windowsShown, GetParam().windowsShown);
+    EXPECT_EQ(model->inputJourney().has_value(), GetParam().guideOpens);
+    if (GetParam().issue) {
+        ASSERT_TRUE(model->inputIssue().has_value());
+        EXPECT_EQ(model->inputIssue()->kind, *GetParam().issue);
+        EXPECT_EQ(model->inputIssue()->stage, InputIssue::Stage::preparation);
+        EXPECT_EQ(model->phase(), DictationPhase::failed);
+        EXPECT_FALSE(shortcut->active());
+    } else {
+        EXPECT_EQ(model->inputIssue(), std::nullopt);
+        EXPECT_EQ(model->phase(), DictationPhase::idle);
+    }
+}
+
+// Page::translation stands for "unchanged".
+INSTANTIATE_TEST_SUITE_P(
+    Starts, AppModelPreflight,
+    ::testing::Values(
+        Preflight{"tourOpen", [](AppModelDictation& t) { t.settings->remove(QStringLiteral("product.guide.v1")); },
+                  true, std::nullopt, AppModel::Page::translation, 0, false},
+        Preflight{"signedOut", [](AppModelDictation&) {}, false, std::nullopt, AppModel::Page::account, 1, false},
+        Preflight{"guideNotCompleted",
+                  [](AppModelDictation& t) { t.settings->remove(AppModel::inputGuideKey(t.user)); }, true, std::nullopt,
+                  AppModel::Page::home, 1, true},
+        Preflight{"noMicrophone", [](AppModelDictation& t) { t.microphonePermission->authorized = false; }, true,
+                  InputIssue::Kind::microphonePermission, AppModel::Page::translation, 0, false},
+        Preflight{"noAccessibility", [](AppModelDictation& t) { t.reader->trusted = false; }, true,
+                  InputIssue::Kind::accessibility, AppModel::Page::translation, 0, false},
+        Preflight{"noKeyboard", [](AppModelDictation& t) { t.keys->available = false; }, true,
+                  InputIssue::Kind::shortcut, AppModel::Page::translation, 0, false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(AppModelDictation, AStartWithoutAFocusedFieldEndsAsNoTarget)
+{
+    reader->focused.reset();
+    startSignedIn();
+    model->startDictation(false);
+    ASSERT_TRUE(settle([this] { return model->inputIssue().has_value(); }));
+    EXPECT_EQ(model->inputIssue()->kind, InputIssue::Kind::noTarget);
+    EXPECT_EQ(model->phase(), DictationPhase::failed);
+    EXPECT_FALSE(recorder->isRecording());
+}
+
+// The recorder's failure resets the dictation first, so its issue belongs to the preparation.
+TEST_F(AppModelDictation, ARecorderFailureWhileRecordingShowsAnIssueOfThePreparation)
+{
+    startSignedIn();
+    startListening();
+    record(0.5);
+    microphone->fail();
+    ASSERT_TRUE(settle([this] { return model->inputIssue().has_value(); }));
+    EXPECT_EQ(model->inputIssue()->kind, InputIssue::Kind::microphoneUnavailable);
+    EXPECT_EQ(model->inputIssue()->stage, InputIssue::Stage::preparation);
+    EXPECT_EQ(model->phase(), DictationPhase::failed);
+}
+
+TEST_F(AppModelDictation, LosingAccessibilityWhileListeningResetsTheDictation)
+{
+    startSignedIn();
+    startListening();
+    reader->trusted = false;
+    awaitTask(model->refreshPermissions());
+    EXPECT_FALSE(model->accessibilityAllowed());
+    EXPECT_FALSE(model->shortcutAvailable());
+    EXPECT_FALSE(keys->isRunning());
+    EXPECT_EQ(model->phase(), DictationPhase::idle);
+    EXPECT_EQ(model->inputIssue(), std::nullopt);
+    EXPECT_TRUE(serveUntil([this] { return !recorder->isRecording(); }));
+}
+
+TEST_F(AppModelDictation, TheShortcutAtTheGuidesShortcutStepIsOnlyRecognised)
+{
+    startSignedIn();
+    InputJourney journey;
+    journey.step = InputJourney::Step::shortcut;
+    model->setInputJourney(journey);
+
+    keys->press(KeyEventSource::Key::leftControl);
+    keys->press(KeyEventSource::Key::leftAlt);
+    clock->advance(GlobalShortcut::startDelay);
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(model->inputJourney().has_value());
+    EXPECT_TRUE(model->inputJourney()->shortcutDetected);
+    keys->release(KeyEventSource::Key::leftAlt);
+    keys->release(KeyEventSource::Key::leftControl);
+    settle([this] { return false; }, std::chrono::milliseconds(100));
+
+    EXPECT_EQ(model->phase(), DictationPhase::idle);
+    EXPECT_FALSE(recorder->isRecording());
+    EXPECT_EQ(microphone->starts, 0);
+}
+
+struct SupportDetails
+{
+    const char* name;
+    bool telemetry;
+};
+
+class AppModelSupportDetails : public AppModelDictation, public ::testing::WithParamInterface<SupportDetails>
+{
+};
+
+// The support details are the issue's own lines, and the telemetry event's id (lower case) when one
+// was recorded.
+TEST_P(AppModelSupportDetails, CopiesTheIssuesLinesAndTheEventId)
+{
+    if (!GetParam().telemetry) {
+        launchEnvironment.arguments = QStringList{QStringLiteral("-WrenikClientTelemetryDisabled")};
+    }
+    microphonePermission->authorized = false;
+    startSignedIn();
+    model->copySupportDetails();
+    EXPECT_EQ(clipboard->writes, 0) << "nothing to copy without an issue";
+
+    model->startDictation(false);
+    ASSERT_TRUE(settle([this] { return model->inputIssue().has_value(); }));
+    model->copySupportDetails();
+    ASSERT_TRUE(clipboard->text().has_value());
+    const QString details = *clipboard->text();
+    const QString lines = model->inputIssue()->supportText();
+    EXPECT_TRUE(lines.endsWith(QStringLiteral("\nInput issue: microphonePermission\nStage: preparation")))
+        << lines.toStdString();
+
+    if (!GetParam().telemetry) {
+        EXPECT_EQ(details, lines);
+        return;
+    }
+    ASSERT_EQ(telemetry->events().size(), 1);
+    const QString id = telemetry->events().first().id.toString(QUuid::WithoutBraces).toLower();
+    EXPECT_EQ(details, lines + QStringLiteral("\nEvent: ") + id);
+    EXPECT_TRUE(
+        QRegularExpression(QStringLiteral("\nEvent: [0-9a-f]{8}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{12}$"))
+            .match(details)
+            .hasMatch())
+        << details.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Telemetry, AppModelSupportDetails,
+                         ::testing::Values(SupportDetails{"recorded", true}, SupportDetails{"switchedOff", false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+struct RefreshFailure
+{
+    const char* name;
+    int status;
+    const char* code;
+    bool endsSession;
+};
+
+class AppModelRefreshFailure : public AppModelDictation, public ::testing::WithParamInterface<RefreshFailure>
+{
+};
+
+// A refresh failure that ends the stored session signs the user out without an issue; any other
+// refresh failure is an ordinary issue.
+TEST_P(AppModelRefreshFailure, AnEndedSessionSignsOutInsteadOfShowingAnIssue)
+{
+    settings->setValue(QStringLiteral("accountIsGuest"), false);
+    const InputCredentials credentials = storeSession();
+    start();
+    ASSERT_EQ(model->userID(), user);
+
+    model->fail(std::make_exception_ptr(
+        WrenikRefreshError(GetParam().status, QString::fromLatin1(GetParam().code), std::nullopt,
+                           WrenikRefreshIdentity(credentials.refreshToken, credentials.generation))));
+    ASSERT_TRUE(serveUntil([this] { return !model->userID() || model->inputIssue(); }));
+
+    if (GetParam().endsSession) {
+        EXPECT_EQ(model->inputIssue(), std::nullopt);
+        EXPECT_EQ(model->page(), AppModel::Page::account);
+        EXPECT_FALSE(sessionStored());
+        EXPECT_FALSE(settings->contains(QStringLiteral("accountIsGuest")));
+    } else {
+        EXPECT_EQ(model->userID(), user);
+        EXPECT_EQ(model->phase(), DictationPhase::failed);
+        EXPECT_TRUE(sessionStored());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Refresh, AppModelRefreshFailure,
+                         ::testing::Values(RefreshFailure{"revoked", 401, "SESSION_REVOKED", true},
+                                           RefreshFailure{"serviceDown", 503, "REFRESH_UNAVAILABLE", false}),
+                         [](const auto& info) { return std::string(info.param.name); });

@@ -1,0 +1,212 @@
+#pragma once
+
+#include "InlineCallRunner.h"
+
+#include "core/ApplicationInfo.h"
+#include "core/InputCredentials.h"
+#include "core/UuidText.h"
+#include "dictation/AppModel.h"
+#include "dictation/GlobalShortcut.h"
+#include "dictation/MacAudioRecorder.h"
+#include "dictation/PasteboardLease.h"
+#include "dictation/TextDelivery.h"
+#include "service/HttpTransport.h"
+#include "service/InputAuthentication.h"
+#include "service/MacClientTelemetry.h"
+#include "service/MacIdentity.h"
+#include "service/MacProviderSignIn.h"
+#include "store/InputCredentialStore.h"
+#include "support/AwaitTask.h"
+#include "support/FakeClipboard.h"
+#include "support/FakeFocusedElementReader.h"
+#include "support/FakeKeyEventSource.h"
+#include "support/FakeKeychain.h"
+#include "support/FakeLoginItemService.h"
+#include "support/FakeMicrophone.h"
+#include "support/FakeMicrophonePermission.h"
+#include "support/FakeService.h"
+#include "support/FakeSyntheticPaste.h"
+#include "support/TestServiceContext.h"
+#include "support/TestTokens.h"
+#include "support/VirtualClock.h"
+#include "translation/TranslationModel.h"
+#include "updates/AppUpdates.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QJsonObject>
+#include <QSettings>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+
+// The central model over fakes of every platform service: an in-memory keyring, a keyboard, a
+// microphone and an accessibility tree the test plays, a clipboard of its own, the service on a
+// FakeService, user defaults in a file of the test and a virtual clock. The model is made by
+// start(), so that a test first prepares the defaults and the stored session.
+class AppModelFixture : public ::testing::Test
+{
+public:
+    AppModelFixture()
+    {
+        reader->focused = FakeFocusedElementReader::field(QString(), {0, 0});
+        QDir(MacAudioRecorder::capturesDirectory()).removeRecursively();
+    }
+
+    ~AppModelFixture() override
+    {
+        model.reset();
+        QDir(MacAudioRecorder::capturesDirectory()).removeRecursively();
+    }
+
+    ServiceContext context() const { return testServiceContext(service.url(QStringLiteral("/v1")), transport, clock); }
+
+    // Makes the model and waits until its start-up (permissions, session restore) has ended.
+    void start()
+    {
+        auto microphoneDevice = std::make_unique<FakeMicrophone>();
+        microphone = microphoneDevice.get();
+        recorder = std::make_shared<MacAudioRecorder>(clock, std::move(microphoneDevice));
+
+        MacProviderSignIn::Dependencies signIn;
+        signIn.context = context();
+        signIn.openURL = [](const QUrl&) { return false; };
+        signIn.info = ApplicationInfo::main();
+
+        MacClientTelemetry::Dependencies telemetryDependencies;
+        telemetryDependencies.credentials = credentialStore;
+        telemetryDependencies.context = context();
+        telemetryDependencies.automaticallyFlush = false;
+        telemetryDependencies.launchEnvironment = [this] { return launchEnvironment; };
+        telemetry = std::make_shared<MacClientTelemetry>(std::move(telemetryDependencies));
+
+        model = std::make_unique<AppModel>(AppModel::Services{
+            .settings = settings,
+            .clock = clock,
+            .translations = translations,
+            .updates = updates,
+            .recorder = recorder,
+            .shortcut = shortcut,
+            .delivery =
+                std::make_shared<TextDelivery>(reader, paste, std::make_shared<PasteboardLease>(clipboard, clock),
+                                               clock, std::make_shared<InlineCallRunner>()),
+            .providerLogin = std::make_shared<MacProviderSignIn>(std::move(signIn)),
+            .telemetry = telemetry,
+            .identity = std::make_shared<MacIdentity>(context(), credentialStore, settings),
+            .credentialStore = credentialStore,
+            .loginItem = loginItem,
+            .microphonePermission = microphonePermission,
+            .clipboard = clipboard,
+            .service = context(),
+            .session = {std::make_shared<InputAuthentication>(context(), credentialStore), credentialStore},
+            .storeRoot = storeRoot.path(),
+        });
+        model->presentationChanged = [this] { ++presentations; };
+        model->showWindow = [this] { ++windowsShown; };
+        ASSERT_TRUE(settle([this] { return !model->isStartingUp(); })) << "the start-up never ended";
+    }
+
+    // Serves events, moving virtual time on to the next sleeper whenever nothing else is due, until
+    // `done` holds; false when it does not within `realTimeout`.
+    bool settle(const std::function<bool()>& done, std::chrono::milliseconds realTimeout = std::chrono::seconds(10))
+    {
+        QElapsedTimer elapsed;
+        elapsed.start();
+        while (!done()) {
+            if (elapsed.hasExpired(realTimeout.count())) {
+                return false;
+            }
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+            if (done()) {
+                break;
+            }
+            if (const auto next = clock->nextDeadline()) {
+                clock->advance(std::max(*next - clock->continuous(), Clock::Duration::zero()));
+            } else {
+                QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+            }
+        }
+        return true;
+    }
+
+    // Serves events without moving time until `done` holds.
+    static bool serveUntil(const std::function<bool()>& done,
+                           std::chrono::milliseconds realTimeout = std::chrono::seconds(10))
+    {
+        QElapsedTimer elapsed;
+        elapsed.start();
+        while (!done()) {
+            if (elapsed.hasExpired(realTimeout.count())) {
+                return false;
+            }
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        }
+        return true;
+    }
+
+    // A stored session of `user` whose tokens are valid for a day of virtual time.
+    InputCredentials storeSession()
+    {
+        const double now = double(clock->now().toSecsSinceEpoch());
+        const QString token = unsignedJwt({{QStringLiteral("sub"), user.toString(QUuid::WithoutBraces)}});
+        const InputCredentials credentials(token, QStringLiteral("refresh-token"), now + 3600, now + 86400, user);
+        credentialStore->save(credentials);
+        return credentials;
+    }
+    bool sessionStored() const { return credentialStore->load().has_value(); }
+
+    // Signs `user` in without the service: the store opened as a restore or sign-in opens it.
+    void openStore() { awaitTask(model->openUserStore(user)); }
+
+    // Feeds the microphone and moves time on by `seconds`, one meter period at a time.
+    void record(double seconds)
+    {
+        const auto format = *microphone->format;
+        const int ticks =
+            int(std::lround(seconds / std::chrono::duration<double>(MacAudioRecorder::meterPeriod).count()));
+        for (int i = 0; i < ticks; ++i) {
+            const std::int64_t frames = format.sampleRate / 30;
+            microphone->feed(FakeMicrophone::tone(format, frames, 0.5, 440, fed));
+            fed += frames;
+            clock->advance(MacAudioRecorder::meterPeriod);
+            QCoreApplication::processEvents();
+        }
+    }
+
+    static QStringList captureFiles()
+    {
+        return QDir(MacAudioRecorder::capturesDirectory()).entryList(QDir::Files | QDir::Hidden);
+    }
+
+    QTemporaryDir directory;
+    QTemporaryDir storeRoot;
+    std::shared_ptr<QSettings> settings =
+        std::make_shared<QSettings>(directory.filePath(QStringLiteral("defaults.ini")), QSettings::IniFormat);
+    std::shared_ptr<VirtualClock> clock = std::make_shared<VirtualClock>();
+    FakeService service;
+    std::shared_ptr<HttpTransport> transport = std::make_shared<HttpTransport>();
+    std::shared_ptr<FakeKeychain> keychain = std::make_shared<FakeKeychain>();
+    std::shared_ptr<InputCredentialStore> credentialStore = std::make_shared<InputCredentialStore>(keychain, clock);
+    std::shared_ptr<TranslationModel> translations = std::make_shared<TranslationModel>();
+    std::shared_ptr<AppUpdates> updates = std::make_shared<AppUpdates>();
+    std::shared_ptr<FakeKeyEventSource> keys = std::make_shared<FakeKeyEventSource>();
+    std::shared_ptr<GlobalShortcut> shortcut = std::make_shared<GlobalShortcut>(keys, clock);
+    std::shared_ptr<FakeFocusedElementReader> reader = std::make_shared<FakeFocusedElementReader>();
+    std::shared_ptr<FakeSyntheticPaste> paste = std::make_shared<FakeSyntheticPaste>();
+    std::shared_ptr<FakeClipboard> clipboard = std::make_shared<FakeClipboard>();
+    std::shared_ptr<FakeLoginItemService> loginItem = std::make_shared<FakeLoginItemService>();
+    std::shared_ptr<FakeMicrophonePermission> microphonePermission = std::make_shared<FakeMicrophonePermission>();
+    MacClientTelemetry::LaunchEnvironment launchEnvironment;
+    std::shared_ptr<MacClientTelemetry> telemetry;
+    std::shared_ptr<MacAudioRecorder> recorder;
+    FakeMicrophone* microphone = nullptr;
+    std::int64_t fed = 0;
+    const QUuid user = QUuid::createUuid();
+    std::unique_ptr<AppModel> model;
+    int presentations = 0;
+    int windowsShown = 0;
+};

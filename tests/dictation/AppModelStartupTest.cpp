@@ -1,0 +1,218 @@
+#include "AppModelFixture.h"
+
+#include "core/InputEncoder.h"
+#include "core/InputFailure.h"
+#include "core/PreferencesResource.h"
+
+#include <QFile>
+#include <QJsonDocument>
+
+namespace {
+
+QByteArray envelope(const QJsonObject& data)
+{
+    return QJsonDocument(QJsonObject{{QStringLiteral("data"), data}}).toJson(QJsonDocument::Compact);
+}
+
+QByteArray emptyPage()
+{
+    return envelope({{QStringLiteral("items"), QJsonArray()},
+                     {QStringLiteral("has_more"), false},
+                     {QStringLiteral("revision"), 1}});
+}
+
+QJsonObject preferences(qint64 revision, const QString& prompt)
+{
+    PreferencesResource resource;
+    resource.revision = revision;
+    resource.preferences.customPrompt = prompt;
+    return InputCoding::makeEncoder().encodeValue(resource).toObject();
+}
+
+} // namespace
+
+class AppModelStartup : public AppModelFixture
+{
+protected:
+    // Replaces the defaults with a file holding exactly `lines`, as an earlier run left it.
+    void writeDefaults(const QByteArray& lines)
+    {
+        const QString path = settings->fileName();
+        settings.reset();
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write("[General]\n" + lines);
+        file.close();
+        settings = std::make_shared<QSettings>(path, QSettings::IniFormat);
+    }
+};
+
+TEST_F(AppModelStartup, WithoutDefaultsStartsSignedOutOnTheAccountPageWithTheTour)
+{
+    loginItem->current = LoginItemService::Status::enabled;
+    start();
+
+    EXPECT_EQ(model->page(), AppModel::Page::account);
+    EXPECT_TRUE(model->showBar());
+    EXPECT_EQ(model->shortcutChoice(), ShortcutChoice::controlOption);
+    EXPECT_EQ(shortcut->choice(), ShortcutChoice::controlOption);
+    EXPECT_EQ(model->productJourney(), ProductJourney{});
+    EXPECT_FALSE(model->productJourney()->replay);
+    EXPECT_EQ(model->userID(), std::nullopt);
+    EXPECT_TRUE(model->launchAtLogin());
+    EXPECT_EQ(model->phase(), DictationPhase::idle);
+    // The permissions were read and the shortcut watches the keyboard.
+    EXPECT_TRUE(model->inputPermissionsReady());
+    EXPECT_TRUE(keys->isRunning());
+    // Reading the defaults wrote none of them back.
+    settings->sync();
+    EXPECT_FALSE(settings->contains(QStringLiteral("showBar")));
+    EXPECT_FALSE(settings->contains(QStringLiteral("shortcut")));
+}
+
+struct StoredDefaults
+{
+    const char* name;
+    QByteArray lines;
+    bool showBar;
+    ShortcutChoice choice;
+};
+
+class AppModelStoredDefaults : public AppModelStartup, public ::testing::WithParamInterface<StoredDefaults>
+{
+};
+
+TEST_P(AppModelStoredDefaults, ReadsTheBarAndTheShortcutFromTheDefaults)
+{
+    writeDefaults(GetParam().lines);
+    start();
+    EXPECT_EQ(model->showBar(), GetParam().showBar);
+    EXPECT_EQ(model->shortcutChoice(), GetParam().choice);
+    EXPECT_EQ(shortcut->choice(), GetParam().choice);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Defaults, AppModelStoredDefaults,
+    ::testing::Values(StoredDefaults{"fn", "shortcut=fn\n", true, ShortcutChoice::fn},
+                      StoredDefaults{"rightOption", "shortcut=rightOption\n", true, ShortcutChoice::rightOption},
+                      StoredDefaults{"unknownShortcut", "shortcut=leftOption\n", true, ShortcutChoice::controlOption},
+                      StoredDefaults{"barHidden", "showBar=false\n", false, ShortcutChoice::controlOption},
+                      StoredDefaults{"barAsText", "showBar=yes\n", true, ShortcutChoice::controlOption},
+                      StoredDefaults{"barAsNumber", "showBar=0\n", true, ShortcutChoice::controlOption}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(AppModelStartup, SettersStoreTheirValueAndReachTheShortcut)
+{
+    start();
+    const int before = presentations;
+    model->setShowBar(false);
+    model->setShortcutChoice(ShortcutChoice::rightOption);
+    EXPECT_GT(presentations, before);
+    EXPECT_EQ(shortcut->choice(), ShortcutChoice::rightOption);
+
+    settings->sync();
+    const QSettings stored(settings->fileName(), QSettings::IniFormat);
+    EXPECT_EQ(stored.value(QStringLiteral("showBar")).toString(), QStringLiteral("false"));
+    EXPECT_EQ(stored.value(QStringLiteral("shortcut")).toString(), QStringLiteral("rightOption"));
+}
+
+struct RestoreCase
+{
+    const char* name;
+    // The "accountIsGuest" line, if any, and whether the product tour was seen.
+    QByteArray lines;
+    bool restored;
+    bool tour;
+};
+
+class AppModelSessionRestore : public AppModelStartup, public ::testing::WithParamInterface<RestoreCase>
+{
+};
+
+// A stored session is restored only for an account known not to be a guest; any other is deleted,
+// even with valid tokens, and the application opens on the account page.
+TEST_P(AppModelSessionRestore, RestoresOnlyAKnownAccount)
+{
+    writeDefaults(GetParam().lines);
+    storeSession();
+    start();
+
+    if (GetParam().restored) {
+        EXPECT_EQ(model->userID(), user);
+        EXPECT_EQ(model->page(), AppModel::Page::translation);
+        EXPECT_TRUE(sessionStored());
+    } else {
+        EXPECT_EQ(model->userID(), std::nullopt);
+        EXPECT_EQ(model->page(), AppModel::Page::account);
+        EXPECT_FALSE(sessionStored());
+    }
+    EXPECT_EQ(model->productJourney().has_value(), GetParam().tour);
+}
+
+INSTANTIATE_TEST_SUITE_P(Sessions, AppModelSessionRestore,
+                         ::testing::Values(RestoreCase{"guestUnknown", "", false, true},
+                                           RestoreCase{"guest", "accountIsGuest=true\nproduct.guide.v1=true\n", false,
+                                                       false},
+                                           RestoreCase{"guestAsText", "accountIsGuest=no\n", false, true},
+                                           RestoreCase{"account", "accountIsGuest=false\n", true, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(AppModelStartup, ARestoredSessionOpensTheUsersStoreAndSynchronises)
+{
+    service.on("GET", QStringLiteral("/v1/input-preferences"),
+               FakeService::Reply::json(envelope(preferences(3, QStringLiteral("Be brief.")))));
+    service.on("GET", QStringLiteral("/v1/input-dictionary"), FakeService::Reply::json(emptyPage()));
+    service.on("GET", QStringLiteral("/v1/input-snippets"), FakeService::Reply::json(emptyPage()));
+    service.on("GET", QStringLiteral("/v1/input-capabilities"),
+               FakeService::Reply::json(envelope({{QStringLiteral("enabled"), false}})));
+    settings->setValue(QStringLiteral("accountIsGuest"), false);
+    settings->setValue(AppModel::metricsKey(user), QByteArray(R"({"words":12,"sessions":3,"secondsSaved":4.5})"));
+    storeSession();
+    start();
+
+    EXPECT_EQ(model->userID(), user);
+    EXPECT_EQ(model->productivity(), (InputProductivity{12, 3, 4.5}));
+    EXPECT_TRUE(QDir(storeRoot.filePath(UuidText::format(user))).exists());
+
+    ASSERT_TRUE(settle([this] { return model->message().has_value(); }));
+    EXPECT_FALSE(model->syncBusy());
+    EXPECT_EQ(model->cache().preferences.preferences.customPrompt, QStringLiteral("Be brief."));
+    EXPECT_EQ(*model->message(), QStringLiteral("Voice input is not enabled for this account yet."));
+    QStringList asked;
+    for (const FakeService::Request& request : service.requests()) {
+        asked.append(QString::fromLatin1(request.method) + u' ' + request.path);
+        EXPECT_TRUE(request.header("Authorization").startsWith("Bearer ")) << request.path.toStdString();
+    }
+    EXPECT_TRUE(asked.contains(QStringLiteral("GET /v1/input-preferences"))) << asked.join(u',').toStdString();
+    EXPECT_EQ(asked.last(), QStringLiteral("GET /v1/input-capabilities"));
+}
+
+// A keyring that cannot be read says nothing about the session in it: nothing is deleted, and the
+// user learns why the application starts signed out.
+TEST_F(AppModelStartup, AnUnreadableKeyringIsNotTakenForASignedOutUser)
+{
+    settings->setValue(QStringLiteral("accountIsGuest"), false);
+    storeSession();
+    keychain->available = false;
+    start();
+
+    EXPECT_EQ(model->userID(), std::nullopt);
+    EXPECT_EQ(model->page(), AppModel::Page::account);
+    ASSERT_TRUE(model->message().has_value());
+    EXPECT_TRUE(model->message()->contains(QStringLiteral("keyring could not be read")))
+        << model->message()->toStdString();
+
+    keychain->available = true;
+    EXPECT_TRUE(sessionStored());
+}
+
+TEST_F(AppModelStartup, ASessionThatCannotBeDeletedStillStartsSignedOutWithItsMessage)
+{
+    storeSession();
+    keychain->failNextWrite = true;
+    start();
+
+    EXPECT_EQ(model->userID(), std::nullopt);
+    EXPECT_EQ(model->page(), AppModel::Page::account);
+    EXPECT_EQ(model->message(), InputFailure(QStringLiteral("INPUT_STORAGE_UNAVAILABLE")).userMessage());
+}
