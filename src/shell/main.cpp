@@ -3,17 +3,22 @@
 #include "core/InputProduct.h"
 #include "core/ServiceEndpoint.h"
 #include "core/ServiceEndpointError.h"
+#include "core/UserDefaults.h"
 #include "core/WrenikClientContext.h"
+#include "dictation/AppModel.h"
 #include "service/HttpTransport.h"
 #include "service/MacClientTelemetry.h"
 #include "service/MacProviderSignIn.h"
 #include "service/OpenURLChannel.h"
 #include "service/ServiceContext.h"
+#include "shell/ApplicationServices.h"
 
+#include <QApplication>
 #include <QCommandLineParser>
 #include <QCoreApplication>
 
 #include <cstdio>
+#include <memory>
 
 namespace {
 
@@ -38,11 +43,28 @@ QString versionText(const ApplicationInfo& info)
     return text;
 }
 
+// The version, the help and handing a sign-in callback to the running instance are answered at once
+// and need no desktop session: a plain application object gives them, also without a display.
+bool answersWithoutDesktop(int argc, char* argv[])
+{
+    for (int i = 1; i < argc; ++i) {
+        const QString argument = QString::fromLocal8Bit(argv[i]);
+        if (argument == u"-h" || argument == u"--help" || argument == u"--help-all" || argument == u"-v" ||
+            argument == u"--version" ||
+            argument.startsWith(MacProviderSignIn::callbackScheme.toString() + u':', Qt::CaseInsensitive)) {
+            return true;
+        }
+    }
+    return false;
+}
+
 } // namespace
 
 int main(int argc, char* argv[])
 {
-    QCoreApplication app(argc, argv);
+    const std::unique_ptr<QCoreApplication> app = answersWithoutDesktop(argc, argv)
+                                                      ? std::make_unique<QCoreApplication>(argc, argv)
+                                                      : std::make_unique<QApplication>(argc, argv);
     QCoreApplication::setOrganizationName(QStringLiteral("Quibrel"));
     QCoreApplication::setApplicationName(QStringLiteral("Quibrel"));
     QCoreApplication::setApplicationVersion(versionText(ApplicationInfo::main()));
@@ -69,6 +91,7 @@ int main(int argc, char* argv[])
             return 0;
         }
         std::fprintf(stderr, "quibrel: no running Quibrel took the sign-in address\n");
+        return 1;
     }
 
     // Every service client appends its paths to this address; an unusable one stops the program
@@ -90,7 +113,14 @@ int main(int argc, char* argv[])
         .transport = std::make_shared<HttpTransport>(ServiceContext::sessionOptions()),
         .clock = Clock::system(),
     };
-    Q_UNUSED(services);
+    AppModel model(ApplicationServices::make(services, UserDefaults::standard()));
 
-    return 0;
+    // Sign-in callbacks that the desktop hands to a second copy of the program arrive here.
+    OpenURLChannel callbacks;
+    if (callbacks.listen()) {
+        QObject::connect(&callbacks, &OpenURLChannel::urlReceived, &model.providerLogin(),
+                         &MacProviderSignIn::handleOpenURL);
+    }
+
+    return app->exec();
 }

@@ -1,0 +1,76 @@
+#include "shell/ApplicationServices.h"
+
+#include "core/ApplicationInfo.h"
+#include "core/Background.h"
+#include "dictation/GlobalShortcut.h"
+#include "dictation/MacAudioRecorder.h"
+#include "dictation/PasteboardLease.h"
+#include "dictation/TextDelivery.h"
+#include "platform/linux/AtspiFocusedElementReader.h"
+#include "platform/linux/QtClipboard.h"
+#include "platform/linux/QtMicrophone.h"
+#include "platform/linux/SecretServiceKeychain.h"
+#include "platform/linux/SessionMicrophonePermission.h"
+#include "platform/linux/X11KeyEventSource.h"
+#include "platform/linux/XTestSyntheticPaste.h"
+#include "platform/linux/XdgAutostartLoginItem.h"
+#include "service/InputAuthentication.h"
+#include "service/MacClientTelemetry.h"
+#include "service/MacIdentity.h"
+#include "service/MacProviderSignIn.h"
+#include "store/InputCredentialStore.h"
+#include "translation/TranslationModel.h"
+#include "updates/AppUpdates.h"
+
+#include <QCoreApplication>
+#include <QDesktopServices>
+
+AppModel::Services ApplicationServices::make(const ServiceContext& context, std::shared_ptr<QSettings> settings)
+{
+    const std::shared_ptr<Clock> clock = context.clock;
+    const auto credentialStore =
+        std::make_shared<InputCredentialStore>(std::make_shared<SecretServiceKeychain>(), clock);
+
+    MacProviderSignIn::Dependencies signIn;
+    signIn.context = context;
+    signIn.openURL = [](const QUrl& url) { return QDesktopServices::openUrl(url); };
+    signIn.info = ApplicationInfo::main();
+
+    MacClientTelemetry::Dependencies telemetry;
+    telemetry.credentials = credentialStore;
+    telemetry.context = context;
+
+    const auto clipboard = std::make_shared<QtClipboard>();
+    const auto lease = std::make_shared<PasteboardLease>(clipboard, clock);
+
+    // Recordings left behind by an earlier run that ended while recording.
+    auto purging = Background::run([] {
+        try {
+            MacAudioRecorder::purgeCaptures();
+        } catch (...) {
+        }
+    });
+    Q_UNUSED(purging);
+
+    return AppModel::Services{
+        .settings = settings,
+        .clock = clock,
+        .translations = std::make_shared<TranslationModel>(),
+        .updates = std::make_shared<AppUpdates>(),
+        .recorder = std::make_shared<MacAudioRecorder>(clock, std::make_unique<QtMicrophone>(clock)),
+        .shortcut = std::make_shared<GlobalShortcut>(std::make_shared<X11KeyEventSource>(), clock),
+        .delivery = std::make_shared<TextDelivery>(std::make_shared<AtspiFocusedElementReader>(),
+                                                   std::make_shared<XTestSyntheticPaste>(), lease, clock),
+        .providerLogin = std::make_shared<MacProviderSignIn>(std::move(signIn)),
+        .telemetry = std::make_shared<MacClientTelemetry>(std::move(telemetry)),
+        .identity = std::make_shared<MacIdentity>(context, credentialStore, settings),
+        .credentialStore = credentialStore,
+        .loginItem = std::make_shared<XdgAutostartLoginItem>(
+            QStringLiteral("app.quibrel.Quibrel"), QStringLiteral("Quibrel"), QCoreApplication::applicationFilePath()),
+        .microphonePermission = std::make_shared<SessionMicrophonePermission>(),
+        .clipboard = clipboard,
+        .service = context,
+        .session = {std::make_shared<InputAuthentication>(context, credentialStore), credentialStore},
+        .storeRoot = std::nullopt,
+    };
+}

@@ -1,0 +1,22 @@
+#pragma once
+
+#include "dictation/AppModel.h"
+#include "service/ServiceContext.h"
+
+#include <QSettings>
+
+#include <memory>
+
+// The one composition root of the program: the real services of this desktop (the keyring, the
+// X11 keyboard, the accessibility bus, the sound server, the clipboard, the autostart folder) and
+// the engines made over them, handed to the central model through its constructor. Nothing else in
+// the program makes a platform service or reaches for a process-wide one.
+class ApplicationServices
+{
+public:
+    ApplicationServices() = delete;
+
+    // Everything the central model works with, for the service of `context`, with `settings` as
+    // the user's defaults.
+    static AppModel::Services make(const ServiceContext& context, std::shared_ptr<QSettings> settings);
+};
