@@ -1667,5 +1667,9 @@
         <source>Zulu</source>
         <translation>Zulu</translation>
     </message>
+    <message>
+        <source>Input history</source>
+        <translation>Input history</translation>
+    </message>
 </context>
 </TS>

@@ -179,5 +179,61 @@
         <source>Copy text</source>
         <translation>Copy text</translation>
     </message>
+    <message>
+        <source>Keyboard translation</source>
+        <translation>Keyboard translation</translation>
+    </message>
+    <message>
+        <source>Real-time translation</source>
+        <translation>Real-time translation</translation>
+    </message>
+    <message>
+        <source>Cross-App Translation</source>
+        <translation>Cross-App Translation</translation>
+    </message>
+    <message>
+        <source>Local video translation</source>
+        <translation>Local video translation</translation>
+    </message>
+    <message>
+        <source>History</source>
+        <translation>History</translation>
+    </message>
+    <message>
+        <source>Dictionary</source>
+        <translation>Dictionary</translation>
+    </message>
+    <message>
+        <source>Shortcuts</source>
+        <translation>Shortcuts</translation>
+    </message>
+    <message>
+        <source>Settings</source>
+        <translation>Settings</translation>
+    </message>
+    <message>
+        <source>Account</source>
+        <translation>Account</translation>
+    </message>
+    <message>
+        <source>Your keyring could not be read, so you are not signed in. Unlock it, then restart Quibrel.</source>
+        <translation>Your keyring could not be read, so you are not signed in. Unlock it, then restart Quibrel.</translation>
+    </message>
+    <message>
+        <source>Stop live translation before starting voice input.</source>
+        <translation>Stop live translation before starting voice input.</translation>
+    </message>
+    <message>
+        <source>Could not reach the service. Check your connection and try again.</source>
+        <translation>Could not reach the service. Check your connection and try again.</translation>
+    </message>
+    <message>
+        <source>A file of Quibrel could not be read or written on this computer.</source>
+        <translation>A file of Quibrel could not be read or written on this computer.</translation>
+    </message>
+    <message>
+        <source>The operation could not be completed.</source>
+        <translation>The operation could not be completed.</translation>
+    </message>
 </context>
 </TS>

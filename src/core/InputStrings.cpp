@@ -325,6 +325,11 @@ QString InputStrings::original()
     return localized(QT_TRANSLATE_NOOP("VoiceInputCore", "Original"));
 }
 
+QString InputStrings::inputHistory()
+{
+    return localized(QT_TRANSLATE_NOOP("VoiceInputCore", "Input history"));
+}
+
 // Follows the language of the application's interface, like the language names it stands among,
 // and names no product.
 QString InputStrings::originalLanguage()

@@ -75,6 +75,8 @@ public:
     static QString go();
     static QString retryInput();
     static QString original();
+    // The title of the voice-input history screen.
+    static QString inputHistory();
     static QString originalLanguage();
     static QString natural();
     static QString formal();

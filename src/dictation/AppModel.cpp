@@ -77,7 +77,7 @@ QString AppModel::title(Page page)
         return text(QT_TRANSLATE_NOOP("Dictation", "History"));
     case Page::inputHistory:
         // The input history screen's own title, from the voice-input core's texts.
-        return InputStrings::localized(QT_TRANSLATE_NOOP("VoiceInputCore", "Input history"));
+        return InputStrings::inputHistory();
     case Page::dictionary:
         return text(QT_TRANSLATE_NOOP("Dictation", "Dictionary"));
     case Page::snippets:
@@ -286,6 +286,8 @@ void AppModel::setInputJourney(const std::optional<InputJourney>& journey)
     }
     m_inputJourney = journey;
     emit inputJourneyChanged();
+    // The journeys take part in whether the floating bar shows.
+    callPresentationChanged();
 }
 
 void AppModel::setProductJourney(const std::optional<ProductJourney>& journey)
@@ -295,6 +297,8 @@ void AppModel::setProductJourney(const std::optional<ProductJourney>& journey)
     }
     m_productJourney = journey;
     emit productJourneyChanged();
+    // The journeys take part in whether the floating bar shows.
+    callPresentationChanged();
 }
 
 void AppModel::setMessage(const std::optional<QString>& message)
