@@ -622,6 +622,21 @@ void AppModel::copySupportDetails()
     copyText(details);
 }
 
+void AppModel::recordProductivity(const QUuid& jobId, const QString& text, bool fromRecording)
+{
+    if (!fromRecording || !m_captureStartedAt || m_recordedJobs.contains(jobId)) {
+        return;
+    }
+    m_recordedJobs.insert(jobId);
+    const double seconds = double(m_captureStartedAt->msecsTo(m_services.clock->now())) / 1000.0;
+    InputProductivity productivity = m_productivity;
+    productivity.record(text, seconds);
+    setProductivity(productivity);
+    if (m_userID) {
+        m_services.settings->setValue(metricsKey(*m_userID), m_productivity.encode());
+    }
+}
+
 // The account side.
 
 QCoro::Task<void> AppModel::openUserStore(QUuid user)

@@ -275,6 +275,11 @@ public:
     void copyLastText();
     void copySupportDetails();
 
+    // Counts a finished job's text in the productivity figures, once per job and only for a
+    // recording (a translated selection never counts), over the time since the recording started,
+    // and stores the figures under the user's "input.metrics." key. Called by the job pipeline.
+    void recordProductivity(const QUuid& jobId, const QString& text, bool fromRecording);
+
     // The kept input of a failed dictation.
     void discardKeptInput();
     bool hasKeptInput() const;

@@ -325,3 +325,65 @@ INSTANTIATE_TEST_SUITE_P(Refresh, AppModelRefreshFailure,
                          ::testing::Values(RefreshFailure{"revoked", 401, "SESSION_REVOKED", true},
                                            RefreshFailure{"serviceDown", 503, "REFRESH_UNAVAILABLE", false}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// A finished job counts once, over the time since its recording started, and the figures are
+// stored under the user's upper-case id; a translated selection never counts.
+TEST_F(AppModelDictation, AFinishedJobCountsOnceAndIsStoredUnderTheUsersKey)
+{
+    startSignedIn();
+    startListening();
+    clock->advance(std::chrono::seconds(10));
+    const QString forty = QStringList(40, QStringLiteral("word")).join(u' ');
+    const QUuid job = QUuid::createUuid();
+    model->recordProductivity(job, forty, true);
+    model->recordProductivity(job, forty, true);
+    model->recordProductivity(QUuid::createUuid(), forty, false);
+
+    const InputProductivity expected{40, 1, 50.0};
+    EXPECT_EQ(model->productivity(), expected);
+    const QString key = QStringLiteral("input.metrics.") + user.toString(QUuid::WithoutBraces).toUpper();
+    EXPECT_EQ(InputProductivity::decode(settings->value(key).toByteArray()), expected);
+}
+
+struct Selection
+{
+    const char* name;
+    FakeFocusedElementReader::Selection range;
+    bool signedIn;
+    std::optional<InputIssue::Kind> issue;
+    AppModel::Page page;
+};
+
+class AppModelTranslateSelection : public AppModelDictation, public ::testing::WithParamInterface<Selection>
+{
+};
+
+TEST_P(AppModelTranslateSelection, NeedsSelectedTextAndAnAccount)
+{
+    reader->focused = FakeFocusedElementReader::field(QStringLiteral("hello world"), GetParam().range);
+    start();
+    if (GetParam().signedIn) {
+        openStore();
+    }
+    model->setPage(AppModel::Page::history);
+    model->translateSelection();
+    settle([this] { return model->inputIssue().has_value() || model->page() != AppModel::Page::history; },
+           std::chrono::milliseconds(500));
+
+    EXPECT_EQ(model->page(), GetParam().page);
+    if (GetParam().issue) {
+        ASSERT_TRUE(model->inputIssue().has_value());
+        EXPECT_EQ(model->inputIssue()->kind, *GetParam().issue);
+        EXPECT_EQ(model->inputIssue()->stage, InputIssue::Stage::preparation);
+    } else {
+        EXPECT_EQ(model->inputIssue(), std::nullopt);
+        EXPECT_EQ(windowsShown, 1);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Selections, AppModelTranslateSelection,
+    ::testing::Values(
+        Selection{"caretOnly", {3, 0}, true, InputIssue::Kind::selectionRequired, AppModel::Page::history},
+        Selection{"signedOut", {0, 5}, false, std::nullopt, AppModel::Page::account}),
+    [](const auto& info) { return std::string(info.param.name); });
