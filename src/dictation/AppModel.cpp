@@ -220,8 +220,14 @@ QCoro::Task<void> AppModel::restoreSession()
 {
     const QPointer<AppModel> self(this);
     const std::shared_ptr<InputCredentialStore> store = m_services.credentialStore;
-    auto reading = Background::run([store] { return store->read(); });
-    const InputCredentialStore::Read stored = co_await reading;
+    InputCredentialStore::Read stored{.status = InputCredentialStore::ReadStatus::unavailable,
+                                      .credentials = std::nullopt};
+    try {
+        auto reading = Background::run([store] { return store->read(); });
+        stored = co_await reading;
+    } catch (...) {
+        // A store that cannot even be asked is as unreadable as a locked keyring.
+    }
     if (!self) {
         co_return;
     }
