@@ -6,6 +6,7 @@
 #include <QUrl>
 
 #include <chrono>
+#include <functional>
 #include <optional>
 #include <utility>
 
@@ -30,6 +31,11 @@ public:
     std::optional<std::chrono::milliseconds> timeout;
     // The largest answer body accepted; a longer one aborts the transfer.
     qint64 maxResponseBytes = 16 * 1024 * 1024;
+    // When set, the body of a successful answer (status 2xx) is handed over here block by block, on
+    // the transport's worker thread and in order, instead of being kept in HttpResponse::body, so a
+    // large download never sits in memory. Returning false stops the transfer, which then fails with
+    // URLError::unknown. Redirect and error answers still arrive whole in HttpResponse::body.
+    std::function<bool(QByteArrayView block)> bodyReceiver;
 
     // The first value of the header, or none.
     std::optional<QByteArray> header(QByteArrayView name) const;

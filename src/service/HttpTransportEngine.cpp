@@ -28,6 +28,8 @@ struct HttpTransport::Engine::Transfer
 
     QList<HttpResponse::Header> responseHeaders;
     QByteArray responseBody;
+    // Body bytes handed to the request's receiver instead of kept.
+    qint64 receivedBytes = 0;
     bool overCap = false;
 
     SteadyTime deadline;
@@ -104,6 +106,18 @@ size_t onBody(char* data, size_t size, size_t count, void* user)
     auto* transfer = static_cast<Transfer*>(user);
     const size_t bytes = size * count;
     transfer->lastActivity = steady_clock::now();
+    if (transfer->request.bodyReceiver) {
+        long status = 0;
+        curl_easy_getinfo(transfer->easy, CURLINFO_RESPONSE_CODE, &status);
+        if (status >= 200 && status < 300) {
+            if (transfer->receivedBytes + qint64(bytes) > transfer->request.maxResponseBytes) {
+                transfer->overCap = true;
+                return 0;
+            }
+            transfer->receivedBytes += qint64(bytes);
+            return transfer->request.bodyReceiver(QByteArrayView(data, qsizetype(bytes))) ? bytes : 0;
+        }
+    }
     if (transfer->responseBody.size() + qint64(bytes) > transfer->request.maxResponseBytes) {
         transfer->overCap = true;
         return 0;

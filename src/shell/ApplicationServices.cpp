@@ -21,6 +21,7 @@
 #include "store/InputCredentialStore.h"
 #include "translation/TranslationModel.h"
 #include "updates/AppUpdates.h"
+#include "updates/AppcastUpdater.h"
 
 #include <QCoreApplication>
 #include <QDesktopServices>
@@ -40,6 +41,15 @@ AppModel::Services ApplicationServices::make(const ServiceContext& context, std:
     telemetry.credentials = credentialStore;
     telemetry.context = context;
 
+    // Updates come over a session of their own: an archive download may run far longer than the
+    // service's requests may. Quitting for an installation goes through the application's own quit.
+    AppUpdates::Dependencies updates;
+    updates.makeUpdater = AppcastUpdater::factory(
+        AppcastUpdater::buildConfiguration(std::make_shared<HttpTransport>(AppcastUpdater::transportOptions()), clock,
+                                           settings, [] { QCoreApplication::quit(); }));
+    updates.clock = clock;
+    updates.openURL = [](const QUrl& url) { return QDesktopServices::openUrl(url); };
+
     const auto clipboard = std::make_shared<QtClipboard>();
     const auto lease = std::make_shared<PasteboardLease>(clipboard, clock);
 
@@ -56,7 +66,7 @@ AppModel::Services ApplicationServices::make(const ServiceContext& context, std:
         .settings = settings,
         .clock = clock,
         .translations = std::make_shared<TranslationModel>(),
-        .updates = std::make_shared<AppUpdates>(),
+        .updates = std::make_shared<AppUpdates>(std::move(updates)),
         .recorder = std::make_shared<MacAudioRecorder>(clock, std::make_unique<QtMicrophone>(clock)),
         .shortcut = std::make_shared<GlobalShortcut>(std::make_shared<X11KeyEventSource>(), clock),
         .delivery = std::make_shared<TextDelivery>(std::make_shared<AtspiFocusedElementReader>(),

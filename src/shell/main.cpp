@@ -12,6 +12,7 @@
 #include "service/OpenURLChannel.h"
 #include "service/ServiceContext.h"
 #include "shell/ApplicationServices.h"
+#include "updates/UpdateRelaunch.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -113,14 +114,21 @@ int main(int argc, char* argv[])
         .transport = std::make_shared<HttpTransport>(ServiceContext::sessionOptions()),
         .clock = Clock::system(),
     };
-    AppModel model(ApplicationServices::make(services, UserDefaults::standard()));
+    int status = 0;
+    {
+        AppModel model(ApplicationServices::make(services, UserDefaults::standard()));
 
-    // Sign-in callbacks that the desktop hands to a second copy of the program arrive here.
-    OpenURLChannel callbacks;
-    if (callbacks.listen()) {
-        QObject::connect(&callbacks, &OpenURLChannel::urlReceived, &model.providerLogin(),
-                         &MacProviderSignIn::handleOpenURL);
+        // Sign-in callbacks that the desktop hands to a second copy of the program arrive here.
+        OpenURLChannel callbacks;
+        if (callbacks.listen()) {
+            QObject::connect(&callbacks, &OpenURLChannel::urlReceived, &model.providerLogin(),
+                             &MacProviderSignIn::handleOpenURL);
+        }
+
+        status = app->exec();
     }
-
-    return app->exec();
+    // An update installed during this run starts in place of this process, now that the model has
+    // saved its state and the sign-in socket is closed, so it is the only instance.
+    UpdateRelaunch::execScheduled();
+    return status;
 }

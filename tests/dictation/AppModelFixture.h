@@ -26,6 +26,7 @@
 #include "support/FakeMicrophonePermission.h"
 #include "support/FakeService.h"
 #include "support/FakeSyntheticPaste.h"
+#include "support/FakeUpdateFramework.h"
 #include "support/TestServiceContext.h"
 #include "support/TestTokens.h"
 #include "support/VirtualClock.h"
@@ -192,7 +193,18 @@ public:
     std::shared_ptr<FakeKeychain> keychain = std::make_shared<FakeKeychain>();
     std::shared_ptr<InputCredentialStore> credentialStore = std::make_shared<InputCredentialStore>(keychain, clock);
     std::shared_ptr<TranslationModel> translations = std::make_shared<TranslationModel>();
-    std::shared_ptr<AppUpdates> updates = std::make_shared<AppUpdates>();
+    // The update driver over a framework the test drives by hand (`updater`, once the driver starts).
+    FakeUpdateFramework* updater = nullptr;
+    std::shared_ptr<AppUpdates> updates = std::make_shared<AppUpdates>(AppUpdates::Dependencies{
+        .makeUpdater =
+            [this](UpdateUserDriver& driver, UpdateFrameworkDelegate& delegate) {
+                auto framework = std::make_unique<FakeUpdateFramework>(driver, delegate);
+                updater = framework.get();
+                return framework;
+            },
+        .clock = clock,
+        .openURL = [](const QUrl&) { return true; },
+    });
     std::shared_ptr<FakeKeyEventSource> keys = std::make_shared<FakeKeyEventSource>();
     std::shared_ptr<GlobalShortcut> shortcut = std::make_shared<GlobalShortcut>(keys, clock);
     std::shared_ptr<FakeFocusedElementReader> reader = std::make_shared<FakeFocusedElementReader>();
