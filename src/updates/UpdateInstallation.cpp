@@ -162,10 +162,10 @@ QString UpdateInstallation::install(const QString& folder, const QString& versio
     }
     const QString target = versionsFolder() + u'/' + version;
     const QString current = currentLink();
-    // Whatever goes wrong below moves the new folder out of versions/ again, so that nothing of it
-    // stays installed.
-    const auto moveOut = [&](const QString& path) {
-        const QString aside = makeStagingFolder() + QStringLiteral("/removed");
+    // Whatever goes wrong below moves the new folder back where it was unpacked, so that nothing of it
+    // stays installed and the run's staging folder takes it away.
+    const QString runFolder = QFileInfo(folder).path();
+    const auto moveOut = [](const QString& path, const QString& aside) {
         if (::rename(encoded(path).constData(), encoded(aside).constData()) != 0) {
             removeTree(path);
         }
@@ -176,7 +176,7 @@ QString UpdateInstallation::install(const QString& folder, const QString& versio
         if (QFileInfo(current).canonicalFilePath() == QFileInfo(target).canonicalFilePath()) {
             installFailed("the version is the current one");
         }
-        moveOut(target);
+        moveOut(target, runFolder + QStringLiteral("/replaced"));
     }
     if (::rename(encoded(folder).constData(), encoded(target).constData()) != 0) {
         installFailed("the unpacked folder could not be moved into place");
@@ -187,7 +187,7 @@ QString UpdateInstallation::install(const QString& folder, const QString& versio
     const QFileInfo programInfo(resolved);
     if (resolved.isEmpty() || !resolved.startsWith(QFileInfo(target).canonicalFilePath() + u'/') ||
         !programInfo.isFile() || ::access(encoded(resolved).constData(), X_OK) != 0) {
-        moveOut(target);
+        moveOut(target, folder);
         installFailed("the update holds no program to start");
     }
 
@@ -196,7 +196,7 @@ QString UpdateInstallation::install(const QString& folder, const QString& versio
     if (!record.open(QIODevice::WriteOnly) ||
         !record.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner) ||
         record.write(QJsonDocument(fields).toJson(QJsonDocument::Compact)) < 0 || !record.commit()) {
-        moveOut(target);
+        moveOut(target, folder);
         installFailed("the installation could not be recorded");
     }
 
@@ -206,7 +206,7 @@ QString UpdateInstallation::install(const QString& folder, const QString& versio
         ::rename(encoded(link).constData(), encoded(current).constData()) != 0) {
         ::unlink(encoded(link).constData());
         QFile::remove(m_prefix + u'/' + QLatin1String(recordName));
-        moveOut(target);
+        moveOut(target, folder);
         installFailed("the current link could not be replaced");
     }
     return current + u'/' + m_executable;

@@ -43,9 +43,10 @@ public:
     // Removes what earlier runs left in the staging folder.
     void clearStaging() const;
 
-    // Puts the unpacked `folder` of `version` in place and points "current" at it; returns the path to
-    // relaunch (through "current"). Records the installation, so the next launch can tell that it
-    // runs the update. Throws UpdateError installFailed, with "current" unchanged.
+    // Puts the unpacked `folder` of `version` (inside a staging folder of this installation) in place
+    // and points "current" at it; returns the path to relaunch (through "current"). Records the
+    // installation, so the next launch can tell that it runs the update. Throws UpdateError
+    // installFailed, with "current" unchanged and the folder back where it was.
     QString install(const QString& folder, const QString& version) const;
 
     // The version the last installation put in place, once: the record is removed. When the running

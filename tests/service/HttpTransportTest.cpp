@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <mutex>
 #include <optional>
 #include <thread>
 
@@ -693,5 +694,61 @@ TEST_P(HttpTransportBodyCap, ABodyAtItsCapPassesAndOneByteMoreFails)
 
 INSTANTIATE_TEST_SUITE_P(Lengths, HttpTransportBodyCap, testing::Bool(),
                          [](const auto& info) { return info.param ? "EndedByClose" : "Declared"; });
+
+// What a request's body receiver was handed, from the transport's worker thread.
+struct Received
+{
+    std::mutex mutex;
+    QByteArray bytes;
+    int blocks = 0;
+};
+
+HttpRequest receiving(const QUrl& url, const std::shared_ptr<Received>& received, qint64 refuseAfter = -1)
+{
+    HttpRequest request = get(url);
+    request.bodyReceiver = [received, refuseAfter](QByteArrayView block) {
+        const std::lock_guard lock(received->mutex);
+        received->bytes.append(block);
+        ++received->blocks;
+        return refuseAfter < 0 || received->bytes.size() <= refuseAfter;
+    };
+    return request;
+}
+
+TEST(HttpTransport, HandsASuccessfulBodyToTheReceiverInsteadOfKeepingIt)
+{
+    FakeService service;
+    QByteArray large;
+    for (int i = 0; i < 200'000; ++i) {
+        large += char('a' + i % 26);
+    }
+    service.on("GET", "/archive", Reply::json(large));
+    service.on("GET", "/moved", Reply::redirect(302, "/archive"));
+    service.on("GET", "/missing", Reply::json("not here", 404));
+    HttpTransport transport;
+
+    // A redirect's own answer is no part of the body handed over.
+    auto received = std::make_shared<Received>();
+    const Outcome outcome = send(transport, receiving(service.url("/moved"), received));
+    ASSERT_EQ(outcome.error, 0);
+    EXPECT_EQ(outcome.response->status, 200);
+    EXPECT_TRUE(outcome.response->body.isEmpty());
+    EXPECT_EQ(received->bytes, large);
+    EXPECT_GT(received->blocks, 1);
+
+    // An error answer is kept whole, as ever.
+    auto missing = std::make_shared<Received>();
+    const Outcome notFound = send(transport, receiving(service.url("/missing"), missing));
+    EXPECT_EQ(notFound.response->status, 404);
+    EXPECT_EQ(notFound.response->body, QByteArray("not here"));
+    EXPECT_EQ(missing->blocks, 0);
+
+    // The receiver can stop the transfer, and the cap still holds.
+    EXPECT_EQ(send(transport, receiving(service.url("/archive"), std::make_shared<Received>(), 1000)).error,
+              URLError::unknown);
+    HttpRequest capped = receiving(service.url("/archive"), std::make_shared<Received>());
+    capped.maxResponseBytes = large.size() - 1;
+    EXPECT_EQ(send(transport, capped).error, URLError::dataLengthExceedsMaximum);
+}
 
 } // namespace
