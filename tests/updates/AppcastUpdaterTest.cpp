@@ -481,6 +481,104 @@ TEST_F(AppcastUpdaterTest, ABuildWithoutFeedOrKeyReportsThatUpdatesAreNotSetUp)
     EXPECT_FALSE(updates->canCheck());
 }
 
+// A driver that agrees to everything up to one question, which it lets go unanswered.
+class DroppingDriver final : public UpdateUserDriver, public UpdateFrameworkDelegate
+{
+public:
+    enum class Stage
+    {
+        found,
+        ready,
+        relaunch,
+    };
+
+    explicit DroppingDriver(Stage stage) : dropAt(stage) {}
+
+    Stage dropAt;
+    int dismissals = 0;
+    int failures = 0;
+    int installations = 0;
+
+    void permissionForAutomaticChecks(UpdatePermissionReply reply) override { reply({false, false}); }
+    void userInitiatedCheckStarted(std::function<void()>) override {}
+    void updateFound(const UpdateItem&, const UpdateCheckState&, UpdateReply reply) override
+    {
+        if (dropAt != Stage::found) {
+            reply(UpdateChoice::install);
+        }
+    }
+    void noUpdateFound(const UpdateError&, UpdateAcknowledgement acknowledgement) override
+    {
+        ++failures;
+        acknowledgement();
+    }
+    void updaterFailed(const UpdateError&, UpdateAcknowledgement acknowledgement) override
+    {
+        ++failures;
+        acknowledgement();
+    }
+    void downloadStarted(std::function<void()>) override {}
+    void downloadLengthKnown(quint64) override {}
+    void downloadReceived(quint64) override {}
+    void extractionStarted() override {}
+    void extractionProgressed(double) override {}
+    void readyToInstall(UpdateReply reply) override
+    {
+        if (dropAt != Stage::ready) {
+            reply(UpdateChoice::install);
+        }
+    }
+    void installingUpdate(bool, std::function<void()>) override { ++installations; }
+    void updateInstalled(bool, UpdateAcknowledgement acknowledgement) override { acknowledgement(); }
+    void dismissed() override { ++dismissals; }
+    void showUpdateInFocus() override {}
+
+    std::optional<UpdateError> mayCheckNow(const UpdateCheckState&) override { return std::nullopt; }
+    bool shouldPostponeRelaunch(UpdateResume) override { return dropAt == Stage::relaunch; }
+    void runAborted(const UpdateError&) override { ++failures; }
+};
+
+class AppcastUpdaterDroppedQuestionTest : public AppcastUpdaterTest,
+                                          public ::testing::WithParamInterface<DroppingDriver::Stage>
+{
+};
+
+TEST_P(AppcastUpdaterDroppedQuestionTest, CountsAsADismissalAndEndsTheRun)
+{
+    serveFeed({serveNewVersion()});
+    DroppingDriver driver(GetParam());
+    AppcastUpdater updater(configuration(QStringLiteral("0.1.0"), program), driver, driver);
+    updater.start();
+    ASSERT_TRUE(waitFor([&] { return updater.canCheckForUpdates(); }));
+
+    updater.checkForUpdates();
+    EXPECT_FALSE(updater.canCheckForUpdates());
+    ASSERT_TRUE(waitFor([&] { return driver.dismissals == 1 && updater.canCheckForUpdates(); }));
+    EXPECT_EQ(driver.failures, 0);
+    EXPECT_EQ(driver.installations, 0);
+    EXPECT_EQ(terminations, 0);
+    EXPECT_EQ(linkTarget(prefix + QStringLiteral("/current")), QStringLiteral("versions/0.1.0"));
+    EXPECT_EQ(installedVersions(), QStringList{QStringLiteral("0.1.0")});
+    EXPECT_TRUE(waitFor([this] {
+        return QDir(prefix + QStringLiteral("/staging")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).isEmpty();
+    }));
+}
+
+INSTANTIATE_TEST_SUITE_P(AppcastUpdater, AppcastUpdaterDroppedQuestionTest,
+                         ::testing::Values(DroppingDriver::Stage::found, DroppingDriver::Stage::ready,
+                                           DroppingDriver::Stage::relaunch),
+                         [](const auto& info) {
+                             switch (info.param) {
+                             case DroppingDriver::Stage::found:
+                                 return "UpdateFound";
+                             case DroppingDriver::Stage::ready:
+                                 return "ReadyToInstall";
+                             case DroppingDriver::Stage::relaunch:
+                                 return "PostponedRelaunch";
+                             }
+                             return "";
+                         });
+
 TEST(UpdateInstallation, RecognisesOnlyTheLayoutItCanReplace)
 {
     QTemporaryDir root;
