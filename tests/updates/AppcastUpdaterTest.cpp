@@ -438,6 +438,7 @@ TEST_F(AppcastUpdaterTest, ChecksByItselfOnceADayWhileAllowedAndNotWhileTheUserI
     serveFeed({serveNewVersion()});
     launch();
     // Asked once, the answer is kept.
+    ASSERT_TRUE(waitFor([this] { return defaults->contains(AppcastUpdater::automaticChecksKey.toString()); }));
     EXPECT_TRUE(defaults->value(AppcastUpdater::automaticChecksKey.toString()).toBool());
     const auto feedRequests = [this] { return requestsFor(QStringLiteral("/appcast.xml")); };
 
