@@ -24,6 +24,7 @@
 #include "translation/TranslationModel.h"
 #include "updates/AppUpdates.h"
 
+#include <QFile>
 #include <QSettings>
 
 namespace {
@@ -197,6 +198,15 @@ AppModel::~AppModel()
     m_services.shortcut->onTranslateSelection = nullptr;
     m_services.recorder->onLimit = nullptr;
     m_services.recorder->onFailure = nullptr;
+
+    // A recording kept for a retry holds the user's voice: it goes with the process instead of
+    // waiting for the recorder's next start. Removed here and now, as nothing runs after the model.
+    if (m_recovery && m_recovery->audio) {
+        QFile::remove(*m_recovery->audio);
+    }
+    if (m_pendingSubmission && m_pendingSubmission->audio) {
+        QFile::remove(*m_pendingSubmission->audio);
+    }
 }
 
 QCoro::Task<void> AppModel::startUp()

@@ -283,6 +283,13 @@ public:
     // The kept input of a failed dictation.
     void discardKeptInput();
     bool hasKeptInput() const;
+    // An issue that keeps input is shown and its input is still there.
+    bool canRetryKeptInput() const;
+    // Sends the kept input again: the same request after an upload or lookup that failed, a new job
+    // after a job that failed.
+    void retryKeptInput();
+    // The one button of the shown issue.
+    void performIssueAction();
 
     // The account side.
     // Opens the user's store: configures translations for the user, opens the shared store and the
@@ -339,7 +346,18 @@ private:
     QCoro::Task<void> warmCredentials(QUuid user);
     // Hands a recording or a text to the job pipeline.
     void submit(std::optional<QString> text, std::optional<QString> audio);
-    QCoro::Task<void> runSubmission(QUuid generation);
+    QCoro::Task<void> runSubmission(QUuid generation, CancellationToken token, QUuid user, std::optional<QString> text,
+                                    std::optional<QString> audio);
+    // Creates the job, looks it up once, takes its result and delivers it. Throws the failure of a
+    // job without a result, the errors of the service calls, or CancellationError.
+    QCoro::Task<void> performJob(InputAPI api, CreateInputJob request, std::optional<QString> audio, QUuid generation,
+                                 CancellationToken token);
+    // Runs the job of a retry and ends its errors as the submission does.
+    QCoro::Task<void> runRetry(QUuid generation, CancellationToken token, Recovery recovery);
+    // Ends an error of a job run: silently when cancelled or stale, else as the shown issue.
+    void jobFailed(std::exception_ptr error, QUuid generation);
+    QCoro::Task<void> reportDelivery(InputAPI api, InputJob job, QUuid installation, bool inserted, bool needsPaste,
+                                     DeliveryResult result);
 
     void showFailure(std::exception_ptr error, InputIssue::Stage stage);
     InputIssue::Stage derivedStage() const;

@@ -396,19 +396,9 @@ void AppModel::submit(std::optional<QString> text, std::optional<QString> audio)
     cancelOperation();
     CancellationSource operation;
     m_operation = operation;
-    auto running = runSubmission(m_generation);
+    auto running = runSubmission(m_generation, operation.token(), *m_userID, m_pendingSubmission->text,
+                                 m_pendingSubmission->audio);
     Q_UNUSED(running);
-}
-
-QCoro::Task<void> AppModel::runSubmission(QUuid generation)
-{
-    // The job pipeline (upload, lookup, delivery) takes the submission from here. Until it is part
-    // of the program a submission ends at once as voice input that is not available, and its input
-    // is not kept.
-    if (m_generation == generation) {
-        fail(failure("INPUT_FEATURE_UNAVAILABLE"));
-    }
-    co_return;
 }
 
 InputIssue::Stage AppModel::derivedStage() const

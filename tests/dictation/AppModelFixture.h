@@ -3,6 +3,10 @@
 #include "InlineCallRunner.h"
 
 #include "core/ApplicationInfo.h"
+#include "core/InputCoding.h"
+#include "core/InputDecoder.h"
+#include "core/InputEncoder.h"
+#include "core/InputJob.h"
 #include "core/InputCredentials.h"
 #include "core/UuidText.h"
 #include "dictation/AppModel.h"
@@ -181,6 +185,81 @@ public:
     static QStringList captureFiles()
     {
         return QDir(MacAudioRecorder::capturesDirectory()).entryList(QDir::Files | QDir::Hidden);
+    }
+
+    // Serves events and moves virtual time on only to sleepers due within `horizon`, so that the
+    // long expiries stay put while a dictation's short waits (delivery checks, clipboard restore) run.
+    bool settleWithin(const std::function<bool()>& done, Clock::Duration horizon = std::chrono::seconds(2),
+                      std::chrono::milliseconds realTimeout = std::chrono::seconds(10))
+    {
+        QElapsedTimer elapsed;
+        elapsed.start();
+        while (!done()) {
+            if (elapsed.hasExpired(realTimeout.count())) {
+                return false;
+            }
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+            if (done()) {
+                break;
+            }
+            const auto next = clock->nextDeadline();
+            if (next && *next - clock->continuous() <= horizon) {
+                clock->advance(std::max(*next - clock->continuous(), Clock::Duration::zero()));
+            } else {
+                QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+            }
+        }
+        return true;
+    }
+
+    // A job as the service answers it: with a result when `text` is given, with `error` when given.
+    static InputJob serviceJob(const QString& status, const std::optional<QString>& text,
+                               const std::optional<InputFailure>& error = std::nullopt)
+    {
+        InputJob job;
+        job.id = QUuid::createUuid();
+        job.clientRequestId = QUuid::createUuid();
+        job.status = status;
+        job.revision = 1;
+        if (text) {
+            InputResult result;
+            result.id = QUuid::createUuid();
+            result.text = *text;
+            result.transcript = *text;
+            job.result = result;
+        }
+        job.error = error;
+        return job;
+    }
+    static FakeService::Reply jobReply(const InputJob& job)
+    {
+        return FakeService::Reply::json("{\"data\":" + InputCoding::makeEncoder().encode(job) + "}");
+    }
+    static QString jobPath(const InputJob& job) { return QStringLiteral("/v1/input/") + UuidText::format(job.id); }
+    static QString receiptPath(const InputJob& job)
+    {
+        return QStringLiteral("/v1/input-jobs/") + UuidText::format(job.id) + QStringLiteral("/delivery-receipt");
+    }
+    QList<FakeService::Request> requestsTo(const QByteArray& method, const QString& path) const
+    {
+        QList<FakeService::Request> found;
+        for (const FakeService::Request& request : service.requests()) {
+            if (request.method == method && request.path == path) {
+                found.append(request);
+            }
+        }
+        return found;
+    }
+    // The job request of an upload: the whole body, or its "request" part.
+    static CreateInputJob uploadedJob(const FakeService::Request& upload)
+    {
+        QByteArray json = upload.body;
+        const QByteArray head = "name=\"request\"\r\nContent-Type: application/json\r\n\r\n";
+        if (const qsizetype start = json.indexOf(head); start >= 0) {
+            json = json.mid(start + head.size());
+            json = json.left(json.indexOf("\r\n--"));
+        }
+        return InputCoding::makeDecoder().decode<CreateInputJob>(json);
     }
 
     QTemporaryDir directory;

@@ -1,0 +1,448 @@
+#include "AppModelFixture.h"
+
+#include "core/InputFailure.h"
+#include "dictation/DictationJob.h"
+#include "support/LogCapture.h"
+
+#include <QFile>
+#include <QRegularExpression>
+
+using Reply = FakeService::Reply;
+
+namespace {
+
+const QString uploadPath = QStringLiteral("/v1/input");
+
+} // namespace
+
+// A user whose stored session is restored at the start, who has completed the guide and seen the
+// tour, with a focused empty text field; the service answers on a FakeService.
+class AppModelPipeline : public AppModelFixture
+{
+public:
+    void SetUp() override
+    {
+        settings->setValue(QStringLiteral("product.guide.v1"), true);
+        settings->setValue(AppModel::inputGuideKey(user), true);
+        settings->setValue(QStringLiteral("accountIsGuest"), false);
+        storeSession();
+        start();
+        ASSERT_EQ(model->userID(), user);
+        // A paste that arrives: the field then holds the clipboard's text.
+        paste->onPaste = [this] {
+            if (reader->focused) {
+                reader->focused->text = clipboard->text();
+            }
+        };
+    }
+
+    // Records half a second and lets go: the recording is handed to the pipeline.
+    void dictate()
+    {
+        model->startDictation(false);
+        ASSERT_TRUE(settleWithin([this] { return model->phase() == DictationPhase::listening; }));
+        record(0.5);
+        model->finishDictation();
+        ASSERT_TRUE(settleWithin([this] { return model->phase() != DictationPhase::listening; }));
+    }
+
+    bool dictationEnded()
+    {
+        return settleWithin([this] {
+            return model->phase() != DictationPhase::processing && model->phase() != DictationPhase::listening;
+        });
+    }
+
+    // The latency lines of a mark, as their "request=" values.
+    QStringList marks(const char* stage) const
+    {
+        static const QRegularExpression line(QStringLiteral("^stage=(\\S+) request=(\\S+) elapsed_ms="));
+        QStringList found;
+        for (const QString& message : logs.messages(QStringLiteral("app.quibrel.input.latency"))) {
+            const auto match = line.match(message);
+            if (match.hasMatch() && match.captured(1) == QLatin1String(stage)) {
+                found.append(match.captured(2));
+            }
+        }
+        return found;
+    }
+
+    LogCapture logs;
+};
+
+// The whole road: a multipart upload to "input" from this desktop client, the one lookup of the
+// queued job, the text pasted into the field, the receipt, the marks, and no recording left behind.
+TEST_F(AppModelPipeline, ARecordingIsUploadedLookedUpOnceAndInsertedIntoTheField)
+{
+    const InputJob queued = serviceJob(QStringLiteral("queued"), std::nullopt);
+    InputJob done = queued;
+    done.status = QStringLiteral("succeeded");
+    done.result = serviceJob(QStringLiteral("succeeded"), QStringLiteral("Hello there.")).result;
+    service.on("POST", uploadPath, jobReply(queued));
+    service.on("GET", jobPath(queued), jobReply(done));
+    service.on("PUT", receiptPath(done), Reply::json("{\"data\":{}}"));
+
+    dictate();
+    ASSERT_TRUE(dictationEnded());
+    EXPECT_EQ(model->phase(), DictationPhase::delivered);
+    EXPECT_EQ(model->inputIssue(), std::nullopt);
+    EXPECT_EQ(model->lastText(), QStringLiteral("Hello there."));
+    EXPECT_EQ(reader->focused->text, QStringLiteral("Hello there."));
+    EXPECT_FALSE(shortcut->active());
+
+    const auto uploads = requestsTo("POST", uploadPath);
+    ASSERT_EQ(uploads.size(), 1);
+    EXPECT_TRUE(uploads[0].header("Content-Type").startsWith("multipart/form-data; boundary="));
+    EXPECT_TRUE(uploads[0].body.contains("name=\"audio\"; filename=\"capture.m4a\"\r\nContent-Type: audio/mp4"));
+    const CreateInputJob sent = uploadedJob(uploads[0]);
+    EXPECT_EQ(sent.input, CreateInputJob::Source::audio());
+    EXPECT_EQ(sent.client.platform, u"macos");
+    EXPECT_EQ(sent.client.surface, u"desktop");
+    EXPECT_EQ(sent.context, InputContext{});
+    EXPECT_EQ(uploads[0].header("Idempotency-Key"), UuidText::format(sent.clientRequestId).toLatin1());
+    EXPECT_EQ(requestsTo("GET", jobPath(queued)).size(), 1);
+
+    ASSERT_TRUE(serveUntil([&] { return !requestsTo("PUT", receiptPath(done)).isEmpty(); }));
+    const QJsonObject receipt = QJsonDocument::fromJson(requestsTo("PUT", receiptPath(done))[0].body).object();
+    EXPECT_EQ(receipt.value(QStringLiteral("outcome")), QStringLiteral("inserted"));
+    EXPECT_EQ(receipt.value(QStringLiteral("reason")), QStringLiteral("automatic"));
+    EXPECT_EQ(receipt.value(QStringLiteral("installation_id")),
+              UuidText::format(MacIdentity::installationID(*settings)));
+
+    const QString request = UuidText::format(sent.clientRequestId);
+    EXPECT_EQ(marks("stop_to_result"), QStringList{request});
+    EXPECT_EQ(marks("stop_to_insertion"), QStringList{request});
+    EXPECT_EQ(marks("audio_finalize"), QStringList{QStringLiteral("none")});
+    EXPECT_TRUE(serveUntil([] { return captureFiles().isEmpty(); })) << captureFiles().join(u',').toStdString();
+    EXPECT_FALSE(model->hasKeptInput());
+}
+
+struct EmptyAnswer
+{
+    const char* name;
+    // The job after the upload's one lookup.
+    InputJob job;
+};
+
+class AppModelEmptyAnswer : public AppModelPipeline, public ::testing::WithParamInterface<EmptyAnswer>
+{
+};
+
+// No usable text ends as "no speech", also for a job still running after the one lookup, and the
+// recording is not kept.
+TEST_P(AppModelEmptyAnswer, EndsAsNoSpeechAndDeletesTheRecording)
+{
+    InputJob queued = GetParam().job;
+    queued.status = QStringLiteral("queued");
+    service.on("POST", uploadPath, jobReply(queued));
+    service.on("GET", jobPath(queued), jobReply(GetParam().job));
+
+    dictate();
+    ASSERT_TRUE(dictationEnded());
+    EXPECT_EQ(requestsTo("GET", jobPath(queued)).size(), 1) << "exactly one lookup, no polling";
+    EXPECT_EQ(model->phase(), DictationPhase::failed);
+    ASSERT_TRUE(model->inputIssue().has_value());
+    EXPECT_EQ(model->inputIssue()->kind, InputIssue::Kind::noSpeech);
+    EXPECT_EQ(model->inputIssue()->stage, InputIssue::Stage::processing);
+    EXPECT_FALSE(model->inputIssue()->retainedInput);
+    EXPECT_TRUE(serveUntil([] { return captureFiles().isEmpty(); })) << captureFiles().join(u',').toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Answers, AppModelEmptyAnswer,
+    ::testing::Values(EmptyAnswer{"stillRunning", AppModelFixture::serviceJob(QStringLiteral("running"), std::nullopt)},
+                      EmptyAnswer{"emptyText", AppModelFixture::serviceJob(QStringLiteral("succeeded"), QString())},
+                      EmptyAnswer{"failedWithoutError",
+                                  AppModelFixture::serviceJob(QStringLiteral("failed"), std::nullopt)}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+struct Delivery
+{
+    const char* name;
+    std::function<void(AppModelPipeline&)> arrange;
+    DictationPhase phase;
+    std::optional<InputIssue::Kind> issue;
+    const char* mark;
+    const char* outcome;
+    const char* reason;
+};
+
+class AppModelDelivery : public AppModelPipeline, public ::testing::WithParamInterface<Delivery>
+{
+};
+
+// Each delivery result gives its phase, issue, latency mark and receipt.
+TEST_P(AppModelDelivery, TheDeliveryResultDecidesPhaseIssueAndReceipt)
+{
+    const InputJob done = serviceJob(QStringLiteral("succeeded"), QStringLiteral("Good morning."));
+    service.on("POST", uploadPath, jobReply(done));
+    service.on("PUT", receiptPath(done), Reply::json("{\"data\":{}}"));
+
+    model->startDictation(false);
+    ASSERT_TRUE(settleWithin([this] { return model->phase() == DictationPhase::listening; }));
+    record(0.5);
+    GetParam().arrange(*this);
+    model->finishDictation();
+    ASSERT_TRUE(settleWithin([this] { return model->phase() != DictationPhase::listening; }));
+    ASSERT_TRUE(dictationEnded());
+
+    EXPECT_EQ(model->phase(), GetParam().phase);
+    if (GetParam().issue) {
+        ASSERT_TRUE(model->inputIssue().has_value());
+        EXPECT_EQ(model->inputIssue()->kind, *GetParam().issue);
+        EXPECT_EQ(model->inputIssue()->stage, InputIssue::Stage::delivery);
+        EXPECT_FALSE(model->inputIssue()->retainedInput);
+        // Recorded for telemetry, without a request id, and the event's id kept for the support text.
+        const auto events = telemetry->events();
+        const auto recorded = std::find_if(events.begin(), events.end(), [](const auto& event) {
+            return event.phase == u"delivery";
+        });
+        ASSERT_NE(recorded, events.end());
+        EXPECT_EQ(recorded->reason, QStringLiteral("input_") + InputIssue::rawValue(*GetParam().issue).toLower());
+        EXPECT_EQ(recorded->requestID, std::nullopt);
+    } else {
+        EXPECT_EQ(model->inputIssue(), std::nullopt);
+    }
+    EXPECT_EQ(model->lastText(), QStringLiteral("Good morning."));
+    EXPECT_EQ(marks(GetParam().mark).size(), 1);
+    EXPECT_FALSE(shortcut->active());
+
+    ASSERT_TRUE(serveUntil([&] { return !requestsTo("PUT", receiptPath(done)).isEmpty(); }));
+    const QJsonObject receipt = QJsonDocument::fromJson(requestsTo("PUT", receiptPath(done))[0].body).object();
+    EXPECT_EQ(receipt.value(QStringLiteral("outcome")), QLatin1String(GetParam().outcome));
+    EXPECT_EQ(receipt.value(QStringLiteral("reason")), QLatin1String(GetParam().reason));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Results, AppModelDelivery,
+    ::testing::Values(
+        Delivery{"inserted", [](AppModelPipeline&) {}, DictationPhase::delivered, std::nullopt, "stop_to_insertion",
+                 "inserted", "automatic"},
+        // The field changes, but not to the expected text: the paste went out, its arrival is unknown.
+        Delivery{"pasted",
+                 [](AppModelPipeline& t) {
+                     t.paste->onPaste = [&t] { t.reader->focused->text = QStringLiteral("something else"); };
+                 },
+                 DictationPhase::delivered, std::nullopt, "stop_to_delivery_attempt", "unknown", "delivery_unknown"},
+        Delivery{"pasteUnconfirmed", [](AppModelPipeline& t) { t.paste->postable = false; },
+                 DictationPhase::needsPaste, InputIssue::Kind::pasteUnconfirmed, "stop_to_delivery_attempt",
+                 "not_inserted", "delivery_unknown"},
+        // The user moved to another field while speaking.
+        Delivery{"targetChanged",
+                 [](AppModelPipeline& t) { t.reader->focused = FakeFocusedElementReader::field(QString(), {0, 0}); },
+                 DictationPhase::needsPaste, InputIssue::Kind::targetChanged, "stop_to_delivery_attempt",
+                 "not_inserted", "target_changed"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A job that failed on the service keeps the recording; its retry asks for a new job with the same
+// recording under a new client request id.
+TEST_F(AppModelPipeline, AFailedJobOffersRetryWhichUploadsTheRecordingUnderANewId)
+{
+    const InputJob failed = serviceJob(QStringLiteral("failed"), std::nullopt,
+                                       InputFailure(QStringLiteral("INPUT_PROVIDER_UNAVAILABLE"), 503));
+    service.enqueue("POST", uploadPath, jobReply(failed));
+    dictate();
+    ASSERT_TRUE(dictationEnded());
+    ASSERT_TRUE(model->inputIssue().has_value());
+    EXPECT_EQ(model->inputIssue()->kind, InputIssue::Kind::service);
+    EXPECT_TRUE(model->inputIssue()->retainedInput);
+    EXPECT_EQ(model->inputIssue()->actionTitle(), QStringLiteral("Retry"));
+    EXPECT_TRUE(model->canRetryKeptInput());
+    ASSERT_EQ(captureFiles().size(), 1);
+
+    const InputJob done = serviceJob(QStringLiteral("succeeded"), QStringLiteral("Second time lucky."));
+    service.enqueue("POST", uploadPath, jobReply(done));
+    model->performIssueAction();
+    ASSERT_TRUE(dictationEnded());
+    EXPECT_EQ(model->phase(), DictationPhase::delivered);
+    EXPECT_EQ(reader->focused->text, QStringLiteral("Second time lucky."));
+
+    const auto uploads = requestsTo("POST", uploadPath);
+    ASSERT_EQ(uploads.size(), 2);
+    const CreateInputJob first = uploadedJob(uploads[0]);
+    const CreateInputJob second = uploadedJob(uploads[1]);
+    EXPECT_NE(first.clientRequestId, second.clientRequestId);
+    CreateInputJob sameButId = second;
+    sameButId.clientRequestId = first.clientRequestId;
+    EXPECT_EQ(sameButId, first);
+    // The same recording both times: the audio parts are equal byte for byte.
+    const auto audioOf = [](const FakeService::Request& upload) {
+        return upload.body.mid(upload.body.indexOf("name=\"audio\""));
+    };
+    EXPECT_EQ(audioOf(uploads[0]).size(), audioOf(uploads[1]).size());
+    EXPECT_TRUE(serveUntil([] { return captureFiles().isEmpty(); }));
+}
+
+// The upload's connection drops and the service never saw it (its lookup answers 404): a network
+// issue, whose retry sends the same request under the same id, as the service may still find it.
+TEST_F(AppModelPipeline, ADroppedUploadIsANetworkIssueAndItsRetryKeepsTheId)
+{
+    service.enqueue("POST", uploadPath, Reply::withEnding(Reply::Ending::CloseWithoutReply));
+    dictate();
+    ASSERT_TRUE(dictationEnded());
+    ASSERT_TRUE(model->inputIssue().has_value());
+    EXPECT_EQ(model->inputIssue()->kind, InputIssue::Kind::network);
+    EXPECT_TRUE(model->inputIssue()->retainedInput);
+    const auto firstUploads = requestsTo("POST", uploadPath);
+    ASSERT_FALSE(firstUploads.isEmpty());
+    const CreateInputJob first = uploadedJob(firstUploads[0]);
+    EXPECT_EQ(requestsTo("GET", QStringLiteral("/v1/input-jobs/by-client-request/") +
+                                    UuidText::format(first.clientRequestId))
+                  .size(),
+              1);
+
+    const InputJob done = serviceJob(QStringLiteral("succeeded"), QStringLiteral("Back online."));
+    service.on("POST", uploadPath, jobReply(done));
+    model->retryKeptInput();
+    ASSERT_TRUE(dictationEnded());
+    EXPECT_EQ(model->phase(), DictationPhase::delivered);
+    const auto uploads = requestsTo("POST", uploadPath);
+    ASSERT_GE(uploads.size(), 2);
+    EXPECT_EQ(uploadedJob(uploads.last()), first);
+}
+
+// When the kept recording is gone, "Retry" has nothing to send: the issue turns into "Got it".
+TEST_F(AppModelPipeline, RetryAfterTheKeptFileWasRemovedOnlyClearsRetainedInput)
+{
+    const InputJob failed = serviceJob(QStringLiteral("failed"), std::nullopt,
+                                       InputFailure(QStringLiteral("INPUT_RATE_LIMITED"), 429));
+    service.on("POST", uploadPath, jobReply(failed));
+    dictate();
+    ASSERT_TRUE(dictationEnded());
+    ASSERT_TRUE(model->inputIssue().has_value() && model->inputIssue()->retainedInput);
+    ASSERT_EQ(captureFiles().size(), 1);
+    QDir(MacAudioRecorder::capturesDirectory()).removeRecursively();
+
+    model->retryKeptInput();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(model->phase(), DictationPhase::failed);
+    ASSERT_TRUE(model->inputIssue().has_value());
+    EXPECT_EQ(model->inputIssue()->kind, InputIssue::Kind::service);
+    EXPECT_FALSE(model->inputIssue()->retainedInput);
+    EXPECT_EQ(model->inputIssue()->actionTitle(), QStringLiteral("Got it"));
+    EXPECT_EQ(requestsTo("POST", uploadPath).size(), 1);
+}
+
+// A reset while the upload waits for its answer: the service is asked to cancel the job of the
+// client request, and the recording is gone.
+TEST_F(AppModelPipeline, AResetDuringTheUploadCancelsTheJobAndLeavesNoRecording)
+{
+    Reply slow = jobReply(serviceJob(QStringLiteral("queued"), std::nullopt));
+    slow.ending = Reply::Ending::Hang;
+    service.on("POST", uploadPath, slow);
+    dictate();
+    ASSERT_TRUE(serveUntil([this] { return !requestsTo("POST", uploadPath).isEmpty(); }));
+    const CreateInputJob sent = uploadedJob(requestsTo("POST", uploadPath)[0]);
+    const InputJob running = serviceJob(QStringLiteral("running"), std::nullopt);
+    const QString lookup =
+        QStringLiteral("/v1/input-jobs/by-client-request/") + UuidText::format(sent.clientRequestId);
+    const QString cancellation =
+        QStringLiteral("/v1/input-jobs/") + UuidText::format(running.id) + QStringLiteral("/cancellation");
+    service.on("GET", lookup, jobReply(running));
+    service.on("PUT", cancellation, jobReply(running));
+
+    model->resetDictation();
+    EXPECT_EQ(model->phase(), DictationPhase::idle);
+    ASSERT_TRUE(settleWithin([&] { return !requestsTo("PUT", cancellation).isEmpty(); }));
+    EXPECT_TRUE(serveUntil([] { return captureFiles().isEmpty(); })) << captureFiles().join(u',').toStdString();
+    settleWithin([] { return false; }, std::chrono::seconds(2), std::chrono::milliseconds(200));
+    EXPECT_EQ(model->phase(), DictationPhase::idle);
+    EXPECT_EQ(model->inputIssue(), std::nullopt);
+}
+
+// The delivered text is available for 15 minutes, then the bar returns to idle.
+TEST_F(AppModelPipeline, TheLastTextIsClearedAndThePhaseIdle900SecondsAfterDelivery)
+{
+    const InputJob done = serviceJob(QStringLiteral("succeeded"), QStringLiteral("Fifteen minutes."));
+    service.on("POST", uploadPath, jobReply(done));
+    service.on("PUT", receiptPath(done), Reply::json("{\"data\":{}}"));
+    dictate();
+    ASSERT_TRUE(dictationEnded());
+    ASSERT_EQ(model->phase(), DictationPhase::delivered);
+    const Clock::Duration delivered = clock->continuous();
+
+    clock->advance(AppModel::resultLifetime - std::chrono::seconds(1));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(model->lastText(), QStringLiteral("Fifteen minutes."));
+    EXPECT_EQ(model->phase(), DictationPhase::delivered);
+
+    ASSERT_TRUE(settle([this] { return model->phase() == DictationPhase::idle; }));
+    EXPECT_GE(clock->continuous() - delivered, std::chrono::seconds(900));
+    EXPECT_TRUE(model->lastText().isEmpty());
+    EXPECT_TRUE(model->lastTranscript().isEmpty());
+}
+
+// A failed dictation's recording does not outlive the program.
+TEST_F(AppModelPipeline, AKeptRecordingIsRemovedWhenTheModelGoes)
+{
+    service.on("POST", uploadPath, Reply::withEnding(Reply::Ending::CloseWithoutReply));
+    dictate();
+    ASSERT_TRUE(dictationEnded());
+    ASSERT_TRUE(model->inputIssue().has_value() && model->inputIssue()->retainedInput);
+    ASSERT_EQ(captureFiles().size(), 1);
+    model.reset();
+    EXPECT_TRUE(captureFiles().isEmpty()) << captureFiles().join(u',').toStdString();
+}
+
+struct IssueAction
+{
+    const char* name;
+    const char* code;
+    DictationPhase phase;
+    AppModel::Page page;
+    bool copies;
+};
+
+class AppModelIssueAction : public AppModelPipeline, public ::testing::WithParamInterface<IssueAction>
+{
+};
+
+// The issue's button: dismiss, open the account, or copy the text before dismissing.
+TEST_P(AppModelIssueAction, TheButtonRunsTheKindsAction)
+{
+    model->performIssueAction();
+    EXPECT_EQ(model->phase(), DictationPhase::idle) << "no issue, no action";
+
+    model->setPage(AppModel::Page::history);
+    model->fail(std::make_exception_ptr(InputFailure(QString::fromLatin1(GetParam().code))),
+                InputIssue::Stage::processing);
+    ASSERT_TRUE(model->inputIssue().has_value());
+    model->setShowInputFailure(true);
+    const int copies = clipboard->writes;
+    model->performIssueAction();
+
+    EXPECT_FALSE(model->showInputFailure());
+    EXPECT_EQ(model->phase(), GetParam().phase);
+    EXPECT_EQ(model->page(), GetParam().page);
+    EXPECT_EQ(clipboard->writes - copies, GetParam().copies ? 1 : 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, AppModelIssueAction,
+    ::testing::Values(IssueAction{"noSpeech", "INPUT_NO_SPEECH", DictationPhase::idle, AppModel::Page::history, false},
+                      IssueAction{"serviceWithoutInput", "INPUT_RATE_LIMITED", DictationPhase::idle,
+                                  AppModel::Page::history, false},
+                      IssueAction{"signIn", "INPUT_SIGN_IN_REQUIRED", DictationPhase::failed,
+                                  AppModel::Page::account, false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(DictationJobTest, TheRequestTakesTheDictationsOutputAndHintsOverTheCachedOnes)
+{
+    PreferencesResource cached;
+    cached.preferences.inputLanguageHints = {QStringLiteral("de")};
+    InputPreferences session = cached.preferences;
+    session.inputLanguageHints = {QStringLiteral("en"), QStringLiteral("fr")};
+    const QUuid id = QUuid::createUuid();
+
+    const CreateInputJob audio = DictationJob::request(id, std::nullopt, cached, session);
+    EXPECT_EQ(audio.clientRequestId, id);
+    EXPECT_EQ(audio.input, CreateInputJob::Source::audio());
+    EXPECT_EQ(audio.inputLanguageHints, session.inputLanguageHints);
+    EXPECT_EQ(audio.client.version, CreateInputJob::Client{}.version);
+
+    const CreateInputJob text = DictationJob::request(id, QStringLiteral("Hola"), cached, std::nullopt);
+    EXPECT_EQ(text.input, CreateInputJob::Source::fromText(QStringLiteral("Hola")));
+    EXPECT_EQ(text.inputLanguageHints, cached.preferences.inputLanguageHints);
+    EXPECT_EQ(text.client.platform, u"macos");
+    EXPECT_EQ(text.client.surface, u"desktop");
+}
