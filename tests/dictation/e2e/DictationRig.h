@@ -1,0 +1,319 @@
+#pragma once
+
+// A whole dictation on the test session's desktop: the central model with the real platform
+// services (X11 shortcut, microphone on the sound server, AT-SPI, XTest paste, clipboard), the
+// text-fields program as the other application, the service on a FakeService and a stored session
+// in an in-memory keyring. The clock is the real one: the X server, the sound server and the other
+// program all run in real time. Shared by the end-to-end test and the latency benchmark.
+
+#include "core/ApplicationInfo.h"
+#include "core/InputCoding.h"
+#include "core/InputEncoder.h"
+#include "core/InputJob.h"
+#include "core/UuidText.h"
+#include "dictation/AppModel.h"
+#include "dictation/GlobalShortcut.h"
+#include "dictation/MacAudioRecorder.h"
+#include "dictation/PasteboardLease.h"
+#include "dictation/TextDelivery.h"
+#include "platform/linux/AtspiFocusedElementReader.h"
+#include "platform/linux/QtClipboard.h"
+#include "platform/linux/QtMicrophone.h"
+#include "platform/linux/SessionMicrophonePermission.h"
+#include "platform/linux/X11KeyEventSource.h"
+#include "platform/linux/XTestSyntheticPaste.h"
+#include "service/HttpTransport.h"
+#include "service/InputAuthentication.h"
+#include "service/MacClientTelemetry.h"
+#include "service/MacIdentity.h"
+#include "service/MacProviderSignIn.h"
+#include "store/InputCredentialStore.h"
+#include "support/AwaitTask.h"
+#include "support/FakeKeychain.h"
+#include "support/FakeLoginItemService.h"
+#include "support/FakeService.h"
+#include "support/TestServiceContext.h"
+#include "support/TestTokens.h"
+#include "support/TextFieldFixture.h"
+#include "support/XTestKeyboard.h"
+#include "translation/TranslationModel.h"
+#include "updates/AppUpdates.h"
+
+#include <QAudioDevice>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QGuiApplication>
+#include <QMediaDevices>
+#include <QProcess>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <fcntl.h>
+#include <memory>
+#include <poll.h>
+#include <thread>
+#include <unistd.h>
+
+namespace dictation_rig {
+
+// The test session's virtual microphone: 16 kHz mono signed 16-bit PCM written into a FIFO.
+constexpr int micRate = 16000;
+inline const QString micSource = QStringLiteral("quibrel_test_mic");
+
+inline QString micFifo()
+{
+    return qEnvironmentVariable("QUIBREL_TEST_MIC_FIFO");
+}
+
+inline bool pactl(const QStringList& arguments, QByteArray* output = nullptr)
+{
+    QProcess process;
+    process.start(QStringLiteral("pactl"), arguments);
+    const bool ok =
+        process.waitForFinished(10000) && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
+    if (output) {
+        *output = process.readAllStandardOutput();
+    }
+    return ok;
+}
+
+// Makes the FIFO's source the default microphone.
+inline bool useVirtualMicrophone()
+{
+    QByteArray sources;
+    if (!pactl({QStringLiteral("list"), QStringLiteral("short"), QStringLiteral("sources")}, &sources)) {
+        return false;
+    }
+    if (!sources.contains(micSource.toUtf8())) {
+        pactl({QStringLiteral("load-module"), QStringLiteral("module-pipe-source"),
+               QStringLiteral("source_name=") + micSource, QStringLiteral("file=") + micFifo(),
+               QStringLiteral("format=s16le"), QStringLiteral("rate=%1").arg(micRate), QStringLiteral("channels=1")});
+    }
+    return pactl({QStringLiteral("set-default-source"), micSource});
+}
+
+// Spoken English as the microphone's PCM, made by espeak-ng and resampled by ffmpeg.
+inline QByteArray speechPcm(const QString& text)
+{
+    QTemporaryDir directory;
+    const QString wave = directory.filePath(QStringLiteral("speech.wav"));
+    QProcess speak;
+    speak.start(QStringLiteral("espeak-ng"), {QStringLiteral("-w"), wave, text});
+    if (!speak.waitForFinished(30000) || speak.exitCode() != 0) {
+        return {};
+    }
+    QProcess convert;
+    convert.start(QStringLiteral("ffmpeg"),
+                  {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-i"), wave, QStringLiteral("-f"),
+                   QStringLiteral("s16le"), QStringLiteral("-ac"), QStringLiteral("1"), QStringLiteral("-ar"),
+                   QString::number(micRate), QStringLiteral("-")});
+    if (!convert.waitForFinished(30000) || convert.exitCode() != 0) {
+        return {};
+    }
+    return convert.readAllStandardOutput();
+}
+
+// Plays PCM into the virtual microphone at the pace of real time, 20 ms at a time, on a thread of
+// its own, as a device would deliver it.
+class MicPlayer
+{
+public:
+    explicit MicPlayer(QByteArray pcm) : m_thread([this, pcm = std::move(pcm)] { play(pcm); }) {}
+    ~MicPlayer()
+    {
+        m_stop = true;
+        m_thread.join();
+    }
+    MicPlayer(const MicPlayer&) = delete;
+    MicPlayer& operator=(const MicPlayer&) = delete;
+    bool finished() const { return m_finished; }
+
+private:
+    void play(const QByteArray& pcm)
+    {
+        using namespace std::chrono_literals;
+        const int descriptor = ::open(QFile::encodeName(micFifo()).constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+        if (descriptor < 0) {
+            m_finished = true;
+            return;
+        }
+        constexpr qsizetype chunk = micRate / 50 * 2;
+        const auto begin = std::chrono::steady_clock::now();
+        qsizetype written = 0;
+        for (int n = 1; written < pcm.size() && !m_stop; ++n) {
+            std::this_thread::sleep_until(begin + n * 20ms);
+            const qsizetype end = std::min(pcm.size(), written + chunk);
+            while (written < end && !m_stop) {
+                const ssize_t done = ::write(descriptor, pcm.constData() + written, size_t(end - written));
+                if (done > 0) {
+                    written += done;
+                } else if (done < 0 && errno == EAGAIN) {
+                    pollfd wait{descriptor, POLLOUT, 0};
+                    ::poll(&wait, 1, 50);
+                } else if (done < 0 && errno != EINTR) {
+                    m_stop = true;
+                }
+            }
+        }
+        ::close(descriptor);
+        m_finished = true;
+    }
+
+    std::atomic<bool> m_stop{false};
+    std::atomic<bool> m_finished{false};
+    std::thread m_thread;
+};
+
+class DictationRig
+{
+public:
+    DictationRig() = default;
+    ~DictationRig()
+    {
+        model.reset();
+        QDir(MacAudioRecorder::capturesDirectory()).removeRecursively();
+    }
+    DictationRig(const DictationRig&) = delete;
+    DictationRig& operator=(const DictationRig&) = delete;
+
+    // Everything up and the model signed in and ready to record; the reason when it cannot be.
+    std::optional<QString> start()
+    {
+        if (QGuiApplication::platformName() != QLatin1String("xcb") || !keyboard.isOpen()) {
+            return QStringLiteral("needs the test session's X11 display");
+        }
+        if (micFifo().isEmpty() || !useVirtualMicrophone()) {
+            return QStringLiteral("needs the test session's virtual microphone");
+        }
+        if (!QTest::qWaitFor([] { return !QMediaDevices::defaultAudioInput().isNull(); }, 10000)) {
+            return QStringLiteral("the virtual microphone did not appear");
+        }
+        if (!fields.start() || !fields.focus(QStringLiteral("plain")) ||
+            !fields.set(QStringLiteral("plain"), QString(), 0)) {
+            return QStringLiteral("the text-fields program did not start");
+        }
+        QDir(MacAudioRecorder::capturesDirectory()).removeRecursively();
+
+        const std::shared_ptr<Clock> clock = Clock::system();
+        const ServiceContext context = testServiceContext(service.url(QStringLiteral("/v1")), transport, clock);
+        const auto credentialStore = std::make_shared<InputCredentialStore>(std::make_shared<FakeKeychain>(), clock);
+        const double now = double(QDateTime::currentSecsSinceEpoch());
+        const QString token = unsignedJwt({{QStringLiteral("sub"), user.toString(QUuid::WithoutBraces)}});
+        credentialStore->save(InputCredentials(token, QStringLiteral("refresh-token"), now + 3600, now + 86400, user));
+
+        settings->setValue(QStringLiteral("product.guide.v1"), true);
+        settings->setValue(AppModel::inputGuideKey(user), true);
+        settings->setValue(QStringLiteral("accountIsGuest"), false);
+
+        const auto clipboard = std::make_shared<QtClipboard>();
+        delivery = std::make_shared<TextDelivery>(std::make_shared<AtspiFocusedElementReader>(),
+                                                  std::make_shared<XTestSyntheticPaste>(),
+                                                  std::make_shared<PasteboardLease>(clipboard, clock), clock);
+        if (!awaitTask(delivery->promptForTrust())) {
+            return QStringLiteral("the accessibility switch did not turn on");
+        }
+
+        MacProviderSignIn::Dependencies signIn;
+        signIn.context = context;
+        signIn.openURL = [](const QUrl&) { return false; };
+        signIn.info = ApplicationInfo::main();
+        MacClientTelemetry::Dependencies telemetry;
+        telemetry.credentials = credentialStore;
+        telemetry.context = context;
+        telemetry.automaticallyFlush = false;
+
+        model = std::make_unique<AppModel>(AppModel::Services{
+            .settings = settings,
+            .clock = clock,
+            .translations = std::make_shared<TranslationModel>(),
+            .updates = std::make_shared<AppUpdates>(),
+            .recorder = std::make_shared<MacAudioRecorder>(clock, std::make_unique<QtMicrophone>(clock)),
+            .shortcut = std::make_shared<GlobalShortcut>(std::make_shared<X11KeyEventSource>(), clock),
+            .delivery = delivery,
+            .providerLogin = std::make_shared<MacProviderSignIn>(std::move(signIn)),
+            .telemetry = std::make_shared<MacClientTelemetry>(std::move(telemetry)),
+            .identity = std::make_shared<MacIdentity>(context, credentialStore, settings),
+            .credentialStore = credentialStore,
+            .loginItem = std::make_shared<FakeLoginItemService>(),
+            .microphonePermission = std::make_shared<SessionMicrophonePermission>(),
+            .clipboard = clipboard,
+            .service = context,
+            .session = {std::make_shared<InputAuthentication>(context, credentialStore), credentialStore},
+            .storeRoot = storeRoot.path(),
+        });
+        if (!QTest::qWaitFor([this] { return !model->isStartingUp(); }, 15000) || model->userID() != user) {
+            return QStringLiteral("the stored session was not restored");
+        }
+        if (!model->inputReady()) {
+            return QStringLiteral("microphone, accessibility or the shortcut is not available");
+        }
+        return std::nullopt;
+    }
+
+    // The service makes every upload a finished job with this text at once.
+    void answerWith(const QString& text)
+    {
+        InputJob job;
+        job.id = QUuid::createUuid();
+        job.clientRequestId = QUuid::createUuid();
+        job.status = QStringLiteral("succeeded");
+        job.revision = 1;
+        InputResult result;
+        result.id = QUuid::createUuid();
+        result.text = text;
+        job.result = result;
+        service.on("POST", QStringLiteral("/v1/input"),
+                   FakeService::Reply::json("{\"data\":" + InputCoding::makeEncoder().encode(job) + "}"));
+        service.on("PUT",
+                   QStringLiteral("/v1/input-jobs/") + UuidText::format(job.id) + QStringLiteral("/delivery-receipt"),
+                   FakeService::Reply::json("{\"data\":{}}"));
+    }
+
+    // Holds the shortcut while the microphone plays `speech`, lets go, and waits until the
+    // dictation has ended; the phase it ended in.
+    DictationPhase dictate(const QByteArray& speech, std::chrono::milliseconds timeout = std::chrono::seconds(20))
+    {
+        keyboard.press(KeyEventSource::Key::leftControl);
+        keyboard.press(KeyEventSource::Key::leftAlt);
+        if (!QTest::qWaitFor([this] { return model->phase() == DictationPhase::listening; }, 10000)) {
+            keyboard.release(KeyEventSource::Key::leftAlt);
+            keyboard.release(KeyEventSource::Key::leftControl);
+            return model->phase();
+        }
+        {
+            MicPlayer player(speech);
+            const bool played = QTest::qWaitFor([&] { return player.finished(); }, int(timeout.count()));
+            Q_UNUSED(played);
+        }
+        keyboard.release(KeyEventSource::Key::leftAlt);
+        keyboard.release(KeyEventSource::Key::leftControl);
+        const bool ended = QTest::qWaitFor(
+            [this] {
+                const DictationPhase phase = model->phase();
+                return phase == DictationPhase::delivered || phase == DictationPhase::needsPaste ||
+                       phase == DictationPhase::failed || phase == DictationPhase::idle;
+            },
+            int(timeout.count()));
+        Q_UNUSED(ended);
+        return model->phase();
+    }
+
+    QTemporaryDir directory;
+    QTemporaryDir storeRoot;
+    std::shared_ptr<QSettings> settings =
+        std::make_shared<QSettings>(directory.filePath(QStringLiteral("defaults.ini")), QSettings::IniFormat);
+    FakeService service;
+    std::shared_ptr<HttpTransport> transport = std::make_shared<HttpTransport>();
+    TextFieldFixture fields;
+    XTestKeyboard keyboard;
+    std::shared_ptr<TextDelivery> delivery;
+    const QUuid user = QUuid::createUuid();
+    std::unique_ptr<AppModel> model;
+};
+
+} // namespace dictation_rig
