@@ -3,8 +3,7 @@
 #include <exception>
 
 CreateInputJob DictationJob::request(const QUuid& clientRequestId, const std::optional<QString>& text,
-                                     const PreferencesResource& cached,
-                                     const std::optional<InputPreferences>& session)
+                                     const PreferencesResource& cached, const std::optional<InputPreferences>& session)
 {
     PreferencesResource preferences = cached;
     if (session) {
@@ -82,8 +81,8 @@ DictationJob::Receipt DictationJob::receipt(bool inserted, bool needsPaste, Deli
     }
     if (needsPaste) {
         return {QStringLiteral("not_inserted"), result == DeliveryResult::targetChanged
-                                                     ? QStringLiteral("target_changed")
-                                                     : QStringLiteral("delivery_unknown")};
+                                                    ? QStringLiteral("target_changed")
+                                                    : QStringLiteral("delivery_unknown")};
     }
     return {QStringLiteral("unknown"), QStringLiteral("delivery_unknown")};
 }

@@ -30,8 +30,7 @@ public:
     // multipart part "audio". The dictation's own output and language hints, when it took a copy at
     // its start, win over the cached ones; every other preference is the cached one.
     static CreateInputJob request(const QUuid& clientRequestId, const std::optional<QString>& text,
-                                  const PreferencesResource& cached,
-                                  const std::optional<InputPreferences>& session);
+                                  const PreferencesResource& cached, const std::optional<InputPreferences>& session);
 
     // The same request under a new client request id: the service must make a new job of it.
     static CreateInputJob renewed(const CreateInputJob& request);

@@ -4,10 +4,10 @@
 
 #include "core/ApplicationInfo.h"
 #include "core/InputCoding.h"
+#include "core/InputCredentials.h"
 #include "core/InputDecoder.h"
 #include "core/InputEncoder.h"
 #include "core/InputJob.h"
-#include "core/InputCredentials.h"
 #include "core/UuidText.h"
 #include "dictation/AppModel.h"
 #include "dictation/GlobalShortcut.h"

@@ -194,9 +194,8 @@ TEST_P(AppModelDelivery, TheDeliveryResultDecidesPhaseIssueAndReceipt)
         EXPECT_FALSE(model->inputIssue()->retainedInput);
         // Recorded for telemetry, without a request id, and the event's id kept for the support text.
         const auto events = telemetry->events();
-        const auto recorded = std::find_if(events.begin(), events.end(), [](const auto& event) {
-            return event.phase == u"delivery";
-        });
+        const auto recorded =
+            std::find_if(events.begin(), events.end(), [](const auto& event) { return event.phase == u"delivery"; });
         ASSERT_NE(recorded, events.end());
         EXPECT_EQ(recorded->reason, QStringLiteral("input_") + InputIssue::rawValue(*GetParam().issue).toLower());
         EXPECT_EQ(recorded->requestID, std::nullopt);
@@ -224,12 +223,13 @@ INSTANTIATE_TEST_SUITE_P(
                      t.paste->onPaste = [&t] { t.reader->focused->text = QStringLiteral("something else"); };
                  },
                  DictationPhase::delivered, std::nullopt, "stop_to_delivery_attempt", "unknown", "delivery_unknown"},
-        Delivery{"pasteUnconfirmed", [](AppModelPipeline& t) { t.paste->postable = false; },
-                 DictationPhase::needsPaste, InputIssue::Kind::pasteUnconfirmed, "stop_to_delivery_attempt",
-                 "not_inserted", "delivery_unknown"},
+        Delivery{"pasteUnconfirmed", [](AppModelPipeline& t) { t.paste->postable = false; }, DictationPhase::needsPaste,
+                 InputIssue::Kind::pasteUnconfirmed, "stop_to_delivery_attempt", "not_inserted", "delivery_unknown"},
         // The user moved to another field while speaking.
         Delivery{"targetChanged",
-                 [](AppModelPipeline& t) { t.reader->focused = FakeFocusedElementReader::field(QString(), {0, 0}); },
+                 [](AppModelPipeline& t) {
+                     t.reader->focused = FakeFocusedElementReader::field(QString(), {0, 0});
+                 },
                  DictationPhase::needsPaste, InputIssue::Kind::targetChanged, "stop_to_delivery_attempt",
                  "not_inserted", "target_changed"}),
     [](const auto& info) { return std::string(info.param.name); });
@@ -286,10 +286,10 @@ TEST_F(AppModelPipeline, ADroppedUploadIsANetworkIssueAndItsRetryKeepsTheId)
     const auto firstUploads = requestsTo("POST", uploadPath);
     ASSERT_FALSE(firstUploads.isEmpty());
     const CreateInputJob first = uploadedJob(firstUploads[0]);
-    EXPECT_EQ(requestsTo("GET", QStringLiteral("/v1/input-jobs/by-client-request/") +
-                                    UuidText::format(first.clientRequestId))
-                  .size(),
-              1);
+    EXPECT_EQ(
+        requestsTo("GET", QStringLiteral("/v1/input-jobs/by-client-request/") + UuidText::format(first.clientRequestId))
+            .size(),
+        1);
 
     const InputJob done = serviceJob(QStringLiteral("succeeded"), QStringLiteral("Back online."));
     service.on("POST", uploadPath, jobReply(done));
@@ -304,8 +304,8 @@ TEST_F(AppModelPipeline, ADroppedUploadIsANetworkIssueAndItsRetryKeepsTheId)
 // When the kept recording is gone, "Retry" has nothing to send: the issue turns into "Got it".
 TEST_F(AppModelPipeline, RetryAfterTheKeptFileWasRemovedOnlyClearsRetainedInput)
 {
-    const InputJob failed = serviceJob(QStringLiteral("failed"), std::nullopt,
-                                       InputFailure(QStringLiteral("INPUT_RATE_LIMITED"), 429));
+    const InputJob failed =
+        serviceJob(QStringLiteral("failed"), std::nullopt, InputFailure(QStringLiteral("INPUT_RATE_LIMITED"), 429));
     service.on("POST", uploadPath, jobReply(failed));
     dictate();
     ASSERT_TRUE(dictationEnded());
@@ -334,8 +334,7 @@ TEST_F(AppModelPipeline, AResetDuringTheUploadCancelsTheJobAndLeavesNoRecording)
     ASSERT_TRUE(serveUntil([this] { return !requestsTo("POST", uploadPath).isEmpty(); }));
     const CreateInputJob sent = uploadedJob(requestsTo("POST", uploadPath)[0]);
     const InputJob running = serviceJob(QStringLiteral("running"), std::nullopt);
-    const QString lookup =
-        QStringLiteral("/v1/input-jobs/by-client-request/") + UuidText::format(sent.clientRequestId);
+    const QString lookup = QStringLiteral("/v1/input-jobs/by-client-request/") + UuidText::format(sent.clientRequestId);
     const QString cancellation =
         QStringLiteral("/v1/input-jobs/") + UuidText::format(running.id) + QStringLiteral("/cancellation");
     service.on("GET", lookup, jobReply(running));
@@ -417,14 +416,14 @@ TEST_P(AppModelIssueAction, TheButtonRunsTheKindsAction)
     EXPECT_EQ(clipboard->writes - copies, GetParam().copies ? 1 : 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Kinds, AppModelIssueAction,
-    ::testing::Values(IssueAction{"noSpeech", "INPUT_NO_SPEECH", DictationPhase::idle, AppModel::Page::history, false},
-                      IssueAction{"serviceWithoutInput", "INPUT_RATE_LIMITED", DictationPhase::idle,
-                                  AppModel::Page::history, false},
-                      IssueAction{"signIn", "INPUT_SIGN_IN_REQUIRED", DictationPhase::failed,
-                                  AppModel::Page::account, false}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Kinds, AppModelIssueAction,
+                         ::testing::Values(IssueAction{"noSpeech", "INPUT_NO_SPEECH", DictationPhase::idle,
+                                                       AppModel::Page::history, false},
+                                           IssueAction{"serviceWithoutInput", "INPUT_RATE_LIMITED",
+                                                       DictationPhase::idle, AppModel::Page::history, false},
+                                           IssueAction{"signIn", "INPUT_SIGN_IN_REQUIRED", DictationPhase::failed,
+                                                       AppModel::Page::account, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(DictationJobTest, TheRequestTakesTheDictationsOutputAndHintsOverTheCachedOnes)
 {
