@@ -383,6 +383,47 @@ TEST_F(AppModelPipeline, AKeptRecordingIsRemovedWhenTheModelGoes)
     EXPECT_TRUE(captureFiles().isEmpty()) << captureFiles().join(u',').toStdString();
 }
 
+// A reset that comes while the text is being pasted wins: no phase change afterwards, no receipt.
+TEST_F(AppModelPipeline, AResetDuringTheDeliveryLeavesIdleAndSendsNoReceipt)
+{
+    const InputJob done = serviceJob(QStringLiteral("succeeded"), QStringLiteral("Too late."));
+    service.on("POST", uploadPath, jobReply(done));
+    service.on("PUT", receiptPath(done), Reply::json("{\"data\":{}}"));
+    paste->onPaste = [this] { model->resetDictation(); };
+    dictate();
+    ASSERT_TRUE(dictationEnded());
+    settleWithin([] { return false; }, std::chrono::seconds(2), std::chrono::milliseconds(300));
+    EXPECT_EQ(paste->pastes, 1);
+    EXPECT_EQ(model->phase(), DictationPhase::idle);
+    EXPECT_EQ(model->inputIssue(), std::nullopt);
+    EXPECT_TRUE(requestsTo("PUT", receiptPath(done)).isEmpty());
+}
+
+// A translated selection goes up as a text job and its result replaces the selection; it never
+// counts as dictated words.
+TEST_F(AppModelPipeline, ATranslatedSelectionIsATextJobThatNeverCounts)
+{
+    reader->focused = FakeFocusedElementReader::field(QStringLiteral("hello world"), {0, 5});
+    const InputJob done = serviceJob(QStringLiteral("succeeded"), QStringLiteral("hallo"));
+    service.on("POST", uploadPath, jobReply(done));
+    service.on("PUT", receiptPath(done), Reply::json("{\"data\":{}}"));
+    // The program replaces the selection with what is pasted.
+    paste->onPaste = [this] { reader->focused->text = *clipboard->text() + QStringLiteral(" world"); };
+    const InputProductivity before = model->productivity();
+
+    model->translateSelection();
+    ASSERT_TRUE(settleWithin([this] { return model->phase() == DictationPhase::processing; }));
+    ASSERT_TRUE(dictationEnded());
+    EXPECT_EQ(model->phase(), DictationPhase::delivered);
+    EXPECT_EQ(reader->focused->text, QStringLiteral("hallo world"));
+
+    const auto uploads = requestsTo("POST", uploadPath);
+    ASSERT_EQ(uploads.size(), 1);
+    EXPECT_EQ(uploads[0].header("Content-Type"), "application/json");
+    EXPECT_EQ(uploadedJob(uploads[0]).input, CreateInputJob::Source::fromText(QStringLiteral("hello")));
+    EXPECT_EQ(model->productivity(), before);
+}
+
 struct IssueAction
 {
     const char* name;
