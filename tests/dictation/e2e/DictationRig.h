@@ -32,6 +32,7 @@
 #include "support/FakeKeychain.h"
 #include "support/FakeLoginItemService.h"
 #include "support/FakeService.h"
+#include "support/FakeUpdateFramework.h"
 #include "support/TestServiceContext.h"
 #include "support/TestTokens.h"
 #include "support/TextFieldFixture.h"
@@ -231,7 +232,15 @@ public:
             .settings = settings,
             .clock = clock,
             .translations = std::make_shared<TranslationModel>(),
-            .updates = std::make_shared<AppUpdates>(),
+            // No update is ever offered during a dictation here.
+            .updates = std::make_shared<AppUpdates>(AppUpdates::Dependencies{
+                .makeUpdater =
+                    [](UpdateUserDriver& driver, UpdateFrameworkDelegate& delegate) {
+                        return std::make_unique<FakeUpdateFramework>(driver, delegate);
+                    },
+                .clock = clock,
+                .openURL = [](const QUrl&) { return false; },
+            }),
             .recorder = std::make_shared<MacAudioRecorder>(clock, std::make_unique<QtMicrophone>(clock)),
             .shortcut = std::make_shared<GlobalShortcut>(std::make_shared<X11KeyEventSource>(), clock),
             .delivery = delivery,
