@@ -371,6 +371,24 @@ TEST_F(AppModelPipeline, TheLastTextIsClearedAndThePhaseIdle900SecondsAfterDeliv
     EXPECT_TRUE(model->lastTranscript().isEmpty());
 }
 
+// The kept input lasts 15 minutes: then the recording is deleted and the issue no longer offers Retry.
+TEST_F(AppModelPipeline, AKeptRecordingIsDeletedWhenItExpires)
+{
+    service.on("POST", uploadPath, Reply::withEnding(Reply::Ending::CloseWithoutReply));
+    dictate();
+    ASSERT_TRUE(dictationEnded());
+    ASSERT_TRUE(model->inputIssue().has_value() && model->inputIssue()->retainedInput);
+    ASSERT_EQ(captureFiles().size(), 1);
+    const Clock::Duration failed = clock->continuous();
+
+    ASSERT_TRUE(settle([this] { return !model->inputIssue()->retainedInput; }));
+    EXPECT_GE(clock->continuous() - failed, AppModel::keptInputLifetime);
+    EXPECT_EQ(model->phase(), DictationPhase::failed);
+    EXPECT_EQ(model->inputIssue()->actionTitle(), QStringLiteral("Got it"));
+    EXPECT_FALSE(model->canRetryKeptInput());
+    EXPECT_TRUE(serveUntil([] { return captureFiles().isEmpty(); })) << captureFiles().join(u',').toStdString();
+}
+
 // A failed dictation's recording does not outlive the program.
 TEST_F(AppModelPipeline, AKeptRecordingIsRemovedWhenTheModelGoes)
 {
