@@ -27,11 +27,14 @@ TEST(X11Application, StartsAndRunsUntilTerminated)
     program.start(QStringLiteral(QUIBREL_EXECUTABLE), {});
     ASSERT_TRUE(program.waitForStarted(5000));
 
-    QTest::qWait(1500);
+    // Start-up has run once the user defaults exist; a loaded machine may take a while to get there.
+    const QString defaults = home.filePath(QStringLiteral("config/Quibrel/Quibrel.conf"));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return QFile::exists(defaults) || program.state() != QProcess::Running; }, 30000));
+    QTest::qWait(200);
     EXPECT_EQ(program.state(), QProcess::Running) << "exit code " << program.exitCode();
 
     // Its user defaults are its user's alone.
-    const QString defaults = home.filePath(QStringLiteral("config/Quibrel/Quibrel.conf"));
     struct stat info = {};
     ASSERT_EQ(::stat(QFile::encodeName(defaults).constData(), &info), 0) << defaults.toStdString();
     EXPECT_EQ(info.st_mode & 0777, 0600u);

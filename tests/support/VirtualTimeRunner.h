@@ -41,7 +41,10 @@ T runInVirtualTime(QCoro::Task<T> task, VirtualClock& clock,
         if (elapsed.hasExpired(realTimeout.count())) {
             throw std::runtime_error("task still running in virtual time");
         }
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        // Every event already queued is served before the clock moves: processEvents returns as soon
+        // as nothing is pending, and the bound only matters under load, where a short one would let
+        // virtual time pass before an answer already posted has been handled.
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 200);
         if (done) {
             break;
         }
