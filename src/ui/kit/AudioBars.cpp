@@ -1,0 +1,129 @@
+#include "ui/kit/AudioBars.h"
+
+#include "dictation/MacAudioRecorder.h"
+#include "ui/kit/KitEnvironment.h"
+
+#include <QAccessible>
+#include <QAccessibleWidget>
+#include <QPainter>
+
+namespace {
+
+// One element for the whole meter, its bars unexposed, with the meter's reading as its value.
+class AudioBarsAccessible : public QAccessibleWidget
+{
+public:
+    explicit AudioBarsAccessible(AudioBars* bars) : QAccessibleWidget(bars, QAccessible::Indicator) {}
+
+    QString text(QAccessible::Text t) const override
+    {
+        if (t == QAccessible::Value) {
+            return static_cast<const AudioBars*>(widget())->accessibleValue();
+        }
+        return QAccessibleWidget::text(t);
+    }
+    int childCount() const override { return 0; }
+    QAccessibleInterface* child(int) const override { return nullptr; }
+};
+
+QAccessibleInterface* accessibleFactory(const QString& className, QObject* object)
+{
+    if (className == QLatin1String("AudioBars") && object && object->isWidgetType()) {
+        return new AudioBarsAccessible(static_cast<AudioBars*>(object));
+    }
+    return nullptr;
+}
+
+} // namespace
+
+AudioBars::AudioBars(MacAudioRecorder* recorder, QWidget* parent) : QWidget(parent), m_recorder(recorder)
+{
+    static const bool installed = [] {
+        QAccessible::installFactory(accessibleFactory);
+        return true;
+    }();
+    Q_UNUSED(installed);
+    setFixedSize(frame);
+    setAttribute(Qt::WA_TranslucentBackground);
+    setAccessibleName(tr("Microphone level"));
+    if (m_recorder) {
+        connect(m_recorder, &MacAudioRecorder::activityChanged, this, &AudioBars::follow);
+        const auto values = barValues(m_recorder->activity(), KitEnvironment::current().reduceMotion());
+        for (int i = 0; i < barCount; ++i) {
+            m_bars[std::size_t(i)].jump(values[std::size_t(i)]);
+        }
+        m_level = m_recorder->activity().level;
+    }
+}
+
+std::array<double, AudioBars::barCount> AudioBars::barValues(const MicrophoneActivity& activity, bool reduceMotion)
+{
+    std::array<double, barCount> values{};
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        values[i] = std::clamp(reduceMotion ? activity.level : activity.bars[i], 0.0, 1.0);
+    }
+    return values;
+}
+
+QString AudioBars::levelDescription(double level)
+{
+    return level > voiceLevel ? tr("Hearing your voice") : tr("Listening");
+}
+
+void AudioBars::paint(QPainter& painter, const QRectF& box, const std::array<double, barCount>& values)
+{
+    const qreal width = barCount * barWidth + (barCount - 1) * barSpacing;
+    const qreal left = box.center().x() - width / 2;
+    QColor white(Qt::white);
+    white.setAlphaF(float(opacity));
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(white);
+    for (int i = 0; i < barCount; ++i) {
+        const qreal height = heightRange * values[std::size_t(i)] + minimumHeight;
+        const QRectF bar(left + i * (barWidth + barSpacing), box.center().y() - height / 2, barWidth, height);
+        painter.drawRoundedRect(bar, barWidth / 2, barWidth / 2);
+    }
+    painter.restore();
+}
+
+std::array<double, AudioBars::barCount> AudioBars::shownValues() const
+{
+    const Clock::Duration now = KitEnvironment::current().now();
+    std::array<double, barCount> values{};
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        values[i] = m_bars[i].value(now);
+    }
+    return values;
+}
+
+QString AudioBars::accessibleValue() const
+{
+    return levelDescription(m_level);
+}
+
+void AudioBars::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    paint(painter, QRectF(rect()), shownValues());
+}
+
+void AudioBars::follow()
+{
+    if (!m_recorder) {
+        return;
+    }
+    KitEnvironment& environment = KitEnvironment::current();
+    const MicrophoneActivity& activity = m_recorder->activity();
+    const auto values = barValues(activity, environment.reduceMotion());
+    for (int i = 0; i < barCount; ++i) {
+        environment.animate(this, m_bars[std::size_t(i)], values[std::size_t(i)], animationDuration, Easing::linear);
+    }
+    const QString before = accessibleValue();
+    m_level = activity.level;
+    if (accessibleValue() != before && QAccessible::isActive()) {
+        QAccessibleValueChangeEvent event(this, accessibleValue());
+        QAccessible::updateAccessibility(&event);
+    }
+}

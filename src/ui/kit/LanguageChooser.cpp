@@ -1,0 +1,45 @@
+#include "ui/kit/LanguageChooser.h"
+
+#include "dictation/AppModel.h"
+#include "ui/kit/LanguageList.h"
+
+#include <QVBoxLayout>
+
+namespace {
+
+std::optional<QString> cachedOutputTag(const AppModel& model)
+{
+    return model.cache().preferences.preferences.output.language.tag;
+}
+
+} // namespace
+
+LanguageChooser::LanguageChooser(AppModel* model, LanguageEdits edits, Select select, QWidget* parent)
+    : QWidget(parent), m_model(model), m_edits(std::move(edits))
+{
+    setObjectName(QStringLiteral("languageChooser"));
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    const auto toggle = [this](const QString& code) {
+        const auto edit = m_edits.toggleFavoriteLanguage;
+        if (edit) {
+            edit(code);
+        }
+    };
+    m_list = new LanguageList(tr("Output language"), model ? cachedOutputTag(*model) : std::nullopt,
+                              model ? model->cache().preferences.preferences.favoriteLanguages : QStringList(),
+                              /*allowsOriginal*/ true, toggle, std::move(select), this);
+    column->addWidget(m_list);
+    if (m_model) {
+        connect(m_model, &AppModel::cacheChanged, this, &LanguageChooser::follow);
+    }
+}
+
+void LanguageChooser::follow()
+{
+    if (!m_model) {
+        return;
+    }
+    m_list->setSelected(cachedOutputTag(*m_model));
+    m_list->setFavorites(m_model->cache().preferences.preferences.favoriteLanguages);
+}

@@ -1,0 +1,48 @@
+#include "ui/kit/PopoverFrame.h"
+
+#include "ui/kit/KitEnvironment.h"
+#include "ui/kit/KitPainting.h"
+
+#include <QPainter>
+#include <QScreen>
+#include <QVBoxLayout>
+
+PopoverFrame::PopoverFrame(QWidget* content, QWidget* parent) : QFrame(parent, Qt::Popup | Qt::FramelessWindowHint)
+{
+    setAttribute(Qt::WA_TranslucentBackground);
+    setAttribute(Qt::WA_DeleteOnClose);
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    content->setParent(this);
+    column->addWidget(content);
+    KitPainting::followEnvironment(this);
+}
+
+void PopoverFrame::showAt(QWidget* anchor, Edge edge)
+{
+    adjustSize();
+    const QPoint middle = anchor->mapToGlobal(QPoint(anchor->width() / 2, edge == Edge::top ? 0 : anchor->height()));
+    QPoint at(middle.x() - width() / 2, edge == Edge::top ? middle.y() - gap - height() : middle.y() + gap);
+    if (const QScreen* screen = anchor->screen()) {
+        const QRect area = screen->availableGeometry();
+        at.setX(std::clamp(at.x(), area.left(), std::max(area.left(), area.right() + 1 - width())));
+        at.setY(std::clamp(at.y(), area.top(), std::max(area.top(), area.bottom() + 1 - height())));
+    }
+    move(at);
+    show();
+}
+
+void PopoverFrame::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    const Appearance a = appearanceOf(this);
+    KitPainting::fillRounded(painter, QRectF(rect()), cornerRadius, Palette::surface(a));
+    KitPainting::strokeInside(painter, QRectF(rect()), cornerRadius, 1.0, Palette::hairline(a));
+}
+
+void PopoverFrame::hideEvent(QHideEvent* event)
+{
+    QFrame::hideEvent(event);
+    emit dismissed();
+    close();
+}
