@@ -1,0 +1,34 @@
+#include "ui/main/CheckForUpdatesButton.h"
+
+#include "updates/AppUpdates.h"
+
+CheckForUpdatesButton::CheckForUpdatesButton(AppUpdates* updates, QWidget* parent)
+    : ActionButton(tr("Check for Updates…"), /*prominent*/ false, Role::none, parent), m_updates(updates)
+{
+    setObjectName(QStringLiteral("checkForUpdates"));
+    connect(this, &QAbstractButton::clicked, this, [this] {
+        if (m_updates) {
+            m_updates->checkForUpdates();
+        }
+    });
+    if (m_updates) {
+        connect(m_updates, &AppUpdates::changed, this, &CheckForUpdatesButton::refresh);
+    }
+    refresh();
+}
+
+bool CheckForUpdatesButton::allows(const AppUpdates& updates)
+{
+    return !updates.installing() && (updates.canCheck() || updates.hasUpdateActivity());
+}
+
+void CheckForUpdatesButton::setAllowed(bool allowed)
+{
+    m_allowed = allowed;
+    refresh();
+}
+
+void CheckForUpdatesButton::refresh()
+{
+    setEnabled(m_allowed && m_updates && allows(*m_updates));
+}

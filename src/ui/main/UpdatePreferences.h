@@ -1,0 +1,49 @@
+#pragma once
+
+#include "core/ApplicationInfo.h"
+
+#include <QPointer>
+#include <QWidget>
+
+class AppUpdates;
+class CheckForUpdatesButton;
+class InlineUpdateProgress;
+class KitLabel;
+class WrappingLabel;
+class SwitchToggle;
+class UpdateInstallButton;
+
+// The "Updates" section of the preferences: the application's version and any available one, the
+// check or install button (none while the driver works), the running progress or the last status,
+// and the switch for automatic checks.
+class UpdatePreferences : public QWidget
+{
+    Q_OBJECT
+public:
+    UpdatePreferences(AppUpdates* updates, const ApplicationInfo& info = ApplicationInfo::main(),
+                      QWidget* parent = nullptr);
+
+    // Whether the user is busy (recording or translating), as the hosting page sees it.
+    void setBusy(bool busy);
+
+    KitLabel* versionLabel() const { return m_version; }
+    KitLabel* availableLabel() const { return m_available; }
+    UpdateInstallButton* installButton() const { return m_install; }
+    CheckForUpdatesButton* checkButton() const { return m_check; }
+    InlineUpdateProgress* progress() const { return m_progress; }
+    KitLabel* statusLabel() const;
+    SwitchToggle* automaticChecks() const { return m_automatic; }
+
+private:
+    void refresh();
+
+    QPointer<AppUpdates> m_updates;
+    bool m_busy = false;
+    KitLabel* m_version;
+    KitLabel* m_available;
+    UpdateInstallButton* m_install;
+    CheckForUpdatesButton* m_check;
+    InlineUpdateProgress* m_progress;
+    WrappingLabel* m_status;
+    SwitchToggle* m_automatic;
+};

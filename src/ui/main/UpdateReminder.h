@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QPointer>
+#include <QWidget>
+
+class AppUpdates;
+class InlineUpdateProgress;
+class KitLabel;
+class WrappingLabel;
+class UpdateInstallButton;
+
+// A compact update card for the account menu and the account view, shown only while there is
+// something to say: the running progress, or the status (two lines at most) with the install
+// button, on a faint accent background. With `showCompletion` it says "You're up to date" after a
+// check that found nothing; otherwise it shows nothing then.
+class UpdateReminder : public QWidget
+{
+    Q_OBJECT
+public:
+    UpdateReminder(AppUpdates* updates, bool showCompletion, QWidget* parent = nullptr);
+
+    void setBusy(bool busy);
+    // Whether it shows anything now.
+    bool isShowingSomething() const;
+
+    QWidget* card() const { return m_card; }
+    InlineUpdateProgress* progress() const { return m_progress; }
+    KitLabel* statusLabel() const;
+    UpdateInstallButton* installButton() const { return m_install; }
+    KitLabel* completionLabel() const { return m_completion; }
+
+    static constexpr int statusLines = 2;
+
+private:
+    void refresh();
+
+    QPointer<AppUpdates> m_updates;
+    bool m_showCompletion;
+    bool m_busy = false;
+    QWidget* m_card;
+    InlineUpdateProgress* m_progress;
+    WrappingLabel* m_status;
+    UpdateInstallButton* m_install;
+    KitLabel* m_completion;
+};

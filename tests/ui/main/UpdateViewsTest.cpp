@@ -1,0 +1,389 @@
+#include "support/FakeUpdateFramework.h"
+#include "support/VirtualClock.h"
+#include "support/WidgetScreenshot.h"
+#include "ui/kit/KitEnvironment.h"
+#include "ui/kit/KitLabel.h"
+#include "ui/kit/SwitchToggle.h"
+#include "ui/main/CheckForUpdatesButton.h"
+#include "ui/main/InlineUpdateProgress.h"
+#include "ui/main/UpdateInstallButton.h"
+#include "ui/main/UpdatePreferences.h"
+#include "ui/main/UpdateReminder.h"
+#include "updates/AppUpdates.h"
+
+#include <QAccessible>
+#include <QProgressBar>
+#include <QTest>
+#include <QVBoxLayout>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using Phase = AppUpdates::Phase;
+
+// The real update driver on a framework the test plays, with the three views of the update
+// section shown side by side in one window: the preferences, and the reminder in its two forms.
+class UpdateViewsTest : public ::testing::Test
+{
+public:
+    UpdateViewsTest()
+    {
+        source->setColorScheme(AppearanceSource::ColorScheme::light);
+        environment.install();
+        updates = std::make_unique<AppUpdates>(AppUpdates::Dependencies{
+            .makeUpdater =
+                [this](UpdateUserDriver& driver, UpdateFrameworkDelegate& delegate) {
+                    auto updater = std::make_unique<FakeUpdateFramework>(driver, delegate);
+                    fake = updater.get();
+                    return updater;
+                },
+            .clock = clock,
+            .openURL = [](const QUrl&) { return true; },
+        });
+        updates->busy = [this] { return busy; };
+        updates->start(true);
+
+        auto* column = new QVBoxLayout(&window);
+        column->setContentsMargins(20, 20, 20, 20);
+        column->setSpacing(16);
+        preferences = new UpdatePreferences(
+            updates.get(), ApplicationInfo(QVariantMap{{"CFBundleShortVersionString", "1.1.0"}}), &window);
+        column->addWidget(preferences);
+        reminder = new UpdateReminder(updates.get(), /*showCompletion*/ false, &window);
+        column->addWidget(reminder);
+        accountReminder = new UpdateReminder(updates.get(), /*showCompletion*/ true, &window);
+        column->addWidget(accountReminder);
+        column->addStretch(1);
+        window.resize(460, 520);
+        window.show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(&window));
+    }
+
+    // A check of the user's that is under way.
+    void check()
+    {
+        updates->checkForUpdates();
+        fake->driver.userInitiatedCheckStarted([this] { ++cancellations; });
+    }
+    // A check of the user's that found 1.2.0.
+    void find()
+    {
+        check();
+        question = fake->reportFound(QStringLiteral("1.2.0"), true);
+    }
+    // The download of 1.2.0 the user asked for.
+    void download()
+    {
+        find();
+        updates->installUpdate();
+        fake->driver.downloadStarted([this] { ++cancellations; });
+    }
+    void failWith(const QString& text)
+    {
+        auto [acknowledgement, unused] = fake->acknowledgement();
+        fake->driver.updaterFailed(UpdateError(QStringLiteral("Test"), 5, text), std::move(acknowledgement));
+    }
+
+    bool shown(const QWidget* widget) const { return widget->isVisibleTo(&window); }
+
+    std::shared_ptr<FixedAppearanceSource> source = std::make_shared<FixedAppearanceSource>();
+    std::shared_ptr<VirtualClock> clock = std::make_shared<VirtualClock>();
+    KitEnvironment environment{source, clock};
+    std::unique_ptr<AppUpdates> updates;
+    FakeUpdateFramework* fake = nullptr;
+    std::shared_ptr<FakeUpdateFramework::Question> question;
+    bool busy = false;
+    int cancellations = 0;
+    QWidget window;
+    UpdatePreferences* preferences = nullptr;
+    UpdateReminder* reminder = nullptr;
+    UpdateReminder* accountReminder = nullptr;
+};
+
+// What the views show in one state of the driver.
+struct StateCase
+{
+    const char* name;
+    std::function<void(UpdateViewsTest&)> drive;
+    Phase phase;
+    // The reminder: nothing, the inline progress, or the status with the install button.
+    enum class Reminder
+    {
+        nothing,
+        progress,
+        status,
+    } reminder;
+    const char* status;
+    // The preferences' header action: none, check or install (with this title).
+    const char* action;
+    // The inline progress offers to cancel.
+    bool cancel = false;
+    // The reminder's button, when it is not the preferences' action.
+    const char* reminderAction = nullptr;
+};
+
+class UpdateViewsStates : public UpdateViewsTest, public ::testing::WithParamInterface<StateCase>
+{
+};
+
+TEST_P(UpdateViewsStates, ShowTheDriversPhaseWithItsTexts)
+{
+    const StateCase& c = GetParam();
+    c.drive(*this);
+    ASSERT_EQ(updates->phase(), c.phase);
+    const QString status = QString::fromUtf8(c.status);
+    const bool working = updates->isWorking();
+
+    // The reminder of the account menu.
+    EXPECT_EQ(reminder->isShowingSomething(), c.reminder != StateCase::Reminder::nothing);
+    EXPECT_EQ(shown(reminder->progress()), c.reminder == StateCase::Reminder::progress);
+    EXPECT_EQ(shown(reminder->statusLabel()), c.reminder == StateCase::Reminder::status);
+    EXPECT_EQ(shown(reminder->installButton()), c.reminder == StateCase::Reminder::status);
+    if (c.reminder == StateCase::Reminder::progress) {
+        EXPECT_EQ(reminder->progress()->statusLabel()->text(), status);
+        EXPECT_EQ(shown(reminder->progress()->cancelButton()), c.cancel);
+    } else if (c.reminder == StateCase::Reminder::status) {
+        EXPECT_EQ(reminder->statusLabel()->text(), status);
+        EXPECT_EQ(reminder->statusLabel()->toolTip(), status);
+        EXPECT_EQ(reminder->installButton()->text(), QString::fromUtf8(c.reminderAction ? c.reminderAction : c.action));
+        EXPECT_EQ(reminder->installButton()->objectName(), QStringLiteral("installUpdateNow"));
+    }
+
+    // The preferences.
+    const QString action = QString::fromUtf8(c.action);
+    EXPECT_EQ(shown(preferences->checkButton()), !working && action == QLatin1String("check"));
+    EXPECT_EQ(shown(preferences->installButton()), !working && !action.isEmpty() && action != QLatin1String("check"));
+    if (shown(preferences->installButton())) {
+        EXPECT_EQ(preferences->installButton()->text(), action);
+        EXPECT_TRUE(preferences->installButton()->isEnabled());
+    }
+    EXPECT_EQ(shown(preferences->progress()), working);
+    const bool statusLine = !working && !status.isEmpty() && c.phase != Phase::available;
+    EXPECT_EQ(shown(preferences->statusLabel()), statusLine);
+    if (statusLine) {
+        EXPECT_EQ(preferences->statusLabel()->text(), status);
+    }
+    if (working) {
+        EXPECT_EQ(preferences->progress()->statusLabel()->text(), status);
+    }
+    const bool available = updates->availableVersion().has_value();
+    EXPECT_EQ(shown(preferences->availableLabel()), available);
+    if (available) {
+        EXPECT_EQ(preferences->availableLabel()->text(), QStringLiteral("Version 1.2.0 is available"));
+    }
+    EXPECT_EQ(preferences->versionLabel()->text(), QStringLiteral("Quibrel 1.1.0"));
+
+    QCoreApplication::processEvents();
+    takeScreenshot(window, QStringLiteral("update-views-") + QString::fromUtf8(c.name),
+                   Palette::pageBackground(Appearance::light));
+}
+
+const auto idle = [](UpdateViewsTest&) {};
+const auto checking = [](UpdateViewsTest& t) { t.check(); };
+const auto available = [](UpdateViewsTest& t) { t.find(); };
+const auto downloading = [](UpdateViewsTest& t) { t.download(); };
+const auto extracting = [](UpdateViewsTest& t) {
+    t.download();
+    t.fake->driver.extractionStarted();
+};
+// Downloaded in the background after a scheduled check.
+const auto ready = [](UpdateViewsTest& t) {
+    t.fake->reportFound(QStringLiteral("1.2.0"), false);
+    t.question = t.fake->reportReady();
+};
+// The user became busy while the download ran.
+const auto waiting = [](UpdateViewsTest& t) {
+    t.download();
+    t.busy = true;
+    t.question = t.fake->reportReady();
+};
+const auto installing = [](UpdateViewsTest& t) {
+    t.download();
+    t.question = t.fake->reportReady();
+    t.fake->driver.installingUpdate(false, [] {});
+};
+const auto upToDate = [](UpdateViewsTest& t) {
+    t.check();
+    auto [acknowledgement, unused] = t.fake->acknowledgement();
+    t.fake->driver.noUpdateFound(
+        UpdateError(QStringLiteral("Test"), UpdateError::noUpdate, QStringLiteral("No update"),
+                    {{UpdateError::noUpdateReasonKey.toString(), int(NoUpdateReason::onLatestVersion)}}),
+        std::move(acknowledgement));
+};
+const auto failed = [](UpdateViewsTest& t) {
+    t.check();
+    t.failWith(QStringLiteral("The update feed could not be reached."));
+};
+const auto failedWithVersion = [](UpdateViewsTest& t) {
+    t.download();
+    t.failWith(QStringLiteral("The update could not be downloaded."));
+};
+
+using R = StateCase::Reminder;
+INSTANTIATE_TEST_SUITE_P(
+    UpdateViews, UpdateViewsStates,
+    ::testing::Values(
+        StateCase{"idle", idle, Phase::idle, R::nothing, "", "check"},
+        StateCase{"checking", checking, Phase::checking, R::progress, "Checking for updates…", "", true},
+        StateCase{"available", available, Phase::available, R::status, "Update available", "Update now"},
+        StateCase{"downloading", downloading, Phase::downloading, R::progress, "Downloading update…", "", true},
+        StateCase{"extracting", extracting, Phase::extracting, R::progress, "Preparing update…", "", false},
+        StateCase{"ready", ready, Phase::ready, R::status, "Ready to restart", "Restart to update"},
+        StateCase{"waiting", waiting, Phase::waiting, R::progress, "Waiting for your current task to finish…", ""},
+        StateCase{"installing", installing, Phase::installing, R::progress, "Restarting Quibrel…", ""},
+        StateCase{"upToDate", upToDate, Phase::upToDate, R::nothing, "You're up to date", "check"},
+        StateCase{"failed", failed, Phase::failed, R::status, "The update feed could not be reached.", "check", false,
+                  "Retry update"},
+        StateCase{"failedWithVersion", failedWithVersion, Phase::failed, R::status,
+                  "The update could not be downloaded.", "Retry update"}),
+    [](const ::testing::TestParamInfo<StateCase>& info) { return std::string(info.param.name); });
+
+TEST_F(UpdateViewsTest, TheDownloadShowsAnIndicatorUntilItsLengthIsKnownThenAWholePercentage)
+{
+    QLocale::setDefault(QLocale(QLocale::English));
+    download();
+    InlineUpdateProgress* progress = preferences->progress();
+    EXPECT_TRUE(shown(progress->progressBar()));
+    EXPECT_EQ(progress->progressBar()->maximum(), 0);
+    EXPECT_FALSE(shown(progress->percentLabel()));
+
+    fake->driver.downloadLengthKnown(1000);
+    fake->driver.downloadReceived(424);
+    EXPECT_GT(progress->progressBar()->maximum(), 0);
+    EXPECT_EQ(progress->progressBar()->text(), QStringLiteral("42%"));
+    ASSERT_TRUE(shown(progress->percentLabel()));
+    EXPECT_EQ(progress->percentLabel()->text(), QStringLiteral("42%"));
+    EXPECT_EQ(reminder->progress()->percentLabel()->text(), QStringLiteral("42%"));
+    takeScreenshot(window, QStringLiteral("update-views-downloading-42"), Palette::pageBackground(Appearance::light));
+
+    // Unpacking shows its bar without a percentage and cannot be cancelled.
+    fake->driver.extractionStarted();
+    fake->driver.extractionProgressed(0.5);
+    EXPECT_TRUE(shown(progress->progressBar()));
+    EXPECT_FALSE(shown(progress->percentLabel()));
+    EXPECT_FALSE(shown(progress->cancelButton()));
+}
+
+TEST_F(UpdateViewsTest, TheCancelButtonCancelsTheRun)
+{
+    download();
+    InlineUpdateProgress* progress = reminder->progress();
+    ASSERT_TRUE(shown(progress->cancelButton()));
+    EXPECT_EQ(progress->cancelButton()->accessibleName(), QStringLiteral("Cancel update"));
+    QTest::mouseClick(progress->cancelButton(), Qt::LeftButton);
+    EXPECT_EQ(cancellations, 1);
+    EXPECT_EQ(updates->phase(), Phase::available);
+    EXPECT_TRUE(shown(reminder->installButton()));
+}
+
+TEST_F(UpdateViewsTest, RestartNowRetriesQuittingForTheInstallation)
+{
+    int retries = 0;
+    download();
+    question = fake->reportReady();
+    fake->driver.installingUpdate(false, [&retries] { ++retries; });
+    QAbstractButton* restart = preferences->progress()->restartButton();
+    ASSERT_TRUE(shown(restart));
+    EXPECT_EQ(restart->text(), QStringLiteral("Restart now"));
+    QTest::mouseClick(restart, Qt::LeftButton);
+    EXPECT_EQ(retries, 1);
+}
+
+TEST_F(UpdateViewsTest, AnUpdateFoundIsInstalledFromTheReminderAndItsProgressFollows)
+{
+    find();
+    QTest::mouseClick(reminder->installButton(), Qt::LeftButton);
+    EXPECT_TRUE(question->answeredWith(UpdateChoice::install));
+    EXPECT_EQ(updates->phase(), Phase::downloading);
+    EXPECT_TRUE(shown(reminder->progress()));
+}
+
+TEST_F(UpdateViewsTest, WhileTheUserIsBusyTheInstallAndCheckButtonsAreDisabled)
+{
+    find();
+    preferences->setBusy(true);
+    reminder->setBusy(true);
+    EXPECT_FALSE(preferences->installButton()->isEnabled());
+    EXPECT_FALSE(reminder->installButton()->isEnabled());
+    preferences->setBusy(false);
+    EXPECT_TRUE(preferences->installButton()->isEnabled());
+}
+
+TEST_F(UpdateViewsTest, TheCheckCommandStaysAvailableWhileThereIsSomethingToShow)
+{
+    CheckForUpdatesButton menuCommand(updates.get());
+    EXPECT_TRUE(menuCommand.isEnabled());
+    EXPECT_EQ(menuCommand.text(), QStringLiteral("Check for Updates…"));
+    preferences->setBusy(true);
+    EXPECT_FALSE(preferences->checkButton()->isEnabled());
+    EXPECT_TRUE(menuCommand.isEnabled());
+    // Pressed while busy, the command records the refusal in the driver.
+    busy = true;
+    QTest::mouseClick(&menuCommand, Qt::LeftButton);
+    EXPECT_EQ(updates->phase(), Phase::failed);
+    busy = false;
+
+    // The updater cannot check, but a failure is known: still enabled.
+    fake->setCanCheck(false);
+    EXPECT_TRUE(menuCommand.isEnabled());
+    // Nothing known and no check possible: disabled; the host can only narrow it further.
+    updates->installUpdate();
+    auto [acknowledgement, unused] = fake->acknowledgement();
+    fake->driver.noUpdateFound(
+        UpdateError(QStringLiteral("Test"), UpdateError::noUpdate, QStringLiteral("No update"),
+                    {{UpdateError::noUpdateReasonKey.toString(), int(NoUpdateReason::onLatestVersion)}}),
+        std::move(acknowledgement));
+    ASSERT_FALSE(updates->hasUpdateActivity());
+    EXPECT_FALSE(menuCommand.isEnabled());
+    fake->setCanCheck(true);
+    EXPECT_TRUE(menuCommand.isEnabled());
+    menuCommand.setAllowed(false);
+    EXPECT_FALSE(menuCommand.isEnabled());
+}
+
+TEST_F(UpdateViewsTest, TheReminderCutsALongFailureToTwoLinesAndShowsItWholeInItsTooltip)
+{
+    const QString longText = QStringLiteral("The update could not be installed because the folder of the "
+                                            "application cannot be written, the disk is full, or another "
+                                            "program holds the files open. Try again after a restart.");
+    check();
+    failWith(longText);
+    KitLabel* status = reminder->statusLabel();
+    EXPECT_LE(status->height(), 2 * status->fontMetrics().lineSpacing());
+    EXPECT_EQ(status->toolTip(), longText);
+    EXPECT_EQ(preferences->statusLabel()->text(), longText);
+    EXPECT_TRUE(preferences->statusLabel()->textInteractionFlags() & Qt::TextSelectableByMouse);
+    // The wrapped texts settle their heights in the layout passes that follow.
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+    EXPECT_LE(preferences->statusLabel()->geometry().bottom(),
+              preferences->automaticChecks()->parentWidget()->geometry().top());
+    takeScreenshot(window, QStringLiteral("update-views-long-failure"), Palette::pageBackground(Appearance::light));
+}
+
+TEST_F(UpdateViewsTest, WithoutAVersionStringTheHeaderReadsTheNameAlone)
+{
+    UpdatePreferences bare(updates.get(), ApplicationInfo(QVariantMap{{"CFBundleShortVersionString", 12}}));
+    EXPECT_EQ(bare.versionLabel()->text(), QStringLiteral("Quibrel "));
+    UpdatePreferences none(updates.get(), ApplicationInfo());
+    EXPECT_EQ(none.versionLabel()->text(), QStringLiteral("Quibrel "));
+}
+
+TEST_F(UpdateViewsTest, TheSwitchSetsTheUpdatersSettingAndShowsWhatItReports)
+{
+    SwitchToggle* toggle = preferences->automaticChecks();
+    EXPECT_TRUE(toggle->isChecked());
+    EXPECT_EQ(toggle->accessibleName(), QStringLiteral("Automatically check for updates"));
+    QTest::mouseClick(toggle, Qt::LeftButton);
+    EXPECT_EQ(fake->automaticCheckSettings, std::vector<bool>{false});
+    // The updater has not changed its setting yet: the switch shows it as it is.
+    EXPECT_TRUE(toggle->isChecked());
+    fake->setAutomaticChecks(false);
+    EXPECT_FALSE(toggle->isChecked());
+    // Not disabled while busy.
+    preferences->setBusy(true);
+    EXPECT_TRUE(toggle->isEnabled());
+}
+
+} // namespace
