@@ -44,10 +44,9 @@ UpdateReminder::UpdateReminder(AppUpdates* updates, bool showCompletion, QWidget
 
     m_card = new ReminderCard(this);
     m_card->setObjectName(QStringLiteral("updateReminderCard"));
-    auto* around = new QVBoxLayout;
-    around->setContentsMargins(2, 0, 2, 10);
-    around->addWidget(m_card);
-    outer->addLayout(around);
+    m_around = new QVBoxLayout;
+    m_around->addWidget(m_card);
+    outer->addLayout(m_around);
     auto* column = new QVBoxLayout(m_card);
     column->setContentsMargins(12, 12, 12, 12);
     column->setSpacing(9);
@@ -94,6 +93,8 @@ void UpdateReminder::refresh()
     const bool activity = u.hasUpdateActivity();
     const bool working = u.isWorking();
     m_card->setVisible(activity);
+    // The card's outer padding goes with it.
+    m_around->setContentsMargins(activity ? QMargins(2, 0, 2, 10) : QMargins());
     m_progress->setVisible(activity && working);
     m_status->setVisible(activity && !working);
     m_install->setVisible(activity && !working);

@@ -6,6 +6,7 @@
 class AppUpdates;
 class InlineUpdateProgress;
 class KitLabel;
+class QVBoxLayout;
 class WrappingLabel;
 class UpdateInstallButton;
 
@@ -38,6 +39,7 @@ private:
     bool m_showCompletion;
     bool m_busy = false;
     QWidget* m_card;
+    QVBoxLayout* m_around;
     InlineUpdateProgress* m_progress;
     WrappingLabel* m_status;
     UpdateInstallButton* m_install;

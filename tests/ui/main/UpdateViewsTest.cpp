@@ -150,6 +150,15 @@ TEST_P(UpdateViewsStates, ShowTheDriversPhaseWithItsTexts)
         EXPECT_EQ(reminder->installButton()->objectName(), QStringLiteral("installUpdateNow"));
     }
 
+    if (c.reminder == StateCase::Reminder::nothing) {
+        EXPECT_EQ(reminder->sizeHint().height(), 0);
+    }
+    // The account view's reminder also says when the application is up to date.
+    EXPECT_EQ(shown(accountReminder->completionLabel()), c.phase == Phase::upToDate);
+    if (c.phase == Phase::upToDate) {
+        EXPECT_EQ(accountReminder->completionLabel()->text(), QStringLiteral("You're up to date"));
+    }
+
     // The preferences.
     const QString action = QString::fromUtf8(c.action);
     EXPECT_EQ(shown(preferences->checkButton()), !working && action == QLatin1String("check"));
@@ -174,6 +183,7 @@ TEST_P(UpdateViewsStates, ShowTheDriversPhaseWithItsTexts)
     }
     EXPECT_EQ(preferences->versionLabel()->text(), QStringLiteral("Quibrel 1.1.0"));
 
+    QCoreApplication::processEvents();
     QCoreApplication::processEvents();
     takeScreenshot(window, QStringLiteral("update-views-") + QString::fromUtf8(c.name),
                    Palette::pageBackground(Appearance::light));
