@@ -33,13 +33,29 @@ void WrappingLabel::changeEvent(QEvent* event)
     }
 }
 
-void WrappingLabel::fitHeight()
+QSize WrappingLabel::sizeHint() const
+{
+    QSize hint = KitLabel::sizeHint();
+    if (width() > 0) {
+        hint.setHeight(fittedHeight());
+    }
+    return hint;
+}
+
+int WrappingLabel::fittedHeight() const
 {
     int needed = text().isEmpty() ? 0 : heightForWidth(width());
     if (m_maximumLines > 0) {
         needed = std::min(needed, m_maximumLines * fontMetrics().lineSpacing());
     }
+    return needed;
+}
+
+void WrappingLabel::fitHeight()
+{
+    const int needed = fittedHeight();
     if (needed != minimumHeight()) {
         setMinimumHeight(needed);
+        updateGeometry();
     }
 }

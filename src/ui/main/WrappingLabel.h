@@ -13,12 +13,16 @@ public:
     // Sets the text and the height it needs at the present width.
     void setWrappedText(const QString& text);
 
+    // The height the text needs at the present width, for layouts that size by the hint.
+    QSize sizeHint() const override;
+
 protected:
     void resizeEvent(QResizeEvent* event) override;
     void changeEvent(QEvent* event) override;
 
 private:
     void fitHeight();
+    int fittedHeight() const;
 
     int m_maximumLines;
 };
