@@ -542,11 +542,21 @@ LanguageOptionRow* LanguageList::makeRow(const std::optional<QString>& code, con
         }
     });
     connect(widget, &LanguageOptionRow::favoriteToggled, this, [this, code] {
-        // The stored spelling, so that the model's plain comparison finds it.
-        if (m_toggleFavorite && code) {
-            const ToggleFavorite toggle = m_toggleFavorite;
-            toggle(*code);
+        if (!m_toggleFavorite || !code) {
+            return;
         }
+        // The model compares codes as plain strings: a favourite is toggled in the spelling it is
+        // stored in, so that the filled star of "zh-Hans" removes a stored "zh" instead of adding a
+        // second entry for the same language.
+        QString stored = *code;
+        for (const QString& favorite : m_favorites) {
+            if (interfaceCode(favorite) == interfaceCode(*code)) {
+                stored = favorite;
+                break;
+            }
+        }
+        const ToggleFavorite toggle = m_toggleFavorite;
+        toggle(stored);
     });
     return widget;
 }

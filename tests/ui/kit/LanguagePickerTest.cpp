@@ -151,7 +151,7 @@ INSTANTIATE_TEST_SUITE_P(LanguageList, Search,
                                            SearchCase{"chinese", {"zh-Hans"}, -1}, // a favourite among the results
                                            SearchCase{"xyzzy", {}, 0}));           // nothing: the empty state
 
-TEST_F(LanguageListTest, WhileSearchingAFavouriteStoredInTheServiceSpellingShowsAFilledStar)
+TEST_F(LanguageListTest, WhileSearchingAFavouriteStoredInTheServiceSpellingShowsAFilledStarThatRemovesIt)
 {
     LanguageList& shown = show(std::nullopt, {"zh"});
     shown.setQuery(QStringLiteral("Simplified"));
@@ -160,6 +160,9 @@ TEST_F(LanguageListTest, WhileSearchingAFavouriteStoredInTheServiceSpellingShows
     ASSERT_NE(row, nullptr);
     EXPECT_TRUE(row->state().favorite);
     EXPECT_EQ(row->starButton()->accessibleName(), QStringLiteral("Remove favorite: Simplified Chinese"));
+    // Its star removes the stored "zh" rather than adding "zh-Hans" beside it.
+    QTest::mouseClick(row->starButton(), Qt::LeftButton);
+    EXPECT_EQ(toggled, QStringList{"zh"});
 }
 
 struct FavoriteLimitCase
