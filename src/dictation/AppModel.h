@@ -13,7 +13,9 @@
 #include "dictation/ShortcutChoice.h"
 #include "dictation/TextDelivery.h"
 #include "dictation/TextDestination.h"
+#include "platform/DesktopSettings.h"
 #include "service/InputAPI.h"
+#include "service/MacLoginProvider.h"
 #include "service/ServiceContext.h"
 #include "store/InputCache.h"
 
@@ -21,7 +23,9 @@
 #include <QPointer>
 #include <QSet>
 #include <QString>
+#include <QUrl>
 #include <QUuid>
+#include <QWindow>
 #include <qcoro/qcorotask.h>
 
 #include <array>
@@ -172,6 +176,11 @@ public:
         InputAPI::Services session;
         // The shared store's root; none: the default one.
         std::optional<QString> storeRoot;
+        // The desktop's own settings, where the user allows the microphone and accessibility.
+        std::shared_ptr<DesktopSettings> desktopSettings;
+        // The product web site's base address, and how a page of it reaches the user's browser.
+        QUrl website;
+        std::function<bool(const QUrl&)> openURL;
     };
 
     // Runs the start-up: reads the defaults, wires the engines, switches telemetry on, then (in the
@@ -303,6 +312,47 @@ public:
     // Resets the account when the error is a refresh failure that ended the stored session.
     QCoro::Task<bool> resetIfSessionEnded(std::exception_ptr error);
     void clearLastResult();
+    // Signs in with e-mail and password, or registers with the e-mailed code when one is given; on
+    // success the user's store is open, one synchronisation has run and the translation page shows.
+    QCoro::Task<void> signInWithEmail(QString email, QString password, std::optional<QString> code = std::nullopt);
+    // Signs in with Google or Apple, presented over `authenticationWindow`.
+    QCoro::Task<void> signInWithProvider(MacLoginProvider provider);
+    // Deletes the stored session and returns to the signed-out state.
+    QCoro::Task<void> signOut();
+    // Publishes the user's cache as it is stored.
+    QCoro::Task<void> reloadCache();
+    // The window that presents a provider sign-in (the main window, set by the application delegate).
+    QPointer<QWindow> authenticationWindow;
+
+    // Preferences, vocabulary and settings. An edit changes the local copy first, publishes it and then
+    // synchronises; a problem ends as `message`.
+    QCoro::Task<void> requestMicrophoneAccess();
+    void setLaunchAtLogin(bool enabled);
+    // Applies `mutation` to the user's preferences, saves them and synchronises; refused while a
+    // dictation runs or an update installs.
+    QCoro::Task<void> updatePreferences(std::function<void(InputPreferences&)> mutation);
+    // Sets the output language: a tag chooses that language, none keeps the spoken one.
+    static void applyOutputLanguage(InputPreferences& preferences, const std::optional<QString>& tag);
+    QCoro::Task<void> setOutputLanguage(std::optional<QString> tag);
+    // The style instructions, cut to the length their editor allows.
+    QCoro::Task<void> setCustomPrompt(QString text);
+    QCoro::Task<void> saveCustomPrompt(QString text);
+    // Adds or removes a spoken-language hint (at most three) or a favourite language (at most six).
+    QCoro::Task<void> toggleInputLanguageHint(QString code);
+    QCoro::Task<void> toggleFavoriteLanguage(QString code);
+    // Adds a word of the personal dictionary or a snippet; true when saved.
+    QCoro::Task<bool> saveDictionaryEntry(QString term);
+    QCoro::Task<bool> saveSnippet(QString trigger, QString expansion);
+    // The signed-in account's name as the account views show it.
+    QString accountLabel() const;
+    // The desktop's settings for "Privacy_Microphone" (its sound settings) or "Privacy_Accessibility"
+    // (its accessibility settings, after turning the session's accessibility switch on). Where the
+    // desktop has no such settings program, `message` says where to look instead.
+    QCoro::Task<void> openPrivacySettings(QString anchor);
+    // The desktop's sound settings, where the microphone is chosen.
+    QCoro::Task<void> openSoundSettings();
+    // The product web site's contact page in the user's browser.
+    void openContactPage();
 
 signals:
     void pageChanged();
@@ -358,6 +408,11 @@ private:
     void jobFailed(std::exception_ptr error, QUuid generation);
     QCoro::Task<void> reportDelivery(InputAPI api, InputJob job, QUuid installation, bool inserted, bool needsPaste,
                                      DeliveryResult result);
+    // What both sign-ins do once the service has accepted the user.
+    QCoro::Task<void> completeSignIn(QUuid user, QString label);
+    // Publishes a saved cache and synchronises it.
+    void publishSaved(const InputCache& cache);
+    QCoro::Task<void> openDesktopSettings(DesktopSettings::Pane pane, bool enableAccessibility);
 
     void showFailure(std::exception_ptr error, InputIssue::Stage stage);
     InputIssue::Stage derivedStage() const;
@@ -438,4 +493,9 @@ private:
     std::optional<CancellationSource> m_recoveryExpiry;
     std::optional<PendingSubmission> m_pendingSubmission;
     std::optional<double> m_inputFinishedAt;
+    // The preferences last handed to a repository by edits whose saves have not returned yet: a
+    // further edit of the same user builds on them, so that quick edits in a row do not undo each other.
+    std::optional<InputPreferences> m_editedPreferences;
+    std::shared_ptr<InputRepository> m_editedRepository;
+    int m_preferenceSaves = 0;
 };

@@ -14,6 +14,7 @@
 #include "platform/linux/X11KeyEventSource.h"
 #include "platform/linux/XTestSyntheticPaste.h"
 #include "platform/linux/XdgAutostartLoginItem.h"
+#include "platform/linux/XdgDesktopSettings.h"
 #include "service/InputAuthentication.h"
 #include "service/MacClientTelemetry.h"
 #include "service/MacIdentity.h"
@@ -82,5 +83,8 @@ AppModel::Services ApplicationServices::make(const ServiceContext& context, std:
         .service = context,
         .session = {std::make_shared<InputAuthentication>(context, credentialStore), credentialStore},
         .storeRoot = std::nullopt,
+        .desktopSettings = std::make_shared<XdgDesktopSettings>(),
+        .website = QUrl(QStringLiteral("https://quibrel.app")),
+        .openURL = [](const QUrl& url) { return QDesktopServices::openUrl(url); },
     };
 }

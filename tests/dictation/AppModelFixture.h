@@ -8,6 +8,7 @@
 #include "core/InputDecoder.h"
 #include "core/InputEncoder.h"
 #include "core/InputJob.h"
+#include "core/PreferencesResource.h"
 #include "core/UuidText.h"
 #include "dictation/AppModel.h"
 #include "dictation/GlobalShortcut.h"
@@ -22,6 +23,7 @@
 #include "store/InputCredentialStore.h"
 #include "support/AwaitTask.h"
 #include "support/FakeClipboard.h"
+#include "support/FakeDesktopSettings.h"
 #include "support/FakeFocusedElementReader.h"
 #include "support/FakeKeyEventSource.h"
 #include "support/FakeKeychain.h"
@@ -40,6 +42,8 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QJsonObject>
 #include <QSettings>
 #include <QTemporaryDir>
@@ -109,6 +113,13 @@ public:
             .service = context(),
             .session = {std::make_shared<InputAuthentication>(context(), credentialStore), credentialStore},
             .storeRoot = storeRoot.path(),
+            .desktopSettings = desktopSettings,
+            .website = QUrl(QStringLiteral("https://quibrel.example/")),
+            .openURL =
+                [this](const QUrl& url) {
+                    openedURLs.append(url);
+                    return true;
+                },
         });
         model->presentationChanged = [this] { ++presentations; };
         model->showWindow = [this] { ++windowsShown; };
@@ -300,4 +311,54 @@ public:
     std::unique_ptr<AppModel> model;
     int presentations = 0;
     int windowsShown = 0;
+
+    // The account side's service: sign-in answers, the synchronised collections and capabilities.
+    static QByteArray dataEnvelope(const QJsonValue& data)
+    {
+        return QJsonDocument(QJsonObject{{QStringLiteral("data"), data}}).toJson(QJsonDocument::Compact);
+    }
+    static QByteArray itemsPage(const QJsonArray& items = {})
+    {
+        return dataEnvelope(QJsonObject{
+            {QStringLiteral("items"), items}, {QStringLiteral("has_more"), false}, {QStringLiteral("revision"), 1}});
+    }
+    // E-mail sign-in answers with a session of `user`.
+    void serveSignIn()
+    {
+        const double now = double(clock->now().toSecsSinceEpoch());
+        const QJsonObject tokens{
+            {QStringLiteral("access_token"), unsignedJwt({{QStringLiteral("sub"), UuidText::format(user).toLower()}})},
+            {QStringLiteral("refresh_token"), QStringLiteral("refresh-token")},
+            {QStringLiteral("expires_at"), now + 3600},
+            {QStringLiteral("refresh_expires_at"), now + 86400},
+            {QStringLiteral("user_identifier"), UuidText::format(user).toLower()},
+        };
+        service.on("POST", QStringLiteral("/v1/identity/email/login"), FakeService::Reply::json(dataEnvelope(tokens)));
+    }
+    // A service with empty preferences, dictionary and snippets that takes every change, and the
+    // capabilities reply.
+    void serveSync(bool enabled = true)
+    {
+        PreferencesResource resource;
+        resource.revision = 1;
+        const QByteArray preferences = dataEnvelope(InputCoding::makeEncoder().encodeValue(resource));
+        service.on("GET", QStringLiteral("/v1/input-preferences"), FakeService::Reply::json(preferences));
+        service.on("PATCH", QStringLiteral("/v1/input-preferences"), FakeService::Reply::json(preferences));
+        service.on("GET", QStringLiteral("/v1/input-dictionary"), FakeService::Reply::json(itemsPage()));
+        service.on("GET", QStringLiteral("/v1/input-snippets"), FakeService::Reply::json(itemsPage()));
+        service.on("GET", QStringLiteral("/v1/input-capabilities"),
+                   FakeService::Reply::json(dataEnvelope(QJsonObject{{QStringLiteral("enabled"), enabled}})));
+    }
+    qsizetype requestsTo(const QByteArray& method, const QString& path) const
+    {
+        qsizetype count = 0;
+        for (const FakeService::Request& request : service.requests()) {
+            count += request.method == method && request.path == path ? 1 : 0;
+        }
+        return count;
+    }
+    qsizetype capabilityChecks() const { return requestsTo("GET", QStringLiteral("/v1/input-capabilities")); }
+
+    std::shared_ptr<FakeDesktopSettings> desktopSettings = std::make_shared<FakeDesktopSettings>();
+    QList<QUrl> openedURLs;
 };

@@ -1,0 +1,169 @@
+// The account side of the central model: sign-in with e-mail or a provider, sign-out, and re-reading
+// the user's cache. Opening the user's store and the synchronisation live with the start-up.
+#include "dictation/AppModel.h"
+
+#include "core/Background.h"
+#include "core/DictationTexts.h"
+#include "core/ErrorAs.h"
+#include "dictation/ErrorDescription.h"
+#include "service/MacClientTelemetry.h"
+#include "service/MacIdentity.h"
+#include "service/MacProviderError.h"
+#include "service/MacProviderSignIn.h"
+#include "store/InputCredentialStore.h"
+#include "store/InputRepository.h"
+#include "translation/TranslationModel.h"
+
+#include <QSettings>
+
+QCoro::Task<void> AppModel::signInWithEmail(QString email, QString password, std::optional<QString> code)
+{
+    if (m_services.translations->isActive() || m_accountBusy || isBusy(m_phase)) {
+        co_return;
+    }
+    setAccountBusy(true);
+    setMessage(std::nullopt);
+
+    const QPointer<AppModel> self(this);
+    const std::shared_ptr<MacIdentity> identity = m_services.identity;
+    QUuid user;
+    std::exception_ptr error;
+    try {
+        auto signingIn = identity->signInWithEmail(email, password, code);
+        user = co_await signingIn;
+    } catch (...) {
+        error = std::current_exception();
+    }
+    if (!self) {
+        co_return;
+    }
+    if (error) {
+        if (m_services.telemetry) {
+            m_services.telemetry->recordIdentityError(error);
+        }
+        setMessage(ErrorDescription::localized(error));
+        setAccountBusy(false);
+        co_return;
+    }
+    auto completing = completeSignIn(user, email);
+    co_await completing;
+}
+
+QCoro::Task<void> AppModel::signInWithProvider(MacLoginProvider provider)
+{
+    if (m_accountBusy || isBusy(m_phase) || m_services.translations->isActive()) {
+        co_return;
+    }
+    callShowWindow();
+    QWindow* const window = authenticationWindow.data();
+    if (!window) {
+        setMessage(MacProviderError(MacProviderError::Kind::unavailable).localizedDescription());
+        co_return;
+    }
+    setAccountBusy(true);
+    setMessage(std::nullopt);
+
+    const QPointer<AppModel> self(this);
+    const std::shared_ptr<MacProviderSignIn> providerLogin = m_services.providerLogin;
+    const std::shared_ptr<MacIdentity> identity = m_services.identity;
+    std::optional<MacProviderCredential> credential;
+    QUuid user;
+    std::exception_ptr error;
+    try {
+        auto presenting = providerLogin->signIn(provider, window);
+        credential = co_await presenting;
+        auto exchanging = identity->signInWithProvider(*credential);
+        user = co_await exchanging;
+    } catch (...) {
+        error = std::current_exception();
+    }
+    if (!self) {
+        co_return;
+    }
+    if (error) {
+        const auto providerError = errorAs<MacProviderError>(error);
+        // The user closed the sign-in: nothing to tell or to record.
+        if (!providerError || providerError->kind != MacProviderError::Kind::cancelled) {
+            if (m_services.telemetry) {
+                m_services.telemetry->recordIdentityError(error);
+            }
+            setMessage(ErrorDescription::localized(error));
+        }
+        setAccountBusy(false);
+        co_return;
+    }
+    const QString label = credential->apple()
+                              ? DictationTexts::localized(QT_TRANSLATE_NOOP("Dictation", "Apple account"))
+                              : credential->google()->label;
+    auto completing = completeSignIn(user, label);
+    co_await completing;
+}
+
+QCoro::Task<void> AppModel::completeSignIn(QUuid user, QString label)
+{
+    const QPointer<AppModel> self(this);
+    clearLastResult();
+    // A store that cannot be opened shows its issue and leaves the user unpublished; the stored
+    // session and the two defaults stay, so that the next start-up tries the store again.
+    auto opening = openUserStore(user);
+    co_await opening;
+    if (!self) {
+        co_return;
+    }
+    m_services.settings->setValue(accountIsGuestKey.toString(), false);
+    m_services.settings->setValue(accountLabelKey.toString(), label);
+    auto refreshing = refreshCapabilities();
+    co_await refreshing;
+    if (!self) {
+        co_return;
+    }
+    setPage(Page::translation);
+    setAccountBusy(false);
+}
+
+QCoro::Task<void> AppModel::signOut()
+{
+    // The queued error reports belong to the account that leaves, even when the sign-out is refused.
+    if (m_services.telemetry) {
+        m_services.telemetry->reset();
+    }
+    if (m_accountBusy || m_services.translations->isActive()) {
+        co_return;
+    }
+    resetDictation();
+
+    const QPointer<AppModel> self(this);
+    const std::shared_ptr<InputCredentialStore> store = m_services.credentialStore;
+    std::exception_ptr error;
+    try {
+        auto clearing = Background::run([store] { store->clear(); });
+        co_await clearing;
+    } catch (...) {
+        error = std::current_exception();
+    }
+    if (!self) {
+        co_return;
+    }
+    if (error) {
+        // The session is still stored: the user stays signed in.
+        setMessage(ErrorDescription::localized(error));
+        co_return;
+    }
+    resetAccount();
+}
+
+QCoro::Task<void> AppModel::reloadCache()
+{
+    if (!m_repository || !m_userID) {
+        co_return;
+    }
+    const QUuid user = *m_userID;
+    const QPointer<AppModel> self(this);
+    const std::shared_ptr<InputRepository> repository = m_repository;
+    auto reading = repository->snapshot();
+    const InputCache stored = co_await reading;
+    if (!self || m_userID != user) {
+        co_return;
+    }
+    setCache(stored);
+}

@@ -1,0 +1,308 @@
+// The small actions of the central model behind the settings, vocabulary, onboarding and home
+// views: microphone access, launch at login, preference and vocabulary edits, and the desktop's and
+// the web site's pages.
+#include "dictation/AppModel.h"
+
+#include "core/Background.h"
+#include "core/DictationTexts.h"
+#include "dictation/ErrorDescription.h"
+#include "dictation/InputTextLimit.h"
+#include "platform/LoginItemService.h"
+#include "store/InputRepository.h"
+#include "updates/AppUpdates.h"
+
+#include <QSettings>
+
+namespace {
+
+QString text(const char* key)
+{
+    return DictationTexts::localized(key);
+}
+
+// Removes every copy of a present code, or appends a new one while the list has room.
+void toggle(QStringList& list, const QString& code, qsizetype room)
+{
+    if (list.contains(code)) {
+        list.removeAll(code);
+    } else if (list.size() < room) {
+        list.append(code);
+    }
+}
+
+} // namespace
+
+QCoro::Task<void> AppModel::requestMicrophoneAccess()
+{
+    // The desktop decides microphone access once and for all (there is no request to show): where it
+    // is missing, the user is sent to the sound settings.
+    const QPointer<AppModel> self(this);
+    if (!m_microphoneAllowed) {
+        auto opening = openPrivacySettings(QStringLiteral("Privacy_Microphone"));
+        co_await opening;
+        if (!self) {
+            co_return;
+        }
+    }
+    auto refreshing = refreshPermissions();
+    co_await refreshing;
+}
+
+void AppModel::setLaunchAtLogin(bool enabled)
+{
+    LoginItemService* const item = m_services.loginItem.get();
+    if (!item) {
+        return;
+    }
+    QString error;
+    const bool changed = enabled ? item->registerItem(&error) : item->unregisterItem(&error);
+    if (!changed) {
+        setMessage(error);
+        return;
+    }
+    const bool launches = item->status() == LoginItemService::Status::enabled;
+    if (m_launchAtLogin != launches) {
+        m_launchAtLogin = launches;
+        emit launchAtLoginChanged();
+    }
+    // Registered but not in effect (the desktop waits for the user): show where to allow it.
+    if (enabled && !launches) {
+        item->openLoginItemsSettings();
+    }
+}
+
+QCoro::Task<void> AppModel::updatePreferences(std::function<void(InputPreferences&)> mutation)
+{
+    if (isBusy(m_phase) || m_services.updates->installing()) {
+        co_return;
+    }
+    const bool editing = m_editedPreferences && m_editedRepository && m_editedRepository == m_repository;
+    InputPreferences preferences = editing ? *m_editedPreferences : m_cache.preferences.preferences;
+    mutation(preferences);
+    if (!m_repository) {
+        co_return;
+    }
+
+    const QPointer<AppModel> self(this);
+    const std::shared_ptr<InputRepository> repository = m_repository;
+    m_editedPreferences = preferences;
+    m_editedRepository = repository;
+    ++m_preferenceSaves;
+    std::optional<InputCache> saved;
+    std::exception_ptr error;
+    try {
+        auto saving = repository->updatePreferences(preferences);
+        saved = co_await saving;
+    } catch (...) {
+        error = std::current_exception();
+    }
+    if (!self) {
+        co_return;
+    }
+    if (--m_preferenceSaves == 0) {
+        m_editedPreferences.reset();
+        m_editedRepository.reset();
+    }
+    if (error) {
+        setMessage(ErrorDescription::localized(error));
+        co_return;
+    }
+    // Signed out, or another user, meanwhile: the saved copy is not theirs to see.
+    if (repository == m_repository) {
+        publishSaved(*saved);
+    }
+}
+
+void AppModel::applyOutputLanguage(InputPreferences& preferences, const std::optional<QString>& tag)
+{
+    const OutputLanguage language = tag ? OutputLanguage::target(*tag) : OutputLanguage::preserveKind();
+    preferences.setOutput(language.kind, language.tag);
+}
+
+QCoro::Task<void> AppModel::setOutputLanguage(std::optional<QString> tag)
+{
+    auto updating = updatePreferences([tag](InputPreferences& preferences) { applyOutputLanguage(preferences, tag); });
+    co_await updating;
+}
+
+QCoro::Task<void> AppModel::setCustomPrompt(QString text)
+{
+    // The editor never hands over more; a longer text from elsewhere would make an oversized cache.
+    const QString prompt = InputTextLimit::capped(text, InputTextLimit::customPrompt);
+    auto updating = updatePreferences([prompt](InputPreferences& preferences) { preferences.customPrompt = prompt; });
+    co_await updating;
+}
+
+QCoro::Task<void> AppModel::saveCustomPrompt(QString text)
+{
+    auto setting = setCustomPrompt(std::move(text));
+    co_await setting;
+}
+
+QCoro::Task<void> AppModel::toggleInputLanguageHint(QString code)
+{
+    auto updating = updatePreferences([code](InputPreferences& preferences) {
+        toggle(preferences.inputLanguageHints, code, InputTextLimit::inputLanguageHints);
+    });
+    co_await updating;
+}
+
+QCoro::Task<void> AppModel::toggleFavoriteLanguage(QString code)
+{
+    auto updating = updatePreferences([code](InputPreferences& preferences) {
+        toggle(preferences.favoriteLanguages, code, InputTextLimit::favoriteLanguages);
+    });
+    co_await updating;
+}
+
+QCoro::Task<bool> AppModel::saveDictionaryEntry(QString term)
+{
+    DictionaryEntry entry;
+    entry.term = InputTextLimit::normalized(term);
+    if (!InputTextLimit::withinLimit(entry.term, InputTextLimit::dictionaryTerm)) {
+        setMessage(text(QT_TRANSLATE_NOOP("Dictation", "Use up to 80 characters for a word or name.")));
+        co_return false;
+    }
+    if (!m_repository) {
+        co_return false;
+    }
+    const QPointer<AppModel> self(this);
+    const std::shared_ptr<InputRepository> repository = m_repository;
+    std::optional<InputCache> saved;
+    std::exception_ptr error;
+    try {
+        auto saving = repository->saveDictionaryEntry(entry);
+        saved = co_await saving;
+    } catch (...) {
+        error = std::current_exception();
+    }
+    if (!self) {
+        co_return false;
+    }
+    if (error) {
+        setMessage(ErrorDescription::localized(error));
+        co_return false;
+    }
+    if (repository == m_repository) {
+        publishSaved(*saved);
+    }
+    co_return true;
+}
+
+QCoro::Task<bool> AppModel::saveSnippet(QString trigger, QString expansion)
+{
+    InputSnippet snippet;
+    snippet.trigger = InputTextLimit::normalized(trigger);
+    snippet.expansion = InputTextLimit::normalized(expansion);
+    if (!InputTextLimit::withinLimit(snippet.trigger, InputTextLimit::snippetTrigger) ||
+        !InputTextLimit::withinLimit(snippet.expansion, InputTextLimit::snippetExpansion)) {
+        setMessage(
+            text(QT_TRANSLATE_NOOP("Dictation", "Use up to 80 characters for the phrase and 4,000 for the text.")));
+        co_return false;
+    }
+    if (!m_repository) {
+        co_return false;
+    }
+    const QPointer<AppModel> self(this);
+    const std::shared_ptr<InputRepository> repository = m_repository;
+    std::optional<InputCache> saved;
+    std::exception_ptr error;
+    try {
+        auto saving = repository->saveSnippet(snippet);
+        saved = co_await saving;
+    } catch (...) {
+        error = std::current_exception();
+    }
+    if (!self) {
+        co_return false;
+    }
+    if (error) {
+        setMessage(ErrorDescription::localized(error));
+        co_return false;
+    }
+    if (repository == m_repository) {
+        publishSaved(*saved);
+    }
+    co_return true;
+}
+
+void AppModel::publishSaved(const InputCache& cache)
+{
+    setCache(cache);
+    auto refreshing = refreshCapabilities();
+    Q_UNUSED(refreshing);
+}
+
+QString AppModel::accountLabel() const
+{
+    const QVariant stored = m_services.settings->value(accountLabelKey.toString());
+    if (stored.typeId() == QMetaType::QString) {
+        return stored.toString();
+    }
+    return text(QT_TRANSLATE_NOOP("Dictation", "Quibrel account"));
+}
+
+QCoro::Task<void> AppModel::openPrivacySettings(QString anchor)
+{
+    if (anchor == u"Privacy_Accessibility") {
+        auto opening = openDesktopSettings(DesktopSettings::Pane::accessibility, true);
+        co_await opening;
+    } else if (anchor == u"Privacy_Microphone") {
+        auto opening = openDesktopSettings(DesktopSettings::Pane::sound, false);
+        co_await opening;
+    }
+}
+
+QCoro::Task<void> AppModel::openSoundSettings()
+{
+    auto opening = openDesktopSettings(DesktopSettings::Pane::sound, false);
+    co_await opening;
+}
+
+QCoro::Task<void> AppModel::openDesktopSettings(DesktopSettings::Pane pane, bool enableAccessibility)
+{
+    const std::shared_ptr<DesktopSettings> desktop = m_services.desktopSettings;
+    bool opened = false;
+    if (desktop) {
+        // A session-bus call and a search of the program path: off the UI thread.
+        auto opening = Background::run([desktop, pane, enableAccessibility] {
+            if (enableAccessibility) {
+                desktop->enableAccessibility();
+            }
+            return desktop->open(pane);
+        });
+        const QPointer<AppModel> self(this);
+        try {
+            opened = co_await opening;
+        } catch (...) {
+            opened = false;
+        }
+        if (!self) {
+            co_return;
+        }
+    }
+    if (opened) {
+        co_return;
+    }
+    if (pane == DesktopSettings::Pane::accessibility) {
+        setMessage(text(QT_TRANSLATE_NOOP("Dictation", "Open your desktop's accessibility settings and turn on "
+                                                       "assistive technologies, then try again.")));
+    } else {
+        setMessage(text(QT_TRANSLATE_NOOP("Dictation", "Open your desktop's sound settings and choose and unmute "
+                                                       "your microphone, then try again.")));
+    }
+}
+
+void AppModel::openContactPage()
+{
+    if (!m_services.openURL || !m_services.website.isValid()) {
+        return;
+    }
+    QUrl page = m_services.website;
+    QString path = page.path();
+    while (path.endsWith(u'/')) {
+        path.chop(1);
+    }
+    page.setPath(path + QStringLiteral("/contact-us"));
+    m_services.openURL(page);
+}

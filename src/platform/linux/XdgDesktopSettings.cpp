@@ -1,0 +1,39 @@
+#include "platform/linux/XdgDesktopSettings.h"
+
+#include "platform/linux/AtspiFocusedElementReader.h"
+
+#include <QProcess>
+#include <QStandardPaths>
+
+XdgDesktopSettings::XdgDesktopSettings(QStringList searchPath) : m_searchPath(std::move(searchPath)) {}
+
+bool XdgDesktopSettings::enableAccessibility()
+{
+    return AtspiFocusedElementReader::accessibilityEnabled().value_or(false) ||
+           AtspiFocusedElementReader::setAccessibilityEnabled(true);
+}
+
+std::vector<XdgDesktopSettings::Program> XdgDesktopSettings::candidates(Pane pane)
+{
+    switch (pane) {
+    case Pane::accessibility:
+        return {{QStringLiteral("gnome-control-center"), {QStringLiteral("universal-access")}},
+                {QStringLiteral("systemsettings"), {QStringLiteral("kcm_access")}}};
+    case Pane::sound:
+        return {{QStringLiteral("gnome-control-center"), {QStringLiteral("sound")}},
+                {QStringLiteral("systemsettings"), {QStringLiteral("kcm_pulseaudio")}},
+                {QStringLiteral("pavucontrol"), {}}};
+    }
+    return {};
+}
+
+bool XdgDesktopSettings::open(Pane pane)
+{
+    for (const Program& program : candidates(pane)) {
+        const QString path = QStandardPaths::findExecutable(program.name, m_searchPath);
+        if (!path.isEmpty() && QProcess::startDetached(path, program.arguments)) {
+            return true;
+        }
+    }
+    return false;
+}
