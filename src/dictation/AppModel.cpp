@@ -725,8 +725,11 @@ QCoro::Task<void> AppModel::refreshCapabilities()
         co_return;
     }
 
+    // A sign-out under way drops the run's results as a finished one does: the session the run
+    // worked with is being deleted, and its failures are no news to the user who leaves.
+    const bool current = m_userID == user && !m_signingOut;
     if (!error) {
-        if (m_userID == user) {
+        if (current) {
             setCache(*synced);
             if (!capabilities->enabled) {
                 const InputFailure failure(
@@ -734,13 +737,13 @@ QCoro::Task<void> AppModel::refreshCapabilities()
                 setMessage(failure.userMessage());
             }
         }
-    } else if (m_userID == user) {
+    } else if (current) {
         auto checking = resetIfSessionEnded(error);
         const bool ended = co_await checking;
         if (!self) {
             co_return;
         }
-        if (!ended && m_userID == user) {
+        if (!ended && m_userID == user && !m_signingOut) {
             setMessage(ErrorDescription::localized(error));
         }
     }

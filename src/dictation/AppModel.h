@@ -498,4 +498,6 @@ private:
     std::optional<InputPreferences> m_editedPreferences;
     std::shared_ptr<InputRepository> m_editedRepository;
     int m_preferenceSaves = 0;
+    // A sign-out is deleting the stored session.
+    bool m_signingOut = false;
 };

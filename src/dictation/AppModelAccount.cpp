@@ -135,6 +135,7 @@ QCoro::Task<void> AppModel::signOut()
     const QPointer<AppModel> self(this);
     const std::shared_ptr<InputCredentialStore> store = m_services.credentialStore;
     std::exception_ptr error;
+    m_signingOut = true;
     try {
         auto clearing = Background::run([store] { store->clear(); });
         co_await clearing;
@@ -144,6 +145,7 @@ QCoro::Task<void> AppModel::signOut()
     if (!self) {
         co_return;
     }
+    m_signingOut = false;
     if (error) {
         // The session is still stored: the user stays signed in.
         setMessage(ErrorDescription::localized(error));

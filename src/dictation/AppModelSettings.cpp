@@ -34,18 +34,16 @@ void toggle(QStringList& list, const QString& code, qsizetype room)
 
 QCoro::Task<void> AppModel::requestMicrophoneAccess()
 {
-    // The desktop decides microphone access once and for all (there is no request to show): where it
-    // is missing, the user is sent to the sound settings.
+    // The desktop decides microphone access once and for all (there is no request to show): the
+    // permission is read again, and where it is missing the user is sent to the sound settings.
     const QPointer<AppModel> self(this);
-    if (!m_microphoneAllowed) {
-        auto opening = openPrivacySettings(QStringLiteral("Privacy_Microphone"));
-        co_await opening;
-        if (!self) {
-            co_return;
-        }
-    }
     auto refreshing = refreshPermissions();
     co_await refreshing;
+    if (!self || m_microphoneAllowed) {
+        co_return;
+    }
+    auto opening = openPrivacySettings(QStringLiteral("Privacy_Microphone"));
+    co_await opening;
 }
 
 void AppModel::setLaunchAtLogin(bool enabled)

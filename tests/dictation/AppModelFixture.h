@@ -45,6 +45,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QMutex>
 #include <QSettings>
 #include <QTemporaryDir>
 
@@ -335,15 +336,36 @@ public:
         };
         service.on("POST", QStringLiteral("/v1/identity/email/login"), FakeService::Reply::json(dataEnvelope(tokens)));
     }
-    // A service with empty preferences, dictionary and snippets that takes every change, and the
-    // capabilities reply.
+    // A service with default preferences and an empty dictionary and snippets, that takes every change
+    // (it keeps the preferences sent to it, as the real one does), and its capabilities reply.
     void serveSync(bool enabled = true)
     {
+        struct Stored
+        {
+            QMutex lock;
+            QJsonObject resource;
+        };
+        const auto stored = std::make_shared<Stored>();
         PreferencesResource resource;
         resource.revision = 1;
-        const QByteArray preferences = dataEnvelope(InputCoding::makeEncoder().encodeValue(resource));
-        service.on("GET", QStringLiteral("/v1/input-preferences"), FakeService::Reply::json(preferences));
-        service.on("PATCH", QStringLiteral("/v1/input-preferences"), FakeService::Reply::json(preferences));
+        stored->resource = InputCoding::makeEncoder().encodeValue(resource).toObject();
+        service.setFallback([stored](const FakeService::Request& request) {
+            if (request.path != u"/v1/input-preferences") {
+                return FakeService::Reply::json(R"({"code":"NOT_FOUND"})", 404);
+            }
+            const QMutexLocker locked(&stored->lock);
+            if (request.method == "PATCH") {
+                QJsonObject preferences = stored->resource.value(QStringLiteral("preferences")).toObject();
+                const QJsonObject changes = QJsonDocument::fromJson(request.body).object();
+                for (auto change = changes.begin(); change != changes.end(); ++change) {
+                    preferences.insert(change.key(), change.value());
+                }
+                stored->resource.insert(QStringLiteral("preferences"), preferences);
+                stored->resource.insert(QStringLiteral("revision"),
+                                        stored->resource.value(QStringLiteral("revision")).toInteger() + 1);
+            }
+            return FakeService::Reply::json(dataEnvelope(stored->resource));
+        });
         service.on("GET", QStringLiteral("/v1/input-dictionary"), FakeService::Reply::json(itemsPage()));
         service.on("GET", QStringLiteral("/v1/input-snippets"), FakeService::Reply::json(itemsPage()));
         service.on("GET", QStringLiteral("/v1/input-capabilities"),

@@ -1,0 +1,210 @@
+#include "AppModelFixture.h"
+
+#include "core/InputFailure.h"
+#include "core/UserDefaults.h"
+
+#include <QFile>
+#include <QSignalSpy>
+#include <QTest>
+
+namespace {
+
+using Reply = FakeService::Reply;
+
+const QString email = QStringLiteral("Ada.Lovelace+Dictation@Example.COM");
+
+class AppModelAccount : public AppModelFixture
+{
+protected:
+    // Signed out, with the account page shown.
+    void startSignedOut()
+    {
+        serveSignIn();
+        serveSync();
+        start();
+        ASSERT_EQ(model->page(), AppModel::Page::account);
+    }
+
+    QVariant stored(QStringView key) const { return settings->value(key.toString()); }
+};
+
+TEST_F(AppModelAccount, EmailSignInOpensTheStoreSynchronisesAndShowsTranslationAndSignOutUndoesIt)
+{
+    startSignedOut();
+    awaitTask(model->signInWithEmail(email, QStringLiteral("secret")));
+
+    EXPECT_EQ(model->userID(), user);
+    EXPECT_FALSE(model->accountBusy());
+    EXPECT_EQ(model->page(), AppModel::Page::translation);
+    EXPECT_EQ(model->message(), std::nullopt);
+    EXPECT_EQ(stored(AppModel::accountLabelKey), QVariant(email));
+    EXPECT_EQ(model->accountLabel(), email);
+    EXPECT_EQ(UserDefaults::boolean(*settings, AppModel::accountIsGuestKey), false);
+    EXPECT_TRUE(sessionStored());
+    // The sign-in waited for its synchronisation and the capabilities.
+    EXPECT_EQ(capabilityChecks(), 1);
+    EXPECT_NE(model->cache().lastSynced, std::nullopt);
+
+    awaitTask(model->signOut());
+    EXPECT_EQ(model->userID(), std::nullopt);
+    EXPECT_EQ(model->page(), AppModel::Page::account);
+    EXPECT_FALSE(sessionStored());
+    EXPECT_FALSE(settings->contains(AppModel::accountLabelKey.toString()));
+    EXPECT_FALSE(settings->contains(AppModel::accountIsGuestKey.toString()));
+    EXPECT_EQ(model->accountLabel(), QStringLiteral("Quibrel account"));
+    EXPECT_EQ(model->cache().lastSynced, std::nullopt);
+}
+
+TEST_F(AppModelAccount, ARefusedSignInShowsTheIdentityErrorAndStaysSignedOut)
+{
+    start();
+    service.on("POST", QStringLiteral("/v1/identity/email/login"),
+               Reply::json(R"({"code":"INVALID_CREDENTIALS","message":"bad"})", 401));
+    QSignalSpy busy(model.get(), &AppModel::accountBusyChanged);
+
+    awaitTask(model->signInWithEmail(email, QStringLiteral("wrong")));
+
+    EXPECT_EQ(busy.count(), 2) << "busy while it ran, then no longer";
+    EXPECT_FALSE(model->accountBusy());
+    EXPECT_EQ(model->userID(), std::nullopt);
+    EXPECT_EQ(model->page(), AppModel::Page::account);
+    ASSERT_TRUE(model->message().has_value());
+    EXPECT_FALSE(model->message()->isEmpty());
+    EXPECT_FALSE(model->message()->contains(QStringLiteral("bad")));
+    EXPECT_FALSE(settings->contains(AppModel::accountLabelKey.toString()));
+    EXPECT_FALSE(sessionStored());
+}
+
+// A store that cannot be opened is shown as a dictation issue; the session and the defaults stay,
+// so that the next start-up opens the store again.
+TEST_F(AppModelAccount, AStoreThatCannotBeOpenedAtSignInIsRetriedByTheNextStartUp)
+{
+    startSignedOut();
+    const QString userFolder = storeRoot.filePath(UuidText::format(user));
+    QFile blocker(userFolder);
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+
+    awaitTask(model->signInWithEmail(email, QStringLiteral("secret")));
+
+    EXPECT_EQ(model->userID(), std::nullopt);
+    ASSERT_TRUE(model->inputIssue().has_value());
+    EXPECT_EQ(model->page(), AppModel::Page::translation);
+    EXPECT_FALSE(model->accountBusy());
+    EXPECT_EQ(capabilityChecks(), 0);
+    EXPECT_EQ(stored(AppModel::accountLabelKey), QVariant(email));
+    EXPECT_TRUE(sessionStored());
+
+    model.reset();
+    ASSERT_TRUE(QFile::remove(userFolder));
+    start();
+    EXPECT_EQ(model->userID(), user);
+    EXPECT_TRUE(settle([this] { return capabilityChecks() == 1 && !model->syncBusy(); }));
+}
+
+TEST_F(AppModelAccount, ProviderSignInWithoutAWindowSaysSoAndNeverGetsBusy)
+{
+    start();
+    QSignalSpy busy(model.get(), &AppModel::accountBusyChanged);
+
+    awaitTask(model->signInWithProvider(MacLoginProvider::google));
+
+    EXPECT_EQ(windowsShown, 1);
+    EXPECT_EQ(model->message(), QStringLiteral("Unable to start sign-in. Please try again later."));
+    EXPECT_EQ(busy.count(), 0);
+    EXPECT_EQ(model->userID(), std::nullopt);
+}
+
+TEST_F(AppModelAccount, ThreeRequestsDuringOneSynchronisationLeadToExactlyOneMoreRun)
+{
+    serveSync();
+    Reply slow = Reply::json(itemsPage());
+    slow.delay = std::chrono::milliseconds(300);
+    service.on("GET", QStringLiteral("/v1/input-dictionary"), slow);
+    start();
+    storeSession();
+    openStore();
+
+    auto first = model->refreshCapabilities();
+    ASSERT_TRUE(model->syncBusy());
+    for (int i = 0; i < 3; ++i) {
+        auto again = model->refreshCapabilities();
+        Q_UNUSED(again);
+    }
+    ASSERT_TRUE(serveUntil([this] { return capabilityChecks() == 2 && !model->syncBusy(); }));
+    QTest::qWait(400);
+    EXPECT_EQ(capabilityChecks(), 2);
+    EXPECT_EQ(requestsTo("GET", QStringLiteral("/v1/input-dictionary")), 2);
+    EXPECT_FALSE(model->syncBusy());
+}
+
+TEST_F(AppModelAccount, SigningOutDuringASynchronisationDropsItsResult)
+{
+    serveSync(false);
+    Reply slow = Reply::json(itemsPage());
+    slow.delay = std::chrono::milliseconds(300);
+    service.on("GET", QStringLiteral("/v1/input-dictionary"), slow);
+    settings->setValue(AppModel::accountIsGuestKey.toString(), false);
+    storeSession();
+    start();
+    ASSERT_EQ(model->userID(), user);
+    ASSERT_TRUE(model->syncBusy());
+
+    awaitTask(model->signOut());
+    ASSERT_TRUE(serveUntil([this] { return !model->syncBusy(); }));
+    EXPECT_EQ(model->message(), std::nullopt) << "the capabilities were for the user that left";
+    EXPECT_EQ(model->cache().lastSynced, std::nullopt);
+}
+
+struct CapabilityCase
+{
+    const char* name;
+    Reply reply;
+    // The message afterwards; none: the earlier one stays.
+    std::optional<QString> message;
+};
+
+class AppModelCapabilities : public AppModelAccount, public ::testing::WithParamInterface<CapabilityCase>
+{
+};
+
+TEST_P(AppModelCapabilities, TheCapabilitiesDecideTheMessage)
+{
+    serveSync();
+    service.on("GET", QStringLiteral("/v1/input-capabilities"), GetParam().reply);
+    start();
+    storeSession();
+    openStore();
+    model->setMessage(QStringLiteral("earlier"));
+
+    awaitTask(model->refreshCapabilities());
+    EXPECT_EQ(model->message(), GetParam().message.value_or(QStringLiteral("earlier")));
+    EXPECT_FALSE(model->syncBusy());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Replies, AppModelCapabilities,
+    ::testing::Values(
+        CapabilityCase{"enabled", Reply::json(R"({"data":{"enabled":true}})"), std::nullopt},
+        CapabilityCase{"notEnabled", Reply::json(R"({"data":{"enabled":false}})"),
+                       QStringLiteral("Voice input is not enabled for this account yet.")},
+        CapabilityCase{"notEnabledWithItsReason",
+                       Reply::json(R"({"data":{"enabled":false,"availability_reason":"INPUT_UNAVAILABLE_FOR_USER"}})"),
+                       InputFailure(QStringLiteral("INPUT_UNAVAILABLE_FOR_USER")).userMessage()},
+        CapabilityCase{"requestFails", Reply::json(R"({"code":"INPUT_INTERNAL"})", 500),
+                       InputFailure(QStringLiteral("INPUT_INTERNAL")).userMessage()}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A failed capabilities request leaves the copy shown as it was, even though the sync itself worked.
+TEST_F(AppModelAccount, AFailedCapabilitiesRequestKeepsTheEarlierCache)
+{
+    serveSync();
+    service.on("GET", QStringLiteral("/v1/input-capabilities"), Reply::json(R"({"code":"INPUT_INTERNAL"})", 500));
+    start();
+    storeSession();
+    openStore();
+    awaitTask(model->refreshCapabilities());
+    EXPECT_EQ(model->cache().lastSynced, std::nullopt);
+}
+
+} // namespace

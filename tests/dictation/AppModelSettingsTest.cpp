@@ -1,0 +1,389 @@
+#include "AppModelFixture.h"
+
+#include "dictation/InputTextLimit.h"
+
+#include <QTest>
+
+namespace {
+
+using Reply = FakeService::Reply;
+using Pane = DesktopSettings::Pane;
+
+class AppModelSettings : public AppModelFixture
+{
+protected:
+    // Signed in, with a service that takes every change.
+    void startSignedIn()
+    {
+        serveSync();
+        start();
+        storeSession();
+        openStore();
+    }
+
+    // Lets the synchronisations that the edits started run to their end.
+    bool synchronised() { return serveUntil([this] { return !model->syncBusy(); }); }
+
+    const InputPreferences& preferences() const { return model->cache().preferences.preferences; }
+};
+
+struct ListCase
+{
+    const char* name;
+    QCoro::Task<void> (AppModel::*toggle)(QString);
+    QStringList InputPreferences::*list;
+    qsizetype room;
+};
+
+class AppModelLanguageLists : public AppModelSettings, public ::testing::WithParamInterface<ListCase>
+{
+};
+
+// A full list takes no new code, yet the preferences are still saved and synchronised; a code that
+// is present leaves, every copy of it.
+TEST_P(AppModelLanguageLists, AcceptCodesUpToTheirRoomThenRefuseButStillSynchronise)
+{
+    startSignedIn();
+    const ListCase& list = GetParam();
+    const QStringList codes{"en", "de", "fr", "es", "it", "pt", "nl", "sv"};
+    QStringList expected = preferences().*list.list;
+    for (const QString& code : codes) {
+        if (expected.size() == list.room) {
+            break;
+        }
+        if (!expected.contains(code)) {
+            awaitTask((model.get()->*list.toggle)(code));
+            expected.append(code);
+        }
+    }
+    ASSERT_EQ(preferences().*list.list, expected);
+    ASSERT_TRUE(synchronised());
+    const qsizetype checks = capabilityChecks();
+
+    awaitTask((model.get()->*list.toggle)(QStringLiteral("ko")));
+    EXPECT_EQ(preferences().*list.list, expected);
+    ASSERT_TRUE(settle([&] { return capabilityChecks() == checks + 1 && !model->syncBusy(); }))
+        << "a refused code still synchronises";
+
+    awaitTask((model.get()->*list.toggle)(expected.first()));
+    expected.removeFirst();
+    EXPECT_EQ(preferences().*list.list, expected);
+    EXPECT_TRUE(synchronised());
+}
+
+INSTANTIATE_TEST_SUITE_P(Lists, AppModelLanguageLists,
+                         ::testing::Values(ListCase{"hints", &AppModel::toggleInputLanguageHint,
+                                                    &InputPreferences::inputLanguageHints, 3},
+                                           ListCase{"favourites", &AppModel::toggleFavoriteLanguage,
+                                                    &InputPreferences::favoriteLanguages, 6}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(AppModelSettings, AHintsChangeGoesToTheServiceAtTheNextSynchronisation)
+{
+    startSignedIn();
+    awaitTask(model->toggleInputLanguageHint(QStringLiteral("de")));
+    ASSERT_TRUE(settle([this] { return requestsTo("PATCH", QStringLiteral("/v1/input-preferences")) == 1; }));
+    for (const FakeService::Request& request : service.requests()) {
+        if (request.method == "PATCH") {
+            EXPECT_EQ(QJsonDocument::fromJson(request.body).object().value(QStringLiteral("input_language_hints")),
+                      QJsonArray{QStringLiteral("de")});
+        }
+    }
+}
+
+// Quick edits in a row each build on the one before, even before its save has returned.
+TEST_F(AppModelSettings, EditsInARowKeepEachOther)
+{
+    startSignedIn();
+    auto first = model->toggleInputLanguageHint(QStringLiteral("de"));
+    auto second = model->toggleInputLanguageHint(QStringLiteral("fr"));
+    auto third = model->setCustomPrompt(QStringLiteral("Short sentences."));
+    awaitTask(std::move(first));
+    awaitTask(std::move(second));
+    awaitTask(std::move(third));
+    EXPECT_EQ(preferences().inputLanguageHints, (QStringList{"de", "fr"}));
+    EXPECT_EQ(preferences().customPrompt, QStringLiteral("Short sentences."));
+}
+
+TEST_F(AppModelSettings, TheStyleInstructionsAreCutToTheEditorsLength)
+{
+    startSignedIn();
+    // 99 letters and then scalars outside the basic plane (two UTF-16 units each).
+    const QString face = QString::fromUcs4(U"\U0001F600");
+    const QString text = QString(99, u'a') + face + face;
+    awaitTask(model->saveCustomPrompt(text));
+    EXPECT_EQ(preferences().customPrompt, QString(99, u'a') + face);
+    EXPECT_EQ(InputTextLimit::scalarCount(preferences().customPrompt), 100);
+}
+
+TEST_F(AppModelSettings, TheOutputLanguageMovesToTheFrontOfTheRecentOnes)
+{
+    startSignedIn();
+    for (const char* tag : {"de", "fr", "es", "it", "fr"}) {
+        awaitTask(model->setOutputLanguage(QString::fromLatin1(tag)));
+    }
+    EXPECT_EQ(preferences().output.language, OutputLanguage::target(QStringLiteral("fr")));
+    EXPECT_EQ(preferences().recentLanguages, (QStringList{"fr", "it", "es", "de"}));
+
+    awaitTask(model->setOutputLanguage(std::nullopt));
+    EXPECT_EQ(preferences().output.language, OutputLanguage::preserveKind());
+    EXPECT_EQ(preferences().recentLanguages, (QStringList{"fr", "it", "es", "de"}));
+}
+
+TEST_F(AppModelSettings, DuringADictationAnEditDoesNothingButAWordIsStillAdded)
+{
+    settings->setValue(AppModel::productGuideKey.toString(), true);
+    settings->setValue(AppModel::inputGuideKey(user), true);
+    startSignedIn();
+    model->startDictation(false);
+    ASSERT_TRUE(settle(
+        [this] { return model->phase() != DictationPhase::preparing && model->phase() != DictationPhase::idle; }));
+    ASSERT_EQ(model->phase(), DictationPhase::listening);
+
+    awaitTask(model->toggleInputLanguageHint(QStringLiteral("de")));
+    awaitTask(model->setOutputLanguage(QStringLiteral("de")));
+    EXPECT_TRUE(preferences().inputLanguageHints.isEmpty());
+    EXPECT_EQ(preferences().output.language, OutputLanguage::preserveKind());
+    EXPECT_TRUE(awaitTask(model->saveDictionaryEntry(QStringLiteral("Quibrel"))));
+    EXPECT_EQ(model->cache().dictionary.size(), 1);
+    model->resetDictation();
+    EXPECT_TRUE(synchronised());
+}
+
+TEST_F(AppModelSettings, SignedOutNothingIsSaved)
+{
+    serveSync();
+    start();
+    awaitTask(model->toggleFavoriteLanguage(QStringLiteral("de")));
+    EXPECT_FALSE(awaitTask(model->saveDictionaryEntry(QStringLiteral("Quibrel"))));
+    EXPECT_FALSE(awaitTask(model->saveSnippet(QStringLiteral("sig"), QStringLiteral("Best regards"))));
+    EXPECT_EQ(model->message(), std::nullopt);
+    EXPECT_EQ(preferences().favoriteLanguages, InputPreferences().favoriteLanguages);
+    EXPECT_EQ(service.requestCount(), 0);
+}
+
+struct TermCase
+{
+    const char* name;
+    QString term;
+    // The saved term; none: refused with the word message.
+    std::optional<QString> saved;
+};
+
+class AppModelDictionaryTerms : public AppModelSettings, public ::testing::WithParamInterface<TermCase>
+{
+};
+
+TEST_P(AppModelDictionaryTerms, TermsAreTrimmedNormalisedAndLimitedInScalars)
+{
+    startSignedIn();
+    const bool saved = awaitTask(model->saveDictionaryEntry(GetParam().term));
+    EXPECT_EQ(saved, GetParam().saved.has_value());
+    if (GetParam().saved) {
+        ASSERT_EQ(model->cache().dictionary.size(), 1);
+        const DictionaryEntry& entry = model->cache().dictionary.first();
+        EXPECT_EQ(entry.term, *GetParam().saved);
+        EXPECT_EQ(entry.languageTag, QStringLiteral("und"));
+        EXPECT_EQ(entry.revision, 0);
+        EXPECT_EQ(model->cache().outbox.size(), 1);
+    } else {
+        EXPECT_EQ(model->message(), QStringLiteral("Use up to 80 characters for a word or name."));
+        EXPECT_TRUE(model->cache().dictionary.isEmpty());
+    }
+    EXPECT_TRUE(synchronised());
+}
+
+const QString eAcute = QStringLiteral("\u00E9");
+const QString eWithMark = QStringLiteral("e\u0301");
+const QString qWithMark = QStringLiteral("q\u0301"); // no precomposed form: two scalars
+
+INSTANTIATE_TEST_SUITE_P(
+    Terms, AppModelDictionaryTerms,
+    ::testing::Values(TermCase{"spacesAround", QStringLiteral("  word  "), QStringLiteral("word")},
+                      TermCase{"lineBreaksAround", QStringLiteral("\n\tQuibrel\r\n"), QStringLiteral("Quibrel")},
+                      TermCase{"eightyScalars", QString(80, u'x'), QString(80, u'x')},
+                      TermCase{"eightyOneScalars", QString(81, u'x'), std::nullopt},
+                      TermCase{"composedToEighty", eWithMark.repeated(80), eAcute.repeated(80)},
+                      TermCase{"combiningMarksCountTwice", qWithMark.repeated(41), std::nullopt},
+                      TermCase{"onlySpaces", QStringLiteral("   "), std::nullopt},
+                      TermCase{"nul", QStringLiteral("wo") + QChar(u'\0') + QStringLiteral("rd"), std::nullopt}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+struct SnippetCase
+{
+    const char* name;
+    qsizetype triggerLength;
+    qsizetype expansionLength;
+    bool saved;
+};
+
+class AppModelSnippets : public AppModelSettings, public ::testing::WithParamInterface<SnippetCase>
+{
+};
+
+TEST_P(AppModelSnippets, PhraseAndTextHaveTheirLimits)
+{
+    startSignedIn();
+    const QString trigger(GetParam().triggerLength, u't');
+    const QString expansion(GetParam().expansionLength, u'e');
+    EXPECT_EQ(awaitTask(model->saveSnippet(QStringLiteral(" ") + trigger, expansion + QStringLiteral("\n"))),
+              GetParam().saved);
+    if (GetParam().saved) {
+        ASSERT_EQ(model->cache().snippets.size(), 1);
+        EXPECT_EQ(model->cache().snippets.first().trigger, trigger);
+        EXPECT_EQ(model->cache().snippets.first().expansion, expansion);
+    } else {
+        EXPECT_EQ(model->message(), QStringLiteral("Use up to 80 characters for the phrase and 4,000 for the text."));
+        EXPECT_TRUE(model->cache().snippets.isEmpty());
+    }
+    EXPECT_TRUE(synchronised());
+}
+
+INSTANTIATE_TEST_SUITE_P(Snippets, AppModelSnippets,
+                         ::testing::Values(SnippetCase{"atTheLimits", 80, 4000, true},
+                                           SnippetCase{"longPhrase", 81, 10, false},
+                                           SnippetCase{"longText", 10, 4001, false},
+                                           SnippetCase{"emptyText", 10, 0, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// End to end: a word added while the service cannot be reached waits in the outbox, goes out with the
+// next synchronisation, and the page then shows the service's own version of it.
+TEST_F(AppModelSettings, AWordAddedOfflineGoesOutAtTheNextSynchronisation)
+{
+    start();
+    storeSession();
+    openStore();
+    service.setFallback([](const FakeService::Request&) { return Reply::withEnding(Reply::Ending::CloseWithoutReply); });
+
+    ASSERT_TRUE(awaitTask(model->saveDictionaryEntry(QStringLiteral("Quibrel"))));
+    ASSERT_TRUE(settle([this] { return !model->syncBusy() && model->message().has_value(); }));
+    ASSERT_EQ(model->cache().outbox.size(), 1);
+    const QUuid id = model->cache().dictionary.first().id;
+
+    serveSync();
+    service.on("POST", QStringLiteral("/v1/input-dictionary"),
+               Reply::json(dataEnvelope(QJsonObject{{QStringLiteral("id"), UuidText::format(id).toLower()},
+                                                    {QStringLiteral("revision"), 7}})));
+    const QJsonObject serviceWord{{QStringLiteral("id"), UuidText::format(id).toLower()},
+                                  {QStringLiteral("term"), QStringLiteral("Quibrel")},
+                                  {QStringLiteral("language_tag"), QStringLiteral("en")},
+                                  {QStringLiteral("spoken_forms"), QJsonArray{QStringLiteral("quib rel")}},
+                                  {QStringLiteral("revision"), 7}};
+    service.on("GET", QStringLiteral("/v1/input-dictionary"), Reply::json(itemsPage({serviceWord})));
+    model->setMessage(std::nullopt);
+    const qsizetype sent = requestsTo("POST", QStringLiteral("/v1/input-dictionary"));
+
+    awaitTask(model->refreshCapabilities());
+
+    EXPECT_EQ(model->message(), std::nullopt);
+    EXPECT_EQ(requestsTo("POST", QStringLiteral("/v1/input-dictionary")), sent + 1);
+    EXPECT_TRUE(model->cache().outbox.isEmpty());
+    ASSERT_EQ(model->cache().dictionary.size(), 1);
+    EXPECT_EQ(model->cache().dictionary.first().revision, 7);
+    EXPECT_EQ(model->cache().dictionary.first().languageTag, QStringLiteral("en"));
+    EXPECT_EQ(model->cache().dictionary.first().spokenForms, QStringList{QStringLiteral("quib rel")});
+}
+
+struct PrivacyCase
+{
+    const char* name;
+    QString anchor;
+    bool hasSettingsProgram;
+    QList<Pane> opened;
+    bool accessibilityTurnedOn;
+    // Part of the message shown; empty: none.
+    QString message;
+};
+
+class AppModelPrivacySettings : public AppModelSettings, public ::testing::WithParamInterface<PrivacyCase>
+{
+};
+
+TEST_P(AppModelPrivacySettings, EachAnchorOpensTheDesktopsOwnSettings)
+{
+    desktopSettings->hasSettingsProgram = GetParam().hasSettingsProgram;
+    start();
+    awaitTask(model->openPrivacySettings(GetParam().anchor));
+    EXPECT_EQ(desktopSettings->opened, GetParam().opened);
+    EXPECT_EQ(desktopSettings->accessibilityEnabled, GetParam().accessibilityTurnedOn);
+    if (GetParam().message.isEmpty()) {
+        EXPECT_EQ(model->message(), std::nullopt);
+    } else {
+        ASSERT_TRUE(model->message().has_value());
+        EXPECT_TRUE(model->message()->contains(GetParam().message)) << model->message()->toStdString();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Anchors, AppModelPrivacySettings,
+    ::testing::Values(PrivacyCase{"accessibility", "Privacy_Accessibility", true, {Pane::accessibility}, true, ""},
+                      PrivacyCase{"microphone", "Privacy_Microphone", true, {Pane::sound}, false, ""},
+                      PrivacyCase{"accessibilityWithoutSettings", "Privacy_Accessibility", false, {}, true,
+                                  "accessibility settings"},
+                      PrivacyCase{"microphoneWithoutSettings", "Privacy_Microphone", false, {}, false,
+                                  "sound settings"},
+                      PrivacyCase{"unknownAnchor", "Privacy_Camera", true, {}, false, ""}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(AppModelSettings, MicrophoneAccessSendsAUserWithoutItToTheSoundSettings)
+{
+    microphonePermission->authorized = false;
+    start();
+    awaitTask(model->requestMicrophoneAccess());
+    EXPECT_EQ(desktopSettings->opened, QList<Pane>{Pane::sound});
+
+    microphonePermission->authorized = true;
+    awaitTask(model->requestMicrophoneAccess());
+    EXPECT_TRUE(model->microphoneAllowed());
+    EXPECT_EQ(desktopSettings->opened, QList<Pane>{Pane::sound}) << "nothing more to allow";
+}
+
+struct LoginItemCase
+{
+    const char* name;
+    bool enable;
+    LoginItemService::Status before;
+    LoginItemService::Status afterRegistering;
+    QString failure;
+    bool launchAtLogin;
+    int settingsOpened;
+};
+
+class AppModelLaunchAtLogin : public AppModelSettings, public ::testing::WithParamInterface<LoginItemCase>
+{
+};
+
+TEST_P(AppModelLaunchAtLogin, FollowsTheLoginItemsState)
+{
+    loginItem->current = GetParam().before;
+    loginItem->afterRegistering = GetParam().afterRegistering;
+    loginItem->failure = GetParam().failure;
+    start();
+    model->setLaunchAtLogin(GetParam().enable);
+    EXPECT_EQ(model->launchAtLogin(), GetParam().launchAtLogin);
+    EXPECT_EQ(loginItem->settingsOpened, GetParam().settingsOpened);
+    EXPECT_EQ(model->message().value_or(QString()), GetParam().failure);
+}
+
+using Status = LoginItemService::Status;
+
+INSTANTIATE_TEST_SUITE_P(
+    States, AppModelLaunchAtLogin,
+    ::testing::Values(LoginItemCase{"enable", true, Status::notRegistered, Status::enabled, "", true, 0},
+                      LoginItemCase{"awaitsApproval", true, Status::notRegistered, Status::requiresApproval, "",
+                                    false, 1},
+                      LoginItemCase{"disable", false, Status::enabled, Status::enabled, "", false, 0},
+                      LoginItemCase{"fails", true, Status::notRegistered, Status::enabled, "Could not register.",
+                                    false, 0},
+                      LoginItemCase{"failsToDisable", false, Status::enabled, Status::enabled,
+                                    "Could not unregister.", true, 0}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(AppModelSettings, TheContactPageOpensInTheBrowser)
+{
+    start();
+    model->openContactPage();
+    EXPECT_EQ(openedURLs, QList<QUrl>{QUrl(QStringLiteral("https://quibrel.example/contact-us"))});
+}
+
+} // namespace
