@@ -235,5 +235,29 @@
         <source>The operation could not be completed.</source>
         <translation>The operation could not be completed.</translation>
     </message>
+    <message>
+        <source>Apple account</source>
+        <translation>Apple account</translation>
+    </message>
+    <message>
+        <source>Use up to 80 characters for a word or name.</source>
+        <translation>Use up to 80 characters for a word or name.</translation>
+    </message>
+    <message>
+        <source>Use up to 80 characters for the phrase and 4,000 for the text.</source>
+        <translation>Use up to 80 characters for the phrase and 4,000 for the text.</translation>
+    </message>
+    <message>
+        <source>Quibrel account</source>
+        <translation>Quibrel account</translation>
+    </message>
+    <message>
+        <source>Open your desktop&apos;s accessibility settings and turn on assistive technologies, then try again.</source>
+        <translation>Open your desktop&apos;s accessibility settings and turn on assistive technologies, then try again.</translation>
+    </message>
+    <message>
+        <source>Open your desktop&apos;s sound settings and choose and unmute your microphone, then try again.</source>
+        <translation>Open your desktop&apos;s sound settings and choose and unmute your microphone, then try again.</translation>
+    </message>
 </context>
 </TS>

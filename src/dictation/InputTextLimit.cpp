@@ -11,8 +11,8 @@ std::pair<qsizetype, qsizetype> prefix(const QString& text, qsizetype limit)
     qsizetype index = 0;
     qsizetype scalars = 0;
     for (; index < text.size() && scalars < limit; ++scalars) {
-        const bool pair = text.at(index).isHighSurrogate() && index + 1 < text.size() &&
-                          text.at(index + 1).isLowSurrogate();
+        const bool pair =
+            text.at(index).isHighSurrogate() && index + 1 < text.size() && text.at(index + 1).isLowSurrogate();
         index += pair ? 2 : 1;
     }
     return {index, scalars};

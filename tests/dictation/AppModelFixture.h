@@ -116,11 +116,7 @@ public:
             .storeRoot = storeRoot.path(),
             .desktopSettings = desktopSettings,
             .website = QUrl(QStringLiteral("https://quibrel.example/")),
-            .openURL =
-                [this](const QUrl& url) {
-                    openedURLs.append(url);
-                    return true;
-                },
+            .openURL = [this](const QUrl& url) { return browse(url); },
         });
         model->presentationChanged = [this] { ++presentations; };
         model->showWindow = [this] { ++windowsShown; };
@@ -383,4 +379,9 @@ public:
 
     std::shared_ptr<FakeDesktopSettings> desktopSettings = std::make_shared<FakeDesktopSettings>();
     QList<QUrl> openedURLs;
+    bool browse(const QUrl& url)
+    {
+        openedURLs.append(url);
+        return true;
+    }
 };

@@ -22,7 +22,10 @@ protected:
     }
 
     // Lets the synchronisations that the edits started run to their end.
-    bool synchronised() { return serveUntil([this] { return !model->syncBusy(); }); }
+    bool synchronised()
+    {
+        return serveUntil([this] { return !model->syncBusy(); });
+    }
 
     const InputPreferences& preferences() const { return model->cache().preferences.preferences; }
 };
@@ -253,7 +256,8 @@ TEST_F(AppModelSettings, AWordAddedOfflineGoesOutAtTheNextSynchronisation)
     start();
     storeSession();
     openStore();
-    service.setFallback([](const FakeService::Request&) { return Reply::withEnding(Reply::Ending::CloseWithoutReply); });
+    service.setFallback(
+        [](const FakeService::Request&) { return Reply::withEnding(Reply::Ending::CloseWithoutReply); });
 
     ASSERT_TRUE(awaitTask(model->saveDictionaryEntry(QStringLiteral("Quibrel"))));
     ASSERT_TRUE(settle([this] { return !model->syncBusy() && model->message().has_value(); }));
@@ -316,13 +320,12 @@ TEST_P(AppModelPrivacySettings, EachAnchorOpensTheDesktopsOwnSettings)
 
 INSTANTIATE_TEST_SUITE_P(
     Anchors, AppModelPrivacySettings,
-    ::testing::Values(PrivacyCase{"accessibility", "Privacy_Accessibility", true, {Pane::accessibility}, true, ""},
-                      PrivacyCase{"microphone", "Privacy_Microphone", true, {Pane::sound}, false, ""},
-                      PrivacyCase{"accessibilityWithoutSettings", "Privacy_Accessibility", false, {}, true,
-                                  "accessibility settings"},
-                      PrivacyCase{"microphoneWithoutSettings", "Privacy_Microphone", false, {}, false,
-                                  "sound settings"},
-                      PrivacyCase{"unknownAnchor", "Privacy_Camera", true, {}, false, ""}),
+    ::testing::Values(
+        PrivacyCase{"accessibility", "Privacy_Accessibility", true, {Pane::accessibility}, true, ""},
+        PrivacyCase{"microphone", "Privacy_Microphone", true, {Pane::sound}, false, ""},
+        PrivacyCase{"accessibilityWithoutSettings", "Privacy_Accessibility", false, {}, true, "accessibility settings"},
+        PrivacyCase{"microphoneWithoutSettings", "Privacy_Microphone", false, {}, false, "sound settings"},
+        PrivacyCase{"unknownAnchor", "Privacy_Camera", true, {}, false, ""}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(AppModelSettings, MicrophoneAccessSendsAUserWithoutItToTheSoundSettings)
@@ -369,14 +372,12 @@ using Status = LoginItemService::Status;
 
 INSTANTIATE_TEST_SUITE_P(
     States, AppModelLaunchAtLogin,
-    ::testing::Values(LoginItemCase{"enable", true, Status::notRegistered, Status::enabled, "", true, 0},
-                      LoginItemCase{"awaitsApproval", true, Status::notRegistered, Status::requiresApproval, "",
-                                    false, 1},
-                      LoginItemCase{"disable", false, Status::enabled, Status::enabled, "", false, 0},
-                      LoginItemCase{"fails", true, Status::notRegistered, Status::enabled, "Could not register.",
-                                    false, 0},
-                      LoginItemCase{"failsToDisable", false, Status::enabled, Status::enabled,
-                                    "Could not unregister.", true, 0}),
+    ::testing::Values(
+        LoginItemCase{"enable", true, Status::notRegistered, Status::enabled, "", true, 0},
+        LoginItemCase{"awaitsApproval", true, Status::notRegistered, Status::requiresApproval, "", false, 1},
+        LoginItemCase{"disable", false, Status::enabled, Status::enabled, "", false, 0},
+        LoginItemCase{"fails", true, Status::notRegistered, Status::enabled, "Could not register.", false, 0},
+        LoginItemCase{"failsToDisable", false, Status::enabled, Status::enabled, "Could not unregister.", true, 0}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(AppModelSettings, TheContactPageOpensInTheBrowser)

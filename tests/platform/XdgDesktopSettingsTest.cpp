@@ -1,5 +1,5 @@
-#include "platform/linux/AtspiFocusedElementReader.h"
 #include "platform/linux/XdgDesktopSettings.h"
+#include "platform/linux/AtspiFocusedElementReader.h"
 
 #include <QDir>
 #include <QFile>
