@@ -2,6 +2,7 @@
 
 #include "core/InputFailure.h"
 #include "core/UserDefaults.h"
+#include "support/LogCapture.h"
 
 #include <QFile>
 #include <QSignalSpy>
@@ -31,6 +32,7 @@ protected:
 TEST_F(AppModelAccount, EmailSignInOpensTheStoreSynchronisesAndShowsTranslationAndSignOutUndoesIt)
 {
     startSignedOut();
+    const LogCapture logs;
     awaitTask(model->signInWithEmail(email, QStringLiteral("secret")));
 
     EXPECT_EQ(model->userID(), user);
@@ -53,6 +55,35 @@ TEST_F(AppModelAccount, EmailSignInOpensTheStoreSynchronisesAndShowsTranslationA
     EXPECT_FALSE(settings->contains(AppModel::accountIsGuestKey.toString()));
     EXPECT_EQ(model->accountLabel(), QStringLiteral("Quibrel account"));
     EXPECT_EQ(model->cache().lastSynced, std::nullopt);
+
+    // The address went to the identity service only, and to no log.
+    for (const FakeService::Request& request : service.requests()) {
+        if (request.path != u"/v1/identity/email/login") {
+            EXPECT_FALSE(request.body.contains(email.toUtf8())) << request.path.toStdString();
+        }
+    }
+    for (const LogCapture::Entry& entry : logs.entries()) {
+        EXPECT_FALSE(entry.message.contains(email, Qt::CaseInsensitive)) << entry.message.toStdString();
+    }
+}
+
+TEST_F(AppModelAccount, ASignOutDuringASignInIsIgnored)
+{
+    serveSync();
+    start();
+    serveSignIn();
+    Reply slow = Reply::json(itemsPage());
+    slow.delay = std::chrono::milliseconds(200);
+    service.on("GET", QStringLiteral("/v1/input-snippets"), slow);
+
+    auto signingIn = model->signInWithEmail(email, QStringLiteral("secret"));
+    ASSERT_TRUE(model->accountBusy());
+    awaitTask(model->signOut());
+    awaitTask(std::move(signingIn));
+
+    EXPECT_EQ(model->userID(), user);
+    EXPECT_TRUE(sessionStored());
+    EXPECT_EQ(model->page(), AppModel::Page::translation);
 }
 
 TEST_F(AppModelAccount, ARefusedSignInShowsTheIdentityErrorAndStaysSignedOut)
