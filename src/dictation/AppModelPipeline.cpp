@@ -249,14 +249,22 @@ void AppModel::performIssueAction()
         const std::shared_ptr<TextDelivery> delivery = m_services.delivery;
         auto prompting = delivery->promptForTrust();
         Q_UNUSED(prompting);
+        auto opening = openPrivacySettings(QStringLiteral("Privacy_Accessibility"));
+        Q_UNUSED(opening);
         return;
     }
-    case InputIssue::Kind::microphonePermission:
+    case InputIssue::Kind::microphonePermission: {
         startInputJourney(true);
         callShowWindow();
+        auto requesting = requestMicrophoneAccess();
+        Q_UNUSED(requesting);
         return;
-    case InputIssue::Kind::microphoneUnavailable:
+    }
+    case InputIssue::Kind::microphoneUnavailable: {
+        auto opening = openSoundSettings();
+        Q_UNUSED(opening);
         return;
+    }
     case InputIssue::Kind::network:
     case InputIssue::Kind::service:
     case InputIssue::Kind::unknown:
@@ -278,6 +286,7 @@ void AppModel::performIssueAction()
         return;
     case InputIssue::Kind::storage:
     case InputIssue::Kind::unavailable:
+        openContactPage();
         return;
     case InputIssue::Kind::targetChanged:
     case InputIssue::Kind::pasteUnconfirmed:

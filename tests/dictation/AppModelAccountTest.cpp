@@ -165,7 +165,7 @@ TEST_F(AppModelAccount, ThreeRequestsDuringOneSynchronisationLeadToExactlyOneMor
     ASSERT_TRUE(serveUntil([this] { return capabilityChecks() == 2 && !model->syncBusy(); }));
     QTest::qWait(400);
     EXPECT_EQ(capabilityChecks(), 2);
-    EXPECT_EQ(requestsTo("GET", QStringLiteral("/v1/input-dictionary")), 2);
+    EXPECT_EQ(requestCount("GET", QStringLiteral("/v1/input-dictionary")), 2);
     EXPECT_FALSE(model->syncBusy());
 }
 

@@ -367,15 +367,11 @@ public:
         service.on("GET", QStringLiteral("/v1/input-capabilities"),
                    FakeService::Reply::json(dataEnvelope(QJsonObject{{QStringLiteral("enabled"), enabled}})));
     }
-    qsizetype requestsTo(const QByteArray& method, const QString& path) const
+    qsizetype requestCount(const QByteArray& method, const QString& path) const
     {
-        qsizetype count = 0;
-        for (const FakeService::Request& request : service.requests()) {
-            count += request.method == method && request.path == path ? 1 : 0;
-        }
-        return count;
+        return requestsTo(method, path).size();
     }
-    qsizetype capabilityChecks() const { return requestsTo("GET", QStringLiteral("/v1/input-capabilities")); }
+    qsizetype capabilityChecks() const { return requestCount("GET", QStringLiteral("/v1/input-capabilities")); }
 
     std::shared_ptr<FakeDesktopSettings> desktopSettings = std::make_shared<FakeDesktopSettings>();
     QList<QUrl> openedURLs;

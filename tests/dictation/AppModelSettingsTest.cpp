@@ -1,5 +1,6 @@
 #include "AppModelFixture.h"
 
+#include "core/InputFailure.h"
 #include "dictation/InputTextLimit.h"
 
 #include <QTest>
@@ -85,7 +86,7 @@ TEST_F(AppModelSettings, AHintsChangeGoesToTheServiceAtTheNextSynchronisation)
 {
     startSignedIn();
     awaitTask(model->toggleInputLanguageHint(QStringLiteral("de")));
-    ASSERT_TRUE(settle([this] { return requestsTo("PATCH", QStringLiteral("/v1/input-preferences")) == 1; }));
+    ASSERT_TRUE(settle([this] { return requestCount("PATCH", QStringLiteral("/v1/input-preferences")) == 1; }));
     for (const FakeService::Request& request : service.requests()) {
         if (request.method == "PATCH") {
             EXPECT_EQ(QJsonDocument::fromJson(request.body).object().value(QStringLiteral("input_language_hints")),
@@ -275,12 +276,12 @@ TEST_F(AppModelSettings, AWordAddedOfflineGoesOutAtTheNextSynchronisation)
                                   {QStringLiteral("revision"), 7}};
     service.on("GET", QStringLiteral("/v1/input-dictionary"), Reply::json(itemsPage({serviceWord})));
     model->setMessage(std::nullopt);
-    const qsizetype sent = requestsTo("POST", QStringLiteral("/v1/input-dictionary"));
+    const qsizetype sent = requestCount("POST", QStringLiteral("/v1/input-dictionary"));
 
     awaitTask(model->refreshCapabilities());
 
     EXPECT_EQ(model->message(), std::nullopt);
-    EXPECT_EQ(requestsTo("POST", QStringLiteral("/v1/input-dictionary")), sent + 1);
+    EXPECT_EQ(requestCount("POST", QStringLiteral("/v1/input-dictionary")), sent + 1);
     EXPECT_TRUE(model->cache().outbox.isEmpty());
     ASSERT_EQ(model->cache().dictionary.size(), 1);
     EXPECT_EQ(model->cache().dictionary.first().revision, 7);
@@ -386,5 +387,43 @@ TEST_F(AppModelSettings, TheContactPageOpensInTheBrowser)
     model->openContactPage();
     EXPECT_EQ(openedURLs, QList<QUrl>{QUrl(QStringLiteral("https://quibrel.example/contact-us"))});
 }
+
+} // namespace
+
+namespace {
+
+struct IssueActionCase
+{
+    const char* name;
+    const char* code;
+    QList<Pane> opened;
+    bool contactPage;
+};
+
+class AppModelIssueSettings : public AppModelSettings, public ::testing::WithParamInterface<IssueActionCase>
+{
+};
+
+// The issue's button leads to where the user can mend it: the desktop's settings or the contact page.
+TEST_P(AppModelIssueSettings, TheIssueActionOpensTheRightPlace)
+{
+    microphonePermission->authorized = false;
+    start();
+    model->fail(std::make_exception_ptr(InputFailure(QString::fromLatin1(GetParam().code))));
+    ASSERT_TRUE(model->inputIssue().has_value());
+    model->performIssueAction();
+    ASSERT_TRUE(serveUntil([this] { return desktopSettings->opened.size() == GetParam().opened.size(); }));
+    EXPECT_EQ(desktopSettings->opened, GetParam().opened);
+    EXPECT_EQ(openedURLs.size(), GetParam().contactPage ? 1 : 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Issues, AppModelIssueSettings,
+    ::testing::Values(IssueActionCase{"microphoneUnavailable", "INPUT_AUDIO_UNAVAILABLE", {Pane::sound}, false},
+                      IssueActionCase{"microphonePermission", "INPUT_MICROPHONE_PERMISSION", {Pane::sound}, false},
+                      IssueActionCase{"accessibility", "INPUT_ACCESSIBILITY_PERMISSION", {Pane::accessibility}, false},
+                      IssueActionCase{"storage", "INPUT_STORAGE_FULL", {}, true},
+                      IssueActionCase{"unavailable", "INPUT_NOT_ENABLED", {}, true}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace

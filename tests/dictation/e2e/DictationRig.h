@@ -254,6 +254,9 @@ public:
             .service = context,
             .session = {std::make_shared<InputAuthentication>(context, credentialStore), credentialStore},
             .storeRoot = storeRoot.path(),
+            .desktopSettings = {},
+            .website = {},
+            .openURL = {},
         });
         if (!QTest::qWaitFor([this] { return !model->isStartingUp(); }, 15000) || model->userID() != user) {
             return QStringLiteral("the stored session was not restored");
