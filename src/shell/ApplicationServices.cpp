@@ -27,7 +27,8 @@
 #include <QCoreApplication>
 #include <QDesktopServices>
 
-AppModel::Services ApplicationServices::make(const ServiceContext& context, std::shared_ptr<QSettings> settings)
+AppModel::Services ApplicationServices::make(const ServiceContext& context, std::shared_ptr<QSettings> settings,
+                                             std::shared_ptr<PasteboardLease>* leaseOut)
 {
     const std::shared_ptr<Clock> clock = context.clock;
     const auto credentialStore =
@@ -53,6 +54,9 @@ AppModel::Services ApplicationServices::make(const ServiceContext& context, std:
 
     const auto clipboard = std::make_shared<QtClipboard>();
     const auto lease = std::make_shared<PasteboardLease>(clipboard, clock);
+    if (leaseOut != nullptr) {
+        *leaseOut = lease;
+    }
 
     // Recordings left behind by an earlier run that ended while recording.
     auto purging = Background::run([] {

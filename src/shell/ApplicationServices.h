@@ -7,6 +7,8 @@
 
 #include <memory>
 
+class PasteboardLease;
+
 // The one composition root of the program: the real services of this desktop (the keyring, the
 // X11 keyboard, the accessibility bus, the sound server, the clipboard, the autostart folder) and
 // the engines made over them, handed to the central model through its constructor. Nothing else in
@@ -17,6 +19,8 @@ public:
     ApplicationServices() = delete;
 
     // Everything the central model works with, for the service of `context`, with `settings` as
-    // the user's defaults.
-    static AppModel::Services make(const ServiceContext& context, std::shared_ptr<QSettings> settings);
+    // the user's defaults. `lease`, when given, receives text delivery's clipboard lease, which the
+    // application restores at exit.
+    static AppModel::Services make(const ServiceContext& context, std::shared_ptr<QSettings> settings,
+                                   std::shared_ptr<PasteboardLease>* lease = nullptr);
 };

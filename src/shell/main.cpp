@@ -6,17 +6,24 @@
 #include "core/UserDefaults.h"
 #include "core/WrenikClientContext.h"
 #include "dictation/AppModel.h"
+#include "dictation/PasteboardLease.h"
+#include "platform/linux/DesktopSessionEvents.h"
+#include "platform/linux/PortalAppearanceSource.h"
 #include "service/HttpTransport.h"
 #include "service/MacClientTelemetry.h"
 #include "service/MacProviderSignIn.h"
 #include "service/OpenURLChannel.h"
 #include "service/ServiceContext.h"
+#include "shell/AppDelegate.h"
 #include "shell/ApplicationServices.h"
+#include "shell/MainWindow.h"
+#include "ui/kit/KitEnvironment.h"
 #include "updates/UpdateRelaunch.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QTimer>
 
 #include <cstdio>
 #include <memory>
@@ -88,47 +95,99 @@ int main(int argc, char* argv[])
     const QStringList arguments = parser.positionalArguments();
     if (!arguments.isEmpty() &&
         arguments.first().startsWith(MacProviderSignIn::callbackScheme.toString() + u':', Qt::CaseInsensitive)) {
-        if (OpenURLChannel::forward(arguments.first())) {
+        for (const QString& url : arguments) {
+            if (!OpenURLChannel::forward(url)) {
+                std::fprintf(stderr, "quibrel: no running Quibrel took the sign-in address\n");
+                return 1;
+            }
+        }
+        return 0;
+    }
+
+    // One instance per user: a second start brings the running one's window back and leaves.
+    auto openURLs = std::make_unique<OpenURLChannel>();
+    if (!openURLs->listen()) {
+        if (OpenURLChannel::forward(AppDelegate::reopenRequest.toString())) {
             return 0;
         }
-        std::fprintf(stderr, "quibrel: no running Quibrel took the sign-in address\n");
+        std::fprintf(stderr, "quibrel: another Quibrel is starting or cannot be reached\n");
         return 1;
     }
 
     // Every service client appends its paths to this address; an unusable one stops the program
-    // here, before anything could be sent to it.
+    // here, before anything could be sent to it. A build with no address at all still starts, and
+    // says so where an account would be.
+    const std::shared_ptr<QSettings> defaults = UserDefaults::standard();
     QUrl endpoint;
+    bool serviceConfigured = true;
     try {
         endpoint = ServiceEndpoint::baseURL();
     } catch (const ServiceEndpointError& error) {
-        std::fprintf(stderr, "quibrel: %s\n", qUtf8Printable(error.message));
-        return 2;
+        const QString configured = ServiceEndpoint::configuredText(
+            qEnvironmentVariableIsSet(ServiceEndpoint::environmentVariable)
+                ? std::optional<QString>(qEnvironmentVariable(ServiceEndpoint::environmentVariable))
+                : std::nullopt,
+            defaults->contains(ServiceEndpoint::settingsKey.toString())
+                ? std::optional<QString>(defaults->value(ServiceEndpoint::settingsKey.toString()).toString())
+                : std::nullopt,
+            ApplicationInfo::main());
+        if (!configured.trimmed().isEmpty()) {
+            std::fprintf(stderr, "quibrel: %s\n", qUtf8Printable(error.message));
+            return 2;
+        }
+        serviceConfigured = false;
     }
 
     // The composition root: the one context every engine of the service receives through its
     // constructor. Nothing below reads the configuration, the clock or the session on its own.
+    const std::shared_ptr<Clock> clock = Clock::system();
     const ServiceContext services{
         .endpoint = endpoint,
         .client = WrenikClientContext::make(ApplicationInfo::main()),
         .product = InputProduct::current(),
         .transport = std::make_shared<HttpTransport>(ServiceContext::sessionOptions()),
-        .clock = Clock::system(),
+        .clock = clock,
     };
     int status = 0;
     {
-        AppModel model(ApplicationServices::make(services, UserDefaults::standard()));
+        std::shared_ptr<PasteboardLease> lease;
+        AppModel model(ApplicationServices::make(services, defaults, &lease));
 
-        // Sign-in callbacks that the desktop hands to a second copy of the program arrive here.
-        OpenURLChannel callbacks;
-        if (callbacks.listen()) {
-            QObject::connect(&callbacks, &OpenURLChannel::urlReceived, &model.providerLogin(),
-                             &MacProviderSignIn::handleOpenURL);
-        }
+        const auto appearance = std::make_shared<PortalAppearanceSource>();
+        KitEnvironment kit(appearance, clock);
+        kit.install();
 
+        MainWindow window(model, serviceConfigured);
+        window.placeCentred();
+        AppDelegate delegate(model, AppDelegate::Dependencies{
+                                        .clock = clock,
+                                        .settings = defaults,
+                                        .lease = lease,
+                                        .events = std::make_shared<DesktopSessionEvents>(),
+                                        .reduceMotion = [appearance] { return appearance->reduceMotion(); },
+                                        .exit = [] { QCoreApplication::quit(); },
+                                    });
+        delegate.attach(&window);
+
+        // Sign-in callbacks, and requests to come back, that the desktop hands to a second copy of
+        // the program arrive here.
+        QObject::connect(openURLs.get(), &OpenURLChannel::urlReceived, &delegate, [&delegate](const QString& url) {
+            if (url == AppDelegate::reopenRequest) {
+                delegate.reopen();
+            } else {
+                delegate.openURLs({url});
+            }
+        });
+        // A session that ends the program (logout) goes through the same last steps as quitting.
+        QObject::connect(qApp, &QCoreApplication::aboutToQuit, &delegate,
+                         [&delegate] { delegate.applicationWillTerminate(); });
+
+        QTimer::singleShot(0, &delegate, &AppDelegate::applicationDidFinishLaunching);
         status = app->exec();
     }
     // An update installed during this run starts in place of this process, now that the model has
     // saved its state and the sign-in socket is closed, so it is the only instance.
+    openURLs.reset();
     UpdateRelaunch::execScheduled();
     return status;
 }

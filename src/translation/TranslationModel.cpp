@@ -41,3 +41,29 @@ void TranslationModel::setState(State state)
     m_state = state;
     emit changed();
 }
+
+void TranslationModel::setMode(TranslationMode mode, std::optional<QUrl> fileURL, bool hasVideo)
+{
+    m_mode = mode;
+    m_fileURL = std::move(fileURL);
+    m_mediaHasVideo = hasVideo;
+    emit changed();
+    callOverlayChanged();
+}
+
+void TranslationModel::setOverlayVisible(bool visible)
+{
+    if (m_overlayVisible == visible) {
+        return;
+    }
+    m_overlayVisible = visible;
+    emit changed();
+    callOverlayChanged();
+}
+
+void TranslationModel::callOverlayChanged() const
+{
+    if (overlayChanged) {
+        overlayChanged();
+    }
+}

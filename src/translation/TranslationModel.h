@@ -1,6 +1,9 @@
 #pragma once
 
+#include "core/TranslationMode.h"
+
 #include <QObject>
+#include <QUrl>
 #include <QUuid>
 #include <qcoro/qcorotask.h>
 
@@ -37,6 +40,21 @@ public:
     // Asked before a session opens or starts; a session does not start while it answers false.
     std::function<bool()> canStart;
 
+    // Installed by the application delegate: the floating overlay's content or visibility changed;
+    // the media wants or leaves full screen; the user asks for the session's own page.
+    std::function<void()> overlayChanged;
+    std::function<void()> fullScreenChanged;
+    std::function<void()> showWorkspace;
+
+    // The kind of session, and for media the file and whether it has a picture.
+    TranslationMode mode() const { return m_mode; }
+    const std::optional<QUrl>& fileURL() const { return m_fileURL; }
+    bool mediaHasVideo() const { return m_mediaHasVideo; }
+    void setMode(TranslationMode mode, std::optional<QUrl> fileURL = std::nullopt, bool hasVideo = false);
+    // The floating subtitles (or mini player) are wanted on screen.
+    bool overlayVisible() const { return m_overlayVisible; }
+    void setOverlayVisible(bool visible);
+
     // Applies the user's translation preferences and history (none: no user); resets the session.
     void configure(std::optional<QUuid> userId, bool fixture);
 
@@ -45,13 +63,20 @@ public:
     // Ends the running session, paused or for good.
     QCoro::Task<void> stop(bool pause);
 
+    // Moves the session on; the session engine drives it.
+    void setState(State state);
+
 signals:
     // Any state the views show has changed.
     void changed();
 
 private:
-    void setState(State state);
+    void callOverlayChanged() const;
 
     State m_state = State::idle;
+    TranslationMode m_mode = TranslationMode::microphone;
+    std::optional<QUrl> m_fileURL;
+    bool m_mediaHasVideo = false;
+    bool m_overlayVisible = false;
     std::optional<QUuid> m_user;
 };

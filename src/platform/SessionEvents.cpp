@@ -1,0 +1,3 @@
+#include "platform/SessionEvents.h"
+
+SessionEvents::~SessionEvents() = default;

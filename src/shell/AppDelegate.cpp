@@ -1,0 +1,651 @@
+#include "shell/AppDelegate.h"
+
+#include "dictation/AppModel.h"
+#include "dictation/GlobalShortcut.h"
+#include "dictation/PasteboardLease.h"
+#include "dictation/TextDelivery.h"
+#include "platform/SessionEvents.h"
+#include "service/MacProviderSignIn.h"
+#include "shell/DictationPanel.h"
+#include "shell/SubtitlePanel.h"
+#include "translation/TranslationModel.h"
+#include "ui/kit/Symbols.h"
+#include "updates/AppUpdates.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCursor>
+#include <QEvent>
+#include <QGuiApplication>
+#include <QIcon>
+#include <QMenu>
+#include <QPainter>
+#include <QPixmap>
+#include <QScreen>
+#include <QSettings>
+#include <QSystemTrayIcon>
+#include <QTimer>
+#include <QWindow>
+
+#include <algorithm>
+#include <cmath>
+#include <utility>
+
+using Layout = PanelGeometry::SubtitleLayout;
+
+namespace {
+
+QString text(const char* source)
+{
+    return QCoreApplication::translate("AppDelegate", source);
+}
+
+// The tray's symbol, drawn from the symbol set in one colour that the tray may recolour.
+QIcon trayIconImage()
+{
+    QIcon icon;
+    for (const int size : {16, 22, 24, 32, 48, 64}) {
+        QPixmap pixmap(size, size);
+        pixmap.fill(Qt::transparent);
+        QPainter painter(&pixmap);
+        Symbols::paint(painter, QRectF(0, 0, size, size), "waveform"_symbol, size * 0.85, QColor(32, 32, 36));
+        painter.end();
+        icon.addPixmap(pixmap);
+    }
+    icon.setIsMask(true);
+    return icon;
+}
+
+QList<QRect> availableAreas()
+{
+    QList<QRect> areas;
+    for (QScreen* screen : QGuiApplication::screens()) {
+        areas.append(screen->availableGeometry());
+    }
+    return areas;
+}
+
+std::optional<QRect> mainScreenArea()
+{
+    if (QScreen* screen = QGuiApplication::primaryScreen()) {
+        return screen->availableGeometry();
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+AppDelegate::AppDelegate(AppModel& model, Dependencies dependencies, QObject* parent)
+    : QObject(parent), m_model(model), m_dependencies(std::move(dependencies))
+{
+    if (!m_dependencies.exit) {
+        m_dependencies.exit = [] { QCoreApplication::quit(); };
+    }
+    // The program keeps running with its tray item when its last window is hidden.
+    if (auto* application = qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
+        application->setQuitOnLastWindowClosed(false);
+    }
+}
+
+AppDelegate::~AppDelegate()
+{
+    delete m_panel;
+    delete m_subtitlePanel;
+}
+
+void AppDelegate::attach(QWidget* window)
+{
+    if (m_window == window) {
+        return;
+    }
+    if (m_window != nullptr) {
+        m_window->removeEventFilter(this);
+    }
+    m_window = window;
+    if (window != nullptr) {
+        window->installEventFilter(this);
+    }
+}
+
+void AppDelegate::applicationDidFinishLaunching()
+{
+    const QPointer<AppDelegate> self(this);
+    m_model.showWindow = [self] {
+        if (self) {
+            self->showApp();
+        }
+    };
+    m_model.presentationChanged = [self] {
+        if (self) {
+            self->placeBar();
+        }
+    };
+
+    AppUpdates& updates = m_model.updates();
+    const QPointer<AppModel> model(&m_model);
+    updates.busy = [model] {
+        if (!model) {
+            return false;
+        }
+        return isBusy(model->phase()) || model->translations().isActive() || model->accountBusy();
+    };
+    updates.reveal = [self] {
+        if (self) {
+            self->revealUpdates();
+        }
+    };
+    updates.start(true);
+
+    buildStatusItem();
+    connect(&updates, &AppUpdates::changed, this, &AppDelegate::refreshUpdateMenuItem, Qt::QueuedConnection);
+
+    TranslationModel& translations = m_model.translations();
+    translations.overlayChanged = [self] {
+        if (self) {
+            self->updateSubtitlePanel();
+        }
+    };
+    translations.showWorkspace = [self] {
+        if (self) {
+            self->openWorkspacePage();
+        }
+    };
+
+    createBarPanel();
+    registerObservers();
+
+    if (m_window != nullptr) {
+        m_window->show();
+        m_window->raise();
+        m_window->activateWindow();
+    }
+    auto permissions = m_model.refreshPermissions();
+    Q_UNUSED(permissions);
+    placeBar();
+}
+
+void AppDelegate::openURLs(const QStringList& urls)
+{
+    for (const QString& url : urls) {
+        m_model.providerLogin().handleOpenURL(url);
+    }
+}
+
+void AppDelegate::reopen()
+{
+    showApp();
+}
+
+void AppDelegate::showApp()
+{
+    if (m_window != nullptr) {
+        m_window->show();
+        m_window->setWindowState((m_window->windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
+        m_window->raise();
+        m_window->activateWindow();
+    }
+    auto permissions = m_model.refreshPermissions();
+    Q_UNUSED(permissions);
+}
+
+void AppDelegate::toggleBar()
+{
+    m_model.setShowBar(!m_model.showBar());
+}
+
+void AppDelegate::checkForUpdates()
+{
+    AppUpdates& updates = m_model.updates();
+    if (updates.availableVersion().has_value() && !updates.isWorking()) {
+        updates.installUpdate();
+    } else {
+        updates.checkForUpdates();
+    }
+}
+
+void AppDelegate::quit()
+{
+    if (m_terminating) {
+        return;
+    }
+    m_terminating = true;
+    if (!m_model.translations().isActive()) {
+        applicationWillTerminate();
+        return;
+    }
+    auto termination = finishTermination(QPointer<AppDelegate>(this), m_dependencies.clock);
+    Q_UNUSED(termination);
+}
+
+QCoro::Task<void> AppDelegate::finishTermination(QPointer<AppDelegate> self, std::shared_ptr<Clock> clock)
+{
+    const Clock::Duration deadline = clock->continuous() + terminationLimit;
+    if (self->m_model.translations().state() == TranslationModel::State::stopping) {
+        // Someone else is stopping the session: wait for it to leave that state.
+        while (self && self->m_model.translations().state() == TranslationModel::State::stopping &&
+               clock->continuous() < deadline) {
+            try {
+                auto pause = clock->sleepFor(stoppingPollInterval);
+                co_await pause;
+            } catch (...) {
+                // An interrupted sleep counts as a finished one: the state is read again.
+            }
+        }
+    } else {
+        // Stop it without pausing; a stop that never ends holds the exit no longer than the limit.
+        const auto stopped = std::make_shared<bool>(false);
+        auto stopping = stopTranslation(self, stopped);
+        Q_UNUSED(stopping);
+        while (self && !*stopped && clock->continuous() < deadline) {
+            try {
+                auto pause = clock->sleepFor(stoppingPollInterval);
+                co_await pause;
+            } catch (...) {
+            }
+        }
+    }
+    if (self) {
+        self->applicationWillTerminate();
+    }
+}
+
+QCoro::Task<void> AppDelegate::stopTranslation(QPointer<AppDelegate> self, std::shared_ptr<bool> stopped)
+{
+    if (!self) {
+        *stopped = true;
+        co_return;
+    }
+    try {
+        auto stop = self->m_model.translations().stop(false);
+        co_await stop;
+    } catch (...) {
+        // However the stop ended, the program ends.
+    }
+    *stopped = true;
+}
+
+void AppDelegate::applicationWillTerminate()
+{
+    if (m_terminated) {
+        return;
+    }
+    m_terminated = true;
+    m_model.resetDictation();
+    m_model.shortcut().stop();
+    if (m_dependencies.lease) {
+        m_dependencies.lease->restore();
+    }
+    if (m_trayIcon != nullptr) {
+        m_trayIcon->hide();
+    }
+    m_dependencies.exit();
+}
+
+bool AppDelegate::updatesBusy() const
+{
+    return m_model.updates().busy();
+}
+
+void AppDelegate::buildStatusItem()
+{
+    m_trayMenu = std::make_unique<QMenu>();
+    m_trayMenu->setObjectName(QStringLiteral("trayMenu"));
+
+    QAction* open = m_trayMenu->addAction(text("Open Quibrel"), this, &AppDelegate::showApp);
+    open->setObjectName(QStringLiteral("openQuibrelAction"));
+    QAction* bar = m_trayMenu->addAction(text("Show / hide floating bar"), this, &AppDelegate::toggleBar);
+    bar->setObjectName(QStringLiteral("toggleBarAction"));
+    m_trayMenu->addSeparator();
+    QAction* update = m_trayMenu->addAction(text("Check for Updates…"), this, &AppDelegate::checkForUpdates);
+    update->setObjectName(QStringLiteral("checkForUpdatesAction"));
+    m_updateMenuItem = update;
+    QAction* quitItem = m_trayMenu->addAction(text("Quit Quibrel"), this, &AppDelegate::quit);
+    quitItem->setObjectName(QStringLiteral("quitAction"));
+    quitItem->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
+
+    m_trayIcon = new QSystemTrayIcon(trayIconImage(), this);
+    m_trayIcon->setObjectName(QStringLiteral("trayIcon"));
+    m_trayIcon->setToolTip(QStringLiteral("Quibrel"));
+    m_trayIcon->setContextMenu(m_trayMenu.get());
+    // A click on the item itself opens the window, as the menu's first item does.
+    connect(m_trayIcon, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
+        if (reason == QSystemTrayIcon::Trigger) {
+            showApp();
+        }
+    });
+    m_trayIcon->show();
+}
+
+void AppDelegate::refreshUpdateMenuItem()
+{
+    if (m_updateMenuItem == nullptr) {
+        return;
+    }
+    const AppUpdates& updates = m_model.updates();
+    if (updates.isWorking()) {
+        m_updateMenuItem->setText(updates.statusText());
+    } else if (updates.availableVersion().has_value()) {
+        m_updateMenuItem->setText(updates.actionTitle());
+    } else {
+        m_updateMenuItem->setText(text("Check for Updates…"));
+    }
+}
+
+void AppDelegate::revealUpdates()
+{
+    m_model.setPage(AppModel::Page::settings);
+    showApp();
+}
+
+void AppDelegate::openWorkspacePage()
+{
+    switch (m_model.translations().mode()) {
+    case TranslationMode::microphone:
+    case TranslationMode::conversation:
+        m_model.setPage(AppModel::Page::translation);
+        break;
+    case TranslationMode::systemAudio:
+        m_model.setPage(AppModel::Page::crossApp);
+        break;
+    case TranslationMode::media:
+        m_model.setPage(AppModel::Page::localVideo);
+        break;
+    }
+    showApp();
+}
+
+void AppDelegate::registerObservers()
+{
+    // Menus: their opening and closing keep the floating bar open while one of its menus is up.
+    qApp->installEventFilter(this);
+
+    for (QScreen* screen : QGuiApplication::screens()) {
+        watchScreen(screen);
+    }
+    connect(qGuiApp, &QGuiApplication::screenAdded, this, [this](QScreen* screen) {
+        watchScreen(screen);
+        screenParametersChanged();
+    });
+    connect(qGuiApp, &QGuiApplication::screenRemoved, this, &AppDelegate::screenParametersChanged,
+            Qt::QueuedConnection);
+    connect(qGuiApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
+        if (state == Qt::ApplicationActive) {
+            applicationBecameActive();
+        }
+    });
+
+    if (SessionEvents* events = m_dependencies.events.get()) {
+        connect(events, &SessionEvents::didWake, this, [this] {
+            auto permissions = m_model.refreshPermissions();
+            Q_UNUSED(permissions);
+        });
+        connect(events, &SessionEvents::willSleep, this, &AppDelegate::willSleep);
+        connect(events, &SessionEvents::applicationActivated, this, &AppDelegate::applicationActivated);
+    }
+}
+
+void AppDelegate::watchScreen(QScreen* screen)
+{
+    connect(screen, &QScreen::availableGeometryChanged, this, &AppDelegate::screenParametersChanged);
+    connect(screen, &QScreen::geometryChanged, this, &AppDelegate::screenParametersChanged);
+}
+
+void AppDelegate::screenParametersChanged()
+{
+    placeBar();
+    keepSubtitlesOnScreen();
+}
+
+void AppDelegate::applicationBecameActive()
+{
+    auto permissions = m_model.refreshPermissions();
+    Q_UNUSED(permissions);
+    auto capabilities = m_model.refreshCapabilities();
+    Q_UNUSED(capabilities);
+}
+
+void AppDelegate::menuTrackingEnded(quintptr menu)
+{
+    if (!m_model.barMenuClosed(menu)) {
+        return;
+    }
+    // The model keeps no other list: with the last bar menu closed, the pointer decides.
+    m_model.setBarHovered(m_panel != nullptr && m_panel->isVisible() && m_panel->geometry().contains(QCursor::pos()));
+}
+
+void AppDelegate::willSleep()
+{
+    m_model.resetDictation();
+    auto stopping = m_model.translations().stop(false);
+    Q_UNUSED(stopping);
+}
+
+void AppDelegate::applicationActivated(qint64 pid)
+{
+    if (!m_model.userID().has_value() || pid == QCoreApplication::applicationPid()) {
+        return;
+    }
+    FocusedElementReader::Application application;
+    application.pid = pid;
+    auto request = m_model.delivery().enableAccessibilityTree(application);
+    Q_UNUSED(request);
+}
+
+bool AppDelegate::eventFilter(QObject* watched, QEvent* event)
+{
+    const QEvent::Type type = event->type();
+    if (type == QEvent::Close && watched == m_window && !m_terminating) {
+        // The main window's close button hides it; the program stays with its tray item.
+        m_window->hide();
+        event->ignore();
+        return true;
+    }
+    if ((type == QEvent::Show || type == QEvent::Hide) && watched->isWidgetType()) {
+        if (auto* menu = qobject_cast<QMenu*>(watched)) {
+            if (type == QEvent::Show) {
+                m_model.barMenuOpened(quintptr(menu));
+            } else {
+                menuTrackingEnded(quintptr(menu));
+            }
+        }
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+// The dictation bar.
+
+void AppDelegate::createBarPanel()
+{
+    m_panel = new DictationPanel();
+    m_panel->setGeometry(QRect(QPoint(0, 0), PanelGeometry::barSize(m_model.phase(), m_model.barCollapsed())));
+    const QPointer<AppModel> model(&m_model);
+    connect(m_panel, &DictationPanel::hoverChanged, &m_model, [model](bool hovering) {
+        if (model) {
+            model->setBarHovered(hovering);
+        }
+    });
+}
+
+void AppDelegate::placeBar()
+{
+    if (m_panel == nullptr) {
+        return;
+    }
+    QScreen* screen = nullptr;
+    if (m_panel->isVisible() && m_panel->screen() != nullptr &&
+        m_panel->screen()->geometry().intersects(m_panel->geometry())) {
+        screen = m_panel->screen();
+    }
+    if (screen == nullptr) {
+        screen = QGuiApplication::screenAt(QCursor::pos());
+    }
+    if (screen == nullptr) {
+        screen = QGuiApplication::primaryScreen();
+    }
+    if (screen != nullptr) {
+        const QSize size = PanelGeometry::barSize(m_model.phase(), m_model.barCollapsed());
+        const QRect target = PanelGeometry::barFrame(screen->availableGeometry(), size);
+        if (m_panel->geometry() != target) {
+            moveBar(target, m_panel->isVisible() && !m_dependencies.reduceMotion());
+        }
+    }
+
+    const bool visible = m_model.userID().has_value() && !m_model.productJourney().has_value() &&
+                         !m_model.inputJourney().has_value() && m_model.inputGuideCompleted() &&
+                         (m_model.showBar() || isBusy(m_model.phase())) && !m_model.translations().isActive();
+    if (visible) {
+        if (!m_panel->isVisible()) {
+            m_panel->show();
+        }
+        m_panel->raise();
+    } else if (m_panel->isVisible()) {
+        m_panel->hide();
+    }
+}
+
+void AppDelegate::moveBar(const QRect& target, bool animated)
+{
+    const quint64 motion = ++m_barMotion;
+    if (!animated) {
+        m_panel->setGeometry(target);
+        return;
+    }
+    auto animation = animateBar(QPointer<AppDelegate>(this), m_dependencies.clock, m_panel->geometry(), target, motion);
+    Q_UNUSED(animation);
+}
+
+QCoro::Task<void> AppDelegate::animateBar(QPointer<AppDelegate> self, std::shared_ptr<Clock> clock, QRect from,
+                                          QRect to, quint64 generation)
+{
+    const Clock::Duration start = clock->uptime();
+    const Clock::Duration duration = std::chrono::milliseconds(PanelGeometry::barAnimationMilliseconds);
+    const Clock::Duration frame = std::chrono::microseconds(16'667);
+    while (true) {
+        if (!self || self->m_barMotion != generation || self->m_panel == nullptr) {
+            co_return;
+        }
+        const double t = std::min(1.0, double((clock->uptime() - start).count()) / double(duration.count()));
+        // Ease in and out: the cubic (0.42, 0), (0.58, 1) is close enough to smoothstep for a frame.
+        const double eased = t * t * (3.0 - 2.0 * t);
+        const auto mix = [eased](int a, int b) { return a + int(std::lround((b - a) * eased)); };
+        self->m_panel->setGeometry(QRect(mix(from.x(), to.x()), mix(from.y(), to.y()), mix(from.width(), to.width()),
+                                         mix(from.height(), to.height())));
+        if (t >= 1.0) {
+            co_return;
+        }
+        try {
+            auto pause = clock->sleepFor(frame);
+            co_await pause;
+        } catch (...) {
+            co_return;
+        }
+    }
+}
+
+// The subtitle panel.
+
+void AppDelegate::updateSubtitlePanel()
+{
+    const TranslationModel& translations = m_model.translations();
+    const Layout layout = translations.mode() == TranslationMode::media && translations.fileURL().has_value() &&
+                                  translations.mediaHasVideo()
+                              ? Layout::miniPlayer
+                              : Layout::subtitles;
+    if (m_subtitlePanel == nullptr) {
+        m_subtitlePanel = new SubtitlePanel();
+        m_subtitlePanel->setGeometry(0, 0, 560, 300);
+        connect(m_subtitlePanel, &SubtitlePanel::moved, this, &AppDelegate::subtitlePanelMoved);
+        connect(m_subtitlePanel, &SubtitlePanel::resized, this, &AppDelegate::subtitlePanelResized);
+    }
+    m_subtitlePanel->setWindowTitle(PanelGeometry::title(layout));
+
+    if (m_subtitleLayout != layout) {
+        m_subtitlePanel->setMinimumSize(PanelGeometry::minimumSize(layout));
+        std::optional<QRect> frame;
+        if (m_dependencies.settings) {
+            frame = PanelGeometry::frameFromText(
+                m_dependencies.settings->value(PanelGeometry::frameKey(layout)).toString());
+        }
+        const QList<QRect> areas = availableAreas();
+        const bool onScreen = frame.has_value() && std::ranges::any_of(areas, [&frame](const QRect& area) {
+                                  return area.intersects(*frame);
+                              });
+        if (!onScreen) {
+            frame = PanelGeometry::defaultSubtitleFrame(layout, mainScreenArea());
+        }
+        m_constrainingSubtitles = true;
+        m_subtitlePanel->setGeometry(*frame);
+        m_constrainingSubtitles = false;
+        m_subtitleFrames[layout] = m_subtitlePanel->geometry();
+        m_subtitleLayout = layout;
+    }
+
+    if (translations.overlayVisible()) {
+        if (!m_subtitlePanel->isVisible()) {
+            const auto kept = m_subtitleFrames.find(layout);
+            if (kept != m_subtitleFrames.end()) {
+                m_constrainingSubtitles = true;
+                m_subtitlePanel->setGeometry(kept->second);
+                m_constrainingSubtitles = false;
+            }
+        }
+        keepSubtitlesOnScreen();
+        m_subtitlePanel->show();
+        m_subtitlePanel->raise();
+    } else if (m_subtitlePanel->isVisible()) {
+        rememberSubtitleFrame();
+        m_subtitlePanel->hide();
+    }
+}
+
+void AppDelegate::keepSubtitlesOnScreen()
+{
+    if (m_constrainingSubtitles || m_subtitlePanel == nullptr) {
+        return;
+    }
+    const QRect frame = m_subtitlePanel->geometry();
+    const auto area = PanelGeometry::subtitleArea(availableAreas(), frame, QCursor::pos(),
+                                                  QApplication::mouseButtons().testFlag(Qt::LeftButton));
+    if (!area) {
+        return;
+    }
+    const QRect kept = PanelGeometry::keptInside(frame, *area);
+    if (kept == frame) {
+        return;
+    }
+    m_constrainingSubtitles = true;
+    m_subtitlePanel->setGeometry(kept);
+    m_constrainingSubtitles = false;
+}
+
+void AppDelegate::rememberSubtitleFrame()
+{
+    if (m_subtitlePanel == nullptr || !m_subtitlePanel->isVisible() || !m_subtitleLayout) {
+        return;
+    }
+    const QRect frame = m_subtitlePanel->geometry();
+    m_subtitleFrames[*m_subtitleLayout] = frame;
+    if (m_dependencies.settings) {
+        m_dependencies.settings->setValue(PanelGeometry::frameKey(*m_subtitleLayout), PanelGeometry::frameText(frame));
+    }
+}
+
+void AppDelegate::subtitlePanelMoved(bool dragging)
+{
+    if (m_constrainingSubtitles) {
+        return;
+    }
+    keepSubtitlesOnScreen();
+    if (dragging) {
+        rememberSubtitleFrame();
+    }
+}
+
+void AppDelegate::subtitlePanelResized()
+{
+    if (m_constrainingSubtitles) {
+        return;
+    }
+    keepSubtitlesOnScreen();
+    rememberSubtitleFrame();
+}

@@ -1,0 +1,376 @@
+#include "dictation/AppModelFixture.h"
+
+#include "platform/SessionEvents.h"
+#include "platform/linux/X11WindowTraits.h"
+#include "shell/AppDelegate.h"
+#include "shell/DictationPanel.h"
+#include "shell/MainWindow.h"
+#include "shell/SubtitlePanel.h"
+#include "support/FocusedTestWindow.h"
+#include "support/WidgetScreenshot.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QCursor>
+#include <QMenu>
+#include <QScreen>
+#include <QSystemTrayIcon>
+#include <QTest>
+
+using namespace std::chrono_literals;
+
+// The delegate over the central model of fakes, with the real main window and panels on the test
+// session's display. The user has completed the guides, so the bar shows once someone is signed in.
+class AppDelegateX11 : public AppModelFixture
+{
+public:
+    void SetUp() override
+    {
+        settings->setValue(QStringLiteral("product.guide.v1"), true);
+        settings->setValue(AppModel::inputGuideKey(user), true);
+        start();
+    }
+
+    void TearDown() override
+    {
+        delegate.reset();
+        window.reset();
+    }
+
+    void launch()
+    {
+        window = std::make_unique<MainWindow>(*model);
+        window->placeCentred();
+        delegate = std::make_unique<AppDelegate>(*model, AppDelegate::Dependencies{
+                                                             .clock = clock,
+                                                             .settings = settings,
+                                                             .lease = lease,
+                                                             .events = events,
+                                                             .reduceMotion = [this] { return reduceMotion; },
+                                                             .exit = [this] { ++exits; },
+                                                         });
+        delegate->attach(window.get());
+        delegate->applicationDidFinishLaunching();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    }
+
+    QAction* menuItem(const char* name) const
+    {
+        return delegate->trayMenu()->findChild<QAction*>(QString::fromLatin1(name));
+    }
+
+    static QRect available() { return QGuiApplication::primaryScreen()->availableGeometry(); }
+
+    std::shared_ptr<PasteboardLease> lease = std::make_shared<PasteboardLease>(clipboard, clock);
+    std::shared_ptr<SessionEvents> events = std::make_shared<SessionEvents>();
+    bool reduceMotion = false;
+    int exits = 0;
+    std::unique_ptr<MainWindow> window;
+    std::unique_ptr<AppDelegate> delegate;
+};
+
+TEST_F(AppDelegateX11, MainWindowOpensCentredAtItsDefaultSizeAndClosingHidesIt)
+{
+    launch();
+    EXPECT_EQ(window->minimumSize(), QSize(850, 640));
+    EXPECT_EQ(window->size(), QSize(1000, 730));
+    EXPECT_LE((window->geometry().center() - available().center()).manhattanLength(), 1);
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("Quibrel"));
+    window->resize(400, 300);
+    EXPECT_EQ(window->size(), QSize(850, 640));
+    window->resize(1000, 730);
+    takeScreenshot(*window, QStringLiteral("shell-main-window"), Qt::white);
+
+    EXPECT_FALSE(window->close());
+    EXPECT_FALSE(window->isVisible());
+    EXPECT_EQ(exits, 0);
+
+    // The tray's first item brings it back.
+    menuItem("openQuibrelAction")->trigger();
+    EXPECT_TRUE(window->isVisible());
+}
+
+TEST_F(AppDelegateX11, TrayMenuHoldsItsItemsInOrderAndEachWorks)
+{
+    launch();
+    ASSERT_NE(delegate->trayIcon(), nullptr);
+    EXPECT_EQ(delegate->trayIcon()->contextMenu(), delegate->trayMenu());
+    EXPECT_FALSE(delegate->trayIcon()->icon().isNull());
+
+    QStringList titles;
+    for (const QAction* action : delegate->trayMenu()->actions()) {
+        titles << (action->isSeparator() ? QStringLiteral("-") : action->text());
+    }
+    EXPECT_EQ(titles,
+              (QStringList{QStringLiteral("Open Quibrel"), QStringLiteral("Show / hide floating bar"),
+                           QStringLiteral("-"), QStringLiteral("Check for Updates…"), QStringLiteral("Quit Quibrel")}));
+    EXPECT_EQ(menuItem("quitAction")->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Q));
+    EXPECT_TRUE(updates->isStarted());
+
+    const bool shown = model->showBar();
+    menuItem("toggleBarAction")->trigger();
+    EXPECT_EQ(model->showBar(), !shown);
+    EXPECT_EQ(settings->value(QStringLiteral("showBar")).toBool(), !shown);
+
+    menuItem("checkForUpdatesAction")->trigger();
+    EXPECT_EQ(updates->checksRequested(), 1);
+    EXPECT_EQ(updates->installsRequested(), 0);
+
+    // The driver's questions are answered by the delegate.
+    EXPECT_FALSE(updates->busy());
+    ASSERT_TRUE(translations->start());
+    EXPECT_TRUE(updates->busy());
+    translations->setState(TranslationModel::State::idle);
+    window->hide();
+    updates->reveal();
+    EXPECT_EQ(model->page(), AppModel::Page::settings);
+    EXPECT_TRUE(window->isVisible());
+
+    menuItem("quitAction")->trigger();
+    EXPECT_EQ(exits, 1);
+}
+
+struct QuitCase
+{
+    const char* name;
+    TranslationModel::State state;
+    // When the session leaves "stopping" by itself (none: never).
+    std::optional<std::chrono::milliseconds> stopsAfter;
+    // Virtual time until the program ends.
+    std::chrono::milliseconds exitsAfter;
+};
+
+class AppDelegateQuitX11 : public AppDelegateX11, public ::testing::WithParamInterface<QuitCase>
+{
+};
+
+// Quitting with a live translation stops it, or waits in 50 ms steps while it is stopping; a stop
+// that never ends holds the exit for five seconds at most. At exit the clipboard comes back and the
+// shortcut lets go of the keyboard.
+TEST_P(AppDelegateQuitX11, EndsOnlyOnceTheLiveTranslationHasStopped)
+{
+    launch();
+    clipboard->setText(QStringLiteral("the user's own text"));
+    ASSERT_TRUE(lease->write(QStringLiteral("a dictated text")));
+    if (GetParam().state != TranslationModel::State::idle) {
+        translations->setState(GetParam().state);
+    }
+    const Clock::Duration started = clock->continuous();
+    if (const auto after = GetParam().stopsAfter) {
+        auto stopping = [](std::shared_ptr<VirtualClock> clock, std::shared_ptr<TranslationModel> model,
+                           std::chrono::milliseconds after) -> QCoro::Task<void> {
+            auto wait = clock->sleepFor(after);
+            co_await wait;
+            model->setState(TranslationModel::State::idle);
+        };
+        auto task = stopping(clock, translations, *after);
+        Q_UNUSED(task);
+    }
+
+    menuItem("quitAction")->trigger();
+    ASSERT_TRUE(settle([this] { return exits > 0; }, 20s));
+    EXPECT_EQ(exits, 1);
+    EXPECT_EQ(std::chrono::duration_cast<std::chrono::milliseconds>(clock->continuous() - started),
+              GetParam().exitsAfter);
+    EXPECT_TRUE(GetParam().stopsAfter.has_value() || GetParam().state != TranslationModel::State::stopping ||
+                translations->state() == TranslationModel::State::stopping);
+    if (GetParam().state == TranslationModel::State::running) {
+        EXPECT_EQ(translations->state(), TranslationModel::State::idle) << "stopped without pausing";
+    }
+    EXPECT_EQ(clipboard->text(), QStringLiteral("the user's own text"));
+    EXPECT_FALSE(lease->isHolding());
+    EXPECT_FALSE(keys->isRunning());
+}
+
+INSTANTIATE_TEST_SUITE_P(Sessions, AppDelegateQuitX11,
+                         ::testing::Values(QuitCase{"noSession", TranslationModel::State::idle, std::nullopt, 0ms},
+                                           QuitCase{"running", TranslationModel::State::running, std::nullopt, 0ms},
+                                           // Polled at 50, 100, 150, 200 ms: the fourth poll sees it stopped.
+                                           QuitCase{"stopping", TranslationModel::State::stopping, 180ms, 200ms},
+                                           QuitCase{"stuckStopping", TranslationModel::State::stopping, std::nullopt,
+                                                    5000ms}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// While the model listens, the bar shows as a panel that the focused window keeps the focus beside.
+TEST_F(AppDelegateX11, BarShowsWhileListeningWithoutTakingTheFocus)
+{
+    FocusedTestWindow focused;
+    launch();
+    openStore();
+    model->setShowBar(false);
+    DictationPanel* panel = delegate->barPanel();
+    ASSERT_NE(panel, nullptr);
+    EXPECT_FALSE(panel->isVisible()) << "bar off and no dictation";
+    ASSERT_TRUE(focused.showFocused());
+
+    model->startDictation(false);
+    ASSERT_TRUE(settle([this] { return model->phase() == DictationPhase::listening; }));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(panel));
+    QTest::qWait(200);
+    EXPECT_TRUE(focused.isActiveWindow());
+    EXPECT_EQ(QApplication::focusWidget(), &focused);
+    EXPECT_TRUE(panel->windowFlags().testFlag(Qt::WindowDoesNotAcceptFocus));
+    EXPECT_TRUE(panel->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+    EXPECT_TRUE(panel->testAttribute(Qt::WA_ShowWithoutActivating));
+    ASSERT_TRUE(settle([&] { return panel->size() == QSize(292, 44); }));
+    EXPECT_EQ(panel->geometry(),
+              QRect(available().x() + (available().width() - 292) / 2, available().bottom() + 1 - 22 - 44, 292, 44));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return X11WindowTraits::desktopOf(panel->windowHandle()).has_value(); }));
+    EXPECT_EQ(X11WindowTraits::desktopOf(panel->windowHandle()), 0xFFFFFFFFu) << "on every desktop";
+
+    // A dictation that ends leaves the bar collapsed, and it goes with the "bar off" choice.
+    model->resetDictation();
+    ASSERT_TRUE(settle([&] { return !panel->isVisible(); }));
+    model->setShowBar(true);
+    ASSERT_TRUE(settle([&] { return panel->isVisible() && panel->size() == QSize(56, 20); }));
+    EXPECT_EQ(available().bottom() + 1 - panel->geometry().bottom() - 1, 22);
+    EXPECT_TRUE(focused.isActiveWindow());
+
+    // A live translation hides it.
+    ASSERT_TRUE(translations->start());
+    delegate->placeBar();
+    EXPECT_FALSE(panel->isVisible());
+}
+
+TEST_F(AppDelegateX11, BarIsHiddenForASignedOutUser)
+{
+    launch();
+    model->setShowBar(true);
+    delegate->placeBar();
+    EXPECT_FALSE(delegate->barPanel()->isVisible());
+}
+
+// A bar that is on screen glides to a new frame in 0.18 s; with reduce motion it jumps. The pointer
+// opens and closes it, as the user's would.
+TEST_F(AppDelegateX11, BarGlidesToItsNewSizeUnlessMotionIsReduced)
+{
+    launch();
+    openStore();
+    model->setShowBar(true);
+    DictationPanel* panel = delegate->barPanel();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(panel));
+    ASSERT_EQ(panel->size(), QSize(56, 20));
+
+    QCursor::setPos(panel->geometry().center());
+    ASSERT_TRUE(QTest::qWaitFor([this] { return model->floatingBarExpanded(); }));
+    const QRect target = PanelGeometry::barFrame(available(), QSize(252, 44));
+    const Clock::Duration begun = clock->uptime();
+    clock->advance(90ms);
+    QCoreApplication::processEvents();
+    EXPECT_GT(panel->width(), 56);
+    EXPECT_LT(panel->width(), 252);
+    ASSERT_TRUE(settle([&] { return panel->geometry() == target; }));
+    EXPECT_LE(clock->uptime() - begun, 200ms);
+    EXPECT_EQ(panel->geometry().center().x(), target.center().x());
+
+    reduceMotion = true;
+    QCursor::setPos(available().topLeft() + QPoint(10, 10));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !model->barHovered(); }));
+    ASSERT_TRUE(settle([this] { return !model->floatingBarExpanded(); }));
+    // No time passes between the collapse and the frame.
+    EXPECT_EQ(panel->geometry(), PanelGeometry::barFrame(available(), QSize(56, 20)));
+}
+
+TEST_F(AppDelegateX11, SessionEventsReachTheModel)
+{
+    launch();
+    openStore();
+    ASSERT_TRUE(translations->start());
+    emit events->willSleep();
+    ASSERT_TRUE(settle([this] { return !translations->isActive(); }));
+    EXPECT_EQ(translations->state(), TranslationModel::State::idle) << "stopped, not paused";
+}
+
+class SubtitlePanelX11 : public AppDelegateX11
+{
+public:
+    void show(TranslationMode mode = TranslationMode::microphone, bool video = false)
+    {
+        translations->setMode(mode,
+                              mode == TranslationMode::media
+                                  ? std::optional<QUrl>(QUrl::fromLocalFile(QStringLiteral("/tmp/film.mp4")))
+                                  : std::nullopt,
+                              video);
+        translations->setOverlayVisible(true);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(delegate->subtitlePanel()));
+    }
+};
+
+TEST_F(SubtitlePanelX11, OpensAtTheDefaultFrameAndSwitchesLayoutWithTheMedia)
+{
+    launch();
+    show();
+    SubtitlePanel* panel = delegate->subtitlePanel();
+    EXPECT_EQ(panel->windowTitle(), QStringLiteral("Floating subtitles"));
+    EXPECT_EQ(panel->minimumSize(), QSize(360, 200));
+    EXPECT_EQ(panel->geometry(),
+              PanelGeometry::defaultSubtitleFrame(PanelGeometry::SubtitleLayout::subtitles, available()));
+    EXPECT_FALSE(panel->windowFlags().testFlag(Qt::WindowDoesNotAcceptFocus));
+    EXPECT_TRUE(panel->testAttribute(Qt::WA_ShowWithoutActivating));
+    takeScreenshot(*panel, QStringLiteral("shell-subtitle-panel"), Qt::gray);
+
+    show(TranslationMode::media, true);
+    EXPECT_EQ(panel->windowTitle(), QStringLiteral("Mini player"));
+    EXPECT_EQ(panel->minimumSize(), QSize(360, 300));
+    EXPECT_EQ(panel->geometry(),
+              PanelGeometry::defaultSubtitleFrame(PanelGeometry::SubtitleLayout::miniPlayer, available()));
+
+    // Audio without a picture stays with the subtitles.
+    show(TranslationMode::media, false);
+    EXPECT_EQ(panel->windowTitle(), QStringLiteral("Floating subtitles"));
+
+    translations->setOverlayVisible(false);
+    EXPECT_FALSE(panel->isVisible());
+}
+
+struct SavedFrameCase
+{
+    const char* name;
+    const char* saved;
+    bool used;
+};
+
+class SubtitleSavedFrameX11 : public SubtitlePanelX11, public ::testing::WithParamInterface<SavedFrameCase>
+{
+};
+
+// A saved frame is used when it lies on a screen; otherwise the default frame is.
+TEST_P(SubtitleSavedFrameX11, IsUsedOnlyWhenItLiesOnAScreen)
+{
+    settings->setValue(QStringLiteral("Quibrel.Subtitles.UserFrame"), QString::fromLatin1(GetParam().saved));
+    launch();
+    show();
+    const QRect expected =
+        GetParam().used ? *PanelGeometry::frameFromText(QString::fromLatin1(GetParam().saved))
+                        : PanelGeometry::defaultSubtitleFrame(PanelGeometry::SubtitleLayout::subtitles, available());
+    EXPECT_EQ(delegate->subtitlePanel()->geometry(), expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Frames, SubtitleSavedFrameX11,
+                         ::testing::Values(SavedFrameCase{"onScreen", "100 120 600 320", true},
+                                           SavedFrameCase{"offEveryScreen", "5000 5000 600 320", false},
+                                           SavedFrameCase{"unreadable", "wide and tall", false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Hiding remembers the frame, under its key too; showing again restores it, kept on screen.
+TEST_F(SubtitlePanelX11, HidingAndShowingKeepsTheFrame)
+{
+    launch();
+    show();
+    SubtitlePanel* panel = delegate->subtitlePanel();
+    const QRect moved(200, 150, 500, 260);
+    panel->setGeometry(moved);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return panel->geometry() == moved; }));
+    translations->setOverlayVisible(false);
+    EXPECT_EQ(settings->value(QStringLiteral("Quibrel.Subtitles.UserFrame")).toString(),
+              QStringLiteral("200 150 500 260"));
+    translations->setOverlayVisible(true);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(panel));
+    EXPECT_EQ(panel->geometry(), moved);
+
+    // Dragged partly off the screen, it is pulled back inside.
+    panel->setGeometry(available().right() - 100, 150, 500, 260);
+    delegate->keepSubtitlesOnScreen();
+    EXPECT_EQ(panel->geometry().right(), available().right());
+}
