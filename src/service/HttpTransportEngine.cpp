@@ -550,7 +550,9 @@ void HttpTransport::Engine::expireTimedOut(SteadyTime now)
 
 long HttpTransport::Engine::nextWaitMs(SteadyTime now) const
 {
-    long wait = 1000;
+    // With nothing to do the worker sleeps until a request, a cancellation or the stop wakes it
+    // (curl_multi_wakeup), so an idle program is not woken every second; an hour bounds the wait.
+    long wait = m_active.empty() ? 3'600'000 : 1000;
     long curlWait = -1;
     curl_multi_timeout(multiOf(m_multi), &curlWait);
     if (curlWait >= 0) {
