@@ -1,6 +1,9 @@
 #include "shell/MainWindow.h"
 
 #include "dictation/AppModel.h"
+#include "shell/SettingsWindow.h"
+
+#include <QAction>
 
 #include <QGuiApplication>
 #include <QLabel>
@@ -32,6 +35,13 @@ MainWindow::MainWindow(AppModel& model, bool serviceConfigured, QWidget* parent)
     layout->addWidget(m_detail);
     layout->addStretch(1);
 
+    m_settings = new SettingsWindow(m_model, this);
+    auto* settings = new QAction(tr("Settings…"), this);
+    settings->setObjectName(QStringLiteral("openSettingsAction"));
+    settings->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Comma));
+    connect(settings, &QAction::triggered, this, &MainWindow::openSettings);
+    addAction(settings);
+
     connect(&m_model, &AppModel::pageChanged, this, &MainWindow::showPage);
     showPage();
 }
@@ -45,6 +55,11 @@ void MainWindow::placeCentred()
         frame.moveCenter(screen->availableGeometry().center());
         setGeometry(frame);
     }
+}
+
+void MainWindow::openSettings()
+{
+    m_settings->open();
 }
 
 void MainWindow::showPage()

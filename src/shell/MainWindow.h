@@ -4,6 +4,7 @@
 
 class AppModel;
 class QLabel;
+class SettingsWindow;
 
 // The main window: at least 850 x 640, first opened at 1000 x 730 in the middle of the screen. It
 // shows the model's current page; pages whose views are not part of the program yet show their
@@ -21,6 +22,9 @@ public:
 
     // The frame of a first opening: the default size centred on the primary screen's available area.
     void placeCentred();
+    // The settings window, opened with the desktop's preferences shortcut (Ctrl+,).
+    SettingsWindow* settingsWindow() const { return m_settings; }
+    void openSettings();
 
 private:
     void showPage();
@@ -29,4 +33,5 @@ private:
     bool m_serviceConfigured;
     QLabel* m_title = nullptr;
     QLabel* m_detail = nullptr;
+    SettingsWindow* m_settings = nullptr;
 };

@@ -5,6 +5,7 @@
 #include "shell/AppDelegate.h"
 #include "shell/DictationPanel.h"
 #include "shell/MainWindow.h"
+#include "shell/SettingsWindow.h"
 #include "shell/SubtitlePanel.h"
 #include "support/FocusedTestWindow.h"
 #include "support/WidgetScreenshot.h"
@@ -218,6 +219,7 @@ TEST_F(AppDelegateX11, BarShowsWhileListeningWithoutTakingTheFocus)
               QRect(available().x() + (available().width() - 292) / 2, available().bottom() + 1 - 22 - 44, 292, 44));
     ASSERT_TRUE(QTest::qWaitFor([&] { return X11WindowTraits::desktopOf(panel->windowHandle()).has_value(); }));
     EXPECT_EQ(X11WindowTraits::desktopOf(panel->windowHandle()), 0xFFFFFFFFu) << "on every desktop";
+    takeScreenshot(*panel, QStringLiteral("shell-dictation-bar"), Qt::white);
 
     // A dictation that ends leaves the bar collapsed, and it goes with the "bar off" choice.
     model->resetDictation();
@@ -373,4 +375,58 @@ TEST_F(SubtitlePanelX11, HidingAndShowingKeepsTheFrame)
     panel->setGeometry(available().right() - 100, 150, 500, 260);
     delegate->keepSubtitlesOnScreen();
     EXPECT_EQ(panel->geometry().right(), available().right());
+}
+
+// Another application becoming active is asked to build its accessibility tree, only for a signed-in
+// user and never for this program itself.
+TEST_F(AppDelegateX11, AnotherApplicationBecomingActiveIsAskedForItsTreeWhenSignedIn)
+{
+    reader->tree = FocusedElementReader::TreeRequest::available;
+    launch();
+    emit events->applicationActivated(4242);
+    ASSERT_TRUE(settle([] { return true; }));
+    EXPECT_EQ(reader->treeRequests, 0) << "signed out";
+
+    openStore();
+    emit events->applicationActivated(QCoreApplication::applicationPid());
+    emit events->applicationActivated(4242);
+    ASSERT_TRUE(settle([this] { return reader->treeRequests > 0; }));
+    EXPECT_EQ(reader->treeRequests, 1);
+}
+
+// A menu that opens while the bar is open holds it open; once the menu closes and the pointer is
+// elsewhere, the bar collapses.
+TEST_F(AppDelegateX11, AMenuOpenedOverTheBarHoldsItOpen)
+{
+    launch();
+    openStore();
+    model->setBarHovered(true);
+    QMenu menu;
+    menu.addAction(QStringLiteral("Original"));
+    menu.popup(available().center());
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&menu));
+    model->setBarHovered(false);
+    clock->advance(1s);
+    EXPECT_TRUE(model->floatingBarExpanded());
+
+    menu.hide();
+    ASSERT_TRUE(settle([this] { return !model->floatingBarExpanded(); }));
+}
+
+// The settings window shows the account while nobody is signed in and the preferences once a user
+// is, decided when it opens.
+TEST_F(AppDelegateX11, SettingsShowTheAccountOrThePreferencesByTheUser)
+{
+    launch();
+    QTest::keyClick(window.get(), Qt::Key_Comma, Qt::ControlModifier);
+    SettingsWindow* settings = window->settingsWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(settings));
+    EXPECT_EQ(settings->size(), QSize(660, 640));
+    EXPECT_EQ(settings->widget()->objectName(), QStringLiteral("accountView"));
+    takeScreenshot(*settings, QStringLiteral("shell-settings-account"), Qt::white);
+
+    openStore();
+    EXPECT_EQ(settings->widget()->objectName(), QStringLiteral("accountView")) << "kept until opened again";
+    window->openSettings();
+    EXPECT_EQ(settings->widget()->objectName(), QStringLiteral("preferencesView"));
 }

@@ -85,9 +85,9 @@ TEST_F(ApplicationX11, ShowsItsWindowAndTrayItemAndQuitsFromTheTrayMenu)
     for (const auto& item : menu) {
         labels << (item.separator ? QStringLiteral("-") : item.label);
     }
-    EXPECT_EQ(labels, (QStringList{QStringLiteral("Open Quibrel"), QStringLiteral("Show / hide floating bar"),
-                                   QStringLiteral("-"), QStringLiteral("Check for Updates…"),
-                                   QStringLiteral("Quit Quibrel")}));
+    EXPECT_EQ(labels,
+              (QStringList{QStringLiteral("Open Quibrel"), QStringLiteral("Show / hide floating bar"),
+                           QStringLiteral("-"), QStringLiteral("Check for Updates…"), QStringLiteral("Quit Quibrel")}));
     ASSERT_EQ(menu.size(), 5);
     EXPECT_EQ(menu[4].shortcut, QStringLiteral("Control+Q"));
 
