@@ -107,7 +107,8 @@ TEST_F(AppDelegateX11, TrayMenuHoldsItsItemsInOrderAndEachWorks)
               (QStringList{QStringLiteral("Open Quibrel"), QStringLiteral("Show / hide floating bar"),
                            QStringLiteral("-"), QStringLiteral("Check for Updates…"), QStringLiteral("Quit Quibrel")}));
     EXPECT_EQ(menuItem("quitAction")->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Q));
-    EXPECT_TRUE(updates->isStarted());
+    ASSERT_NE(updater, nullptr) << "the update driver was started";
+    EXPECT_EQ(updater->starts, 1);
 
     const bool shown = model->showBar();
     menuItem("toggleBarAction")->trigger();
@@ -115,8 +116,16 @@ TEST_F(AppDelegateX11, TrayMenuHoldsItsItemsInOrderAndEachWorks)
     EXPECT_EQ(settings->value(QStringLiteral("showBar")).toBool(), !shown);
 
     menuItem("checkForUpdatesAction")->trigger();
-    EXPECT_EQ(updates->checksRequested(), 1);
-    EXPECT_EQ(updates->installsRequested(), 0);
+    EXPECT_EQ(updater->checks, 1);
+
+    // Once a version is found the item offers it, and choosing it installs instead of checking.
+    const auto question = updater->reportFound(QStringLiteral("2.0"), true);
+    ASSERT_TRUE(
+        QTest::qWaitFor([this] { return menuItem("checkForUpdatesAction")->text() == updates->actionTitle(); }));
+    EXPECT_EQ(menuItem("checkForUpdatesAction")->text(), QStringLiteral("Update now"));
+    menuItem("checkForUpdatesAction")->trigger();
+    EXPECT_EQ(updater->checks, 1);
+    EXPECT_FALSE(question->untouched());
 
     // The driver's questions are answered by the delegate.
     EXPECT_FALSE(updates->busy());
