@@ -1,8 +1,8 @@
 // The application started under the test session's display with a tray host (scripts/test-session
 // build/ci/bench/app_start_bench), beside a bare Qt Widgets program that shows a window and a tray
 // icon: the time from start until the tray item is registered, then, left idle for 60 s
-// (QUIBREL_BENCH_IDLE_SECONDS), its CPU time, its wake-ups (voluntary context switches of all its
-// threads) and its resident memory.
+// (QUIBREL_BENCH_IDLE_SECONDS), its CPU time, its wake-ups (voluntary context switches of its
+// threads; a thread that ends meanwhile counts up to its last reading) and its resident memory.
 // Targets: start at most 1.5 times the bare program's; idle CPU at most 0.1 % of one core and at most
 // one wake-up a second; RSS at most the bare program's plus 40 MB.
 #include "support/TrayHost.h"
@@ -30,7 +30,8 @@ namespace {
 struct Usage
 {
     double cpuSeconds = 0;
-    qint64 voluntarySwitches = 0;
+    // Per thread: a thread that ends while the program idles must not take its count away.
+    std::map<QString, qint64> voluntarySwitches;
     double rssMegabytes = 0;
 };
 
@@ -54,7 +55,7 @@ Usage usageOf(qint64 pid)
         }
         for (const QByteArray& line : status.readAll().split('\n')) {
             if (line.startsWith("voluntary_ctxt_switches:")) {
-                usage.voluntarySwitches += line.mid(24).trimmed().toLongLong();
+                usage.voluntarySwitches[task] = line.mid(24).trimmed().toLongLong();
             }
         }
     }
@@ -123,7 +124,12 @@ std::optional<Measurement> measure(const QString& program)
     const Usage after = usageOf(pid);
     const double seconds = double(idle.elapsed()) / 1000.0;
     measurement.idleCpuPercent = 100.0 * (after.cpuSeconds - before.cpuSeconds) / seconds;
-    measurement.wakeupsPerSecond = double(after.voluntarySwitches - before.voluntarySwitches) / seconds;
+    qint64 switches = 0;
+    for (const auto& [task, count] : after.voluntarySwitches) {
+        const auto earlier = before.voluntarySwitches.find(task);
+        switches += count - (earlier != before.voluntarySwitches.end() ? earlier->second : 0);
+    }
+    measurement.wakeupsPerSecond = double(switches) / seconds;
     measurement.rssMegabytes = after.rssMegabytes;
 
     process.terminate();

@@ -14,6 +14,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QCursor>
+#include <QLabel>
 #include <QMenu>
 #include <QScreen>
 #include <QSystemTrayIcon>
@@ -438,4 +439,19 @@ TEST_F(AppDelegateX11, SettingsShowTheAccountOrThePreferencesByTheUser)
     EXPECT_EQ(settings->widget()->objectName(), QStringLiteral("accountView")) << "kept until opened again";
     window->openSettings();
     EXPECT_EQ(settings->widget()->objectName(), QStringLiteral("preferencesView"));
+}
+
+// A build with no service address says so on the account page instead of failing request by request.
+TEST_F(AppDelegateX11, AnUnconfiguredServiceIsNamedOnTheAccountPage)
+{
+    MainWindow unconfigured(*model, false);
+    model->setPage(AppModel::Page::account);
+    const auto* detail = unconfigured.findChild<QLabel*>(QStringLiteral("pageDetail"));
+    ASSERT_NE(detail, nullptr);
+    EXPECT_FALSE(detail->isHidden());
+    EXPECT_TRUE(detail->text().contains(QStringLiteral("No service is configured")));
+    takeScreenshot(unconfigured, QStringLiteral("shell-account-unconfigured"), Qt::white);
+
+    model->setPage(AppModel::Page::home);
+    EXPECT_TRUE(detail->isHidden());
 }
