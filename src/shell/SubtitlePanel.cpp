@@ -10,14 +10,15 @@
 #include <QWindow>
 
 SubtitlePanel::SubtitlePanel(QWidget* parent)
-    : QWidget(parent, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint)
+    : QWidget(parent, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::WindowDoesNotAcceptFocus)
 {
     setObjectName(QStringLiteral("subtitlePanel"));
     setAttribute(Qt::WA_ShowWithoutActivating);
     setAttribute(Qt::WA_TranslucentBackground);
-    // Clicking the background moves the panel and gives nothing the focus; controls inside take it
-    // when clicked.
+    // Clicking the background moves the panel and gives nothing the focus; a control inside takes it
+    // when clicked, and only then does the panel accept the keyboard.
     setFocusPolicy(Qt::NoFocus);
+    qApp->installEventFilter(this);
     setMouseTracking(true);
     m_grip = new QSizeGrip(this);
     m_grip->setObjectName(QStringLiteral("subtitlePanelGrip"));
@@ -34,6 +35,41 @@ void SubtitlePanel::setContent(QWidget* content)
         m_content->show();
         m_grip->raise();
     }
+}
+
+bool SubtitlePanel::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::MouseButtonPress && watched != this && watched->isWidgetType()) {
+        auto* widget = static_cast<QWidget*>(watched);
+        if (widget->window() == this && (widget->focusPolicy() & Qt::ClickFocus) != 0) {
+            acceptKeyboard(true);
+            activateWindow();
+            widget->setFocus(Qt::MouseFocusReason);
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+bool SubtitlePanel::event(QEvent* event)
+{
+    // Once the user has gone elsewhere, the panel stops taking the keyboard again.
+    if (event->type() == QEvent::WindowDeactivate || event->type() == QEvent::Hide) {
+        acceptKeyboard(false);
+    }
+    return QWidget::event(event);
+}
+
+void SubtitlePanel::acceptKeyboard(bool accept)
+{
+    if (QWindow* window = windowHandle()) {
+        window->setFlag(Qt::WindowDoesNotAcceptFocus, !accept);
+    }
+}
+
+bool SubtitlePanel::acceptsKeyboard() const
+{
+    const QWindow* window = windowHandle();
+    return window != nullptr && !window->flags().testFlag(Qt::WindowDoesNotAcceptFocus);
 }
 
 void SubtitlePanel::showEvent(QShowEvent* event)

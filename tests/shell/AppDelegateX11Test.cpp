@@ -15,6 +15,7 @@
 #include <QCloseEvent>
 #include <QCursor>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QScreen>
 #include <QSystemTrayIcon>
@@ -318,7 +319,7 @@ TEST_F(SubtitlePanelX11, OpensAtTheDefaultFrameAndSwitchesLayoutWithTheMedia)
     EXPECT_EQ(panel->minimumSize(), QSize(360, 200));
     EXPECT_EQ(panel->geometry(),
               PanelGeometry::defaultSubtitleFrame(PanelGeometry::SubtitleLayout::subtitles, available()));
-    EXPECT_FALSE(panel->windowFlags().testFlag(Qt::WindowDoesNotAcceptFocus));
+    EXPECT_FALSE(panel->acceptsKeyboard()) << "until one of its controls is clicked";
     EXPECT_TRUE(panel->testAttribute(Qt::WA_ShowWithoutActivating));
     takeScreenshot(*panel, QStringLiteral("shell-subtitle-panel"), Qt::gray);
 
@@ -454,4 +455,30 @@ TEST_F(AppDelegateX11, AnUnconfiguredServiceIsNamedOnTheAccountPage)
 
     model->setPage(AppModel::Page::home);
     EXPECT_TRUE(detail->isHidden());
+}
+
+// The panel shows without taking the focus from the window the user works in; a click on one of its
+// controls gives that control the keyboard.
+TEST_F(SubtitlePanelX11, TakesTheKeyboardOnlyWhenOneOfItsControlsIsClicked)
+{
+    FocusedTestWindow focused;
+    ASSERT_TRUE(focused.showFocused());
+    launch();
+    ASSERT_TRUE(focused.showFocused());
+    auto* content = new QWidget();
+    auto* field = new QLineEdit(content);
+    field->setGeometry(20, 20, 200, 30);
+    show();
+    SubtitlePanel* panel = delegate->subtitlePanel();
+    panel->setContent(content);
+    QTest::qWait(200);
+    EXPECT_TRUE(focused.isActiveWindow());
+    EXPECT_FALSE(panel->acceptsKeyboard());
+
+    QTest::mouseClick(field, Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return field->hasFocus() && panel->isActiveWindow(); }));
+    EXPECT_TRUE(panel->acceptsKeyboard());
+
+    ASSERT_TRUE(focused.showFocused());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !panel->acceptsKeyboard(); }));
 }

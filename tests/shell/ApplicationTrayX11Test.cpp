@@ -50,10 +50,11 @@ public:
         return environment;
     }
 
-    void start(QProcess& program, const QStringList& arguments = {}) const
+    void start(QProcess& program, const QStringList& arguments = {},
+               QProcess::ProcessChannelMode channels = QProcess::ForwardedErrorChannel) const
     {
         program.setProcessEnvironment(environment());
-        program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        program.setProcessChannelMode(channels);
         program.start(QStringLiteral(QUIBREL_EXECUTABLE), arguments);
         ASSERT_TRUE(program.waitForStarted(5000));
     }
@@ -102,7 +103,7 @@ TEST_F(ApplicationX11, ShowsItsWindowAndTrayItemAndQuitsFromTheTrayMenu)
 TEST_F(ApplicationX11, StartsWithoutATrayHostAndASecondStartHandsOver)
 {
     QProcess program;
-    start(program);
+    start(program, {}, QProcess::MergedChannels);
     ASSERT_TRUE(QTest::qWaitFor([] { return windowShown(QStringLiteral("Quibrel")); }, 20000));
 
     for (const QStringList& arguments :
@@ -113,6 +114,15 @@ TEST_F(ApplicationX11, StartsWithoutATrayHostAndASecondStartHandsOver)
         EXPECT_EQ(second.exitCode(), 0) << arguments.join(u' ').toStdString();
     }
     EXPECT_EQ(program.state(), QProcess::Running);
+    // The running instance's sign-in got the address (and, with no sign-in waiting, set it aside).
+    QByteArray output;
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            output += program.readAll();
+            return output.contains("A sign-in callback arrived while no Apple sign-in was waiting");
+        },
+        5000))
+        << output.toStdString();
 
     program.terminate();
     EXPECT_TRUE(ended(program));
