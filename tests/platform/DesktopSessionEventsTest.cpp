@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 // The login manager stands on a bus of the test's own: a second connection owns its name and sends
 // PrepareForSleep as logind does before the machine sleeps (true) and after it wakes (false).
 TEST(DesktopSessionEvents, SleepAndWakeFollowTheLoginManager)
@@ -54,8 +56,13 @@ TEST(DesktopSessionEventsX11, ReportsTheProcessOfTheWindowThatBecomesActive)
     QSignalSpy activated(&events, &SessionEvents::applicationActivated);
     FocusedTestWindow window;
     ASSERT_TRUE(window.showFocused());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !activated.isEmpty(); }, 5000));
-    EXPECT_EQ(activated.last().at(0).toLongLong(), QCoreApplication::applicationPid());
+    // Windows of other programs (a test before this one closing) may become active first.
+    const auto reportedOurs = [&] {
+        return std::any_of(activated.cbegin(), activated.cend(), [](const QList<QVariant>& arguments) {
+            return arguments.at(0).toLongLong() == QCoreApplication::applicationPid();
+        });
+    };
+    EXPECT_TRUE(QTest::qWaitFor(reportedOurs, 10000)) << activated.size() << " other activations";
 }
 
 // A panel asks to be on every desktop; the window manager keeps it there.
