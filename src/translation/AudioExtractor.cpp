@@ -1,20 +1,26 @@
 #include "translation/AudioExtractor.h"
 
 #include "core/Background.h"
+#include "core/CancellationError.h"
 #include "translation/MediaPlaybackError.h"
 
 #include <QFile>
 
+#include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <mutex>
+#include <optional>
 
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
 #include <libavutil/avstring.h>
+#include <libavutil/channel_layout.h>
 #include <libavutil/dict.h>
 #include <libavutil/display.h>
 #include <libavutil/log.h>
+#include <libswresample/swresample.h>
 }
 
 namespace {
@@ -39,7 +45,7 @@ const char* AudioExtractor::allowedDemuxers()
            "aiff,caf";
 }
 
-AVFormatContext* AudioExtractor::openInput(const QString& file)
+AVFormatContext* AudioExtractor::openInput(const QString& file, const AVIOInterruptCB* interrupt)
 {
     static std::once_flag quiet;
     std::call_once(quiet, [] { av_log_set_level(AV_LOG_ERROR); });
@@ -47,6 +53,9 @@ AVFormatContext* AudioExtractor::openInput(const QString& file)
     AVFormatContext* context = avformat_alloc_context();
     if (!context) {
         return nullptr;
+    }
+    if (interrupt) {
+        context->interrupt_callback = *interrupt;
     }
     AVDictionary* options = nullptr;
     av_dict_set(&options, "protocol_whitelist", "file", 0);
@@ -66,12 +75,10 @@ AVFormatContext* AudioExtractor::openInput(const QString& file)
     return context;
 }
 
-MediaInfo AudioExtractor::readMediaInfo(const QString& file)
+namespace {
+
+MediaInfo describe(AVFormatContext* context)
 {
-    AVFormatContext* context = openInput(file);
-    if (!context) {
-        throw MediaPlaybackError(MediaPlaybackError::Kind::unreadable);
-    }
     MediaInfo info;
     if (context->duration != AV_NOPTS_VALUE && context->duration > 0) {
         info.duration = static_cast<double>(context->duration) / AV_TIME_BASE;
@@ -109,6 +116,18 @@ MediaInfo AudioExtractor::readMediaInfo(const QString& file)
         const int best = av_find_best_stream(context, AVMEDIA_TYPE_AUDIO, -1, -1, nullptr, 0);
         info.defaultAudioStreamIndex = best >= 0 ? best : info.audioStreams.front().index;
     }
+    return info;
+}
+
+} // namespace
+
+MediaInfo AudioExtractor::readMediaInfo(const QString& file)
+{
+    AVFormatContext* context = openInput(file);
+    if (!context) {
+        throw MediaPlaybackError(MediaPlaybackError::Kind::unreadable);
+    }
+    MediaInfo info = describe(context);
     avformat_close_input(&context);
     return info;
 }
@@ -117,4 +136,354 @@ QCoro::Task<MediaInfo> AudioExtractor::getMediaInfo(QString file)
 {
     auto reading = Background::run([file] { return readMediaInfo(file); });
     co_return co_await reading;
+}
+
+// The open file, decoder and resampler of one extractor, used on its worker under `mutex`. Samples
+// are counted at the output rate from the start of the file (the container's start time), and
+// `pending` holds decoded output that has not been handed out yet.
+struct AudioExtractor::Decoding
+{
+    explicit Decoding(AudioFormat outputFormat) : format(outputFormat)
+    {
+        interrupt.callback = [](void* flag) { return static_cast<std::atomic<bool>*>(flag)->load() ? 1 : 0; };
+        interrupt.opaque = &cancelled;
+        av_channel_layout_default(&outputLayout, format.channels);
+    }
+
+    ~Decoding()
+    {
+        closeInput();
+        av_channel_layout_uninit(&outputLayout);
+        av_frame_free(&frame);
+        av_packet_free(&packet);
+    }
+
+    Decoding(const Decoding&) = delete;
+    Decoding& operator=(const Decoding&) = delete;
+
+    const AudioFormat format;
+    std::atomic<bool> cancelled{false};
+    AVIOInterruptCB interrupt{};
+    std::mutex mutex;
+
+    QString file;
+    AVFormatContext* input = nullptr;
+    int streamIndex = -1;
+    // The container's start time in the stream's time base.
+    std::int64_t streamStart = 0;
+    AVCodecContext* decoder = nullptr;
+    SwrContext* resampler = nullptr;
+    AVChannelLayout outputLayout{};
+    // What the resampler was made for; a frame that differs gets a new one.
+    AVChannelLayout resamplerLayout{};
+    int resamplerFormat = -1;
+    int resamplerRate = 0;
+    AVPacket* packet = av_packet_alloc();
+    AVFrame* frame = av_frame_alloc();
+
+    QByteArray pending;
+    // The sample of pending's first byte; none until the first frame after a start or seek.
+    std::optional<std::int64_t> pendingStart;
+    // Where the decoding was started, for frames without a timestamp.
+    std::int64_t restartedAt = 0;
+    // The input is exhausted and the decoder and resampler have been flushed.
+    bool drained = false;
+    // Where the last piece ended: a piece asked from there continues without a seek.
+    std::optional<std::int64_t> next;
+
+    int bytesPerSample() const { return 2 * format.channels; }
+    std::int64_t pendingSamples() const { return pending.size() / bytesPerSample(); }
+
+    void throwIfCancelled() const
+    {
+        if (cancelled.load()) {
+            throw CancellationError();
+        }
+    }
+
+    void closeInput()
+    {
+        resetDecoding();
+        avcodec_free_context(&decoder);
+        avformat_close_input(&input);
+        av_channel_layout_uninit(&resamplerLayout);
+        streamIndex = -1;
+        next.reset();
+    }
+
+    // Drops what the decoder and resampler hold: the next frame starts a new span.
+    void resetDecoding()
+    {
+        if (decoder) {
+            avcodec_flush_buffers(decoder);
+        }
+        swr_free(&resampler);
+        resamplerFormat = -1;
+        pending.clear();
+        pendingStart.reset();
+        drained = false;
+    }
+
+    void open(const QString& path)
+    {
+        closeInput();
+        input = AudioExtractor::openInput(path, &interrupt);
+        if (!input) {
+            throwIfCancelled();
+            throw MediaPlaybackError(MediaPlaybackError::Kind::unreadable);
+        }
+        file = path;
+        next = 0;
+    }
+
+    void prepareStream(int index)
+    {
+        if (index < 0 || index >= static_cast<int>(input->nb_streams) ||
+            input->streams[index]->codecpar->codec_type != AVMEDIA_TYPE_AUDIO) {
+            throw MediaPlaybackError(MediaPlaybackError::Kind::audioTrack);
+        }
+        for (unsigned i = 0; i < input->nb_streams; ++i) {
+            input->streams[i]->discard = static_cast<int>(i) == index ? AVDISCARD_DEFAULT : AVDISCARD_ALL;
+        }
+        const AVStream* stream = input->streams[index];
+        const AVCodec* codec = avcodec_find_decoder(stream->codecpar->codec_id);
+        avcodec_free_context(&decoder);
+        if (!codec || !(decoder = avcodec_alloc_context3(codec)) ||
+            avcodec_parameters_to_context(decoder, stream->codecpar) < 0) {
+            throw MediaPlaybackError(MediaPlaybackError::Kind::audioTrack);
+        }
+        decoder->pkt_timebase = stream->time_base;
+        if (avcodec_open2(decoder, codec, nullptr) < 0) {
+            avcodec_free_context(&decoder);
+            throw MediaPlaybackError(MediaPlaybackError::Kind::audioTrack);
+        }
+        streamIndex = index;
+        streamStart = input->start_time == AV_NOPTS_VALUE
+                          ? 0
+                          : av_rescale_q(input->start_time, AV_TIME_BASE_Q, stream->time_base);
+    }
+
+    // Moves the input to the sample `at`. A demuxer that cannot seek in the stream is asked to seek
+    // by its own choice of stream, and one that cannot seek at all is opened again and read from
+    // the start; the samples before `at` are dropped either way.
+    void restartAt(std::int64_t at)
+    {
+        resetDecoding();
+        const AVStream* stream = input->streams[streamIndex];
+        const std::int64_t target = av_rescale_q(at, AVRational{1, format.sampleRate}, stream->time_base) + streamStart;
+        int sought = avformat_seek_file(input, streamIndex, INT64_MIN, target, target, 0);
+        if (sought < 0) {
+            throwIfCancelled();
+            const std::int64_t microseconds = av_rescale_q(target, stream->time_base, AV_TIME_BASE_Q);
+            sought = avformat_seek_file(input, -1, INT64_MIN, microseconds, microseconds, 0);
+        }
+        if (sought < 0) {
+            throwIfCancelled();
+            const int index = streamIndex;
+            open(file);
+            prepareStream(index);
+        }
+        restartedAt = at;
+        next = at;
+    }
+
+    void ensureResampler(const AVFrame* decoded)
+    {
+        if (resampler && decoded->format == resamplerFormat && decoded->sample_rate == resamplerRate &&
+            av_channel_layout_compare(&decoded->ch_layout, &resamplerLayout) == 0) {
+            return;
+        }
+        if (resampler) {
+            // The stream changed its shape: what the old resampler holds comes first.
+            resample(nullptr);
+            swr_free(&resampler);
+        }
+        // A stream that does not name its channels gets the usual layout for their number.
+        AVChannelLayout inputLayout{};
+        if (decoded->ch_layout.order == AV_CHANNEL_ORDER_UNSPEC) {
+            av_channel_layout_default(&inputLayout, decoded->ch_layout.nb_channels);
+        } else if (av_channel_layout_copy(&inputLayout, &decoded->ch_layout) < 0) {
+            throw MediaPlaybackError(MediaPlaybackError::Kind::audioTrack);
+        }
+        const int made =
+            swr_alloc_set_opts2(&resampler, &outputLayout, AV_SAMPLE_FMT_S16, format.sampleRate, &inputLayout,
+                                static_cast<AVSampleFormat>(decoded->format), decoded->sample_rate, 0, nullptr);
+        av_channel_layout_uninit(&inputLayout);
+        if (made < 0 || swr_init(resampler) < 0) {
+            swr_free(&resampler);
+            throw MediaPlaybackError(MediaPlaybackError::Kind::audioTrack);
+        }
+        resamplerFormat = decoded->format;
+        resamplerRate = decoded->sample_rate;
+        av_channel_layout_uninit(&resamplerLayout);
+        av_channel_layout_copy(&resamplerLayout, &decoded->ch_layout);
+    }
+
+    // Appends the resampled frame to `pending`; without a frame, what the resampler still holds.
+    void resample(const AVFrame* decoded)
+    {
+        if (!resampler) {
+            return;
+        }
+        const int inSamples = decoded ? decoded->nb_samples : 0;
+        const int capacity = swr_get_out_samples(resampler, inSamples);
+        if (capacity <= 0) {
+            return;
+        }
+        const qsizetype before = pending.size();
+        pending.resize(before + qsizetype(capacity) * bytesPerSample());
+        auto* out = reinterpret_cast<uint8_t*>(pending.data() + before);
+        const int converted =
+            swr_convert(resampler, &out, capacity,
+                        decoded ? const_cast<const uint8_t**>(decoded->extended_data) : nullptr, inSamples);
+        pending.resize(before + qsizetype(std::max(converted, 0)) * bytesPerSample());
+        if (converted < 0) {
+            throw MediaPlaybackError(MediaPlaybackError::Kind::audioTrack);
+        }
+    }
+
+    void receiveFrames()
+    {
+        while (true) {
+            const int received = avcodec_receive_frame(decoder, frame);
+            if (received == AVERROR(EAGAIN) || received == AVERROR_EOF) {
+                return;
+            }
+            if (received < 0) {
+                throw MediaPlaybackError(MediaPlaybackError::Kind::audioTrack);
+            }
+            if (!pendingStart) {
+                // The span begins where the stream's clock puts its first frame.
+                const std::int64_t pts = frame->best_effort_timestamp;
+                pendingStart =
+                    pts == AV_NOPTS_VALUE
+                        ? restartedAt
+                        : av_rescale_q_rnd(pts - streamStart, input->streams[streamIndex]->time_base,
+                                           AVRational{1, format.sampleRate},
+                                           static_cast<AVRounding>(AV_ROUND_NEAR_INF | AV_ROUND_PASS_MINMAX));
+            }
+            try {
+                ensureResampler(frame);
+                resample(frame);
+            } catch (...) {
+                av_frame_unref(frame);
+                throw;
+            }
+            av_frame_unref(frame);
+        }
+    }
+
+    // Decodes one more packet of the stream; at the end of the input, flushes the decoder and the
+    // resampler.
+    void decodeMore()
+    {
+        throwIfCancelled();
+        const int read = av_read_frame(input, packet);
+        if (read == AVERROR_EOF) {
+            avcodec_send_packet(decoder, nullptr);
+            receiveFrames();
+            resample(nullptr);
+            drained = true;
+            return;
+        }
+        if (read == AVERROR(EAGAIN)) {
+            return;
+        }
+        if (read < 0) {
+            throwIfCancelled();
+            throw MediaPlaybackError(MediaPlaybackError::Kind::unreadable);
+        }
+        if (packet->stream_index != streamIndex) {
+            av_packet_unref(packet);
+            return;
+        }
+        const int sent = avcodec_send_packet(decoder, packet);
+        av_packet_unref(packet);
+        // A damaged packet is skipped, as a player would.
+        if (sent < 0 && sent != AVERROR_INVALIDDATA) {
+            throw MediaPlaybackError(MediaPlaybackError::Kind::audioTrack);
+        }
+        receiveFrames();
+    }
+
+    MediaInfo info(const QString& path)
+    {
+        const std::lock_guard guard(mutex);
+        throwIfCancelled();
+        open(path);
+        return describe(input);
+    }
+
+    AudioChunk extract(const QString& path, double startTime, double duration, int index)
+    {
+        const std::lock_guard guard(mutex);
+        throwIfCancelled();
+        if (!std::isfinite(startTime) || startTime < 0 || !std::isfinite(duration) || duration <= 0) {
+            throw MediaPlaybackError(MediaPlaybackError::Kind::unreadable);
+        }
+        if (!input || path != file || (streamIndex >= 0 && streamIndex != index)) {
+            open(path);
+        }
+        if (streamIndex != index) {
+            prepareStream(index);
+        }
+        const std::int64_t from = std::llround(startTime * format.sampleRate);
+        const std::int64_t length = std::max<std::int64_t>(1, std::llround(duration * format.sampleRate));
+        if (next != from) {
+            restartAt(from);
+        }
+        // Decode until the piece is whole: it begins at `from`, or later where the audio does.
+        const auto first = [&] { return pendingStart ? std::max(*pendingStart, from) : from; };
+        while (!drained && (!pendingStart || *pendingStart + pendingSamples() < first() + length)) {
+            decodeMore();
+        }
+        const std::int64_t begin = first();
+        if (pendingStart && *pendingStart < begin) {
+            // Decoded from before the start (after a seek): dropped.
+            const std::int64_t dropped = std::min(begin - *pendingStart, pendingSamples());
+            pending.remove(0, dropped * bytesPerSample());
+            *pendingStart += dropped;
+        }
+        const std::int64_t available = pendingStart && *pendingStart == begin ? pendingSamples() : 0;
+        const std::int64_t taken = std::min(available, length);
+        AudioChunk chunk;
+        chunk.data = pending.left(taken * bytesPerSample());
+        pending.remove(0, taken * bytesPerSample());
+        if (pendingStart) {
+            *pendingStart += taken;
+        }
+        chunk.startTime = double(begin) / format.sampleRate;
+        chunk.duration = double(taken) / format.sampleRate;
+        next = begin + taken;
+        return chunk;
+    }
+};
+
+AudioExtractor::AudioExtractor(AudioFormat outputFormat, QThreadPool* worker)
+    : m_decoding(std::make_shared<Decoding>(outputFormat)), m_worker(worker ? worker : Background::pool())
+{
+}
+
+AudioExtractor::~AudioExtractor()
+{
+    cancel();
+}
+
+void AudioExtractor::cancel()
+{
+    m_decoding->cancelled.store(true);
+}
+
+QCoro::Task<MediaInfo> AudioExtractor::mediaInfo(QString file)
+{
+    // The work holds the decoding state, never the extractor.
+    return Background::run(m_worker, [decoding = m_decoding, file] { return decoding->info(file); });
+}
+
+QCoro::Task<AudioChunk> AudioExtractor::extractAudioChunk(QString file, double startTime, double duration,
+                                                          int audioStreamIndex)
+{
+    return Background::run(m_worker, [decoding = m_decoding, file, startTime, duration, audioStreamIndex] {
+        return decoding->extract(file, startTime, duration, audioStreamIndex);
+    });
 }

@@ -1,0 +1,66 @@
+#pragma once
+
+#include "core/CancellationToken.h"
+
+#include <QByteArray>
+#include <QUrl>
+#include <qcoro/qcorotask.h>
+
+#include <memory>
+#include <optional>
+
+class QThreadPool;
+
+// Hands out a media file's audio for the translation stream: one second at a time, as 16 kHz mono
+// 16-bit PCM (32000 bytes a second), from a chosen audio stream and start position. It lives on the
+// UI thread and serialises nothing itself: its calls await the decoding, which runs on a worker
+// thread of its own, one piece after another.
+//
+// Every close (and every open, which closes first) takes a new generation; a call that was waiting
+// under an older one fails with CancellationError and leaves the reader alone. The state lives in a
+// context shared with the waiting calls, so the reader may go away while one of them waits.
+class MediaPCMReader
+{
+public:
+    static constexpr double chunkLength = 1.0;
+
+    // Decodes on `worker` when one is given (it must outlive the reader), else on a thread of its own.
+    explicit MediaPCMReader(QThreadPool* worker = nullptr);
+    // Closes, and waits for the piece in progress on its own thread to give up.
+    ~MediaPCMReader();
+    MediaPCMReader(const MediaPCMReader&) = delete;
+    MediaPCMReader& operator=(const MediaPCMReader&) = delete;
+
+    // Closes, then opens a local file at `position` seconds, reading `streamIndex` (the file's
+    // default audio stream when none). Returns the media's duration in seconds. Throws
+    // MediaPlaybackError::unreadable for a URL that is not a local file or a position that is not a
+    // finite number of at least 0, before anything is read; the media kit's error when the file
+    // cannot be read; MediaPlaybackError::audioTrack for a duration that is not a positive finite
+    // number, a stream the file does not have or one that cannot be decoded; CancellationError when
+    // the reader was closed or reopened meanwhile or `cancellation` was cancelled.
+    QCoro::Task<double> open(QUrl url, std::optional<int> streamIndex, double position,
+                             CancellationToken cancellation = {});
+    // The next second of PCM, and the position moved past it; none when the reader is not open or
+    // the audio has ended. Throws the media kit's error (the position stays) and CancellationError as
+    // open does.
+    QCoro::Task<std::optional<QByteArray>> nextChunk(CancellationToken cancellation = {});
+    // Abandons any opening and any piece in progress and returns to the initial state.
+    void close();
+
+    // The open file; none when closed.
+    std::optional<QUrl> url() const;
+    std::optional<int> streamIndex() const;
+    // Where the next chunk starts, in seconds.
+    double position() const;
+
+private:
+    struct State;
+
+    static QCoro::Task<double> opening(std::shared_ptr<State> state, QThreadPool* worker, QUrl url,
+                                       std::optional<int> wanted, double position, CancellationToken cancellation);
+    static QCoro::Task<std::optional<QByteArray>> reading(std::shared_ptr<State> state, CancellationToken cancellation);
+
+    std::unique_ptr<QThreadPool> m_ownWorker;
+    QThreadPool* m_worker;
+    std::shared_ptr<State> m_state;
+};
