@@ -2,6 +2,7 @@
 // recorder's encoder fed in 20 ms pieces as a device hands them over, and the whole recorder with
 // its meter and worker thread, beside a bare FFmpeg loop (libswresample, libavcodec's "aac", the
 // "ipod" muxer) that does the same work in one pass. Target: at most 1.15 times the bare loop's time.
+#include "RatioReporter.h"
 #include "dictation/CaptureEncoder.h"
 #include "dictation/MacAudioRecorder.h"
 #include "support/AwaitTask.h"
@@ -209,31 +210,6 @@ BENCHMARK(recorder)
     ->Iterations(2)
     ->Repetitions(repetitions)
     ->DisplayAggregatesOnly();
-
-// Prints the usual table, then the median times and their ratios to the bare loop.
-class RatioReporter : public benchmark::ConsoleReporter
-{
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& run : runs) {
-            const bool single = run.run_type == Run::RT_Iteration && run.repetitions <= 1;
-            if (single || run.aggregate_name == "median") {
-                times[run.run_name.function_name] = run.GetAdjustedRealTime();
-            }
-        }
-    }
-
-    std::optional<double> time(const std::string& name) const
-    {
-        const auto found = times.find(name);
-        return found == times.end() ? std::nullopt : std::optional<double>(found->second);
-    }
-
-private:
-    std::map<std::string, double> times;
-};
 
 } // namespace
 

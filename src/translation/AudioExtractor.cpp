@@ -9,8 +9,10 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <exception>
 #include <mutex>
 #include <optional>
+#include <utility>
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -138,11 +140,19 @@ QCoro::Task<MediaInfo> AudioExtractor::getMediaInfo(QString file)
     co_return co_await reading;
 }
 
-// The open file, decoder and resampler of one extractor, used on its worker under `mutex`. Samples
-// are counted at the output rate from the start of the file (the container's start time), and
-// `pending` holds decoded output that has not been handed out yet.
+// The open file, decoder and resampler of one extractor, and the decoded samples not handed out
+// yet. Samples are counted at the output rate from the start of the file (the container's start
+// time).
+//
+// Two locks: `mutex` is held by whoever demuxes and decodes (the worker, for a whole piece or a
+// whole decoding ahead); `bufferMutex` guards the decoded samples and is held only for moments, to
+// append a frame's samples or to cut a piece, so that a caller can take a ready piece while the
+// worker decodes the next.
 struct AudioExtractor::Decoding
 {
+    // How many pieces the worker decodes past the last one asked for.
+    static constexpr int readAheadPieces = 2;
+
     explicit Decoding(AudioFormat outputFormat) : format(outputFormat)
     {
         interrupt.callback = [](void* flag) { return static_cast<std::atomic<bool>*>(flag)->load() ? 1 : 0; };
@@ -154,6 +164,7 @@ struct AudioExtractor::Decoding
     {
         closeInput();
         av_channel_layout_uninit(&outputLayout);
+        av_channel_layout_uninit(&resamplerLayout);
         av_frame_free(&frame);
         av_packet_free(&packet);
     }
@@ -164,8 +175,11 @@ struct AudioExtractor::Decoding
     const AudioFormat format;
     std::atomic<bool> cancelled{false};
     AVIOInterruptCB interrupt{};
-    std::mutex mutex;
+    // A decoding ahead is queued on the worker.
+    std::atomic<bool> aheadQueued{false};
 
+    // Demuxing and decoding, under `mutex`.
+    std::mutex mutex;
     QString file;
     AVFormatContext* input = nullptr;
     int streamIndex = -1;
@@ -180,19 +194,29 @@ struct AudioExtractor::Decoding
     int resamplerRate = 0;
     AVPacket* packet = av_packet_alloc();
     AVFrame* frame = av_frame_alloc();
+    // One frame's resampled samples on their way into `pending`.
+    QByteArray converted;
+    // Where the decoding was started, for frames without a timestamp.
+    std::int64_t restartedAt = 0;
 
+    // The decoded samples, under `bufferMutex`.
+    std::mutex bufferMutex;
+    // The file and stream the samples come from; empty and -1 while none is prepared.
+    QString bufferFile;
+    int bufferStream = -1;
     QByteArray pending;
     // The sample of pending's first byte; none until the first frame after a start or seek.
     std::optional<std::int64_t> pendingStart;
-    // Where the decoding was started, for frames without a timestamp.
-    std::int64_t restartedAt = 0;
     // The input is exhausted and the decoder and resampler have been flushed.
     bool drained = false;
     // Where the last piece ended: a piece asked from there continues without a seek.
     std::optional<std::int64_t> next;
+    // The length of the last piece, in samples: the measure of decoding ahead.
+    std::int64_t lastLength = 0;
+    // What went wrong while decoding ahead, for the piece that needs those samples.
+    std::exception_ptr aheadError;
 
     int bytesPerSample() const { return 2 * format.channels; }
-    std::int64_t pendingSamples() const { return pending.size() / bytesPerSample(); }
 
     void throwIfCancelled() const
     {
@@ -201,27 +225,75 @@ struct AudioExtractor::Decoding
         }
     }
 
-    void closeInput()
+    static bool validSpan(double startTime, double duration)
     {
-        resetDecoding();
-        avcodec_free_context(&decoder);
-        avformat_close_input(&input);
-        av_channel_layout_uninit(&resamplerLayout);
-        streamIndex = -1;
-        next.reset();
+        return std::isfinite(startTime) && startTime >= 0 && std::isfinite(duration) && duration > 0;
     }
 
-    // Drops what the decoder and resampler hold: the next frame starts a new span.
-    void resetDecoding()
+    std::int64_t samples(double seconds) const { return std::llround(seconds * format.sampleRate); }
+
+    // --- The decoded samples; every function here expects `bufferMutex` held. ---
+
+    std::int64_t pendingSamples() const { return pending.size() / bytesPerSample(); }
+
+    // Whether the piece of `length` samples asked from `from` can be cut from what is decoded: it
+    // continues the last piece, and the audio has ended or enough of it is decoded.
+    bool ready(std::int64_t from, std::int64_t length) const
     {
-        if (decoder) {
-            avcodec_flush_buffers(decoder);
+        return next == from && (drained || (pendingStart && *pendingStart + pendingSamples() >=
+                                                                std::max(*pendingStart, from) + length));
+    }
+
+    // Cuts the piece from the decoded samples: it begins at `from`, or later where the audio does.
+    AudioChunk cut(std::int64_t from, std::int64_t length)
+    {
+        const std::int64_t begin = pendingStart ? std::max(*pendingStart, from) : from;
+        if (pendingStart && *pendingStart < begin) {
+            // Decoded from before the start (after a seek): dropped.
+            const std::int64_t dropped = std::min(begin - *pendingStart, pendingSamples());
+            pending.remove(0, dropped * bytesPerSample());
+            *pendingStart += dropped;
         }
-        swr_free(&resampler);
-        resamplerFormat = -1;
+        const std::int64_t available = pendingStart && *pendingStart == begin ? pendingSamples() : 0;
+        const std::int64_t taken = std::min(available, length);
+        AudioChunk chunk;
+        chunk.data = pending.left(taken * bytesPerSample());
+        pending.remove(0, taken * bytesPerSample());
+        if (pendingStart) {
+            *pendingStart += taken;
+        }
+        chunk.startTime = double(begin) / format.sampleRate;
+        chunk.duration = double(taken) / format.sampleRate;
+        next = begin + taken;
+        lastLength = length;
+        return chunk;
+    }
+
+    // Forgets the decoded samples: the next frame starts a new span.
+    void clearBuffer()
+    {
         pending.clear();
         pendingStart.reset();
         drained = false;
+        aheadError = nullptr;
+    }
+
+    // --- Demuxing and decoding; every function here expects `mutex` held. ---
+
+    void closeInput()
+    {
+        {
+            const std::lock_guard buffer(bufferMutex);
+            clearBuffer();
+            next.reset();
+            bufferFile.clear();
+            bufferStream = -1;
+        }
+        swr_free(&resampler);
+        resamplerFormat = -1;
+        avcodec_free_context(&decoder);
+        avformat_close_input(&input);
+        streamIndex = -1;
     }
 
     void open(const QString& path)
@@ -233,6 +305,7 @@ struct AudioExtractor::Decoding
             throw MediaPlaybackError(MediaPlaybackError::Kind::unreadable);
         }
         file = path;
+        const std::lock_guard buffer(bufferMutex);
         next = 0;
     }
 
@@ -261,6 +334,19 @@ struct AudioExtractor::Decoding
         streamStart = input->start_time == AV_NOPTS_VALUE
                           ? 0
                           : av_rescale_q(input->start_time, AV_TIME_BASE_Q, stream->time_base);
+        const std::lock_guard buffer(bufferMutex);
+        bufferFile = file;
+        bufferStream = index;
+    }
+
+    // Drops what the decoder and resampler hold, and the decoded samples.
+    void resetDecoding()
+    {
+        avcodec_flush_buffers(decoder);
+        swr_free(&resampler);
+        resamplerFormat = -1;
+        const std::lock_guard buffer(bufferMutex);
+        clearBuffer();
     }
 
     // Moves the input to the sample `at`. A demuxer that cannot seek in the stream is asked to seek
@@ -284,6 +370,7 @@ struct AudioExtractor::Decoding
             prepareStream(index);
         }
         restartedAt = at;
+        const std::lock_guard buffer(bufferMutex);
         next = at;
     }
 
@@ -319,7 +406,8 @@ struct AudioExtractor::Decoding
         av_channel_layout_copy(&resamplerLayout, &decoded->ch_layout);
     }
 
-    // Appends the resampled frame to `pending`; without a frame, what the resampler still holds.
+    // Appends the resampled frame to the decoded samples; without a frame, what the resampler still
+    // holds.
     void resample(const AVFrame* decoded)
     {
         if (!resampler) {
@@ -330,16 +418,16 @@ struct AudioExtractor::Decoding
         if (capacity <= 0) {
             return;
         }
-        const qsizetype before = pending.size();
-        pending.resize(before + qsizetype(capacity) * bytesPerSample());
-        auto* out = reinterpret_cast<uint8_t*>(pending.data() + before);
-        const int converted =
+        converted.resize(qsizetype(capacity) * bytesPerSample());
+        auto* out = reinterpret_cast<uint8_t*>(converted.data());
+        const int made =
             swr_convert(resampler, &out, capacity,
                         decoded ? const_cast<const uint8_t**>(decoded->extended_data) : nullptr, inSamples);
-        pending.resize(before + qsizetype(std::max(converted, 0)) * bytesPerSample());
-        if (converted < 0) {
+        if (made < 0) {
             throw MediaPlaybackError(MediaPlaybackError::Kind::audioTrack);
         }
+        const std::lock_guard buffer(bufferMutex);
+        pending.append(converted.constData(), qsizetype(made) * bytesPerSample());
     }
 
     void receiveFrames()
@@ -352,15 +440,18 @@ struct AudioExtractor::Decoding
             if (received < 0) {
                 throw MediaPlaybackError(MediaPlaybackError::Kind::audioTrack);
             }
-            if (!pendingStart) {
-                // The span begins where the stream's clock puts its first frame.
-                const std::int64_t pts = frame->best_effort_timestamp;
-                pendingStart =
-                    pts == AV_NOPTS_VALUE
-                        ? restartedAt
-                        : av_rescale_q_rnd(pts - streamStart, input->streams[streamIndex]->time_base,
-                                           AVRational{1, format.sampleRate},
-                                           static_cast<AVRounding>(AV_ROUND_NEAR_INF | AV_ROUND_PASS_MINMAX));
+            {
+                const std::lock_guard buffer(bufferMutex);
+                if (!pendingStart) {
+                    // The span begins where the stream's clock puts its first frame.
+                    const std::int64_t pts = frame->best_effort_timestamp;
+                    pendingStart =
+                        pts == AV_NOPTS_VALUE
+                            ? restartedAt
+                            : av_rescale_q_rnd(pts - streamStart, input->streams[streamIndex]->time_base,
+                                               AVRational{1, format.sampleRate},
+                                               static_cast<AVRounding>(AV_ROUND_NEAR_INF | AV_ROUND_PASS_MINMAX));
+                }
             }
             try {
                 ensureResampler(frame);
@@ -383,6 +474,7 @@ struct AudioExtractor::Decoding
             avcodec_send_packet(decoder, nullptr);
             receiveFrames();
             resample(nullptr);
+            const std::lock_guard buffer(bufferMutex);
             drained = true;
             return;
         }
@@ -406,6 +498,8 @@ struct AudioExtractor::Decoding
         receiveFrames();
     }
 
+    // --- The operations. ---
+
     MediaInfo info(const QString& path)
     {
         const std::lock_guard guard(mutex);
@@ -418,7 +512,7 @@ struct AudioExtractor::Decoding
     {
         const std::lock_guard guard(mutex);
         throwIfCancelled();
-        if (!std::isfinite(startTime) || startTime < 0 || !std::isfinite(duration) || duration <= 0) {
+        if (!validSpan(startTime, duration)) {
             throw MediaPlaybackError(MediaPlaybackError::Kind::unreadable);
         }
         if (!input || path != file || (streamIndex >= 0 && streamIndex != index)) {
@@ -427,37 +521,120 @@ struct AudioExtractor::Decoding
         if (streamIndex != index) {
             prepareStream(index);
         }
-        const std::int64_t from = std::llround(startTime * format.sampleRate);
-        const std::int64_t length = std::max<std::int64_t>(1, std::llround(duration * format.sampleRate));
-        if (next != from) {
-            restartAt(from);
+        const std::int64_t from = samples(startTime);
+        const std::int64_t length = std::max<std::int64_t>(1, samples(duration));
+        while (true) {
+            std::exception_ptr failure;
+            {
+                const std::lock_guard buffer(bufferMutex);
+                if (ready(from, length)) {
+                    return cut(from, length);
+                }
+                if (next == from) {
+                    // The decoding ahead failed where this piece needs it: the failure is this piece's.
+                    failure = std::exchange(aheadError, nullptr);
+                }
+            }
+            if (failure) {
+                std::rethrow_exception(failure);
+            }
+            bool moved = false;
+            {
+                const std::lock_guard buffer(bufferMutex);
+                moved = next != from;
+            }
+            if (moved) {
+                restartAt(from);
+            } else {
+                decodeMore();
+            }
         }
-        // Decode until the piece is whole: it begins at `from`, or later where the audio does.
-        const auto first = [&] { return pendingStart ? std::max(*pendingStart, from) : from; };
-        while (!drained && (!pendingStart || *pendingStart + pendingSamples() < first() + length)) {
-            decodeMore();
+    }
+
+    // The piece, when it is already decoded; cut on the calling thread without waiting for the
+    // worker, so that a piece the decoding ahead has prepared costs no trip to it.
+    std::optional<AudioChunk> take(const QString& path, double startTime, double duration, int index)
+    {
+        if (cancelled.load() || !validSpan(startTime, duration)) {
+            return std::nullopt;
         }
-        const std::int64_t begin = first();
-        if (pendingStart && *pendingStart < begin) {
-            // Decoded from before the start (after a seek): dropped.
-            const std::int64_t dropped = std::min(begin - *pendingStart, pendingSamples());
-            pending.remove(0, dropped * bytesPerSample());
-            *pendingStart += dropped;
+        const std::int64_t from = samples(startTime);
+        const std::int64_t length = std::max<std::int64_t>(1, samples(duration));
+        const std::lock_guard buffer(bufferMutex);
+        if (path != bufferFile || index != bufferStream || !ready(from, length)) {
+            return std::nullopt;
         }
-        const std::int64_t available = pendingStart && *pendingStart == begin ? pendingSamples() : 0;
-        const std::int64_t taken = std::min(available, length);
-        AudioChunk chunk;
-        chunk.data = pending.left(taken * bytesPerSample());
-        pending.remove(0, taken * bytesPerSample());
-        if (pendingStart) {
-            *pendingStart += taken;
+        return cut(from, length);
+    }
+
+    // Decodes one more piece past what is decoded, as long as less than `readAheadPieces` pieces lie
+    // ready past the last one; true when it should go on. One piece at a time, so that a request
+    // queued on the worker meanwhile waits for one piece at most. A failure is kept for the piece
+    // that needs the samples behind it.
+    bool decodeAhead()
+    {
+        const std::lock_guard guard(mutex);
+        if (cancelled.load() || !input || streamIndex < 0) {
+            return false;
         }
-        chunk.startTime = double(begin) / format.sampleRate;
-        chunk.duration = double(taken) / format.sampleRate;
-        next = begin + taken;
-        return chunk;
+        std::optional<std::int64_t> target;
+        try {
+            while (true) {
+                {
+                    const std::lock_guard buffer(bufferMutex);
+                    if (drained || !next || aheadError || lastLength <= 0) {
+                        return false;
+                    }
+                    const std::int64_t end = pendingStart ? *pendingStart + pendingSamples() : *next;
+                    const std::int64_t lead = *next + readAheadPieces * lastLength;
+                    if (!target) {
+                        target = std::min(lead, std::max(end, *next) + lastLength);
+                    }
+                    if (end >= *target) {
+                        return end < lead;
+                    }
+                }
+                decodeMore();
+            }
+        } catch (const CancellationError&) {
+        } catch (...) {
+            const std::lock_guard buffer(bufferMutex);
+            aheadError = std::current_exception();
+        }
+        return false;
+    }
+
+    // Queues decoding ahead on the worker unless it is queued already.
+    static void scheduleAhead(const std::shared_ptr<Decoding>& decoding, QThreadPool* worker)
+    {
+        if (decoding->aheadQueued.exchange(true)) {
+            return;
+        }
+        worker->start([decoding, worker] {
+            decoding->aheadQueued.store(false);
+            if (decoding->decodeAhead()) {
+                scheduleAhead(decoding, worker);
+            }
+        });
     }
 };
+
+QCoro::Task<AudioChunk> AudioExtractor::extracting(std::shared_ptr<Decoding> decoding, QThreadPool* worker,
+                                                   QString file, double startTime, double duration, int index)
+{
+    std::optional<AudioChunk> chunk = decoding->take(file, startTime, duration, index);
+    if (chunk) {
+        Decoding::scheduleAhead(decoding, worker);
+        co_return std::move(*chunk);
+    }
+    auto work = Background::run(worker, [decoding, worker, file, startTime, duration, index] {
+        AudioChunk extracted = decoding->extract(file, startTime, duration, index);
+        // Queued from the worker itself, so it runs while the piece travels to the caller.
+        Decoding::scheduleAhead(decoding, worker);
+        return extracted;
+    });
+    co_return co_await work;
+}
 
 AudioExtractor::AudioExtractor(AudioFormat outputFormat, QThreadPool* worker)
     : m_decoding(std::make_shared<Decoding>(outputFormat)), m_worker(worker ? worker : Background::pool())
@@ -483,7 +660,5 @@ QCoro::Task<MediaInfo> AudioExtractor::mediaInfo(QString file)
 QCoro::Task<AudioChunk> AudioExtractor::extractAudioChunk(QString file, double startTime, double duration,
                                                           int audioStreamIndex)
 {
-    return Background::run(m_worker, [decoding = m_decoding, file, startTime, duration, audioStreamIndex] {
-        return decoding->extract(file, startTime, duration, audioStreamIndex);
-    });
+    return extracting(m_decoding, m_worker, std::move(file), startTime, duration, audioStreamIndex);
 }

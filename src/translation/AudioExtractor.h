@@ -19,8 +19,10 @@ struct AVIOInterruptCB;
 //
 // An extractor object hands out a file's audio piece by piece. Its demuxer, decoder and resampler
 // stay open from one piece to the next, so reading on from where the last piece ended costs only
-// the decoding; a piece that starts anywhere else seeks first. The decoding state is shared with the
-// work on the worker thread, so the object may go away while a piece is being extracted.
+// the decoding; a piece that starts anywhere else seeks first. Once a piece is handed out, the worker
+// decodes the next two, so that reading on finds them ready and takes them without a trip to the
+// worker. The decoding state is shared with the work on the worker thread, so the object may go away
+// while a piece is being extracted.
 class AudioExtractor
 {
 public:
@@ -61,6 +63,9 @@ public:
 
 private:
     struct Decoding;
+
+    static QCoro::Task<AudioChunk> extracting(std::shared_ptr<Decoding> decoding, QThreadPool* worker, QString file,
+                                              double startTime, double duration, int audioStreamIndex);
 
     std::shared_ptr<Decoding> m_decoding;
     QThreadPool* m_worker;

@@ -6,13 +6,15 @@
 
 // Media files made by ffmpeg's test sources while the tests run (never committed).
 
-// Runs ffmpeg with `arguments` (after the common quiet, overwrite flags); true when it succeeded.
-inline bool runFfmpeg(const QStringList& arguments)
+// Runs ffmpeg with `arguments` (after the common quiet, overwrite flags); true when it succeeded
+// within the time limit.
+inline bool runFfmpeg(const QStringList& arguments, int timeoutMilliseconds = 60000)
 {
     QProcess ffmpeg;
     ffmpeg.start(QStringLiteral("ffmpeg"),
                  QStringList{QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-y")} + arguments);
-    return ffmpeg.waitForFinished(60000) && ffmpeg.exitStatus() == QProcess::NormalExit && ffmpeg.exitCode() == 0;
+    return ffmpeg.waitForFinished(timeoutMilliseconds) && ffmpeg.exitStatus() == QProcess::NormalExit &&
+           ffmpeg.exitCode() == 0;
 }
 
 // A Matroska file of `seconds`: testsrc video 160x120 at 25 frames/s, a 440 Hz tone in AAC (English)
