@@ -13,8 +13,8 @@ class QThreadPool;
 
 // Hands out a media file's audio for the translation stream: one second at a time, as 16 kHz mono
 // 16-bit PCM (32000 bytes a second), from a chosen audio stream and start position. It lives on the
-// UI thread and serialises nothing itself: its calls await the decoding, which runs on a worker
-// thread of its own, one piece after another.
+// UI thread, where its calls run one at a time between their waits; the decoding runs on a worker
+// thread of its own, one piece after another, and the calls await it.
 //
 // Every close (and every open, which closes first) takes a new generation; a call that was waiting
 // under an older one fails with CancellationError and leaves the reader alone. The state lives in a
@@ -24,7 +24,8 @@ class MediaPCMReader
 public:
     static constexpr double chunkLength = 1.0;
 
-    // Decodes on `worker` when one is given (it must outlive the reader), else on a thread of its own.
+    // Decodes on `worker` when one is given (it must outlive the reader and the work queued on it),
+    // else on a thread of its own.
     explicit MediaPCMReader(QThreadPool* worker = nullptr);
     // Closes, and waits for the piece in progress on its own thread to give up.
     ~MediaPCMReader();
