@@ -55,5 +55,9 @@
         <source>This video encoding is not supported.</source>
         <translation>This video encoding is not supported.</translation>
     </message>
+    <message>
+        <source>Unable to initialize audio encoding. Try again.</source>
+        <translation>Unable to initialize audio encoding. Try again.</translation>
+    </message>
 </context>
 </TS>
