@@ -221,7 +221,11 @@ QCoro::Task<void> MediaStreamSocket::ping(Clock::Duration timeout)
 void MediaStreamSocket::close(QWebSocketProtocol::CloseCode code)
 {
     fail(std::make_exception_ptr(URLError(URLError::cancelled)));
-    m_socket.close(code);
+    if (m_socket.state() == QAbstractSocket::ConnectedState) {
+        m_socket.close(code);
+    } else {
+        m_socket.abort();
+    }
 }
 
 void MediaStreamSocket::cancel()

@@ -7,10 +7,12 @@
 #include "support/LogCapture.h"
 #include "support/MediaFixtures.h"
 #include "support/TestCertificates.h"
+#include "translation/MediaStreamSocket.h"
 
 #include <QJsonArray>
 #include <QSslCertificate>
 #include <QSslKey>
+#include <QTcpServer>
 #include <QTemporaryDir>
 #include <QWebSocket>
 #include <QWebSocketServer>
@@ -535,6 +537,63 @@ TEST_F(MediaTranslationStreamTest, AStopDuringTheStartCancelsIt)
     settle();
     EXPECT_EQ(server.connections, 0);
 }
+
+// A server that takes the connection and never answers the TLS handshake: the start gives up after
+// 25 s on the clock.
+TEST_F(MediaTranslationStreamTest, AHandshakeThatNeverEndsTimesOut)
+{
+    QTcpServer silent;
+    ASSERT_TRUE(silent.listen(QHostAddress::LocalHost, 0));
+    makeStream(QUrl(QStringLiteral("https://127.0.0.1:%1/v1").arg(silent.serverPort())));
+    QCoro::Task<double> starting = start(longFile, 0);
+    ASSERT_TRUE(serve([&] { return silent.hasPendingConnections(); }));
+    settle();
+    EXPECT_FALSE(starting.isReady());
+    clock->advance(MediaTranslationStream::handshakeTimeout - std::chrono::milliseconds(1));
+    settle(std::chrono::milliseconds(100));
+    EXPECT_FALSE(starting.isReady());
+    clock->advance(std::chrono::milliseconds(1));
+    try {
+        awaitTask(std::move(starting));
+        ADD_FAILURE() << "started";
+    } catch (const URLError& error) {
+        EXPECT_EQ(error.code, URLError::timedOut);
+    }
+}
+
+struct Incoming
+{
+    const char* name;
+    qsizetype size;
+    bool delivered;
+};
+
+class MediaTranslationStreamIncomingTest : public MediaTranslationStreamTest,
+                                           public ::testing::WithParamInterface<Incoming>
+{
+};
+
+// Messages up to 1 MiB are taken in; a larger one ends the connection.
+TEST_P(MediaTranslationStreamIncomingTest, CapsTheSizeOfAMessage)
+{
+    FakeTaskServer server;
+    makeStream(server.base());
+    awaitTask(start(shortFile, 0));
+    ASSERT_TRUE(serve([&] { return server.texts().size() == 3; }));
+    const QByteArray prefix = R"({"header":{"event":"result-generated"},"payload":")";
+    const QByteArray suffix = R"("})";
+    const QByteArray message = prefix + QByteArray(GetParam().size - prefix.size() - suffix.size(), 'a') + suffix;
+    ASSERT_EQ(message.size(), GetParam().size);
+    server.sendText(message);
+    ASSERT_TRUE(serve([&] { return !received.isEmpty() || !failures.isEmpty(); }));
+    EXPECT_EQ(received.size(), GetParam().delivered ? 1 : 0);
+    EXPECT_EQ(failures, GetParam().delivered ? QStringList{} : QStringList{QStringLiteral("URLError")});
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, MediaTranslationStreamIncomingTest,
+                         ::testing::Values(Incoming{"oneMebibyte", MediaStreamSocket::maxIncomingMessage, true},
+                                           Incoming{"oneByteMore", MediaStreamSocket::maxIncomingMessage + 1, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 struct Address
 {
