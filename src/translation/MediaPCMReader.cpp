@@ -31,21 +31,26 @@ struct MediaPCMReader::State
     }
 };
 
-MediaPCMReader::MediaPCMReader(QThreadPool* worker)
-    : m_ownWorker(worker ? nullptr : std::make_unique<QThreadPool>()), m_worker(worker ? worker : m_ownWorker.get()),
-      m_state(std::make_shared<State>())
+QThreadPool* MediaPCMReader::decodingThread()
 {
-    if (m_ownWorker) {
-        m_ownWorker->setMaxThreadCount(1);
-    }
+    static QThreadPool* const pool = [] {
+        auto* p = new QThreadPool();
+        p->setMaxThreadCount(1);
+        // Idle between media sessions, it goes after a minute and comes back when needed.
+        p->setExpiryTimeout(60'000);
+        return p;
+    }();
+    return pool;
+}
+
+MediaPCMReader::MediaPCMReader(QThreadPool* worker)
+    : m_worker(worker ? worker : decodingThread()), m_state(std::make_shared<State>())
+{
 }
 
 MediaPCMReader::~MediaPCMReader()
 {
     m_state->close();
-    if (m_ownWorker) {
-        m_ownWorker->waitForDone();
-    }
 }
 
 void MediaPCMReader::close()

@@ -13,8 +13,10 @@ class QThreadPool;
 
 // Hands out a media file's audio for the translation stream: one second at a time, as 16 kHz mono
 // 16-bit PCM (32000 bytes a second), from a chosen audio stream and start position. It lives on the
-// UI thread, where its calls run one at a time between their waits; the decoding runs on a worker
-// thread of its own, one piece after another, and the calls await it.
+// UI thread, where its calls run one at a time between their waits; the decoding runs on the media
+// decoding thread, one piece after another, and the calls await it. That one thread serves every
+// reader of the process and stays: each start of the translation stream makes a new reader, and a
+// thread made and joined for each would cost more than the first second of decoding.
 //
 // Every close (and every open, which closes first) takes a new generation; a call that was waiting
 // under an older one fails with CancellationError and leaves the reader alone. The state lives in a
@@ -24,10 +26,10 @@ class MediaPCMReader
 public:
     static constexpr double chunkLength = 1.0;
 
-    // Decodes on `worker` when one is given (it must outlive the reader and the work queued on it),
-    // else on a thread of its own.
+    // Decodes on `worker` when one is given (it must outlive the work queued on it), else on the media
+    // decoding thread.
     explicit MediaPCMReader(QThreadPool* worker = nullptr);
-    // Closes, and waits for the piece in progress on its own thread to give up.
+    // Closes: a piece in progress gives up at its next packet, without being waited for.
     ~MediaPCMReader();
     MediaPCMReader(const MediaPCMReader&) = delete;
     MediaPCMReader& operator=(const MediaPCMReader&) = delete;
@@ -57,11 +59,12 @@ public:
 private:
     struct State;
 
+    // The media decoding thread: one, made on first use and kept for the life of the process.
+    static QThreadPool* decodingThread();
     static QCoro::Task<double> opening(std::shared_ptr<State> state, QThreadPool* worker, QUrl url,
                                        std::optional<int> wanted, double position, CancellationToken cancellation);
     static QCoro::Task<std::optional<QByteArray>> reading(std::shared_ptr<State> state, CancellationToken cancellation);
 
-    std::unique_ptr<QThreadPool> m_ownWorker;
     QThreadPool* m_worker;
     std::shared_ptr<State> m_state;
 };
