@@ -76,8 +76,9 @@ public:
     // TranslationServiceError ("Unable to initialize audio encoding. Try again.") when no encoder
     // can be made; with the credentials' error; with URLError::unsupportedURL, before connecting,
     // for a service address that gives no WebSocket address; with the send's URLError (an untrusted
-    // certificate, a refused connection, a handshake over 25 s); and with CancellationError when the
-    // session belongs to another user, a stop or newer start came meanwhile or `cancel` fired.
+    // certificate, a refused connection, a handshake over 25 s; URLError::cancelled when a stop
+    // closed the socket under a send); and with CancellationError when the session belongs to
+    // another user, a stop or newer start came meanwhile or `cancel` fired.
     QCoro::Task<double> start(QUuid userID, QUrl url, QUuid mediaID, QString source, QString target, double at,
                               std::optional<int> audioTrackID, CancellationToken cancel = {});
     // Ends the current start at once: the loops stop, the socket closes with 1001 (going away) and the

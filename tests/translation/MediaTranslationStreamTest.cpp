@@ -526,16 +526,23 @@ INSTANTIATE_TEST_SUITE_P(Starts, MediaTranslationStreamRefusalTest,
                                            Refusal{"notHttp", "ftp://127.0.0.1/v1", false, "URLError"}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-// A stop while the start still opens the file leaves the start nothing to send.
+// A stop before the start has sent anything (it may still open the file, or already wait for the
+// connection) ends it as a cancellation, with nothing sent.
 TEST_F(MediaTranslationStreamTest, AStopDuringTheStartCancelsIt)
 {
     FakeTaskServer server;
     makeStream(server.base());
     QCoro::Task<double> starting = start(longFile, 0);
     awaitTask(stream->stop());
-    EXPECT_EQ(outcomeOf(std::move(starting)), QStringLiteral("cancelled"));
+    try {
+        awaitTask(std::move(starting));
+        ADD_FAILURE() << "started";
+    } catch (...) {
+        EXPECT_TRUE(isCancellation(std::current_exception())) << outcomeOf(std::current_exception()).toStdString();
+    }
     settle();
     EXPECT_EQ(server.connections, 0);
+    EXPECT_TRUE(server.frames.isEmpty());
 }
 
 // A server that takes the connection and never answers the TLS handshake: the start gives up after
