@@ -2,6 +2,7 @@
 // recorder's encoder fed in 20 ms pieces as a device hands them over, and the whole recorder with
 // its meter and worker thread, beside a bare FFmpeg loop (libswresample, libavcodec's "aac", the
 // "ipod" muxer) that does the same work in one pass. Target: at most 1.15 times the bare loop's time.
+#include "InterleavedStart.h"
 #include "RatioReporter.h"
 #include "dictation/CaptureEncoder.h"
 #include "dictation/MacAudioRecorder.h"
@@ -222,11 +223,7 @@ int main(int argc, char** argv)
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     scratch = &directory;
-    std::vector<char*> arguments(argv, argv + argc);
-    char interleave[] = "--benchmark_enable_random_interleaving=true";
-    arguments.insert(arguments.begin() + 1, interleave);
-    int count = int(arguments.size());
-    benchmark::Initialize(&count, arguments.data());
+    initializeInterleaved(argc, argv);
 
     // Speech-like test sound: a tone that swells and fades twice a second, at a moderate level.
     const Microphone::Format format{inputRate, 1};

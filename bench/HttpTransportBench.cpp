@@ -2,6 +2,7 @@
 // requests through a bare libcurl easy handle on a kept-alive connection. Target: the transport,
 // one request after the other, keeps at least 0.8 of the bare loop's rate. The transport also runs
 // with four requests in flight (its connection limit), the way several clients share it.
+#include "InterleavedStart.h"
 #include "core/HttpRequest.h"
 #include "service/HttpTransport.h"
 #include "support/FakeService.h"
@@ -153,12 +154,7 @@ private:
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    // Interleaved repetitions unless the command line says otherwise (later flags win).
-    std::vector<char*> arguments(argv, argv + argc);
-    char interleave[] = "--benchmark_enable_random_interleaving=true";
-    arguments.insert(arguments.begin() + 1, interleave);
-    int count = int(arguments.size());
-    benchmark::Initialize(&count, arguments.data());
+    initializeInterleaved(argc, argv);
     FakeService fake;
     fake.on("GET", QStringLiteral("/v1/input-capabilities"), FakeService::Reply::json(answer));
     service = &fake;

@@ -13,6 +13,7 @@
 //
 // The file (stereo 44.1 kHz AAC of a tone and pink noise, made by ffmpeg's lavfi sources) takes a
 // minute or two to make; it is kept in the cache home (quibrel-bench/) and reused by later runs.
+#include "InterleavedStart.h"
 #include "RatioReporter.h"
 #include "support/AwaitTask.h"
 #include "support/BarePcmDecode.h"
@@ -90,8 +91,7 @@ void configure(benchmark::internal::Benchmark* benchmark)
         ->UseRealTime()
         ->Iterations(3)
         ->Repetitions(repetitions)
-        ->ComputeStatistics(
-            "min", [](const std::vector<double>& times) { return *std::min_element(times.begin(), times.end()); })
+        ->ComputeStatistics("min", fastestRepetition)
         ->DisplayAggregatesOnly();
 }
 
@@ -144,11 +144,7 @@ int main(int argc, char** argv)
     benchmark::RegisterBenchmark("BareFirstSecondAfterSeek", bare, middle, 1)->Apply(configure);
     benchmark::RegisterBenchmark("MediaPCMReaderFirstChunkAfterSeek", reader, middle, 1)->Apply(configure);
 
-    std::vector<char*> arguments(argv, argv + argc);
-    char interleave[] = "--benchmark_enable_random_interleaving=true";
-    arguments.insert(arguments.begin() + 1, interleave);
-    int count = int(arguments.size());
-    benchmark::Initialize(&count, arguments.data());
+    initializeInterleaved(argc, argv);
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
 

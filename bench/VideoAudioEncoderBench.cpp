@@ -3,6 +3,7 @@
 // samples with the same settings. Target: at most 1.05 times the bare loop's time, judged on the
 // fastest repetition (the machine is shared; other work stretches single repetitions), with the
 // median beside it.
+#include "InterleavedStart.h"
 #include "RatioReporter.h"
 #include "audio/VideoAudioEncoder.h"
 
@@ -79,27 +80,18 @@ void encoder(benchmark::State& state)
 
 constexpr int repetitions = 9;
 
-double fastest(const std::vector<double>& times)
+void configure(benchmark::internal::Benchmark* benchmark)
 {
-    return *std::min_element(times.begin(), times.end());
+    benchmark->Unit(benchmark::kMillisecond)
+        ->UseRealTime()
+        ->Iterations(3)
+        ->Repetitions(repetitions)
+        ->ComputeStatistics("min", fastestRepetition)
+        ->DisplayAggregatesOnly();
 }
 
-BENCHMARK(bare)
-    ->Name("BareOpusEncode")
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime()
-    ->Iterations(3)
-    ->Repetitions(repetitions)
-    ->ComputeStatistics("min", fastest)
-    ->DisplayAggregatesOnly();
-BENCHMARK(encoder)
-    ->Name("VideoAudioEncoder")
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime()
-    ->Iterations(3)
-    ->Repetitions(repetitions)
-    ->ComputeStatistics("min", fastest)
-    ->DisplayAggregatesOnly();
+BENCHMARK(bare)->Name("BareOpusEncode")->Apply(configure);
+BENCHMARK(encoder)->Name("VideoAudioEncoder")->Apply(configure);
 
 } // namespace
 
@@ -117,11 +109,7 @@ int main(int argc, char** argv)
     }
     pcm = &sound;
 
-    std::vector<char*> arguments(argv, argv + argc);
-    char interleave[] = "--benchmark_enable_random_interleaving=true";
-    arguments.insert(arguments.begin() + 1, interleave);
-    int count = int(arguments.size());
-    benchmark::Initialize(&count, arguments.data());
+    initializeInterleaved(argc, argv);
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     const auto bareMin = reporter.time("BareOpusEncode", "min");

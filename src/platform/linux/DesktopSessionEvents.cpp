@@ -38,6 +38,19 @@ xcb_atom_t internAtom(xcb_connection_t* connection, const char* name)
     return atom;
 }
 
+// Whether a window of that id exists now: a window manager may leave the id of a destroyed window
+// as the active one, and the server may hand that id to a new window of another program.
+bool windowExists(xcb_connection_t* connection, xcb_window_t window)
+{
+    xcb_generic_error_t* error = nullptr;
+    xcb_get_window_attributes_reply_t* reply =
+        xcb_get_window_attributes_reply(connection, xcb_get_window_attributes(connection, window), &error);
+    const bool exists = reply != nullptr;
+    std::free(error);
+    std::free(reply);
+    return exists;
+}
+
 } // namespace
 
 DesktopSessionEvents::DesktopSessionEvents(QDBusConnection systemBus, QObject* parent) : SessionEvents(parent)
@@ -72,9 +85,14 @@ DesktopSessionEvents::DesktopSessionEvents(QDBusConnection systemBus, QObject* p
     const quint32 mask = XCB_EVENT_MASK_PROPERTY_CHANGE;
     xcb_change_window_attributes(connection, m_root, XCB_CW_EVENT_MASK, &mask);
     m_lastActive = cardinalProperty(connection, m_root, m_activeWindowAtom, XCB_ATOM_WINDOW).value_or(0);
+    if (m_lastActive != 0 && !windowExists(connection, m_lastActive)) {
+        m_lastActive = 0;
+    }
     xcb_flush(connection);
     m_notifier = new QSocketNotifier(xcb_get_file_descriptor(connection), QSocketNotifier::Read, this);
     connect(m_notifier, &QSocketNotifier::activated, this, &DesktopSessionEvents::readDisplay);
+    // Events that came in during the first property read are already in xcb's queue.
+    QMetaObject::invokeMethod(this, &DesktopSessionEvents::readDisplay, Qt::QueuedConnection);
 }
 
 DesktopSessionEvents::~DesktopSessionEvents()
@@ -96,15 +114,20 @@ void DesktopSessionEvents::onPrepareForSleep(bool start)
 
 void DesktopSessionEvents::readDisplay()
 {
-    bool activeChanged = false;
-    while (xcb_generic_event_t* event = xcb_poll_for_event(m_display)) {
-        if ((event->response_type & 0x7f) == XCB_PROPERTY_NOTIFY) {
-            const auto* property = reinterpret_cast<const xcb_property_notify_event_t*>(event);
-            activeChanged = activeChanged || (property->window == m_root && property->atom == m_activeWindowAtom);
+    // The property reads of a change wait for their replies, and xcb queues whatever events come
+    // meanwhile without the socket becoming readable again: read until the queue is empty.
+    for (;;) {
+        bool activeChanged = false;
+        while (xcb_generic_event_t* event = xcb_poll_for_event(m_display)) {
+            if ((event->response_type & 0x7f) == XCB_PROPERTY_NOTIFY) {
+                const auto* property = reinterpret_cast<const xcb_property_notify_event_t*>(event);
+                activeChanged = activeChanged || (property->window == m_root && property->atom == m_activeWindowAtom);
+            }
+            std::free(event);
         }
-        std::free(event);
-    }
-    if (activeChanged) {
+        if (!activeChanged) {
+            return;
+        }
         activeWindowChanged();
     }
 }

@@ -1,10 +1,11 @@
 #include "platform/linux/XdgAutostartLoginItem.h"
 
+#include "platform/linux/XdgDesktopSettings.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QProcess>
 #include <QSaveFile>
 #include <QStandardPaths>
 
@@ -135,16 +136,8 @@ bool XdgAutostartLoginItem::unregisterItem(QString* error)
 
 void XdgAutostartLoginItem::openLoginItemsSettings()
 {
-    // The desktops' own editors of the programs started at login, started without a shell.
-    const std::pair<const char*, QStringList> editors[] = {
-        {"gnome-tweaks", {}},
-        {"systemsettings", {QStringLiteral("kcm_autostart")}},
-        {"xfce4-session-settings", {}},
-    };
-    for (const auto& [program, arguments] : editors) {
-        const QString path = QStandardPaths::findExecutable(QString::fromLatin1(program));
-        if (!path.isEmpty() && QProcess::startDetached(path, arguments)) {
-            return;
-        }
-    }
+    // The desktops' own editors of the programs started at login.
+    XdgDesktopSettings::startFirstInstalled({{QStringLiteral("gnome-tweaks"), {}},
+                                             {QStringLiteral("systemsettings"), {QStringLiteral("kcm_autostart")}},
+                                             {QStringLiteral("xfce4-session-settings"), {}}});
 }

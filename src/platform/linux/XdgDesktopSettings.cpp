@@ -29,8 +29,13 @@ std::vector<XdgDesktopSettings::Program> XdgDesktopSettings::candidates(Pane pan
 
 bool XdgDesktopSettings::open(Pane pane)
 {
-    for (const Program& program : candidates(pane)) {
-        const QString path = QStandardPaths::findExecutable(program.name, m_searchPath);
+    return startFirstInstalled(candidates(pane), m_searchPath);
+}
+
+bool XdgDesktopSettings::startFirstInstalled(const std::vector<Program>& programs, const QStringList& searchPath)
+{
+    for (const Program& program : programs) {
+        const QString path = QStandardPaths::findExecutable(program.name, searchPath);
         if (!path.isEmpty() && QProcess::startDetached(path, program.arguments)) {
             return true;
         }

@@ -29,6 +29,8 @@ public:
 
     // The programs tried for a pane, in order.
     static std::vector<Program> candidates(Pane pane);
+    // Starts the first of `programs` found in `searchPath` (empty: the PATH); false when none started.
+    static bool startFirstInstalled(const std::vector<Program>& programs, const QStringList& searchPath = {});
 
 private:
     QStringList m_searchPath;
