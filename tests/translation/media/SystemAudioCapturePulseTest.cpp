@@ -191,16 +191,37 @@ size_t firstLoudBlock(const std::vector<std::int16_t>& pcm)
     return std::string::npos;
 }
 
-// The frequency of a tone at 16 kHz, from its zero crossings.
+// The frequency of a tone at 16 kHz, from the median spacing of its rising zero crossings. A
+// crossing counts only where the wave swings well past zero on both sides, and the median ignores
+// the odd period that a dropout or the resampler's ringing around it breaks when the machine is busy.
 double frequency(const std::vector<std::int16_t>& pcm, size_t from, size_t to)
 {
-    int crossings = 0;
-    for (size_t i = from + 1; i < to; ++i) {
-        if ((pcm[i - 1] < 0) != (pcm[i] < 0)) {
-            ++crossings;
+    constexpr int swing = 500;
+    std::vector<double> crossings;
+    bool low = false;
+    size_t lastNegative = from;
+    for (size_t i = from; i < to; ++i) {
+        if (pcm[i] < 0) {
+            lastNegative = i;
+        }
+        if (pcm[i] < -swing) {
+            low = true;
+        } else if (low && pcm[i] > swing && lastNegative + 1 < to) {
+            low = false;
+            const double before = pcm[lastNegative];
+            const double after = pcm[lastNegative + 1];
+            crossings.push_back(static_cast<double>(lastNegative) + (-before) / (after - before));
         }
     }
-    return crossings / 2.0 / (static_cast<double>(to - from) / 16000);
+    if (crossings.size() < 3) {
+        return 0;
+    }
+    std::vector<double> periods;
+    for (size_t i = 1; i < crossings.size(); ++i) {
+        periods.push_back(crossings[i] - crossings[i - 1]);
+    }
+    std::nth_element(periods.begin(), periods.begin() + periods.size() / 2, periods.end());
+    return 16000 / periods[periods.size() / 2];
 }
 
 std::unique_ptr<SystemAudioCapture> makeCapture(PcmLog& log, const QString& server = {})
