@@ -10,5 +10,5 @@ struct EmptyInputResponse
 template <>
 struct InputJsonCoding<EmptyInputResponse>
 {
-    static EmptyInputResponse decode(const QJsonValue&, const QString&) { return {}; }
+    static EmptyInputResponse decode(const JsonValue&, const QString&) { return {}; }
 };

@@ -1,18 +1,39 @@
 #include "core/InputDecoder.h"
 
+#include "core/InputEncoder.h"
 #include "core/JsonSyntax.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonParseError>
 
+namespace {
+
+[[noreturn]] void refuse(const JsonSyntax::Fault& fault)
+{
+    throw InputDecodingError(
+        QString(), QStringLiteral("not valid JSON: %1 at byte %2").arg(QLatin1String(fault.reason)).arg(fault.offset));
+}
+
+} // namespace
+
+void InputDecoder::read(JsonTree& tree, QByteArray data)
+{
+    if (const std::optional<JsonSyntax::Fault> fault = tree.read(std::move(data))) {
+        refuse(*fault);
+    }
+}
+
+QByteArray InputDecoder::textOf(const QJsonValue& json)
+{
+    return InputEncoder::serialize(json);
+}
+
 QJsonValue InputDecoder::parse(QByteArrayView data)
 {
     // Qt's parser takes some text that is no JSON; the strict grammar check comes first.
     if (const std::optional<JsonSyntax::Fault> fault = JsonSyntax::check(data)) {
-        throw InputDecodingError(
-            QString(),
-            QStringLiteral("not valid JSON: %1 at byte %2").arg(QLatin1String(fault->reason)).arg(fault->offset));
+        refuse(*fault);
     }
     qsizetype first = 0;
     while (first < data.size() &&

@@ -5,29 +5,29 @@
 namespace InputJsonDetail {
 
 namespace {
-const char* jsonTypeName(const QJsonValue& value)
+const char* jsonTypeName(const JsonValue& value)
 {
     switch (value.type()) {
-    case QJsonValue::Null:
+    case JsonTree::Type::null:
         return "null";
-    case QJsonValue::Bool:
+    case JsonTree::Type::boolean:
         return "a boolean";
-    case QJsonValue::Double:
+    case JsonTree::Type::number:
         return "a number";
-    case QJsonValue::String:
+    case JsonTree::Type::string:
         return "a text";
-    case QJsonValue::Array:
+    case JsonTree::Type::list:
         return "a list";
-    case QJsonValue::Object:
+    case JsonTree::Type::object:
         return "an object";
-    case QJsonValue::Undefined:
+    case JsonTree::Type::undefined:
         break;
     }
     return "nothing";
 }
 } // namespace
 
-void typeMismatch(const QString& path, const char* expected, const QJsonValue& found)
+void typeMismatch(const QString& path, const char* expected, const JsonValue& found)
 {
     throw InputDecodingError(
         path, QStringLiteral("expected %1, found %2").arg(QLatin1String(expected), QLatin1String(jsonTypeName(found))));
@@ -35,21 +35,20 @@ void typeMismatch(const QString& path, const char* expected, const QJsonValue& f
 
 } // namespace InputJsonDetail
 
-qint64 InputJsonCoding<qint64>::decode(const QJsonValue& json, const QString& path)
+qint64 InputJsonCoding<qint64>::decode(const JsonValue& json, const QString& path)
 {
-    if (!json.isDouble()) {
+    if (!json.isNumber()) {
         InputJsonDetail::typeMismatch(path, "an integer", json);
     }
-    // toInteger() refuses fractions and numbers beyond 64 bits instead of wrapping them. Qt's parser
-    // reads a literal beyond 64 bits as a double, and every literal from -9223372036854775809 down to
-    // about -2^63 - 1024 rounds to exactly -2^63, which then passes for an integer: the smallest
-    // value is refused as well, since nothing tells it apart from those.
+    // Fractions and numbers beyond 64 bits are refused instead of wrapped. A literal beyond 64 bits
+    // reads as a double, and every literal from -9223372036854775809 down to about -2^63 - 1024
+    // rounds to exactly -2^63, which is a whole number of 64 bits: the smallest value is refused as
+    // well, since nothing tells it apart from those.
     constexpr qint64 smallest = std::numeric_limits<qint64>::min();
-    const qint64 value = json.toInteger(smallest);
-    if (value == smallest) {
+    if (!json.isInteger() || json.toInteger() == smallest) {
         InputJsonDetail::typeMismatch(path, "an integer in range", json);
     }
-    return value;
+    return json.toInteger();
 }
 
 QJsonValue InputJsonCoding<QUuid>::encode(const QUuid& value)
@@ -57,12 +56,13 @@ QJsonValue InputJsonCoding<QUuid>::encode(const QUuid& value)
     return UuidText::format(value);
 }
 
-QUuid InputJsonCoding<QUuid>::decode(const QJsonValue& json, const QString& path)
+QUuid InputJsonCoding<QUuid>::decode(const JsonValue& json, const QString& path)
 {
     if (!json.isString()) {
         InputJsonDetail::typeMismatch(path, "a UUID text", json);
     }
-    const std::optional<QUuid> uuid = UuidText::parse(json.toString());
+    const std::optional<QByteArrayView> plain = json.plainText();
+    const std::optional<QUuid> uuid = plain ? UuidText::parse(*plain) : UuidText::parse(json.toString());
     if (!uuid) {
         throw InputDecodingError(path, QStringLiteral("not a UUID"));
     }
@@ -74,17 +74,25 @@ QJsonValue InputJsonCoding<QByteArray>::encode(const QByteArray& value)
     return QString::fromLatin1(value.toBase64());
 }
 
-QByteArray InputJsonCoding<QByteArray>::decode(const QJsonValue& json, const QString& path)
+QByteArray InputJsonCoding<QByteArray>::decode(const JsonValue& json, const QString& path)
 {
     if (!json.isString()) {
         InputJsonDetail::typeMismatch(path, "a Base64 text", json);
     }
-    const QString text = json.toString();
+    // Base64 is ASCII: the text's own bytes when it has no escape (a byte of 0x80 and above is
+    // refused by the decoding), otherwise the unescaped text, which must be ASCII.
+    QByteArray ascii;
     bool latin1 = true;
-    for (const QChar c : text) {
-        latin1 = latin1 && c.unicode() < 0x80;
+    if (const std::optional<QByteArrayView> plain = json.plainText()) {
+        ascii = QByteArray::fromRawData(plain->data(), plain->size());
+    } else {
+        const QString text = json.toString();
+        for (const QChar c : text) {
+            latin1 = latin1 && c.unicode() < 0x80;
+        }
+        ascii = text.toLatin1();
     }
-    const auto result = QByteArray::fromBase64Encoding(text.toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
+    const auto result = QByteArray::fromBase64Encoding(ascii, QByteArray::AbortOnBase64DecodingErrors);
     if (!latin1 || !result) {
         throw InputDecodingError(path, QStringLiteral("not Base64"));
     }
@@ -100,9 +108,9 @@ QJsonValue InputJsonCoding<QDateTime>::encode(const QDateTime& value)
     return static_cast<double>(ms) / 1000.0;
 }
 
-QDateTime InputJsonCoding<QDateTime>::decode(const QJsonValue& json, const QString& path)
+QDateTime InputJsonCoding<QDateTime>::decode(const JsonValue& json, const QString& path)
 {
-    if (!json.isDouble() || !std::isfinite(json.toDouble())) {
+    if (!json.isNumber() || !std::isfinite(json.toDouble())) {
         InputJsonDetail::typeMismatch(path, "seconds since 1970", json);
     }
     const double seconds = json.toDouble();

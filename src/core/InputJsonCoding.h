@@ -2,6 +2,7 @@
 
 #include "core/InputDecodingError.h"
 #include "core/InputEncodingError.h"
+#include "core/JsonTree.h"
 
 #include <QByteArray>
 #include <QDateTime>
@@ -19,25 +20,26 @@
 class InputJsonReader;
 class InputJsonWriter;
 
-// How one value type travels as a JSON value under the core's coding convention.
+// How one value type travels as a JSON value under the core's coding convention: written as a
+// QJsonValue (or straight as text, see InputJsonWriter.h), read from a value of parsed JSON text.
 // Records provide `void encode(InputJsonWriter&) const` and `static T decode(const InputJsonReader&)`;
 // the primary template turns them into object coding. Other types specialise it.
 template <typename T>
 struct InputJsonCoding
 {
     static QJsonValue encode(const T& value);
-    static T decode(const QJsonValue& json, const QString& path);
+    static T decode(const JsonValue& json, const QString& path);
 };
 
 namespace InputJsonDetail {
-[[noreturn]] void typeMismatch(const QString& path, const char* expected, const QJsonValue& found);
+[[noreturn]] void typeMismatch(const QString& path, const char* expected, const JsonValue& found);
 } // namespace InputJsonDetail
 
 template <>
 struct InputJsonCoding<QString>
 {
     static QJsonValue encode(const QString& value) { return value; }
-    static QString decode(const QJsonValue& json, const QString& path)
+    static QString decode(const JsonValue& json, const QString& path)
     {
         if (!json.isString()) {
             InputJsonDetail::typeMismatch(path, "a text", json);
@@ -50,7 +52,7 @@ template <>
 struct InputJsonCoding<bool>
 {
     static QJsonValue encode(bool value) { return value; }
-    static bool decode(const QJsonValue& json, const QString& path)
+    static bool decode(const JsonValue& json, const QString& path)
     {
         if (!json.isBool()) {
             InputJsonDetail::typeMismatch(path, "true or false", json);
@@ -63,14 +65,14 @@ template <>
 struct InputJsonCoding<qint64>
 {
     static QJsonValue encode(qint64 value) { return value; }
-    static qint64 decode(const QJsonValue& json, const QString& path);
+    static qint64 decode(const JsonValue& json, const QString& path);
 };
 
 template <>
 struct InputJsonCoding<int>
 {
     static QJsonValue encode(int value) { return value; }
-    static int decode(const QJsonValue& json, const QString& path)
+    static int decode(const JsonValue& json, const QString& path)
     {
         const qint64 wide = InputJsonCoding<qint64>::decode(json, path);
         if (wide < std::numeric_limits<int>::min() || wide > std::numeric_limits<int>::max()) {
@@ -91,9 +93,9 @@ struct InputJsonCoding<double>
         }
         return value;
     }
-    static double decode(const QJsonValue& json, const QString& path)
+    static double decode(const JsonValue& json, const QString& path)
     {
-        if (!json.isDouble()) {
+        if (!json.isNumber()) {
             InputJsonDetail::typeMismatch(path, "a number", json);
         }
         return json.toDouble();
@@ -105,7 +107,7 @@ template <>
 struct InputJsonCoding<QUuid>
 {
     static QJsonValue encode(const QUuid& value);
-    static QUuid decode(const QJsonValue& json, const QString& path);
+    static QUuid decode(const JsonValue& json, const QString& path);
 };
 
 // Bytes are Base64 text (standard alphabet, padded); anything else in the text fails to decode.
@@ -113,7 +115,7 @@ template <>
 struct InputJsonCoding<QByteArray>
 {
     static QJsonValue encode(const QByteArray& value);
-    static QByteArray decode(const QJsonValue& json, const QString& path);
+    static QByteArray decode(const JsonValue& json, const QString& path);
 };
 
 // Dates are seconds since 1970 as a JSON number, with a fraction when there is one.
@@ -121,7 +123,7 @@ template <>
 struct InputJsonCoding<QDateTime>
 {
     static QJsonValue encode(const QDateTime& value);
-    static QDateTime decode(const QJsonValue& json, const QString& path);
+    static QDateTime decode(const JsonValue& json, const QString& path);
 };
 
 template <typename T>
@@ -135,20 +137,21 @@ struct InputJsonCoding<QList<T>>
         }
         return array;
     }
-    static QList<T> decode(const QJsonValue& json, const QString& path)
+    static QList<T> decode(const JsonValue& json, const QString& path)
     {
-        if (!json.isArray()) {
+        if (!json.isList()) {
             InputJsonDetail::typeMismatch(path, "a list", json);
         }
-        const QJsonArray array = json.toArray();
         QList<T> values;
-        values.reserve(array.size());
-        for (qsizetype i = 0; i < array.size(); ++i) {
+        values.reserve(json.size());
+        qsizetype i = 0;
+        for (const JsonValue element : json) {
             try {
-                values.append(InputJsonCoding<T>::decode(array.at(i), QString()));
+                values.append(InputJsonCoding<T>::decode(element, QString()));
             } catch (const InputDecodingError& error) {
                 throw error.within(path + QLatin1Char('[') + QString::number(i) + QLatin1Char(']'));
             }
+            ++i;
         }
         return values;
     }

@@ -2,45 +2,119 @@
 
 #include "core/InputCoding.h"
 
-#include <QJsonDocument>
+#include <algorithm>
 
-InputJsonReader::InputJsonReader(const QJsonObject& object, QString path) : m_path(std::move(path))
+namespace {
+
+bool isAscii(QByteArrayView text)
 {
-    m_values.reserve(object.size());
-    for (auto it = object.constBegin(); it != object.constEnd(); ++it) {
-        QString key = it.key();
-        // A key without "_" is its own camel case: keep the text rather than copy it.
-        m_values.append({key.contains(u'_') ? InputCoding::camelCase(key) : std::move(key), it.value()});
-    }
+    return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<uchar>(c) < 0x80; });
 }
 
-InputJsonReader InputJsonReader::fromValue(const QJsonValue& json, const QString& path)
+char lower(char c)
+{
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c + ('a' - 'A')) : c;
+}
+
+char upper(char c)
+{
+    return c >= 'a' && c <= 'z' ? static_cast<char>(c - ('a' - 'A')) : c;
+}
+
+// Whether the key converted by InputCoding::camelCase is the coding name, compared as the
+// conversion goes: no text is made for the ASCII keys without escapes that records have.
+bool keyMatches(const JsonValue& key, QStringView codingName)
+{
+    const std::optional<QByteArrayView> plain = key.plainText();
+    if (!plain || !isAscii(*plain)) {
+        return InputCoding::camelCase(key.toString()) == codingName;
+    }
+    const QByteArrayView text = *plain;
+    qsizetype matched = 0;
+    const auto next = [&](char c) {
+        if (matched == codingName.size() || codingName[matched] != QLatin1Char(c)) {
+            return false;
+        }
+        ++matched;
+        return true;
+    };
+    if (!text.contains('_')) {
+        return text.size() == codingName.size() && std::all_of(text.begin(), text.end(), next);
+    }
+    // Leading and trailing underscores stay; the first word is lower-cased and each later one
+    // capitalised, with the underscores between them dropped.
+    qsizetype first = 0;
+    while (first < text.size() && text[first] == '_') {
+        ++first;
+    }
+    qsizetype last = text.size();
+    while (last > first && text[last - 1] == '_') {
+        --last;
+    }
+    for (qsizetype i = 0; i < first; ++i) {
+        if (!next('_')) {
+            return false;
+        }
+    }
+    bool firstWord = true;
+    for (qsizetype at = first;;) {
+        qsizetype wordEnd = at;
+        while (wordEnd < last && text[wordEnd] != '_') {
+            ++wordEnd;
+        }
+        for (qsizetype i = at; i < wordEnd; ++i) {
+            if (!next(!firstWord && i == at ? upper(text[i]) : lower(text[i]))) {
+                return false;
+            }
+        }
+        firstWord = false;
+        if (wordEnd >= last) {
+            break;
+        }
+        at = wordEnd + 1;
+    }
+    for (qsizetype i = last; i < text.size(); ++i) {
+        if (!next('_')) {
+            return false;
+        }
+    }
+    return matched == codingName.size();
+}
+
+} // namespace
+
+InputJsonReader InputJsonReader::fromValue(const JsonValue& json, const QString& path)
 {
     if (!json.isObject()) {
         InputJsonDetail::typeMismatch(path, "an object", json);
     }
-    return InputJsonReader(json.toObject(), path);
+    return InputJsonReader(json, path);
 }
 
-const QJsonValue* InputJsonReader::find(QStringView codingName) const
+JsonValue InputJsonReader::find(QStringView codingName) const
 {
-    for (auto it = m_values.crbegin(); it != m_values.crend(); ++it) {
-        if (it->first == codingName) {
-            return &it->second;
+    JsonValue found;
+    JsonValue foundKey;
+    for (JsonValue::Iterator it = m_object.begin(); it != m_object.end();) {
+        const JsonValue key = *it;
+        ++it;
+        if (keyMatches(key, codingName) && (foundKey.isUndefined() || key.toString() >= foundKey.toString())) {
+            found = *it;
+            foundKey = key;
         }
+        ++it;
     }
-    return nullptr;
+    return found;
 }
 
 bool InputJsonReader::contains(QStringView codingName) const
 {
-    return find(codingName) != nullptr;
+    return !find(codingName).isUndefined();
 }
 
 QJsonValue InputJsonReader::value(QStringView codingName) const
 {
-    const QJsonValue* found = find(codingName);
-    return found ? *found : QJsonValue(QJsonValue::Undefined);
+    return find(codingName).toJsonValue();
 }
 
 QString InputJsonReader::pathOf(QStringView codingName) const

@@ -3,8 +3,7 @@
 #include "core/InputJsonCoding.h"
 #include "core/InputJsonWriter.h"
 
-#include <QJsonObject>
-#include <QList>
+#include <QJsonValue>
 
 #include <optional>
 #include <utility>
@@ -12,14 +11,13 @@
 // The keyed container a record reads itself from. Keys of the input are converted to camel case
 // before they are matched with the fields' coding names; unknown keys are ignored. A required key
 // that is missing or of the wrong type throws InputDecodingError naming the key; an optional key that
-// is missing or null reads as absent.
+// is missing or null reads as absent. Of two keys that convert to the same name, the one that sorts
+// later counts, and of one key given twice the later one.
 class InputJsonReader
 {
 public:
-    InputJsonReader(const QJsonObject& object, QString path);
-
     // Throws InputDecodingError when the value is no JSON object.
-    static InputJsonReader fromValue(const QJsonValue& json, const QString& path);
+    static InputJsonReader fromValue(const JsonValue& json, const QString& path);
 
     bool contains(QStringView codingName) const;
     // The raw value under the coding name (undefined when missing).
@@ -28,12 +26,12 @@ public:
     template <typename T>
     T required(QStringView codingName) const
     {
-        const QJsonValue* value = find(codingName);
-        if (!value) {
+        const JsonValue value = find(codingName);
+        if (value.isUndefined()) {
             throw InputDecodingError(pathOf(codingName), QStringLiteral("required key is missing"));
         }
         try {
-            return InputJsonCoding<T>::decode(*value, QString());
+            return InputJsonCoding<T>::decode(value, QString());
         } catch (const InputDecodingError& error) {
             throw error.within(pathOf(codingName));
         }
@@ -42,12 +40,12 @@ public:
     template <typename T>
     std::optional<T> optional(QStringView codingName) const
     {
-        const QJsonValue* value = find(codingName);
-        if (!value || value->isNull() || value->isUndefined()) {
+        const JsonValue value = find(codingName);
+        if (value.isNull() || value.isUndefined()) {
             return std::nullopt;
         }
         try {
-            return InputJsonCoding<T>::decode(*value, QString());
+            return InputJsonCoding<T>::decode(value, QString());
         } catch (const InputDecodingError& error) {
             throw error.within(pathOf(codingName));
         }
@@ -57,12 +55,13 @@ public:
     QString pathOf(QStringView codingName) const;
 
 private:
-    // The value under the coding name, or null.
-    const QJsonValue* find(QStringView codingName) const;
+    InputJsonReader(const JsonValue& object, QString path) : m_object(object), m_path(std::move(path)) {}
 
-    // Records have a handful of keys: a short list searched in order beats a hash table. Two keys
-    // that convert to the same name: the later one counts.
-    QList<std::pair<QString, QJsonValue>> m_values;
+    // The value under the coding name, undefined when missing. Records have a handful of keys: the
+    // object's members are searched where they stand in the text.
+    JsonValue find(QStringView codingName) const;
+
+    JsonValue m_object;
     QString m_path;
 };
 
@@ -75,7 +74,7 @@ QJsonValue InputJsonCoding<T>::encode(const T& value)
 }
 
 template <typename T>
-T InputJsonCoding<T>::decode(const QJsonValue& json, const QString& path)
+T InputJsonCoding<T>::decode(const JsonValue& json, const QString& path)
 {
     return T::decode(InputJsonReader::fromValue(json, path));
 }

@@ -19,8 +19,12 @@ class InputJsonWriter;
 namespace InputJsonText {
 
 void appendString(QByteArray& out, QStringView text);
+void appendInteger(QByteArray& out, qint64 value);
 // A double in the shortest form that reads back exactly.
 void appendNumber(QByteArray& out, double value);
+// A UUID's text and bytes' Base64 text, in quotes, as their coding writes them.
+void appendUuid(QByteArray& out, const QUuid& value);
+void appendBase64(QByteArray& out, const QByteArray& value);
 // Any value through Qt's writer: the way for types that code themselves only as QJsonValue.
 void appendValue(QByteArray& out, const QJsonValue& value);
 
@@ -46,17 +50,14 @@ void append(QByteArray& out, const T& value);
 
 // The keyed container a record writes itself into. Field coding names become snake_case keys;
 // an absent optional is left out, never written as null. QJsonObject keeps keys sorted; the text
-// form sorts them when it is done.
+// form writes each value where it ends up and puts the members in key order when it is done.
 class InputJsonWriter
 {
 public:
-    enum class Form
-    {
-        value, // builds a QJsonObject
-        text,  // writes compact JSON text
-    };
-
-    explicit InputJsonWriter(Form form = Form::value) : m_form(form) {}
+    // Builds a QJsonObject.
+    InputJsonWriter() = default;
+    // Writes compact JSON text at the end of `out`, which must outlive the writer; finish() closes it.
+    explicit InputJsonWriter(QByteArray& out) : m_out(&out), m_start(out.size()) {}
 
     // The coding name must outlive the writer (records pass literals).
     template <typename T>
@@ -64,10 +65,10 @@ public:
     {
         // Most coding names hold no upper-case letter and are their own snake_case key.
         const bool plain = std::none_of(codingName.begin(), codingName.end(), [](QChar c) { return c.isUpper(); });
-        if (m_form == Form::text) {
-            const qsizetype begin = m_text.size();
-            InputJsonText::append(m_text, value);
-            Member member{{}, codingName, begin, m_text.size()};
+        if (m_out) {
+            const qsizetype begin = m_out->size();
+            InputJsonText::append(*m_out, value);
+            Member member{{}, codingName, begin - m_start, m_out->size() - m_start};
             if (!plain) {
                 member.converted = InputCoding::snakeCase(codingName);
                 member.key = member.converted;
@@ -91,8 +92,8 @@ public:
     void set(QStringView codingName, const char* value) = delete;
 
     const QJsonObject& object() const { return m_object; }
-    // The text form's object, keys sorted, appended to `out`.
-    void appendObject(QByteArray& out);
+    // Text form: replaces the values written since the writer was made with the object, keys sorted.
+    void finish();
 
 private:
     struct Member
@@ -100,14 +101,15 @@ private:
         // The key when it differs from the coding name; `key` views it or the caller's coding name.
         QString converted;
         QStringView key;
+        // The value's bytes, counted from where the object starts.
         qsizetype begin;
         qsizetype end;
     };
 
-    Form m_form;
     QJsonObject m_object;
-    // Text form: the members' values one after the other, in the order they were set.
-    QByteArray m_text;
+    // Text form: the text written to, and where this object starts in it.
+    QByteArray* m_out = nullptr;
+    qsizetype m_start = 0;
     QVarLengthArray<Member, 16> m_members;
 };
 
@@ -119,16 +121,18 @@ void InputJsonText::append(QByteArray& out, const T& value)
     } else if constexpr (std::is_same_v<T, bool>) {
         out.append(value ? "true" : "false");
     } else if constexpr (std::is_same_v<T, qint64> || std::is_same_v<T, int>) {
-        out.append(QByteArray::number(value));
+        appendInteger(out, value);
     } else if constexpr (std::is_same_v<T, double>) {
         appendNumber(out, InputJsonCoding<double>::encode(value).toDouble()); // refuses what JSON cannot hold
-    } else if constexpr (std::is_same_v<T, QUuid> || std::is_same_v<T, QByteArray>) {
-        appendString(out, InputJsonCoding<T>::encode(value).toString());
+    } else if constexpr (std::is_same_v<T, QUuid>) {
+        appendUuid(out, value);
+    } else if constexpr (std::is_same_v<T, QByteArray>) {
+        appendBase64(out, value);
     } else if constexpr (std::is_same_v<T, QDateTime>) {
         // As InputJsonCoding<QDateTime> codes it: whole seconds as an integer, others as a double.
         const qint64 ms = value.toMSecsSinceEpoch();
         if (ms % 1000 == 0) {
-            out.append(QByteArray::number(ms / 1000));
+            appendInteger(out, ms / 1000);
         } else {
             appendNumber(out, static_cast<double>(ms) / 1000.0);
         }
@@ -144,9 +148,9 @@ void InputJsonText::append(QByteArray& out, const T& value)
         }
         out.append(']');
     } else if constexpr (Record<T>) {
-        InputJsonWriter writer(InputJsonWriter::Form::text);
+        InputJsonWriter writer(out);
         value.encode(writer);
-        writer.appendObject(out);
+        writer.finish();
     } else {
         appendValue(out, InputJsonCoding<T>::encode(value));
     }

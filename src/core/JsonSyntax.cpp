@@ -1,6 +1,11 @@
 #include "core/JsonSyntax.h"
 
+#include "core/JsonTree.h"
+
 #include <QVarLengthArray>
+
+#include <cmath>
+#include <limits>
 
 namespace JsonSyntax {
 
@@ -9,8 +14,10 @@ namespace {
 class Checker
 {
 public:
-    explicit Checker(QByteArrayView text)
-        : m_begin(reinterpret_cast<const unsigned char*>(text.data())), m_at(m_begin), m_end(m_begin + text.size())
+    // With `nodes`, the values are also read into them as JsonTree lays them out.
+    explicit Checker(QByteArrayView text, std::vector<JsonTree::Node>* nodes = nullptr)
+        : m_begin(reinterpret_cast<const unsigned char*>(text.data())), m_at(m_begin), m_end(m_begin + text.size()),
+          m_nodes(nodes)
     {
     }
 
@@ -43,10 +50,21 @@ private:
     // A member's key and its colon.
     bool key();
 
+    // Reading into nodes: one value of the kind, the string just checked, the number from `start`
+    // to here (false when no double holds it).
+    void addNode(JsonTree::Type type, bool flag = false);
+    void addString();
+    bool addNumber(const unsigned char* start, bool integral);
+
     const unsigned char* m_begin;
     const unsigned char* m_at;
     const unsigned char* m_end;
     std::optional<Fault> m_fault;
+    std::vector<JsonTree::Node>* m_nodes;
+    // The last string's bytes between its quotes, and whether it held an escape.
+    const unsigned char* m_stringStart = nullptr;
+    qsizetype m_stringSize = 0;
+    bool m_stringEscaped = false;
 };
 
 bool isDigit(unsigned char c)
@@ -72,6 +90,8 @@ bool Checker::literal(const char* word)
 // -? (0 | [1-9][0-9]*) (. [0-9]+)? ([eE] [+-]? [0-9]+)?
 bool Checker::number()
 {
+    const unsigned char* const start = m_at;
+    bool integral = true;
     if (*m_at == '-') {
         ++m_at;
     }
@@ -86,6 +106,7 @@ bool Checker::number()
         }
     }
     if (m_at < m_end && *m_at == '.') {
+        integral = false;
         ++m_at;
         if (m_at == m_end || !isDigit(*m_at)) {
             return fail("a fraction needs a digit");
@@ -95,6 +116,7 @@ bool Checker::number()
         }
     }
     if (m_at < m_end && (*m_at == 'e' || *m_at == 'E')) {
+        integral = false;
         ++m_at;
         if (m_at < m_end && (*m_at == '+' || *m_at == '-')) {
             ++m_at;
@@ -106,12 +128,17 @@ bool Checker::number()
             ++m_at;
         }
     }
+    if (m_nodes && !addNumber(start, integral)) {
+        m_at = start;
+        return fail("a number beyond the range of a double");
+    }
     return true;
 }
 
 bool Checker::escape()
 {
     ++m_at; // the backslash
+    m_stringEscaped = true;
     if (m_at == m_end) {
         return fail("unfinished escape");
     }
@@ -179,6 +206,8 @@ bool Checker::multiByte()
 bool Checker::string()
 {
     ++m_at; // the opening quote
+    m_stringStart = m_at;
+    m_stringEscaped = false;
     while (true) {
         // Plain ASCII runs are the common case.
         while (m_at < m_end && *m_at >= 0x20 && *m_at < 0x80 && *m_at != '"' && *m_at != '\\') {
@@ -189,6 +218,7 @@ bool Checker::string()
         }
         const unsigned char c = *m_at;
         if (c == '"') {
+            m_stringSize = m_at - m_stringStart;
             ++m_at;
             return true;
         }
@@ -211,13 +241,29 @@ bool Checker::scalar()
     }
     switch (*m_at) {
     case '"':
-        return string();
+        if (!string()) {
+            return false;
+        }
+        addString();
+        return true;
     case 't':
-        return literal("true");
+        if (!literal("true")) {
+            return false;
+        }
+        addNode(JsonTree::Type::boolean, true);
+        return true;
     case 'f':
-        return literal("false");
+        if (!literal("false")) {
+            return false;
+        }
+        addNode(JsonTree::Type::boolean, false);
+        return true;
     case 'n':
-        return literal("null");
+        if (!literal("null")) {
+            return false;
+        }
+        addNode(JsonTree::Type::null);
+        return true;
     default:
         if (*m_at == '-' || isDigit(*m_at)) {
             return number();
@@ -234,6 +280,7 @@ bool Checker::key()
     if (!string()) {
         return false;
     }
+    addString();
     skipSpace();
     if (m_at == m_end || *m_at != ':') {
         return fail("a key needs a colon");
@@ -242,16 +289,96 @@ bool Checker::key()
     return true;
 }
 
+void Checker::addNode(JsonTree::Type type, bool flag)
+{
+    if (m_nodes) {
+        JsonTree::Node node;
+        node.type = type;
+        node.flag = flag;
+        m_nodes->push_back(node);
+    }
+}
+
+void Checker::addString()
+{
+    if (m_nodes) {
+        JsonTree::Node node;
+        node.type = JsonTree::Type::string;
+        node.flag = m_stringEscaped;
+        node.extent = static_cast<quint32>(m_stringSize);
+        node.offset = static_cast<quint32>(m_stringStart - m_begin);
+        m_nodes->push_back(node);
+    }
+}
+
+// As Qt's parser reads numbers (see JsonTree).
+bool Checker::addNumber(const unsigned char* start, bool integral)
+{
+    const char* const text = reinterpret_cast<const char*>(start);
+    const qsizetype size = m_at - start;
+    JsonTree::Node node;
+    node.type = JsonTree::Type::number;
+    if (integral) {
+        const bool negative = *start == '-';
+        // Up to 18 digits always fit; longer ones are left to Qt's conversion, which checks.
+        if (size - negative <= 18) {
+            qint64 value = 0;
+            for (const unsigned char* digit = start + negative; digit < m_at; ++digit) {
+                value = value * 10 + (*digit - '0');
+            }
+            node.flag = true;
+            node.integer = negative ? -value : value;
+            m_nodes->push_back(node);
+            return true;
+        }
+        bool ok = false;
+        const qlonglong value = QByteArray::fromRawData(text, size).toLongLong(&ok);
+        if (ok) {
+            node.flag = true;
+            node.integer = value;
+            m_nodes->push_back(node);
+            return true;
+        }
+    }
+    bool ok = false;
+    const double value = QByteArray::fromRawData(text, size).toDouble(&ok);
+    if (!ok || !std::isfinite(value)) {
+        return false;
+    }
+    // A whole number of 64 bits reads as that integer (so "-0.0" as 0, as Qt has it).
+    constexpr double bound = 9223372036854775808.0; // 2^63
+    if (value >= -bound && value < bound && std::trunc(value) == value) {
+        node.flag = true;
+        node.integer = static_cast<qint64>(value);
+    } else {
+        node.real = value;
+    }
+    m_nodes->push_back(node);
+    return true;
+}
+
 std::optional<Fault> Checker::run()
 {
     // One entry per open container: true for an object.
     QVarLengthArray<bool, 64> open;
+    // Reading into nodes: the index of each open container's node.
+    QVarLengthArray<quint32, 64> openNodes;
+    const auto close = [&] {
+        open.removeLast();
+        if (m_nodes) {
+            (*m_nodes)[openNodes.last()].extent = static_cast<quint32>(m_nodes->size());
+            openNodes.removeLast();
+        }
+    };
     // Where a value is expected: at the start, after '[' or ',' in a list, after ':' in an object.
     bool expectValue = true;
     skipSpace();
     while (true) {
         if (expectValue) {
             skipSpace();
+            if (m_nodes && !openNodes.isEmpty()) {
+                ++(*m_nodes)[openNodes.last()].count;
+            }
             if (m_at < m_end && (*m_at == '{' || *m_at == '[')) {
                 if (open.size() == maximumDepth) {
                     fail("nested too deep");
@@ -259,11 +386,18 @@ std::optional<Fault> Checker::run()
                 }
                 const bool object = *m_at == '{';
                 open.append(object);
+                if (m_nodes) {
+                    openNodes.append(static_cast<quint32>(m_nodes->size()));
+                    JsonTree::Node node;
+                    node.type = object ? JsonTree::Type::object : JsonTree::Type::list;
+                    node.count = 0;
+                    m_nodes->push_back(node);
+                }
                 ++m_at;
                 skipSpace();
                 if (m_at < m_end && *m_at == (object ? '}' : ']')) {
                     ++m_at;
-                    open.removeLast();
+                    close();
                     expectValue = false;
                     continue;
                 }
@@ -292,7 +426,7 @@ std::optional<Fault> Checker::run()
         const bool object = open.last();
         if (*m_at == (object ? '}' : ']')) {
             ++m_at;
-            open.removeLast();
+            close();
             continue;
         }
         if (*m_at != ',') {
@@ -318,3 +452,19 @@ std::optional<Fault> check(QByteArrayView text)
 }
 
 } // namespace JsonSyntax
+
+std::optional<JsonSyntax::Fault> JsonTree::read(QByteArray text)
+{
+    m_nodes.clear();
+    if (text.size() > std::numeric_limits<quint32>::max()) {
+        return JsonSyntax::Fault{0, "text too long"};
+    }
+    m_text = std::move(text);
+    // About one value per ten bytes of compact JSON; the list grows when there are more.
+    m_nodes.reserve(static_cast<std::size_t>(m_text.size() / 10 + 4));
+    std::optional<JsonSyntax::Fault> fault = JsonSyntax::Checker(m_text, &m_nodes).run();
+    if (fault) {
+        m_nodes.clear();
+    }
+    return fault;
+}

@@ -49,7 +49,7 @@ QJsonValue InputJsonCoding<TranslationMode>::encode(TranslationMode mode)
     return rawValue(mode);
 }
 
-TranslationMode InputJsonCoding<TranslationMode>::decode(const QJsonValue& json, const QString& path)
+TranslationMode InputJsonCoding<TranslationMode>::decode(const JsonValue& json, const QString& path)
 {
     const QString raw = InputJsonCoding<QString>::decode(json, path);
     if (raw == u"browser") {

@@ -36,5 +36,5 @@ template <>
 struct InputJsonCoding<TranslationMode>
 {
     static QJsonValue encode(TranslationMode mode);
-    static TranslationMode decode(const QJsonValue& json, const QString& path);
+    static TranslationMode decode(const JsonValue& json, const QString& path);
 };

@@ -1,18 +1,110 @@
 #include "core/UuidText.h"
 
-#include <QRegularExpression>
+#include <array>
+
+namespace {
+
+// Where the four dashes stand in the 36-character form.
+constexpr std::array<int, 4> dashes{8, 13, 18, 23};
+
+int hexDigit(char16_t c)
+{
+    if (c >= u'0' && c <= u'9') {
+        return c - u'0';
+    }
+    if (c >= u'a' && c <= u'f') {
+        return c - u'a' + 10;
+    }
+    if (c >= u'A' && c <= u'F') {
+        return c - u'A' + 10;
+    }
+    return -1;
+}
+
+char16_t unit(QChar c)
+{
+    return c.unicode();
+}
+
+char16_t unit(char c)
+{
+    return static_cast<uchar>(c); // a byte of 0x80 and above is no hexadecimal digit
+}
+
+template <typename Text>
+std::optional<QUuid> parseForm(const Text& text)
+{
+    if (text.size() != 36) {
+        return std::nullopt;
+    }
+    std::array<uchar, 16> bytes{};
+    qsizetype at = 0;
+    for (std::size_t byte = 0; byte < bytes.size(); ++byte) {
+        if (at == dashes[0] || at == dashes[1] || at == dashes[2] || at == dashes[3]) {
+            if (unit(text[at]) != u'-') {
+                return std::nullopt;
+            }
+            ++at;
+        }
+        const int high = hexDigit(unit(text[at]));
+        const int low = hexDigit(unit(text[at + 1]));
+        if (high < 0 || low < 0) {
+            return std::nullopt;
+        }
+        bytes[byte] = static_cast<uchar>(high * 16 + low);
+        at += 2;
+    }
+    return QUuid::fromRfc4122(QByteArrayView(bytes.data(), bytes.size()));
+}
+
+template <typename Char>
+void writeForm(const QUuid& uuid, Char* out)
+{
+    static constexpr char digits[] = "0123456789ABCDEF";
+    // The RFC 4122 byte order: the first three fields big-endian.
+    const std::array<uchar, 16> bytes{
+        static_cast<uchar>(uuid.data1 >> 24), static_cast<uchar>(uuid.data1 >> 16), static_cast<uchar>(uuid.data1 >> 8),
+        static_cast<uchar>(uuid.data1),       static_cast<uchar>(uuid.data2 >> 8),  static_cast<uchar>(uuid.data2),
+        static_cast<uchar>(uuid.data3 >> 8),  static_cast<uchar>(uuid.data3),       uuid.data4[0],
+        uuid.data4[1],                        uuid.data4[2],                        uuid.data4[3],
+        uuid.data4[4],                        uuid.data4[5],                        uuid.data4[6],
+        uuid.data4[7]};
+    int at = 0;
+    for (std::size_t byte = 0; byte < bytes.size(); ++byte) {
+        if (at == dashes[0] || at == dashes[1] || at == dashes[2] || at == dashes[3]) {
+            out[at++] = '-';
+        }
+        const uchar value = bytes[byte];
+        out[at++] = static_cast<Char>(digits[value >> 4]);
+        out[at++] = static_cast<Char>(digits[value & 0xF]);
+    }
+}
+
+} // namespace
 
 std::optional<QUuid> UuidText::parse(QStringView text)
 {
-    static const QRegularExpression canonical(
-        QStringLiteral("^[0-9A-Fa-f]{8}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{12}$"));
-    if (!canonical.match(text).hasMatch()) {
-        return std::nullopt;
-    }
-    return QUuid::fromString(text);
+    return parseForm(text);
+}
+
+std::optional<QUuid> UuidText::parse(QByteArrayView text)
+{
+    return parseForm(text);
 }
 
 QString UuidText::format(const QUuid& uuid)
 {
-    return uuid.toString(QUuid::WithoutBraces).toUpper();
+    QString text(36, Qt::Uninitialized);
+    write(uuid, reinterpret_cast<char16_t*>(text.data()));
+    return text;
+}
+
+void UuidText::write(const QUuid& uuid, char16_t* out)
+{
+    writeForm(uuid, out);
+}
+
+void UuidText::write(const QUuid& uuid, char* out)
+{
+    writeForm(uuid, out);
 }

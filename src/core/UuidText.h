@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArrayView>
 #include <QString>
 #include <QStringView>
 #include <QUuid>
@@ -16,6 +17,11 @@ public:
     UuidText() = delete;
 
     static std::optional<QUuid> parse(QStringView text);
+    // The same form in UTF-8 (or any ASCII text).
+    static std::optional<QUuid> parse(QByteArrayView text);
     // "0F8FAD5B-D9CB-469F-A165-70867728950E"
     static QString format(const QUuid& uuid);
+    // The 36 characters of format() written to `out`.
+    static void write(const QUuid& uuid, char16_t* out);
+    static void write(const QUuid& uuid, char* out);
 };

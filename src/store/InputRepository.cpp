@@ -61,13 +61,20 @@ bool isChangeOfEntry(const InputMutation& change, Collection collection, const Q
 }
 
 // A creation or edit: the body's fields with the revision the entry has locally (0 when it has
-// none), put at the end of the list in place of every entry of the same id.
+// none), put at the end of the list in place of every entry of the same id. The body is text of
+// another process too: it is read like any outside JSON.
 template <typename Entry>
-void applyEntry(QList<Entry>& entries, QJsonObject body)
+void applyEntry(QList<Entry>& entries, const QByteArray& body)
 {
+    JsonTree tree;
+    InputDecoder::read(tree, body);
     qint64 revision = 0;
-    const QJsonValue idValue = body.value(QStringLiteral("id"));
-    if (const std::optional<QUuid> id = idValue.isString() ? UuidText::parse(idValue.toString()) : std::nullopt) {
+    const JsonValue idValue = tree.root().member(QLatin1StringView("id"));
+    const std::optional<QByteArrayView> idText = idValue.plainText();
+    const std::optional<QUuid> id = idText                 ? UuidText::parse(*idText)
+                                    : idValue.isString() ? UuidText::parse(idValue.toString())
+                                                         : std::nullopt;
+    if (id) {
         for (const Entry& entry : std::as_const(entries)) {
             if (entry.id == *id) {
                 revision = entry.revision;
@@ -75,8 +82,15 @@ void applyEntry(QList<Entry>& entries, QJsonObject body)
             }
         }
     }
-    body.insert(QStringLiteral("revision"), revision);
-    Entry entry = InputCoding::makeDecoder().decodeValue<Entry>(body);
+    // The local revision as the object's last member: of a key given twice the later one counts, so
+    // it stands in place of any revision the body names. Any other value reads as an empty object.
+    QByteArray withRevision = tree.root().isObject() ? body.trimmed() : QByteArray("{}");
+    withRevision.chop(1);
+    withRevision = withRevision.trimmed();
+    withRevision += withRevision.endsWith('{') ? "\"revision\":" : ",\"revision\":";
+    withRevision += QByteArray::number(revision);
+    withRevision += '}';
+    Entry entry = InputCoding::makeDecoder().decode<Entry>(withRevision);
     removeEntries(entries, entry.id);
     entries.append(std::move(entry));
 }
@@ -188,7 +202,9 @@ T decodeData(const QByteArray& answer)
 // An answer whose data may be null (or missing).
 std::optional<InputRepository::EntryRevision> decodeEntryRevision(const QByteArray& answer)
 {
-    const InputJsonReader envelope = InputJsonReader::fromValue(InputDecoder::parse(answer), QString());
+    JsonTree tree;
+    InputDecoder::read(tree, answer);
+    const InputJsonReader envelope = InputJsonReader::fromValue(tree.root(), QString());
     return envelope.optional<InputRepository::EntryRevision>(u"data");
 }
 
@@ -562,11 +578,10 @@ void InputCacheChanges::replay(const InputMutation& change, InputCache& cache)
     case Kind::creation:
     case Kind::edit:
         if (change.body) {
-            const QJsonObject body = parseObject(*change.body);
             if (target.collection == Collection::dictionary) {
-                applyEntry(cache.dictionary, body);
+                applyEntry(cache.dictionary, *change.body);
             } else {
-                applyEntry(cache.snippets, body);
+                applyEntry(cache.snippets, *change.body);
             }
         }
         return;

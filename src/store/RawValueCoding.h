@@ -43,7 +43,7 @@ template <typename E, const auto& table>
 struct RawValueJsonCoding
 {
     static QJsonValue encode(E value) { return table.rawValue(value); }
-    static E decode(const QJsonValue& json, const QString& path)
+    static E decode(const JsonValue& json, const QString& path)
     {
         const QString raw = InputJsonCoding<QString>::decode(json, path);
         if (const std::optional<E> value = table.fromRawValue(raw)) {

@@ -29,7 +29,7 @@ struct InputJsonCoding<ReferenceDate>
         return static_cast<double>(ms) / 1000.0;
     }
 
-    static ReferenceDate decode(const QJsonValue& json, const QString& path)
+    static ReferenceDate decode(const JsonValue& json, const QString& path)
     {
         const double seconds = InputJsonCoding<double>::decode(json, path);
         // Beyond the years QDateTime can hold is no date.
