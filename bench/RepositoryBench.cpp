@@ -1,7 +1,9 @@
 // The offline cache's two hot paths: merging a pull into a cache whose outbox is full, and one local
 // edit (read the cache, change it, write both files atomically). A local edit of a 500-entry
 // dictionary should cost at most 3 ms of CPU, and at most twice what Qt's JSON parser and writer
-// alone spend on the same file; the ratio is printed after the table.
+// alone spend on the same file; the ratio is printed after the table. The edit and that floor run
+// five times each and the medians are compared: the machine may be shared, and one run of either
+// can be slowed by what else runs.
 #include "core/Clock.h"
 #include "core/InputEncoder.h"
 #include "store/InputCache.h"
@@ -17,6 +19,7 @@
 
 #include <cstdio>
 #include <map>
+#include <set>
 #include <string>
 
 namespace {
@@ -142,7 +145,7 @@ void localEdit(benchmark::State& state)
     runLocalEdit(state,
                  QFileInfo(QStringLiteral("/dev/shm")).isWritable() ? QStringLiteral("/dev/shm") : QDir::tempPath());
 }
-BENCHMARK(localEdit)->Arg(0)->Arg(100)->Arg(500)->Unit(benchmark::kMillisecond);
+BENCHMARK(localEdit)->Arg(0)->Arg(100)->Arg(500)->Repetitions(5)->Unit(benchmark::kMillisecond);
 
 // The same on the disk of the temporary directory: the CPU column then also holds the kernel's work
 // for the two flushes, which depends on the file system.
@@ -150,7 +153,7 @@ void localEditOnDisk(benchmark::State& state)
 {
     runLocalEdit(state, QDir::tempPath());
 }
-BENCHMARK(localEditOnDisk)->Arg(0)->Arg(100)->Arg(500)->Unit(benchmark::kMillisecond);
+BENCHMARK(localEditOnDisk)->Arg(0)->Arg(100)->Arg(500)->Repetitions(5)->Unit(benchmark::kMillisecond);
 
 // The floor under a local edit: Qt's parser and writer alone, on the bytes of the same "cache.json"
 // (halfway through the edits above), with no records, no checks and no files.
@@ -171,7 +174,7 @@ void bareParseAndSerialise(benchmark::State& state)
         benchmark::DoNotOptimize(document.toJson(QJsonDocument::Compact));
     }
 }
-BENCHMARK(bareParseAndSerialise)->Arg(0)->Arg(100)->Arg(500)->Unit(benchmark::kMillisecond);
+BENCHMARK(bareParseAndSerialise)->Arg(0)->Arg(100)->Arg(500)->Repetitions(5)->Unit(benchmark::kMillisecond);
 
 // The cache's text as the store writes it, straight from the records, beside the way through Qt's
 // JSON values and writer that gives the same bytes.
@@ -193,15 +196,20 @@ void writeCacheThroughQtValues(benchmark::State& state)
 }
 BENCHMARK(writeCacheThroughQtValues)->Arg(500)->Unit(benchmark::kMillisecond);
 
-// Prints the table as usual and keeps each run's CPU time per iteration for the ratios.
+// Prints the table as usual and keeps each benchmark's CPU time per iteration for the ratios: the
+// median of its repetitions, or its one run.
 class RatioReporter : public benchmark::ConsoleReporter
 {
 public:
     void ReportRuns(const std::vector<Run>& runs) override
     {
         for (const Run& run : runs) {
-            if (run.run_type == Run::RT_Iteration && run.iterations > 0) {
-                m_cpu[run.benchmark_name()] = run.GetAdjustedCPUTime();
+            const std::string name = run.run_name.function_name + "/" + run.run_name.args;
+            if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median") {
+                m_cpu[name] = run.GetAdjustedCPUTime();
+                m_median.insert(name);
+            } else if (run.run_type == Run::RT_Iteration && run.iterations > 0 && !m_median.contains(name)) {
+                m_cpu[name] = run.GetAdjustedCPUTime();
             }
         }
         ConsoleReporter::ReportRuns(runs);
@@ -224,6 +232,7 @@ public:
 
 private:
     std::map<std::string, double> m_cpu;
+    std::set<std::string> m_median;
 };
 
 } // namespace

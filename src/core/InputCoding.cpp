@@ -29,24 +29,42 @@ Trimmed trimUnderscores(QStringView text)
 
 QString InputCoding::snakeCase(QStringView codingName)
 {
+    QString result(codingName.size() * 2, Qt::Uninitialized);
+    result.truncate(snakeCase(codingName, reinterpret_cast<char16_t*>(result.data())));
+    return result;
+}
+
+qsizetype InputCoding::snakeCase(QStringView codingName, char16_t* out)
+{
     const Trimmed parts = trimUnderscores(codingName);
     const QStringView body = parts.body;
-    QString result;
-    result.reserve(codingName.size() + 8);
-    result += parts.leading;
+    char16_t* at = out;
+    for (const QChar c : parts.leading) {
+        *at++ = c.unicode();
+    }
+    // Coding names are ASCII: their letters are told and lowered without Unicode's tables.
+    const auto isUpper = [](QChar c) { return c.unicode() < 0x80 ? c >= u'A' && c <= u'Z' : c.isUpper(); };
+    const auto isLower = [](QChar c) { return c.unicode() < 0x80 ? c >= u'a' && c <= u'z' : c.isLower(); };
     for (qsizetype i = 0; i < body.size(); ++i) {
         const QChar c = body[i];
-        if (i > 0 && c.isUpper()) {
-            const bool followsUpper = body[i - 1].isUpper();
-            const bool lowerFollows = i + 1 < body.size() && body[i + 1].isLower();
+        const bool upper = isUpper(c);
+        if (i > 0 && upper) {
+            const bool followsUpper = isUpper(body[i - 1]);
+            const bool lowerFollows = i + 1 < body.size() && isLower(body[i + 1]);
             if (!followsUpper || lowerFollows) {
-                result += u'_';
+                *at++ = u'_';
             }
         }
-        result += c.toLower();
+        if (c.unicode() >= 0x80) {
+            *at++ = c.toLower().unicode();
+        } else {
+            *at++ = upper ? static_cast<char16_t>(c.unicode() + (u'a' - u'A')) : c.unicode();
+        }
     }
-    result += parts.trailing;
-    return result;
+    for (const QChar c : parts.trailing) {
+        *at++ = c.unicode();
+    }
+    return at - out;
 }
 
 QString InputCoding::camelCase(QStringView key)

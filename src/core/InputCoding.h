@@ -21,6 +21,8 @@ public:
     // upper-case letter that does not follow another one, and inside a run of upper-case letters at
     // its last letter when a lower-case letter follows. Leading and trailing underscores are kept.
     static QString snakeCase(QStringView codingName);
+    // The same written to `out`, which has room for twice the name's length; returns its length.
+    static qsizetype snakeCase(QStringView codingName, char16_t* out);
 
     // client_request_id -> clientRequestId, request_id -> requestId. A key without "_" is kept as it
     // is; otherwise the first part is lower-cased and each later part capitalised.

@@ -6,11 +6,6 @@
 
 namespace {
 
-bool isAscii(QByteArrayView text)
-{
-    return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<uchar>(c) < 0x80; });
-}
-
 char lower(char c)
 {
     return c >= 'A' && c <= 'Z' ? static_cast<char>(c + ('a' - 'A')) : c;
@@ -26,10 +21,26 @@ char upper(char c)
 bool keyMatches(const JsonValue& key, QStringView codingName)
 {
     const std::optional<QByteArrayView> plain = key.plainText();
-    if (!plain || !isAscii(*plain)) {
+    if (!plain) {
         return InputCoding::camelCase(key.toString()) == codingName;
     }
     const QByteArrayView text = *plain;
+    // Most keys are told apart by their first character, which the conversion keeps unless it is
+    // an upper-case letter.
+    if (!text.isEmpty()) {
+        const char c = text.front();
+        if (!(c >= 'A' && c <= 'Z') && static_cast<uchar>(c) < 0x80 &&
+            (codingName.isEmpty() || codingName.front() != QLatin1Char(c))) {
+            return false;
+        }
+    }
+    bool underscore = false;
+    for (const char c : text) {
+        if (static_cast<uchar>(c) >= 0x80) {
+            return InputCoding::camelCase(key.toString()) == codingName;
+        }
+        underscore = underscore || c == '_';
+    }
     qsizetype matched = 0;
     const auto next = [&](char c) {
         if (matched == codingName.size() || codingName[matched] != QLatin1Char(c)) {
@@ -38,7 +49,7 @@ bool keyMatches(const JsonValue& key, QStringView codingName)
         ++matched;
         return true;
     };
-    if (!text.contains('_')) {
+    if (!underscore) {
         return text.size() == codingName.size() && std::all_of(text.begin(), text.end(), next);
     }
     // Leading and trailing underscores stay; the first word is lower-cased and each later one

@@ -166,20 +166,27 @@ void InputJsonWriter::finish()
     values.append(out.constData() + m_start, out.size() - m_start);
     out.resize(m_start);
     // Keys in ascending order; of two members with one key the later one counts, as in QJsonObject.
-    std::stable_sort(m_members.begin(), m_members.end(),
-                     [](const Member& a, const Member& b) { return QStringView(a.key) < QStringView(b.key); });
+    // A record has a handful of members: an insertion sort, which keeps equal keys in their order.
+    for (qsizetype i = 1; i < m_members.size(); ++i) {
+        const Member member = m_members[i];
+        qsizetype j = i;
+        for (; j > 0 && keyOf(member) < keyOf(m_members[j - 1]); --j) {
+            m_members[j] = m_members[j - 1];
+        }
+        m_members[j] = member;
+    }
     out.append('{');
     bool first = true;
     for (qsizetype i = 0; i < m_members.size(); ++i) {
         const Member& member = m_members[i];
-        if (i + 1 < m_members.size() && m_members[i + 1].key == member.key) {
+        if (i + 1 < m_members.size() && keyOf(m_members[i + 1]) == keyOf(member)) {
             continue;
         }
         if (!first) {
             out.append(',');
         }
         first = false;
-        InputJsonText::appendString(out, member.key);
+        InputJsonText::appendString(out, keyOf(member));
         out.append(':');
         out.append(values.constData() + member.begin, member.end - member.begin);
     }

@@ -68,12 +68,15 @@ public:
         if (m_out) {
             const qsizetype begin = m_out->size();
             InputJsonText::append(*m_out, value);
-            Member member{{}, codingName, begin - m_start, m_out->size() - m_start};
+            Member member{codingName.utf16(), codingName.size(), -1, begin - m_start, m_out->size() - m_start};
             if (!plain) {
-                member.converted = InputCoding::snakeCase(codingName);
-                member.key = member.converted;
+                const qsizetype at = m_keys.size();
+                m_keys.resize(at + codingName.size() * 2);
+                member.pooled = at;
+                member.keySize = InputCoding::snakeCase(codingName, m_keys.data() + at);
+                m_keys.resize(at + member.keySize);
             }
-            m_members.append(std::move(member));
+            m_members.append(member);
         } else if (plain) {
             m_object.insert(codingName, InputJsonCoding<T>::encode(value));
         } else {
@@ -98,19 +101,26 @@ public:
 private:
     struct Member
     {
-        // The key when it differs from the coding name; `key` views it or the caller's coding name.
-        QString converted;
-        QStringView key;
+        // The key: the caller's coding name, or where its conversion starts in m_keys (or -1).
+        const char16_t* name;
+        qsizetype keySize;
+        qsizetype pooled;
         // The value's bytes, counted from where the object starts.
         qsizetype begin;
         qsizetype end;
     };
+    QStringView keyOf(const Member& member) const
+    {
+        return QStringView(member.pooled < 0 ? member.name : m_keys.constData() + member.pooled, member.keySize);
+    }
 
     QJsonObject m_object;
     // Text form: the text written to, and where this object starts in it.
     QByteArray* m_out = nullptr;
     qsizetype m_start = 0;
     QVarLengthArray<Member, 16> m_members;
+    // The converted keys one after the other.
+    QVarLengthArray<char16_t, 256> m_keys;
 };
 
 template <typename T>

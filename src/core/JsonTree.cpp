@@ -8,12 +8,6 @@ JsonValue JsonTree::root() const
     return m_nodes.empty() ? JsonValue() : JsonValue(this, 0);
 }
 
-quint32 JsonValue::after() const
-{
-    const JsonTree::Node& n = node();
-    return n.type == Type::list || n.type == Type::object ? n.extent : m_index + 1;
-}
-
 double JsonValue::toDouble() const
 {
     if (!isNumber()) {
@@ -102,21 +96,6 @@ QString JsonValue::toString() const
     }
     const QByteArrayView bytes(m_tree->m_text.constData() + node().offset, node().extent);
     return node().flag ? unescape(bytes) : QString::fromUtf8(bytes);
-}
-
-JsonValue::Iterator JsonValue::begin() const
-{
-    return isList() || isObject() ? Iterator(m_tree, m_index + 1) : Iterator(m_tree, 0);
-}
-
-JsonValue::Iterator JsonValue::end() const
-{
-    return isList() || isObject() ? Iterator(m_tree, node().extent) : Iterator(m_tree, 0);
-}
-
-qsizetype JsonValue::size() const
-{
-    return isList() || isObject() ? node().count : 0;
 }
 
 bool JsonValue::equals(QLatin1StringView text) const

@@ -116,10 +116,10 @@ public:
         const JsonTree* m_tree;
         quint32 m_index;
     };
-    Iterator begin() const;
-    Iterator end() const;
+    Iterator begin() const { return Iterator(m_tree, isContainer() ? m_index + 1 : 0); }
+    Iterator end() const { return Iterator(m_tree, isContainer() ? node().extent : 0); }
     // The values of a list, the members of an object; 0 for any other value.
-    qsizetype size() const;
+    qsizetype size() const { return isContainer() ? node().count : 0; }
 
     // An object's value under exactly this key, the last one of the text when it is there twice;
     // undefined when it is missing or this is no object.
@@ -136,8 +136,13 @@ private:
     JsonValue(const JsonTree* tree, quint32 index) : m_tree(tree), m_index(index) {}
 
     const JsonTree::Node& node() const { return m_tree->m_nodes[m_index]; }
+    bool isContainer() const { return isList() || isObject(); }
     // The index after this value and its contents.
-    quint32 after() const;
+    quint32 after() const
+    {
+        const JsonTree::Node& n = node();
+        return n.type == Type::list || n.type == Type::object ? n.extent : m_index + 1;
+    }
 
     const JsonTree* m_tree = nullptr;
     quint32 m_index = 0;

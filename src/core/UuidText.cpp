@@ -7,18 +7,22 @@ namespace {
 // Where the four dashes stand in the 36-character form.
 constexpr std::array<int, 4> dashes{8, 13, 18, 23};
 
+// The value of each ASCII hexadecimal digit, -1 for any other character.
+constexpr std::array<signed char, 128> hexDigits = [] {
+    std::array<signed char, 128> digits{};
+    digits.fill(-1);
+    for (int c = 0; c < 10; ++c) {
+        digits['0' + c] = static_cast<signed char>(c);
+    }
+    for (int c = 0; c < 6; ++c) {
+        digits['a' + c] = digits['A' + c] = static_cast<signed char>(10 + c);
+    }
+    return digits;
+}();
+
 int hexDigit(char16_t c)
 {
-    if (c >= u'0' && c <= u'9') {
-        return c - u'0';
-    }
-    if (c >= u'a' && c <= u'f') {
-        return c - u'a' + 10;
-    }
-    if (c >= u'A' && c <= u'F') {
-        return c - u'A' + 10;
-    }
-    return -1;
+    return c < hexDigits.size() ? hexDigits[c] : -1;
 }
 
 char16_t unit(QChar c)

@@ -288,4 +288,38 @@ TEST_F(RepositoryEditTest, ReplayingACreationWithoutAnIdFailsWithTheDecodingErro
     EXPECT_TRUE(cache.dictionary.isEmpty());
 }
 
+struct BodyCase
+{
+    const char* name;
+    const char* fields; // the body's members after its id
+};
+
+class ReplayedBodyTest : public RepositoryEditTest, public ::testing::WithParamInterface<BodyCase>
+{
+};
+
+// A replayed edit shows the entry at the revision it has in the cache, whatever revision its body
+// names and however the body is laid out.
+TEST_P(ReplayedBodyTest, TheEntryKeepsItsLocalRevision)
+{
+    const DictionaryEntry word = entry(QStringLiteral("Quibrel"), 7);
+    InputCache cache;
+    cache.dictionary = {word};
+    const QByteArray body = " {\n \"id\" : \"" + uuidText(word.id).toLatin1() + "\"" + GetParam().fields + " } \t";
+    InputCacheChanges::replay(InputMutation::entryEdit(InputRepository::Collection::dictionary, word.id, 7, body), cache);
+    ASSERT_EQ(cache.dictionary.size(), 1);
+    EXPECT_EQ(cache.dictionary[0].revision, 7);
+    EXPECT_EQ(cache.dictionary[0].term, QStringLiteral("Quibrels"));
+    EXPECT_EQ(cache.dictionary[0].spokenForms, QStringList{QStringLiteral("quibrels")});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Bodies, ReplayedBodyTest,
+    ::testing::Values(
+        BodyCase{"noRevision", R"(,"term":"Quibrels","language_tag":"en","spoken_forms":["quibrels"])"},
+        BodyCase{"revisionNamed", R"(,"revision":99,"term":"Quibrels","language_tag":"en","spoken_forms":["quibrels"])"},
+        BodyCase{"revisionLast", R"(,"term":"Quibrels","language_tag":"en","spoken_forms":["quibrels"],"revision":1)"},
+        BodyCase{"revisionEscaped", R"(,"term":"Quibrels","language_tag":"en","spoken_forms":["quibrels"],"revisio\u006e":2)"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 } // namespace
