@@ -25,5 +25,12 @@ public:
         return text;
     }
 
+    // The same appended to `out`.
+    template <typename T>
+    void encode(const T& value, QByteArray& out) const
+    {
+        InputJsonText::append(out, value);
+    }
+
     static QByteArray serialize(const QJsonValue& json);
 };

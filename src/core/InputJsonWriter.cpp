@@ -12,7 +12,6 @@
 
 namespace InputJsonText {
 
-
 // As Qt writes strings: quote and backslash escaped, the control characters by their short escape
 // or \u00xx, other text as UTF-8, and a lone surrogate as its \u escape. The bytes are written in
 // place: room for three bytes a character (UTF-8 needs no more) is made first, and an escape that

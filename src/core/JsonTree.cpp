@@ -3,6 +3,27 @@
 #include <QJsonArray>
 #include <QJsonObject>
 
+namespace {
+
+thread_local std::vector<JsonTree::Node> spareNodes;
+// A list larger than this (a text of several megabytes) is freed rather than kept.
+constexpr std::size_t keptNodes = 256 * 1024;
+
+} // namespace
+
+JsonTree::JsonTree()
+{
+    m_nodes.swap(spareNodes);
+}
+
+JsonTree::~JsonTree()
+{
+    if (m_nodes.capacity() <= keptNodes && m_nodes.capacity() > spareNodes.capacity()) {
+        m_nodes.clear();
+        m_nodes.swap(spareNodes);
+    }
+}
+
 JsonValue JsonTree::root() const
 {
     return m_nodes.empty() ? JsonValue() : JsonValue(this, 0);

@@ -52,7 +52,12 @@ public:
         };
     };
 
-    JsonTree() = default;
+    // The list of values is taken from and given back to a spare one of the thread: reading the same
+    // large file again and again (the offline cache on every edit) then takes no new memory for it.
+    JsonTree();
+    ~JsonTree();
+    JsonTree(const JsonTree&) = delete;
+    JsonTree& operator=(const JsonTree&) = delete;
 
     // Reads `text` as exactly one JSON value, white space around it allowed. Returns where and why
     // the text is no JSON when it is not (the tree is then empty). The tree keeps `text`, which is

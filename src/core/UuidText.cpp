@@ -66,13 +66,22 @@ void writeForm(const QUuid& uuid, Char* out)
 {
     static constexpr char digits[] = "0123456789ABCDEF";
     // The RFC 4122 byte order: the first three fields big-endian.
-    const std::array<uchar, 16> bytes{
-        static_cast<uchar>(uuid.data1 >> 24), static_cast<uchar>(uuid.data1 >> 16), static_cast<uchar>(uuid.data1 >> 8),
-        static_cast<uchar>(uuid.data1),       static_cast<uchar>(uuid.data2 >> 8),  static_cast<uchar>(uuid.data2),
-        static_cast<uchar>(uuid.data3 >> 8),  static_cast<uchar>(uuid.data3),       uuid.data4[0],
-        uuid.data4[1],                        uuid.data4[2],                        uuid.data4[3],
-        uuid.data4[4],                        uuid.data4[5],                        uuid.data4[6],
-        uuid.data4[7]};
+    const std::array<uchar, 16> bytes{static_cast<uchar>(uuid.data1 >> 24),
+                                      static_cast<uchar>(uuid.data1 >> 16),
+                                      static_cast<uchar>(uuid.data1 >> 8),
+                                      static_cast<uchar>(uuid.data1),
+                                      static_cast<uchar>(uuid.data2 >> 8),
+                                      static_cast<uchar>(uuid.data2),
+                                      static_cast<uchar>(uuid.data3 >> 8),
+                                      static_cast<uchar>(uuid.data3),
+                                      uuid.data4[0],
+                                      uuid.data4[1],
+                                      uuid.data4[2],
+                                      uuid.data4[3],
+                                      uuid.data4[4],
+                                      uuid.data4[5],
+                                      uuid.data4[6],
+                                      uuid.data4[7]};
     int at = 0;
     for (std::size_t byte = 0; byte < bytes.size(); ++byte) {
         if (at == dashes[0] || at == dashes[1] || at == dashes[2] || at == dashes[3]) {

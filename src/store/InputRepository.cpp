@@ -71,7 +71,7 @@ void applyEntry(QList<Entry>& entries, const QByteArray& body)
     qint64 revision = 0;
     const JsonValue idValue = tree.root().member(QLatin1StringView("id"));
     const std::optional<QByteArrayView> idText = idValue.plainText();
-    const std::optional<QUuid> id = idText                 ? UuidText::parse(*idText)
+    const std::optional<QUuid> id = idText               ? UuidText::parse(*idText)
                                     : idValue.isString() ? UuidText::parse(idValue.toString())
                                                          : std::nullopt;
     if (id) {

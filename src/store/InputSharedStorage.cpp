@@ -245,6 +245,15 @@ void InputSharedStorage::removeStaleTemporaries(const QDateTime& now) const
 
 std::optional<QByteArray> InputSharedStorage::readBytes(const QString& name) const
 {
+    QByteArray bytes;
+    if (!readBytes(name, bytes)) {
+        return std::nullopt;
+    }
+    return bytes;
+}
+
+bool InputSharedStorage::readBytes(const QString& name, QByteArray& bytes) const
+{
     // The files are shared with another process, and anyone who can write the directory can plant
     // something at a record's name. A link is never followed (its target may lie outside the store),
     // and only a regular file is read: opening a FIFO would otherwise wait for a writer for ever,
@@ -254,20 +263,20 @@ std::optional<QByteArray> InputSharedStorage::readBytes(const QString& name) con
         descriptor = ::open(nativePath(filePath(name)).constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     } while (descriptor < 0 && errno == EINTR);
     if (descriptor < 0) {
-        return std::nullopt;
+        return false;
     }
     const auto closing = qScopeGuard([descriptor] { ::close(descriptor); });
     struct stat info = {};
     if (::fstat(descriptor, &info) != 0 || !S_ISREG(info.st_mode) || info.st_size > maximumFileSize) {
-        return std::nullopt;
+        return false;
     }
     // Read up to one byte past the limit: the file may have grown since its size was taken.
-    QByteArray bytes(static_cast<qsizetype>(info.st_size) + 1, Qt::Uninitialized);
+    bytes.resize(static_cast<qsizetype>(info.st_size) + 1);
     qsizetype filled = 0;
     while (true) {
         if (filled == bytes.size()) {
             if (filled > maximumFileSize) {
-                return std::nullopt;
+                return false;
             }
             bytes.resize(std::min<qsizetype>(filled * 2 + 4096, maximumFileSize + 1));
         }
@@ -276,15 +285,15 @@ std::optional<QByteArray> InputSharedStorage::readBytes(const QString& name) con
             if (errno == EINTR) {
                 continue;
             }
-            return std::nullopt;
+            return false;
         }
         if (n == 0) {
             break;
         }
         filled += n;
     }
-    bytes.truncate(filled);
-    return bytes;
+    bytes.resize(filled);
+    return true;
 }
 
 void InputSharedStorage::writeBytes(const QByteArray& bytes, const QString& name) const
@@ -333,18 +342,36 @@ void InputSharedStorage::writeBytes(const QByteArray& bytes, const QString& name
 
 InputCache InputSharedStorage::readModifyWriteCache(const std::function<void(InputCache&)>& change) const
 {
-    std::optional<InputCache> stored = read<InputCache>(InputCache::fileName);
+    // The cache's text, read and then written, in memory kept by the thread between edits: taking
+    // and freeing as much on every edit makes the allocator hand it back to the system and fault it
+    // in again, which costs more than the reading and writing themselves. A cache of several
+    // megabytes gives its memory back.
+    thread_local QByteArray text;
+    constexpr qsizetype keptCapacity = 4 * 1024 * 1024;
+    const auto release = qScopeGuard([] {
+        if (text.capacity() > keptCapacity) {
+            text = QByteArray();
+        }
+    });
+    std::optional<InputCache> stored;
+    if (readBytes(InputCache::fileName, text)) {
+        try {
+            stored = InputCoding::makeDecoder().decode<InputCache>(text);
+        } catch (...) {
+        }
+    }
     const bool damaged = !stored && exists(filePath(InputCache::fileName));
     InputCache cache = stored ? std::move(*stored) : InputCache();
     change(cache);
     if (cache.outbox.size() > InputCache::maximumQueuedChanges) {
         throw InputFailure(QStringLiteral("INPUT_STORAGE_FULL"));
     }
-    const QByteArray encoded = InputCoding::makeEncoder().encode(cache);
-    if (damaged && encoded.size() <= maximumFileSize) {
+    text.resize(0);
+    InputCoding::makeEncoder().encode(cache, text);
+    if (damaged && text.size() <= maximumFileSize) {
         setAside(InputCache::fileName);
     }
-    writeBytes(encoded, InputCache::fileName);
+    writeBytes(text, InputCache::fileName);
     // Nothing reads the copy of the preferences, but a directory in its place would make every edit
     // fail after "cache.json" already holds it: the directory is kept aside like a damaged cache.
     if (isDirectory(nativePath(filePath(InputCache::preferencesFileName)))) {

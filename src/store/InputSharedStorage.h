@@ -134,6 +134,8 @@ private:
     void removeStaleTemporaries(const QDateTime& now) const;
     // A regular file only, never through a link; anything else reads as absent.
     std::optional<QByteArray> readBytes(const QString& name) const;
+    // The same into `bytes`, whose memory is reused; false when absent.
+    bool readBytes(const QString& name, QByteArray& bytes) const;
     // Renames the entry at `name` to "<name>.damaged-<UTC time>" so that a new file can take its place.
     void setAside(const QString& name) const;
     void writeBytes(const QByteArray& bytes, const QString& name) const;

@@ -1,8 +1,8 @@
+#include "core/JsonTree.h"
 #include "core/InputCoding.h"
 #include "core/InputDecoder.h"
 #include "core/InputEncoder.h"
 #include "core/InputJsonReader.h"
-#include "core/JsonTree.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -49,14 +49,14 @@ TEST_P(NumberTest, ReadsAsQtsParserReadsIt)
     EXPECT_EQ(value.isInteger() ? value.toInteger() : none, expected->toInteger(none));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Numbers, NumberTest,
-    ::testing::Values("0", "-0", "1.0", "-0.0", "1e2", "0.1e1", "1.5", "-2.25e-3", "9007199254740993",
-                      "123456789012345678", "-999999999999999999", "1234567890123456789", "9223372036854775807",
-                      "9223372036854775808", "-9223372036854775808", "-9223372036854775809", "99999999999999999999",
-                      "123456789012345678901234567890", "-9223372036854775807.0", "1e18", "1e19", "1e400", "-1e400",
-                      "1E-400", "2e-324", "4.9e-324", "1e-320", "0e999", "0.0e-999", "1.7976931348623157e308",
-                      "1.8e308"));
+INSTANTIATE_TEST_SUITE_P(Numbers, NumberTest,
+                         ::testing::Values("0", "-0", "1.0", "-0.0", "1e2", "0.1e1", "1.5", "-2.25e-3",
+                                           "9007199254740993", "123456789012345678", "-999999999999999999",
+                                           "1234567890123456789", "9223372036854775807", "9223372036854775808",
+                                           "-9223372036854775808", "-9223372036854775809", "99999999999999999999",
+                                           "123456789012345678901234567890", "-9223372036854775807.0", "1e18", "1e19",
+                                           "1e400", "-1e400", "1E-400", "2e-324", "4.9e-324", "1e-320", "0e999",
+                                           "0.0e-999", "1.7976931348623157e308", "1.8e308"));
 
 class StringTest : public ::testing::TestWithParam<const char*>
 {
@@ -108,12 +108,18 @@ INSTANTIATE_TEST_SUITE_P(Documents, DocumentTest,
 // Read from the text, a record meets each key in camel case, as InputCoding::camelCase gives it.
 TEST(JsonKeys, MatchTheCodingNameTheirCamelCaseIs)
 {
-    const QStringList keys{QStringLiteral("language_tag"), QStringLiteral("languageTag"),
-                           QStringLiteral("URL_VALUE"),    QStringLiteral("_leading_key"),
-                           QStringLiteral("__"),           QStringLiteral("a__b"),
-                           QStringLiteral("trailing_"),    QStringLiteral("x_Y_z"),
-                           QStringLiteral("Upper"),        QStringLiteral("_"),
-                           QString(),                      QStringLiteral("\u00dcn\u00efcode_key")};
+    const QStringList keys{QStringLiteral("language_tag"),
+                           QStringLiteral("languageTag"),
+                           QStringLiteral("URL_VALUE"),
+                           QStringLiteral("_leading_key"),
+                           QStringLiteral("__"),
+                           QStringLiteral("a__b"),
+                           QStringLiteral("trailing_"),
+                           QStringLiteral("x_Y_z"),
+                           QStringLiteral("Upper"),
+                           QStringLiteral("_"),
+                           QString(),
+                           QStringLiteral("\u00dcn\u00efcode_key")};
     for (const QString& key : keys) {
         for (const bool escaped : {false, true}) {
             // Escaped: every character as its \u escape, which reads as the same key.
@@ -156,14 +162,13 @@ TEST_P(DuplicateKeyTest, TheSameKeyCountsAsBefore)
               GetParam().saveHistory);
 }
 
-INSTANTIATE_TEST_SUITE_P(Keys, DuplicateKeyTest,
-                         ::testing::Values(DuplicateCase{"snakeLast", R"({"saveHistory":false,"save_history":true})", true},
-                                           DuplicateCase{"snakeFirst", R"({"save_history":true,"saveHistory":false})", true},
-                                           DuplicateCase{"sameKeyTwice", R"({"save_history":true,"save_history":false})",
-                                                         false},
-                                           DuplicateCase{"escapedTwin", R"({"save_history":false,"save\u005fhistory":true})",
-                                                         true}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Keys, DuplicateKeyTest,
+    ::testing::Values(DuplicateCase{"snakeLast", R"({"saveHistory":false,"save_history":true})", true},
+                      DuplicateCase{"snakeFirst", R"({"save_history":true,"saveHistory":false})", true},
+                      DuplicateCase{"sameKeyTwice", R"({"save_history":true,"save_history":false})", false},
+                      DuplicateCase{"escapedTwin", R"({"save_history":false,"save\u005fhistory":true})", true}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // A UUID or Base64 text reads the same from its own bytes as through its escapes; a byte beyond
 // ASCII is neither.

@@ -306,7 +306,8 @@ TEST_P(ReplayedBodyTest, TheEntryKeepsItsLocalRevision)
     InputCache cache;
     cache.dictionary = {word};
     const QByteArray body = " {\n \"id\" : \"" + uuidText(word.id).toLatin1() + "\"" + GetParam().fields + " } \t";
-    InputCacheChanges::replay(InputMutation::entryEdit(InputRepository::Collection::dictionary, word.id, 7, body), cache);
+    InputCacheChanges::replay(InputMutation::entryEdit(InputRepository::Collection::dictionary, word.id, 7, body),
+                              cache);
     ASSERT_EQ(cache.dictionary.size(), 1);
     EXPECT_EQ(cache.dictionary[0].revision, 7);
     EXPECT_EQ(cache.dictionary[0].term, QStringLiteral("Quibrels"));
@@ -317,9 +318,11 @@ INSTANTIATE_TEST_SUITE_P(
     Bodies, ReplayedBodyTest,
     ::testing::Values(
         BodyCase{"noRevision", R"(,"term":"Quibrels","language_tag":"en","spoken_forms":["quibrels"])"},
-        BodyCase{"revisionNamed", R"(,"revision":99,"term":"Quibrels","language_tag":"en","spoken_forms":["quibrels"])"},
+        BodyCase{"revisionNamed",
+                 R"(,"revision":99,"term":"Quibrels","language_tag":"en","spoken_forms":["quibrels"])"},
         BodyCase{"revisionLast", R"(,"term":"Quibrels","language_tag":"en","spoken_forms":["quibrels"],"revision":1)"},
-        BodyCase{"revisionEscaped", R"(,"term":"Quibrels","language_tag":"en","spoken_forms":["quibrels"],"revisio\u006e":2)"}),
+        BodyCase{"revisionEscaped",
+                 R"(,"term":"Quibrels","language_tag":"en","spoken_forms":["quibrels"],"revisio\u006e":2)"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
