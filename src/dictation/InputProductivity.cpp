@@ -92,11 +92,11 @@ std::optional<InputProductivity> InputProductivity::decode(const QByteArray& dat
                 return std::nullopt;
             }
         }
+        const InputDecoder decoder = InputCoding::makeDecoder();
         InputProductivity productivity;
-        productivity.words = InputJsonCoding<qint64>::decode(object.value(QLatin1String("words")), QString());
-        productivity.sessions = InputJsonCoding<qint64>::decode(object.value(QLatin1String("sessions")), QString());
-        productivity.secondsSaved =
-            InputJsonCoding<double>::decode(object.value(QLatin1String("secondsSaved")), QString());
+        productivity.words = decoder.decodeValue<qint64>(object.value(QLatin1String("words")));
+        productivity.sessions = decoder.decodeValue<qint64>(object.value(QLatin1String("sessions")));
+        productivity.secondsSaved = decoder.decodeValue<double>(object.value(QLatin1String("secondsSaved")));
         return productivity;
     } catch (const InputDecodingError&) {
         return std::nullopt;
