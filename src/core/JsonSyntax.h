@@ -8,7 +8,7 @@
 // outside text. Qt's parser is lenient where the grammar is not ("1.", ".5", "2.e3", unknown escapes
 // such as "\a" read as the bare letter, raw control characters inside strings), so text that is no
 // JSON would otherwise read as some value. One pass over the bytes, no allocation but for the stack
-// of open containers.
+// of open containers. JsonTree::read checks by the same grammar in the pass that reads the values.
 namespace JsonSyntax {
 
 // Deeper nesting than this is refused; it is the depth Qt's own parser stops at.
