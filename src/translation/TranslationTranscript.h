@@ -1,0 +1,68 @@
+#pragma once
+
+#include "translation/TranslationLine.h"
+
+#include <QHash>
+#include <QList>
+#include <QString>
+#include <QVarLengthArray>
+
+#include <vector>
+
+// The ordered lines of a transcript and the merging of a new result into them.
+//
+// Merging finds the first line that matches the new one (the same id; in a media session also the
+// same start and language) and updates it in place, or inserts the new line before the first line
+// that starts later. Updates in place may move a line's start, so the lines need not stay sorted;
+// the rule is still "the first such line in list order". Indexes on the id, on the start with the
+// language and on the running maximum of the starts answer both questions without walking the
+// lines, and give the same answers a walk would.
+class TranslationTranscript
+{
+public:
+    const QList<TranslationLine>& lines() const { return m_lines; }
+    void assign(QList<TranslationLine> lines);
+    void clear();
+
+    // Merges one line: a matching line takes its id, times, language and final flag, and keeps its
+    // own texts where the new ones are empty; a final line is never replaced by one that is not
+    // final. Without a match the line is inserted in start order, after lines of the same start.
+    // mediaRule also matches a line of the same start and language. True when the lines changed.
+    bool merge(const TranslationLine& line, bool mediaRule);
+
+private:
+    // A line's stable number, kept while insertions move its position.
+    using Handle = int;
+    // The lines holding one key, in list order (insertions never reorder existing lines).
+    using Holders = QVarLengthArray<Handle, 1>;
+
+    struct Moment
+    {
+        qint64 start = 0;
+        QString language;
+        friend bool operator==(const Moment&, const Moment&) = default;
+        friend size_t qHash(const Moment& moment, size_t seed = 0) noexcept
+        {
+            return qHashMulti(seed, moment.start, moment.language);
+        }
+    };
+
+    qsizetype firstMatch(const TranslationLine& line, bool mediaRule) const;
+    template <typename Key>
+    void addHolder(QHash<Key, Holders>& index, const Key& key, Handle handle);
+    template <typename Key>
+    void removeHolder(QHash<Key, Holders>& index, const Key& key, Handle handle);
+    void replaceAt(qsizetype position, TranslationLine line);
+    void insertAt(qsizetype position, const TranslationLine& line);
+    void refreshRunningMaximum(qsizetype from);
+    void rebuild();
+
+    QList<TranslationLine> m_lines;
+    // Per position: the handle of the line there, and the largest start up to and including it.
+    std::vector<Handle> m_handles;
+    std::vector<qint64> m_runningMaximum;
+    // Per handle: the line's current position.
+    std::vector<qsizetype> m_positions;
+    QHash<QString, Holders> m_byId;
+    QHash<Moment, Holders> m_byMoment;
+};
