@@ -9,6 +9,7 @@
 #include "dictation/PasteboardLease.h"
 #include "platform/linux/DesktopSessionEvents.h"
 #include "platform/linux/PortalAppearanceSource.h"
+#include "platform/linux/webroom/WebRoomBackend.h"
 #include "service/HttpTransport.h"
 #include "service/MacClientTelemetry.h"
 #include "service/MacProviderSignIn.h"
@@ -70,6 +71,9 @@ bool answersWithoutDesktop(int argc, char* argv[])
 
 int main(int argc, char* argv[])
 {
+    // The live room's page has a URL scheme of its own, which the web engine must know before the
+    // application object exists.
+    WebRoomBackend::registerUrlScheme();
     const std::unique_ptr<QCoreApplication> app = answersWithoutDesktop(argc, argv)
                                                       ? std::make_unique<QCoreApplication>(argc, argv)
                                                       : std::make_unique<QApplication>(argc, argv);

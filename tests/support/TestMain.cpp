@@ -9,6 +9,7 @@
 // it runs out is named on stderr and the process aborts, so a hang shows as the test that hung, also
 // when a whole executable runs many tests in one process. ctest's own time-out only catches what
 // hangs outside any test (start-up, exit).
+#include "support/BeforeApplication.h"
 #include "support/TestWatchdog.h"
 
 #include <QApplication>
@@ -33,6 +34,7 @@ int main(int argc, char** argv)
     auto* watchdog = new TestWatchdog(TestWatchdog::configuredLimit());
     watchdog->watchDeathTestChild(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
+    BeforeApplication::runAll();
     QApplication app(argc, argv);
 
     ::testing::TestEventListeners& listeners = ::testing::UnitTest::GetInstance()->listeners();
