@@ -331,6 +331,46 @@ TEST_F(WebRoomTest, PageGetsTheMicrophoneButNoOtherPermission)
     EXPECT_EQ(requests.at(1).at(1).value<QWebEnginePage::Feature>(), QWebEnginePage::Notifications);
 }
 
+// The vendor's SDKs as the program embeds them: they load into the page (no session: that needs the
+// service's network), and the noise suppression finds its models where it fetches them.
+TEST(WebRoomVendorSdk, LoadsIntoThePageWithItsModels)
+{
+    if (QGuiApplication::platformName() != u"xcb") {
+        GTEST_SKIP() << "the room page runs on the test session's X11 display";
+    }
+    WebRoomBackend backend;
+    const auto evaluate = [&backend](const QString& script) {
+        bool done = false;
+        QVariant result;
+        backend.page()->runJavaScript(script, [&](const QVariant& value) {
+            result = value;
+            done = true;
+        });
+        EXPECT_TRUE(QTest::qWaitFor([&done] { return done; }, 10000)) << "the page did not answer";
+        return result;
+    };
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            return evaluate(
+                       QStringLiteral("typeof AgoraRTC === 'object' && typeof AgoraRTC.createClient === 'function' "
+                                      "&& typeof AgoraRTM.RTM === 'function' "
+                                      "&& typeof AIDenoiser.AIDenoiserExtension === 'function'"))
+                .toBool();
+        },
+        30000));
+    evaluate(QStringLiteral("window.modelSize = null; fetch('sdk/assets/ai_denoiser_module_simd.wasm')"
+                            ".then((r) => r.arrayBuffer()).then((b) => window.modelSize = b.byteLength,"
+                            " (e) => window.modelSize = String(e)); true"));
+    QVariant size;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            size = evaluate(QStringLiteral("window.modelSize"));
+            return !size.isNull();
+        },
+        10000));
+    EXPECT_EQ(size.toString(), u"3035146");
+}
+
 struct PermissionCase
 {
     const char* origin;

@@ -27,6 +27,7 @@ WebRoomSchemeHandler::WebRoomSchemeHandler(const QStringList& scripts, const QSt
 {
     m_files.insert(QStringLiteral("/qwebchannel.js"), {QStringLiteral(":/qtwebchannel/qwebchannel.js"), javaScript});
     m_files.insert(QStringLiteral("/bridge.js"), {QStringLiteral(":/webroom/page/bridge.js"), javaScript});
+    m_files.insert(QStringLiteral("/page-fetch.js"), {QStringLiteral(":/webroom/page/page-fetch.js"), javaScript});
     m_files.insert(QStringLiteral("/pcm-feed-worklet.js"),
                    {QStringLiteral(":/webroom/page/pcm-feed-worklet.js"), javaScript});
     for (int i = 0; i < scripts.size(); ++i) {
@@ -36,7 +37,8 @@ WebRoomSchemeHandler::WebRoomSchemeHandler(const QStringList& scripts, const QSt
 
 QByteArray WebRoomSchemeHandler::pageHtml(int scriptCount)
 {
-    QByteArray html = QByteArrayLiteral("<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\"><title>room</title>\n");
+    QByteArray html = QByteArrayLiteral("<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\"><title>room</title>\n"
+                                        "<script src=\"page-fetch.js\"></script>\n");
     for (int i = 0; i < scriptCount; ++i) {
         html +=
             QByteArrayLiteral("<script src=\"sdk/") + QByteArray::number(i) + QByteArrayLiteral(".js\"></script>\n");
