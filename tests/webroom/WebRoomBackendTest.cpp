@@ -271,6 +271,7 @@ TEST_F(WebRoomTest, FramesPushedIntoTheCustomTrackPlayAtSixteenThousandSamplesAS
     pushing = false;
     capture.join();
     const double rate = (last - first) / seconds;
+    RecordProperty("samplesPerSecond", std::to_string(rate));
     EXPECT_NEAR(rate, 16000, 2400) << "counted " << last - first << " samples in " << seconds << " s";
     engine->destroy();
 }
@@ -369,6 +370,26 @@ TEST(WebRoomVendorSdk, LoadsIntoThePageWithItsModels)
         },
         10000));
     EXPECT_EQ(size.toString(), u"3035146");
+}
+
+// A page whose SDK did not load fails every join and login at once, rather than leaving the room to
+// wait for a join that never comes.
+TEST(WebRoomWithoutSdk, JoinAndLoginFailAtOnce)
+{
+    if (QGuiApplication::platformName() != u"xcb") {
+        GTEST_SKIP() << "the room page runs on the test session's X11 display";
+    }
+    WebRoomBackend backend(WebRoomBackend::Sdk{.scripts = {QStringLiteral(":/webroom-test/missing.js")}, .assets = {}});
+    const std::shared_ptr<RtcEngine> engine = backend.createEngine(appId);
+    QSignalSpy errors(engine.get(), &RtcEngine::errorOccurred);
+    ASSERT_EQ(engine->joinChannel(QStringLiteral("t"), QStringLiteral("c"), 1, {}), 0);
+    const std::shared_ptr<RtmClient> client = backend.createRtmClient(appId, QStringLiteral("1"));
+    std::optional<std::optional<RtmClient::ErrorInfo>> answer;
+    client->login(QStringLiteral("t"), [&](const auto& error) { answer = error; });
+
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !errors.isEmpty() && answer.has_value(); }, 30000));
+    EXPECT_EQ(errors.at(0).at(1).toInt(), 1);
+    EXPECT_TRUE(answer->has_value());
 }
 
 struct PermissionCase

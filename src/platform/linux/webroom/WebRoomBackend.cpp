@@ -13,6 +13,8 @@
 #include <QWebEngineProfile>
 #include <QWebEngineUrlScheme>
 
+#include <utility>
+
 Q_DECLARE_LOGGING_CATEGORY(lcWebRoom)
 
 namespace {
@@ -74,9 +76,16 @@ WebRoomBackend::~WebRoomBackend()
 
 void WebRoomBackend::ensurePage()
 {
-    if (m_page) {
+    if (m_page && !m_bridge->isLost()) {
         return;
     }
+    // A page that failed to load or whose process ended is replaced; the engines and clients it
+    // had were told and do nothing more.
+    delete std::exchange(m_page, nullptr);
+    delete std::exchange(m_channel, nullptr);
+    delete std::exchange(m_bridge, nullptr);
+    delete std::exchange(m_profile, nullptr);
+
     // Off the record: the page keeps no cookies, cache or storage on disk.
     m_profile = new QWebEngineProfile();
     m_profile->setHttpCacheType(QWebEngineProfile::MemoryHttpCache);

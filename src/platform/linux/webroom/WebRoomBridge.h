@@ -50,6 +50,7 @@ public:
     // it, and every request still open completes as failed.
     void pageLost();
     bool isReady() const { return m_ready; }
+    bool isLost() const { return m_lost; }
 
     Q_INVOKABLE void ready();
     Q_INVOKABLE void engineEvent(int engine, const QString& name, const QVariantList& arguments);

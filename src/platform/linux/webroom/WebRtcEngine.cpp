@@ -96,7 +96,7 @@ int WebRtcEngine::createCustomAudioTrack(int trackType, const CustomAudioTrackCo
 int WebRtcEngine::joinChannel(const QString& token, const QString& channelName, std::int64_t uid,
                               const ChannelMediaOptions& options)
 {
-    if (m_destroyed || !m_bridge) {
+    if (m_destroyed || !m_bridge || m_bridge->isLost()) {
         return -errorNotReady;
     }
     // The service's user ids are unsigned 32-bit numbers; 0 lets it choose one.

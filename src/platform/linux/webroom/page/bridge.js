@@ -307,14 +307,18 @@
             if (entry && entry.rtm) entry.rtm.logout().catch(() => {});
             break;
         case 'destroy':
+            // A client ended without a logout leaves no session behind.
             clients.delete(id);
+            if (entry && entry.rtm) entry.rtm.logout().catch(() => {});
             break;
         }
     }
 
     // Start -------------------------------------------------------------------------------------------
 
-    if (typeof AgoraRTC.setLogLevel === 'function') {
+    // Without the SDKs (they failed to load) the channel still opens: every command then fails and
+    // says so, instead of waiting for ever.
+    if (typeof AgoraRTC !== 'undefined' && typeof AgoraRTC.setLogLevel === 'function') {
         AgoraRTC.setLogLevel(3);
     }
     new QWebChannel(qt.webChannelTransport, (channel) => {
