@@ -43,6 +43,7 @@
 #include <QAudioDevice>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QGuiApplication>
 #include <QMediaDevices>
@@ -50,6 +51,7 @@
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 #include <atomic>
 #include <cerrno>
@@ -292,7 +294,8 @@ public:
     {
         keyboard.press(KeyEventSource::Key::leftControl);
         keyboard.press(KeyEventSource::Key::leftAlt);
-        if (!QTest::qWaitFor([this] { return model->phase() == DictationPhase::listening; }, 10000)) {
+        if (!waitForPhase([](DictationPhase phase) { return phase == DictationPhase::listening; },
+                          std::chrono::seconds(10))) {
             keyboard.release(KeyEventSource::Key::leftAlt);
             keyboard.release(KeyEventSource::Key::leftControl);
             return model->phase();
@@ -304,15 +307,38 @@ public:
         }
         keyboard.release(KeyEventSource::Key::leftAlt);
         keyboard.release(KeyEventSource::Key::leftControl);
-        const bool ended = QTest::qWaitFor(
-            [this] {
-                const DictationPhase phase = model->phase();
+        const bool ended = waitForPhase(
+            [](DictationPhase phase) {
                 return phase == DictationPhase::delivered || phase == DictationPhase::needsPaste ||
                        phase == DictationPhase::failed || phase == DictationPhase::idle;
             },
-            int(timeout.count()));
+            timeout);
         Q_UNUSED(ended);
         return model->phase();
+    }
+
+    // Serves events until the model's phase satisfies `reached` or the time is up. The event loop
+    // sleeps until something happens, as the program's own loop does: QTest::qWaitFor sleeps 10 ms
+    // between its looks, and every step of the dictation that needs this thread (a worker's result,
+    // the clipboard asked for by the pasting program) would wait out that sleep.
+    template <typename Reached>
+    bool waitForPhase(Reached reached, std::chrono::milliseconds timeout)
+    {
+        if (reached(model->phase())) {
+            return true;
+        }
+        QEventLoop loop;
+        QTimer deadline;
+        deadline.setSingleShot(true);
+        QObject::connect(&deadline, &QTimer::timeout, &loop, &QEventLoop::quit);
+        QObject::connect(model.get(), &AppModel::phaseChanged, &loop, [&] {
+            if (reached(model->phase())) {
+                loop.quit();
+            }
+        });
+        deadline.start(timeout);
+        loop.exec();
+        return reached(model->phase());
     }
 
     QTemporaryDir directory;
