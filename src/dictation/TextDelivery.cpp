@@ -102,6 +102,7 @@ TextDelivery::ElementRef TextDelivery::editableElement(FocusedElementReader& rea
 
 std::optional<TextDestination> TextDelivery::currentDestinationOn(FocusedElementReader& reader)
 {
+    const FocusedElementReader::Batch moment(reader);
     if (!reader.isTrusted()) {
         return std::nullopt;
     }
@@ -123,6 +124,7 @@ std::optional<TextDestination> TextDelivery::currentDestinationOn(FocusedElement
 
 bool TextDelivery::isCurrentOn(FocusedElementReader& reader, const TextDestination& destination)
 {
+    const FocusedElementReader::Batch moment(reader);
     // The same window of the same application is active...
     const auto active = reader.activeApplication();
     if (!active || active->pid != destination.application.pid || active->window != destination.application.window) {
@@ -287,6 +289,7 @@ QCoro::Task<std::optional<TextDestination>> TextDelivery::resolveDestination(std
             co_return std::nullopt;
         }
         auto attempting = onPlatform(context->runner, [reader, target] {
+            const FocusedElementReader::Batch moment(*reader);
             const auto active = reader->activeApplication();
             if (!active || active->pid != target.pid) {
                 return Attempt{std::nullopt, true};
@@ -319,6 +322,7 @@ QCoro::Task<InputFailure> TextDelivery::destinationFailure(std::optional<Applica
     auto context = m_context;
     auto reader = context->reader;
     auto reading = onPlatform(context->runner, [reader, application] {
+        const FocusedElementReader::Batch moment(*reader);
         if (!reader->isTrusted()) {
             return QStringLiteral("INPUT_ACCESSIBILITY_PERMISSION");
         }
@@ -362,10 +366,43 @@ QCoro::Task<DeliveryResult> TextDelivery::deliver(QString text, std::optional<Te
         co_return finish(DeliveryResult::targetChanged);
     }
 
-    // Wait for the user to let go of modifier keys (those of the dictation shortcut, typically).
+    // Wait for the user to let go of modifier keys (those of the dictation shortcut, typically). The
+    // check that finds none held goes on at once, in the same call on the platform thread, with the
+    // re-check of the target and the reads before the paste, so that the common case costs one call.
+    struct Before
+    {
+        bool waiting = false;
+        bool cancelled = false;
+        bool current = false;
+        bool modifiersHeld = false;
+        bool canPost = false;
+        std::optional<QString> value;
+    };
+    const TextDestination target = *destination;
+    const auto examine = [reader, paste, target, token](bool checkModifiers) {
+        Before before;
+        if (checkModifiers && paste->modifiersHeld()) {
+            before.waiting = true;
+            return before;
+        }
+        if (token.isCancelled()) {
+            before.cancelled = true;
+            return before;
+        }
+        const FocusedElementReader::Batch moment(*reader);
+        before.current = isCurrentOn(*reader, target);
+        if (before.current) {
+            before.modifiersHeld = paste->modifiersHeld();
+            before.value = reader->value(target.element);
+            before.canPost = paste->canPost();
+        }
+        return before;
+    };
+    Before before;
     for (int check = 0; check < modifierChecks; ++check) {
-        auto reading = onPlatform(context->runner, [paste] { return paste->modifiersHeld(); });
-        if (!co_await std::move(reading)) {
+        auto reading = onPlatform(context->runner, [examine] { return examine(true); });
+        before = co_await std::move(reading);
+        if (!before.waiting) {
             break;
         }
         if (token.isCancelled()) {
@@ -374,29 +411,14 @@ QCoro::Task<DeliveryResult> TextDelivery::deliver(QString text, std::optional<Te
         auto sleeping = sleepIgnoringCancel(clock, modifierSleep, token);
         co_await std::move(sleeping);
     }
-    if (token.isCancelled()) {
+    if (before.waiting) {
+        // Held through every check: the wait ends whatever the keys, and the target is checked now.
+        auto checking = onPlatform(context->runner, [examine] { return examine(false); });
+        before = co_await std::move(checking);
+    }
+    if (before.cancelled) {
         co_return finish(DeliveryResult::targetChanged);
     }
-
-    struct Before
-    {
-        bool current = false;
-        bool modifiersHeld = false;
-        bool canPost = false;
-        std::optional<QString> value;
-    };
-    const TextDestination target = *destination;
-    auto checking = onPlatform(context->runner, [reader, paste, target] {
-        Before before;
-        before.current = isCurrentOn(*reader, target);
-        if (before.current) {
-            before.modifiersHeld = paste->modifiersHeld();
-            before.value = reader->value(target.element);
-            before.canPost = paste->canPost();
-        }
-        return before;
-    });
-    const Before before = co_await std::move(checking);
     if (!before.current) {
         co_return finish(DeliveryResult::targetChanged);
     }

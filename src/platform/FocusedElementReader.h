@@ -89,6 +89,25 @@ public:
     virtual std::optional<QString> value(const ElementRef& element) = 0;
     virtual ElementRef parent(const ElementRef& element) = 0;
 
+    // Reads that together describe one moment (a check of the focused field and its selection):
+    // while a batch is open the reader may answer a question it was already asked about the same
+    // element with the first answer instead of asking the other application again. Batches nest;
+    // reads outside any batch always ask.
+    virtual void beginBatch() {}
+    virtual void endBatch() {}
+
+    class Batch
+    {
+    public:
+        explicit Batch(FocusedElementReader& reader) : m_reader(reader) { m_reader.beginBatch(); }
+        ~Batch() { m_reader.endBatch(); }
+        Batch(const Batch&) = delete;
+        Batch& operator=(const Batch&) = delete;
+
+    private:
+        FocusedElementReader& m_reader;
+    };
+
     // Asking an application to build its accessibility tree, where the platform has a request per
     // application: `unsupported` where it has none (or not for this application).
     enum class TreeRequest

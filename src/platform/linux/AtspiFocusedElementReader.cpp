@@ -4,11 +4,14 @@
 #include <QDBusMessage>
 #include <QDBusVariant>
 #include <QFile>
+#include <QHash>
 #include <QLoggingCategory>
 #include <QVariant>
 
 #include <algorithm>
+#include <map>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 // C libraries last: Xlib's macros (None, Bool, Status) break Qt's headers.
@@ -38,6 +41,11 @@ struct GRef
     GRef(const GRef&) = delete;
     GRef& operator=(const GRef&) = delete;
     GRef(GRef&& other) noexcept : object(other.object) { other.object = nullptr; }
+    GRef& operator=(GRef&& other) noexcept
+    {
+        std::swap(object, other.object);
+        return *this;
+    }
     ~GRef()
     {
         if (object) {
@@ -146,18 +154,17 @@ struct ElementText
     }
 };
 
-std::optional<ElementText> textOf(AtspiAccessible* accessible)
+std::optional<ElementText> textOf(AtspiText* text)
 {
-    GRef<AtspiText> text(atspi_accessible_get_text_iface(accessible));
     if (!text) {
         return std::nullopt;
     }
     Error error;
-    const gint count = atspi_text_get_character_count(text.get(), error.out());
+    const gint count = atspi_text_get_character_count(text, error.out());
     if (error.failed() || count < 0) {
         return std::nullopt;
     }
-    gchar* characters = atspi_text_get_text(text.get(), 0, -1, error.out());
+    gchar* characters = atspi_text_get_text(text, 0, -1, error.out());
     if (error.failed() || !characters) {
         g_free(characters);
         return std::nullopt;
@@ -167,6 +174,27 @@ std::optional<ElementText> textOf(AtspiAccessible* accessible)
     const auto codePoints = static_cast<int>(value.text.toUcs4().size());
     value.codePoints = count == codePoints || count != value.text.size();
     return value;
+}
+
+// What one batch of reads has learnt of an element; each answer is kept only when it was asked.
+struct KnownElement
+{
+    std::optional<bool> hasText;
+    std::optional<bool> hasEditableText;
+    std::optional<AtspiRole> role;
+    std::optional<GRef<AtspiStateSet>> states;
+    std::optional<std::optional<ElementText>> text;
+    std::optional<std::optional<FocusedElementReader::Selection>> selection;
+};
+
+// The identity of an element on the bus; empty when it has none.
+QByteArray busKey(AtspiAccessible* accessible)
+{
+    const AtspiObject* object = ATSPI_OBJECT(accessible);
+    if (!object->app || !object->app->bus_name || !object->path) {
+        return {};
+    }
+    return QByteArray(object->app->bus_name) + '\n' + QByteArray(object->path);
 }
 
 } // namespace
@@ -179,6 +207,152 @@ struct AtspiFocusedElementReader::Private
     Display* display = nullptr;
     bool displayTried = false;
     bool displayCapable = false;
+    // A unique bus name never passes to another connection, so the process behind it is asked once.
+    QHash<QByteArray, qint64> processOfBus;
+    // The element last found focused and its process: asked first whether it still has the focus,
+    // which spares the walk through the application's tree while the focus stays where it was.
+    qint64 focusProcess = 0;
+    GRef<AtspiAccessible> lastFocused;
+    // The open batches and what they learnt, by element.
+    int batches = 0;
+    std::map<QByteArray, KnownElement> known;
+
+    // What the open batch knows of the element; none outside a batch.
+    KnownElement* knownOf(AtspiAccessible* accessible)
+    {
+        if (batches == 0) {
+            return nullptr;
+        }
+        const QByteArray key = busKey(accessible);
+        return key.isEmpty() ? nullptr : &known[key];
+    }
+
+    GRef<AtspiStateSet> states(AtspiAccessible* accessible)
+    {
+        KnownElement* element = knownOf(accessible);
+        if (element && element->states) {
+            AtspiStateSet* set = element->states->get();
+            return GRef<AtspiStateSet>(set ? static_cast<AtspiStateSet*>(g_object_ref(set)) : nullptr);
+        }
+        GRef<AtspiStateSet> set(atspi_accessible_get_state_set(accessible));
+        if (element) {
+            element->states.emplace(set ? static_cast<AtspiStateSet*>(g_object_ref(set.get())) : nullptr);
+        }
+        return set;
+    }
+
+    // The element's text interface (the element itself) when it has one.
+    AtspiText* textInterface(AtspiAccessible* accessible)
+    {
+        KnownElement* element = knownOf(accessible);
+        if (!element || !element->hasText) {
+            GRef<AtspiText> text(atspi_accessible_get_text_iface(accessible));
+            if (!element) {
+                return text ? ATSPI_TEXT(accessible) : nullptr;
+            }
+            element->hasText = static_cast<bool>(text);
+        }
+        return *element->hasText ? ATSPI_TEXT(accessible) : nullptr;
+    }
+
+    bool hasEditableText(AtspiAccessible* accessible)
+    {
+        KnownElement* element = knownOf(accessible);
+        if (element && element->hasEditableText) {
+            return *element->hasEditableText;
+        }
+        GRef<AtspiEditableText> editable(atspi_accessible_get_editable_text_iface(accessible));
+        if (element) {
+            element->hasEditableText = static_cast<bool>(editable);
+        }
+        return static_cast<bool>(editable);
+    }
+
+    std::optional<AtspiRole> role(AtspiAccessible* accessible)
+    {
+        KnownElement* element = knownOf(accessible);
+        if (element && element->role) {
+            return element->role;
+        }
+        Error error;
+        const AtspiRole role = atspi_accessible_get_role(accessible, error.out());
+        if (error.failed()) {
+            return std::nullopt;
+        }
+        if (element) {
+            element->role = role;
+        }
+        return role;
+    }
+
+    std::optional<ElementText> elementText(AtspiAccessible* accessible)
+    {
+        KnownElement* element = knownOf(accessible);
+        if (element && element->text) {
+            return *element->text;
+        }
+        std::optional<ElementText> value = textOf(textInterface(accessible));
+        if (element) {
+            element->text = value;
+        }
+        return value;
+    }
+
+    // The selection, or the caret as an empty one, in UTF-16 units.
+    std::optional<Selection> readSelection(AtspiAccessible* accessible)
+    {
+        AtspiText* text = textInterface(accessible);
+        const std::optional<ElementText> value = elementText(accessible);
+        if (!text || !value) {
+            return std::nullopt;
+        }
+        Error error;
+        const gint selections = atspi_text_get_n_selections(text, error.out());
+        if (!error.failed() && selections > 0) {
+            AtspiRange* range = atspi_text_get_selection(text, 0, error.out());
+            if (!error.failed() && range) {
+                const int start = qMin(range->start_offset, range->end_offset);
+                const int end = qMax(range->start_offset, range->end_offset);
+                g_free(range);
+                if (start >= 0) {
+                    const int location = value->toUtf16(start);
+                    return Selection{location, value->toUtf16(end) - location};
+                }
+            } else {
+                g_free(range);
+            }
+        }
+        const gint caret = atspi_text_get_caret_offset(text, error.out());
+        if (error.failed() || caret < 0) {
+            return std::nullopt;
+        }
+        return Selection{value->toUtf16(caret), 0};
+    }
+
+    qint64 processOf(AtspiAccessible* application)
+    {
+        const AtspiObject* object = ATSPI_OBJECT(application);
+        const QByteArray bus = object->app && object->app->bus_name ? QByteArray(object->app->bus_name) : QByteArray();
+        if (!bus.isEmpty()) {
+            const auto found = processOfBus.constFind(bus);
+            if (found != processOfBus.cend()) {
+                return found.value();
+            }
+        }
+        Error error;
+        const auto pid = static_cast<qint64>(atspi_accessible_get_process_id(application, error.out()));
+        if (error.failed()) {
+            return -1;
+        }
+        if (!bus.isEmpty()) {
+            // Connections come and go with the programs: forget them all now and then.
+            if (processOfBus.size() >= 256) {
+                processOfBus.clear();
+            }
+            processOfBus.insert(bus, pid);
+        }
+        return pid;
+    }
 
     void ensureAtspi()
     {
@@ -278,11 +452,9 @@ struct AtspiFocusedElementReader::Private
                 error.clear();
                 continue;
             }
-            if (child && static_cast<qint64>(atspi_accessible_get_process_id(child.get(), error.out())) == pid &&
-                !error.failed()) {
+            if (child && processOf(child.get()) == pid) {
                 return child;
             }
-            error.clear();
         }
         return {};
     }
@@ -430,6 +602,16 @@ FocusedElementReader::ElementRef AtspiFocusedElementReader::focusedElement(const
     if (!d->atspiReady) {
         return {};
     }
+    if (d->lastFocused && d->focusProcess == application.pid) {
+        // A process keeps one focused element: while the last one found still says it is focused
+        // and showing, a walk would find it again.
+        GRef<AtspiStateSet> states = d->states(d->lastFocused.get());
+        if (states && atspi_state_set_contains(states.get(), ATSPI_STATE_FOCUSED) &&
+            atspi_state_set_contains(states.get(), ATSPI_STATE_SHOWING)) {
+            return std::make_shared<AtspiElement>(d->lastFocused.get());
+        }
+    }
+    d->lastFocused = {};
     GRef<AtspiAccessible> root = d->applicationRoot(application.pid);
     if (!root) {
         return {};
@@ -438,7 +620,10 @@ FocusedElementReader::ElementRef AtspiFocusedElementReader::focusedElement(const
     if (!focused) {
         return {};
     }
-    return std::make_shared<AtspiElement>(focused.get());
+    auto element = std::make_shared<AtspiElement>(focused.get());
+    d->focusProcess = application.pid;
+    d->lastFocused = std::move(focused);
+    return element;
 }
 
 std::optional<FocusedElementReader::ElementInfo> AtspiFocusedElementReader::info(const ElementRef& element)
@@ -448,14 +633,16 @@ std::optional<FocusedElementReader::ElementInfo> AtspiFocusedElementReader::info
         return std::nullopt;
     }
     d->ensureAtspi();
-    Error error;
-    const AtspiRole role = atspi_accessible_get_role(accessible, error.out());
-    GRef<AtspiStateSet> states(atspi_accessible_get_state_set(accessible));
-    if (error.failed() || !states) {
+    const std::optional<AtspiRole> role = d->role(accessible);
+    if (!role) {
+        return std::nullopt;
+    }
+    GRef<AtspiStateSet> states = d->states(accessible);
+    if (!states) {
         return std::nullopt;
     }
     ElementInfo info;
-    switch (role) {
+    switch (*role) {
     case ATSPI_ROLE_ENTRY:
         info.role = Role::entry;
         break;
@@ -471,7 +658,7 @@ std::optional<FocusedElementReader::ElementInfo> AtspiFocusedElementReader::info
     default:
         info.role = Role::other;
     }
-    info.secure = role == ATSPI_ROLE_PASSWORD_TEXT;
+    info.secure = *role == ATSPI_ROLE_PASSWORD_TEXT;
     info.enabled = atspi_state_set_contains(states.get(), ATSPI_STATE_ENABLED) ||
                    atspi_state_set_contains(states.get(), ATSPI_STATE_SENSITIVE);
     // Read-only wins: some toolkits (Qt) mark a read-only field editable as well.
@@ -482,10 +669,8 @@ std::optional<FocusedElementReader::ElementInfo> AtspiFocusedElementReader::info
     } else if (editable) {
         info.editable = true;
     }
-    GRef<AtspiText> text(atspi_accessible_get_text_iface(accessible));
-    if (text) {
-        GRef<AtspiEditableText> editableText(atspi_accessible_get_editable_text_iface(accessible));
-        info.textSettable = editableText && editable && !readOnly;
+    if (d->textInterface(accessible)) {
+        info.textSettable = d->hasEditableText(accessible) && editable && !readOnly;
     }
     return info;
 }
@@ -497,32 +682,15 @@ std::optional<FocusedElementReader::Selection> AtspiFocusedElementReader::select
         return std::nullopt;
     }
     d->ensureAtspi();
-    GRef<AtspiText> text(atspi_accessible_get_text_iface(accessible));
-    const std::optional<ElementText> value = textOf(accessible);
-    if (!text || !value) {
-        return std::nullopt;
+    KnownElement* known = d->knownOf(accessible);
+    if (known && known->selection) {
+        return *known->selection;
     }
-    Error error;
-    const gint selections = atspi_text_get_n_selections(text.get(), error.out());
-    if (!error.failed() && selections > 0) {
-        AtspiRange* range = atspi_text_get_selection(text.get(), 0, error.out());
-        if (!error.failed() && range) {
-            const int start = qMin(range->start_offset, range->end_offset);
-            const int end = qMax(range->start_offset, range->end_offset);
-            g_free(range);
-            if (start >= 0) {
-                const int location = value->toUtf16(start);
-                return Selection{location, value->toUtf16(end) - location};
-            }
-        } else {
-            g_free(range);
-        }
+    std::optional<Selection> range = d->readSelection(accessible);
+    if (known) {
+        known->selection = range;
     }
-    const gint caret = atspi_text_get_caret_offset(text.get(), error.out());
-    if (error.failed() || caret < 0) {
-        return std::nullopt;
-    }
-    return Selection{value->toUtf16(caret), 0};
+    return range;
 }
 
 std::optional<QString> AtspiFocusedElementReader::selectedText(const ElementRef& element)
@@ -542,7 +710,7 @@ std::optional<QString> AtspiFocusedElementReader::value(const ElementRef& elemen
         return std::nullopt;
     }
     d->ensureAtspi();
-    const std::optional<ElementText> text = textOf(accessible);
+    const std::optional<ElementText> text = d->elementText(accessible);
     if (!text) {
         return std::nullopt;
     }
@@ -562,6 +730,18 @@ FocusedElementReader::ElementRef AtspiFocusedElementReader::parent(const Element
         return {};
     }
     return std::make_shared<AtspiElement>(parent.get());
+}
+
+void AtspiFocusedElementReader::beginBatch()
+{
+    ++d->batches;
+}
+
+void AtspiFocusedElementReader::endBatch()
+{
+    if (d->batches > 0 && --d->batches == 0) {
+        d->known.clear();
+    }
 }
 
 FocusedElementReader::TreeRequest AtspiFocusedElementReader::treeRequest(const Application&)

@@ -8,10 +8,12 @@
 //
 // The active application is the process of the active window (_NET_ACTIVE_WINDOW, _NET_WM_PID); its
 // focused element is the one its accessibility tree marks focused, searched in a bounded walk
-// (showing elements only, the active window first). AT-SPI counts text offsets in code points; they
-// are turned into UTF-16 units here. Some toolkits (Qt 6.4) give UTF-16 offsets already: the
-// element's character count against its text tells which. Each call to another application waits
-// a quarter of a second at most.
+// (showing elements only, the active window first). The element found last is asked first whether
+// it still has the focus, which spares the walk while the focus stays put; inside a batch of reads
+// each question about an element goes to the application once. AT-SPI counts text offsets in code
+// points; they are turned into UTF-16 units here. Some toolkits (Qt 6.4) give UTF-16 offsets
+// already: the element's character count against its text tells which. Each call to another
+// application waits a quarter of a second at most.
 //
 // Trusted means: an X11 display with XTest and XInput 2, and the session's accessibility switch on
 // (org.a11y.Status IsEnabled on the session bus); asking for trust turns that switch on, as the
@@ -43,6 +45,8 @@ public:
     ElementRef parent(const ElementRef& element) override;
     TreeRequest treeRequest(const Application& application) override;
     void requestTree(const Application& application) override;
+    void beginBatch() override;
+    void endBatch() override;
 
     // The session's accessibility switch (org.a11y.Status IsEnabled); absent when nobody answers.
     static std::optional<bool> accessibilityEnabled();
