@@ -250,4 +250,48 @@ TEST_F(X11TextDeliveryTest, WithTheAccessibilitySwitchOffThePermissionIsMissing)
     EXPECT_EQ(AtspiFocusedElementReader::accessibilityEnabled(), true);
 }
 
+// A batch of reads describes one moment: a question asked again inside it gets the first answer,
+// and once it ends the field is asked again.
+TEST_F(X11TextDeliveryTest, ABatchOfReadsAsksOnceAndLaterReadsAskAgain)
+{
+    ASSERT_TRUE(destinationIn(QStringLiteral("plain"), QStringLiteral("before"), 6));
+    const std::shared_ptr<PlatformCallRunner> runner = PlatformCallRunner::dedicatedThread();
+    std::unique_ptr<AtspiFocusedElementReader> reader;
+    FocusedElementReader::ElementRef field;
+    std::optional<QString> first;
+    std::optional<Selection> firstCaret;
+    awaitTask(runner->run([&] {
+        reader = std::make_unique<AtspiFocusedElementReader>();
+        if (const auto application = reader->activeApplication()) {
+            field = reader->focusedElement(*application);
+        }
+        reader->beginBatch();
+        first = reader->value(field);
+        firstCaret = reader->selection(field);
+    }));
+    ASSERT_TRUE(field);
+    EXPECT_EQ(first, QStringLiteral("before"));
+    EXPECT_EQ(firstCaret, (Selection{6, 0}));
+
+    ASSERT_TRUE(fields.set(QStringLiteral("plain"), QStringLiteral("after"), 5));
+    std::optional<QString> again;
+    std::optional<Selection> caret;
+    awaitTask(runner->run([&] {
+        again = reader->value(field);
+        caret = reader->selection(field);
+        reader->endBatch();
+    }));
+    EXPECT_EQ(again, QStringLiteral("before"));
+    EXPECT_EQ(caret, (Selection{6, 0}));
+
+    std::optional<QString> later;
+    awaitTask(runner->run([&] {
+        later = reader->value(field);
+        caret = reader->selection(field);
+    }));
+    EXPECT_EQ(later, QStringLiteral("after"));
+    EXPECT_EQ(caret, (Selection{5, 0}));
+    awaitTask(runner->run([&] { reader.reset(); }));
+}
+
 } // namespace

@@ -160,10 +160,6 @@ std::optional<ElementText> textOf(AtspiText* text)
         return std::nullopt;
     }
     Error error;
-    const gint count = atspi_text_get_character_count(text, error.out());
-    if (error.failed() || count < 0) {
-        return std::nullopt;
-    }
     gchar* characters = atspi_text_get_text(text, 0, -1, error.out());
     if (error.failed() || !characters) {
         g_free(characters);
@@ -172,17 +168,80 @@ std::optional<ElementText> textOf(AtspiText* text)
     ElementText value{QString::fromUtf8(characters)};
     g_free(characters);
     const auto codePoints = static_cast<int>(value.text.toUcs4().size());
+    if (codePoints == value.text.size()) {
+        // No character outside the Basic Multilingual Plane: both units count alike.
+        return value;
+    }
+    const gint count = atspi_text_get_character_count(text, error.out());
+    if (error.failed() || count < 0) {
+        return std::nullopt;
+    }
     value.codePoints = count == codePoints || count != value.text.size();
     return value;
+}
+
+// An element's states at one moment. libatspi's state set asks the application again at every
+// question put to it while states are not cached (they are not here), so the set is read once and
+// its bits are kept.
+class States
+{
+public:
+    static std::optional<States> of(AtspiAccessible* accessible)
+    {
+        GRef<AtspiStateSet> set(atspi_accessible_get_state_set(accessible));
+        if (!set) {
+            return std::nullopt;
+        }
+        return States(set.get()->states);
+    }
+    bool has(AtspiStateType state) const { return (m_bits & (gint64(1) << state)) != 0; }
+
+private:
+    explicit States(gint64 bits) : m_bits(bits) {}
+    gint64 m_bits = 0;
+};
+
+// The text interfaces an element implements. They are fixed for the element's life, so they are
+// asked once and kept on the object (libatspi 2.46 asks the application again at every query of
+// an interface whatever its cache mask, unless it follows events).
+struct TextInterfaces
+{
+    bool text = false;
+    bool editableText = false;
+};
+
+TextInterfaces textInterfacesOf(AtspiAccessible* accessible)
+{
+    static const GQuark quark = g_quark_from_static_string("quibrel-text-interfaces");
+    constexpr guint known = 1;
+    constexpr guint text = 2;
+    constexpr guint editableText = 4;
+    guint flags = GPOINTER_TO_UINT(g_object_get_qdata(G_OBJECT(accessible), quark));
+    if (!(flags & known)) {
+        flags = known;
+        GRef<AtspiText> textInterface(atspi_accessible_get_text_iface(accessible));
+        if (textInterface) {
+            flags |= text;
+            GRef<AtspiEditableText> editable(atspi_accessible_get_editable_text_iface(accessible));
+            flags |= editable ? editableText : 0;
+        }
+        g_object_set_qdata(G_OBJECT(accessible), quark, GUINT_TO_POINTER(flags));
+    }
+    return TextInterfaces{(flags & text) != 0, (flags & editableText) != 0};
+}
+
+// The element as its text interface, when it has one (libatspi's objects implement every
+// interface; the application says which of them it answers).
+AtspiText* textInterfaceOf(AtspiAccessible* accessible)
+{
+    return textInterfacesOf(accessible).text ? ATSPI_TEXT(accessible) : nullptr;
 }
 
 // What one batch of reads has learnt of an element; each answer is kept only when it was asked.
 struct KnownElement
 {
-    std::optional<bool> hasText;
-    std::optional<bool> hasEditableText;
     std::optional<AtspiRole> role;
-    std::optional<GRef<AtspiStateSet>> states;
+    std::optional<std::optional<States>> states;
     std::optional<std::optional<ElementText>> text;
     std::optional<std::optional<FocusedElementReader::Selection>> selection;
 };
@@ -227,45 +286,17 @@ struct AtspiFocusedElementReader::Private
         return key.isEmpty() ? nullptr : &known[key];
     }
 
-    GRef<AtspiStateSet> states(AtspiAccessible* accessible)
+    std::optional<States> states(AtspiAccessible* accessible)
     {
         KnownElement* element = knownOf(accessible);
         if (element && element->states) {
-            AtspiStateSet* set = element->states->get();
-            return GRef<AtspiStateSet>(set ? static_cast<AtspiStateSet*>(g_object_ref(set)) : nullptr);
+            return *element->states;
         }
-        GRef<AtspiStateSet> set(atspi_accessible_get_state_set(accessible));
+        const std::optional<States> now = States::of(accessible);
         if (element) {
-            element->states.emplace(set ? static_cast<AtspiStateSet*>(g_object_ref(set.get())) : nullptr);
+            element->states = now;
         }
-        return set;
-    }
-
-    // The element's text interface (the element itself) when it has one.
-    AtspiText* textInterface(AtspiAccessible* accessible)
-    {
-        KnownElement* element = knownOf(accessible);
-        if (!element || !element->hasText) {
-            GRef<AtspiText> text(atspi_accessible_get_text_iface(accessible));
-            if (!element) {
-                return text ? ATSPI_TEXT(accessible) : nullptr;
-            }
-            element->hasText = static_cast<bool>(text);
-        }
-        return *element->hasText ? ATSPI_TEXT(accessible) : nullptr;
-    }
-
-    bool hasEditableText(AtspiAccessible* accessible)
-    {
-        KnownElement* element = knownOf(accessible);
-        if (element && element->hasEditableText) {
-            return *element->hasEditableText;
-        }
-        GRef<AtspiEditableText> editable(atspi_accessible_get_editable_text_iface(accessible));
-        if (element) {
-            element->hasEditableText = static_cast<bool>(editable);
-        }
-        return static_cast<bool>(editable);
+        return now;
     }
 
     std::optional<AtspiRole> role(AtspiAccessible* accessible)
@@ -291,7 +322,7 @@ struct AtspiFocusedElementReader::Private
         if (element && element->text) {
             return *element->text;
         }
-        std::optional<ElementText> value = textOf(textInterface(accessible));
+        std::optional<ElementText> value = textOf(textInterfaceOf(accessible));
         if (element) {
             element->text = value;
         }
@@ -301,7 +332,7 @@ struct AtspiFocusedElementReader::Private
     // The selection, or the caret as an empty one, in UTF-16 units.
     std::optional<Selection> readSelection(AtspiAccessible* accessible)
     {
-        AtspiText* text = textInterface(accessible);
+        AtspiText* text = textInterfaceOf(accessible);
         const std::optional<ElementText> value = elementText(accessible);
         if (!text || !value) {
             return std::nullopt;
@@ -474,8 +505,8 @@ struct AtspiFocusedElementReader::Private
                 error.clear();
                 continue;
             }
-            GRef<AtspiStateSet> states(atspi_accessible_get_state_set(window.get()));
-            const bool isActive = states && atspi_state_set_contains(states.get(), ATSPI_STATE_ACTIVE);
+            const std::optional<States> states = States::of(window.get());
+            const bool isActive = states && states->has(ATSPI_STATE_ACTIVE);
             (isActive ? active : others).push_back(std::move(window));
         }
         // Pushed in reverse, so that the active windows are examined first.
@@ -488,15 +519,15 @@ struct AtspiFocusedElementReader::Private
         while (!stack.empty() && budget-- > 0) {
             auto [node, depth] = std::move(stack.back());
             stack.pop_back();
-            GRef<AtspiStateSet> states(atspi_accessible_get_state_set(node.get()));
+            const std::optional<States> states = States::of(node.get());
             if (!states) {
                 continue;
             }
-            if (atspi_state_set_contains(states.get(), ATSPI_STATE_FOCUSED)) {
+            if (states->has(ATSPI_STATE_FOCUSED)) {
                 return std::move(node);
             }
-            if (depth >= searchDepth || !atspi_state_set_contains(states.get(), ATSPI_STATE_SHOWING) ||
-                atspi_state_set_contains(states.get(), ATSPI_STATE_MANAGES_DESCENDANTS)) {
+            if (depth >= searchDepth || !states->has(ATSPI_STATE_SHOWING) ||
+                states->has(ATSPI_STATE_MANAGES_DESCENDANTS)) {
                 continue;
             }
             const gint count = atspi_accessible_get_child_count(node.get(), error.out());
@@ -605,9 +636,8 @@ FocusedElementReader::ElementRef AtspiFocusedElementReader::focusedElement(const
     if (d->lastFocused && d->focusProcess == application.pid) {
         // A process keeps one focused element: while the last one found still says it is focused
         // and showing, a walk would find it again.
-        GRef<AtspiStateSet> states = d->states(d->lastFocused.get());
-        if (states && atspi_state_set_contains(states.get(), ATSPI_STATE_FOCUSED) &&
-            atspi_state_set_contains(states.get(), ATSPI_STATE_SHOWING)) {
+        const std::optional<States> states = d->states(d->lastFocused.get());
+        if (states && states->has(ATSPI_STATE_FOCUSED) && states->has(ATSPI_STATE_SHOWING)) {
             return std::make_shared<AtspiElement>(d->lastFocused.get());
         }
     }
@@ -637,7 +667,7 @@ std::optional<FocusedElementReader::ElementInfo> AtspiFocusedElementReader::info
     if (!role) {
         return std::nullopt;
     }
-    GRef<AtspiStateSet> states = d->states(accessible);
+    const std::optional<States> states = d->states(accessible);
     if (!states) {
         return std::nullopt;
     }
@@ -659,18 +689,18 @@ std::optional<FocusedElementReader::ElementInfo> AtspiFocusedElementReader::info
         info.role = Role::other;
     }
     info.secure = *role == ATSPI_ROLE_PASSWORD_TEXT;
-    info.enabled = atspi_state_set_contains(states.get(), ATSPI_STATE_ENABLED) ||
-                   atspi_state_set_contains(states.get(), ATSPI_STATE_SENSITIVE);
+    info.enabled = states->has(ATSPI_STATE_ENABLED) || states->has(ATSPI_STATE_SENSITIVE);
     // Read-only wins: some toolkits (Qt) mark a read-only field editable as well.
-    const bool readOnly = atspi_state_set_contains(states.get(), ATSPI_STATE_READ_ONLY);
-    const bool editable = atspi_state_set_contains(states.get(), ATSPI_STATE_EDITABLE);
+    const bool readOnly = states->has(ATSPI_STATE_READ_ONLY);
+    const bool editable = states->has(ATSPI_STATE_EDITABLE);
     if (readOnly) {
         info.editable = false;
     } else if (editable) {
         info.editable = true;
     }
-    if (d->textInterface(accessible)) {
-        info.textSettable = d->hasEditableText(accessible) && editable && !readOnly;
+    const TextInterfaces interfaces = textInterfacesOf(accessible);
+    if (interfaces.text) {
+        info.textSettable = interfaces.editableText && editable && !readOnly;
     }
     return info;
 }
