@@ -59,5 +59,13 @@
         <source>Unable to initialize audio encoding. Try again.</source>
         <translation>Unable to initialize audio encoding. Try again.</translation>
     </message>
+    <message>
+        <source>Unable to read saved translations. Your existing file has been kept.</source>
+        <translation>Unable to read saved translations. Your existing file has been kept.</translation>
+    </message>
+    <message>
+        <source>Unable to save this translation. You can still export it.</source>
+        <translation>Unable to save this translation. You can still export it.</translation>
+    </message>
 </context>
 </TS>

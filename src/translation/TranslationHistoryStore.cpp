@@ -1,0 +1,175 @@
+#include "translation/TranslationHistoryStore.h"
+
+#include "core/Background.h"
+#include "core/FileSystemError.h"
+#include "translation/TranslationHistory.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QHash>
+#include <QThreadPool>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+// The revision last written to each file, by local path. Only the store's thread touches it, one call
+// at a time; the pool's queue orders those calls.
+struct TranslationHistoryStore::Revisions
+{
+    QHash<QString, qint64> written;
+};
+
+namespace {
+
+QByteArray nativePath(const QString& path)
+{
+    return QFile::encodeName(path);
+}
+
+QString localPath(const QUrl& url)
+{
+    if (!url.isLocalFile()) {
+        throw FileSystemError(QStringLiteral("use history file"), url.toString(), EINVAL);
+    }
+    return url.toLocalFile();
+}
+
+bool isDirectory(const QByteArray& path)
+{
+    struct stat info = {};
+    return ::stat(path.constData(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+// Makes the folder and every missing parent owner-only (0700); folders that exist stay as they are.
+void makeFolders(const QString& path)
+{
+    const QByteArray native = nativePath(path);
+    if (isDirectory(native)) {
+        return;
+    }
+    for (qsizetype end = 1; end <= native.size(); ++end) {
+        if (end < native.size() && native[end] != '/') {
+            continue;
+        }
+        const QByteArray prefix = native.left(end);
+        if (::mkdir(prefix.constData(), 0700) == 0) {
+            continue;
+        }
+        const int error = errno;
+        if (error == EEXIST && isDirectory(prefix)) {
+            continue;
+        }
+        throw FileSystemError(QStringLiteral("create folder"), QFile::decodeName(prefix),
+                              error == EEXIST ? ENOTDIR : error);
+    }
+}
+
+// Writes the bytes to a temporary file beside the target and renames it over the target. The
+// temporary is created owner-only and set to exactly 0600 before the first byte goes in (a narrower
+// umask would leave it unwritable for the owner's later runs); changing the mode after writing would
+// leave the text readable by others in between.
+void writeAtomically(const QByteArray& bytes, const QString& target)
+{
+    const QFileInfo info(target);
+    QByteArray temporary =
+        nativePath(info.absolutePath() + QStringLiteral("/.") + info.fileName() + QStringLiteral(".XXXXXX"));
+    const int descriptor = ::mkostemp(temporary.data(), O_CLOEXEC);
+    if (descriptor < 0) {
+        throw FileSystemError::fromErrno(QStringLiteral("create temporary file for"), target);
+    }
+    const auto fail = [&](const char* operation, int error) {
+        ::close(descriptor);
+        ::unlink(temporary.constData());
+        throw FileSystemError(QString::fromLatin1(operation), target, error);
+    };
+    if (::fchmod(descriptor, 0600) != 0) {
+        fail("set permissions of", errno);
+    }
+    qsizetype written = 0;
+    while (written < bytes.size()) {
+        const ssize_t n = ::write(descriptor, bytes.constData() + written, static_cast<size_t>(bytes.size() - written));
+        if (n < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            fail("write", errno);
+        }
+        written += n;
+    }
+    if (::fsync(descriptor) != 0) {
+        fail("flush", errno);
+    }
+    if (::close(descriptor) != 0) {
+        const int error = errno;
+        ::unlink(temporary.constData());
+        throw FileSystemError(QStringLiteral("close"), target, error);
+    }
+    if (::rename(temporary.constData(), nativePath(target).constData()) != 0) {
+        const int error = errno;
+        ::unlink(temporary.constData());
+        throw FileSystemError(QStringLiteral("replace"), target, error);
+    }
+}
+
+TranslationHistoryStore::Contents readFile(const QString& path)
+{
+    if (!QFileInfo::exists(path)) {
+        return {};
+    }
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        return {.records = {}, .unreadable = true};
+    }
+    const QByteArray text = file.readAll();
+    if (file.error() != QFileDevice::NoError) {
+        return {.records = {}, .unreadable = true};
+    }
+    try {
+        return {.records = TranslationHistory::decode(text), .unreadable = false};
+    } catch (const InputDecodingError&) {
+        return {.records = {}, .unreadable = true};
+    }
+}
+
+} // namespace
+
+TranslationHistoryStore::TranslationHistoryStore()
+    : m_worker(std::make_unique<QThreadPool>()), m_revisions(std::make_shared<Revisions>())
+{
+    m_worker->setMaxThreadCount(1);
+}
+
+TranslationHistoryStore::~TranslationHistoryStore()
+{
+    m_worker->waitForDone();
+}
+
+// Both calls hand their work to the thread before their first suspension, so the work runs in the
+// order of the calls; nothing of the store is touched after that.
+QCoro::Task<TranslationHistoryStore::Contents> TranslationHistoryStore::read(QUrl url)
+{
+    QThreadPool* const worker = m_worker.get();
+    const QString path = localPath(url);
+    auto work = [path] { return readFile(path); };
+    auto reading = Background::run(worker, std::move(work));
+    co_return co_await std::move(reading);
+}
+
+QCoro::Task<void> TranslationHistoryStore::save(QList<TranslationRecord> records, QUrl url, qint64 revision)
+{
+    QThreadPool* const worker = m_worker.get();
+    const QString path = localPath(url);
+    auto work = [revisions = m_revisions, records = std::move(records), path, revision] {
+        // A newer snapshot is on disk already.
+        if (revision <= revisions->written.value(path, -1)) {
+            return;
+        }
+        makeFolders(QFileInfo(path).absolutePath());
+        writeAtomically(TranslationHistory::encode(records), path);
+        revisions->written.insert(path, revision);
+    };
+    auto saving = Background::run(worker, std::move(work));
+    co_await std::move(saving);
+}
