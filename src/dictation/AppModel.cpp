@@ -153,7 +153,7 @@ AppModel::AppModel(Services services, QObject* parent) : QObject(parent), m_serv
 
     const QPointer<AppModel> self(this);
     m_services.translations->canStart = [self] { return self && self->translationMayStart(); };
-    connect(m_services.translations.get(), &TranslationModel::changed, this, [this] {
+    connect(m_services.translations.get(), &TranslationModel::stateChanged, this, [this] {
         emit translationsChanged();
         // After the translation model has stored its new state: the bar hides while live
         // translation runs.
@@ -658,7 +658,7 @@ void AppModel::recordProductivity(const QUuid& jobId, const QString& text, bool 
 QCoro::Task<void> AppModel::openUserStore(QUuid user)
 {
     const QPointer<AppModel> self(this);
-    m_services.translations->configure(user, false);
+    m_services.translations->configure(user);
 
     const std::optional<QString> root = m_services.storeRoot;
     const std::shared_ptr<Clock> clock = m_services.clock;
@@ -792,7 +792,7 @@ void AppModel::resetAccount()
     setProductivity(InputProductivity{});
     setCache(InputCache{});
     clearLastResult();
-    m_services.translations->configure(std::nullopt, false);
+    m_services.translations->configure(std::nullopt);
     setPage(Page::account);
     m_services.settings->remove(accountLabelKey.toString());
     m_services.settings->remove(accountIsGuestKey.toString());

@@ -7,6 +7,7 @@
 #include "dictation/PasteboardLease.h"
 #include "dictation/TextDelivery.h"
 #include "platform/linux/AtspiFocusedElementReader.h"
+#include "platform/linux/LibVlcMediaEngine.h"
 #include "platform/linux/QtClipboard.h"
 #include "platform/linux/QtMicrophone.h"
 #include "platform/linux/SecretServiceKeychain.h"
@@ -20,6 +21,8 @@
 #include "service/MacIdentity.h"
 #include "service/MacProviderSignIn.h"
 #include "store/InputCredentialStore.h"
+#include "translation/LocalMediaPlayer.h"
+#include "translation/PlaybackAudioConverter.h"
 #include "translation/TranslationModel.h"
 #include "updates/AppUpdates.h"
 #include "updates/AppcastUpdater.h"
@@ -67,17 +70,27 @@ AppModel::Services ApplicationServices::make(const ServiceContext& context, std:
     });
     Q_UNUSED(purging);
 
+    const auto clientTelemetry = std::make_shared<MacClientTelemetry>(std::move(telemetry));
+
+    // The live and media session flows, the stored translation preferences and the saved history
+    // join the model as they come; until then a session that needs one fails as unreachable.
+    TranslationModel::Services translations;
+    translations.clock = clock;
+    translations.telemetry = clientTelemetry;
+    translations.player =
+        std::make_shared<LocalMediaPlayer>(LibVlcMediaEngine::factory(), clock, &PlaybackAudioConverter::prepare);
+
     return AppModel::Services{
         .settings = settings,
         .clock = clock,
-        .translations = std::make_shared<TranslationModel>(),
+        .translations = std::make_shared<TranslationModel>(std::move(translations)),
         .updates = std::make_shared<AppUpdates>(std::move(updates)),
         .recorder = std::make_shared<MacAudioRecorder>(clock, std::make_unique<QtMicrophone>(clock)),
         .shortcut = std::make_shared<GlobalShortcut>(std::make_shared<X11KeyEventSource>(), clock),
         .delivery = std::make_shared<TextDelivery>(std::make_shared<AtspiFocusedElementReader>(),
                                                    std::make_shared<XTestSyntheticPaste>(), lease, clock),
         .providerLogin = std::make_shared<MacProviderSignIn>(std::move(signIn)),
-        .telemetry = std::make_shared<MacClientTelemetry>(std::move(telemetry)),
+        .telemetry = clientTelemetry,
         .identity = std::make_shared<MacIdentity>(context, credentialStore, settings),
         .credentialStore = credentialStore,
         .loginItem = std::make_shared<XdgAutostartLoginItem>(

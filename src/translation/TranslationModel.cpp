@@ -1,69 +1,891 @@
 #include "translation/TranslationModel.h"
 
-TranslationModel::TranslationModel(QObject* parent) : QObject(parent) {}
+#include "core/InputFailure.h"
+#include "core/TranslationServiceError.h"
+#include "core/TranslationTexts.h"
+#include "service/MacClientTelemetry.h"
+#include "translation/LiveTranslationRoom.h"
+#include "translation/LocalMediaPlayer.h"
+#include "translation/MediaTranslationStream.h"
+#include "translation/RealtimeResultMessage.h"
+#include "translation/TranslationHistoryAccess.h"
+#include "translation/TranslationPreferenceStore.h"
 
-TranslationModel::~TranslationModel() = default;
+#include <QLatin1StringView>
+
+#include <algorithm>
+#include <cmath>
+#include <utility>
+
+namespace {
+
+double seconds(Clock::Duration duration)
+{
+    return std::chrono::duration<double>(duration).count();
+}
+
+// The text the translation screen shows for an error that ended a session.
+QString describe(const std::exception_ptr& error)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const TranslationServiceError& failure) {
+        return failure.message;
+    } catch (const InputFailure& failure) {
+        return failure.userMessage();
+    } catch (const std::exception& other) {
+        return QString::fromUtf8(other.what());
+    } catch (...) {
+        return TranslationServiceError::network().message;
+    }
+}
+
+// Runs `body` on a later turn of the event loop while the model is still there.
+template <typename Body>
+void later(TranslationModel* model, Body body)
+{
+    QMetaObject::invokeMethod(
+        model,
+        [body = std::move(body)] {
+            auto task = body();
+            Q_UNUSED(task);
+        },
+        Qt::QueuedConnection);
+}
+
+} // namespace
+
+void TranslationModel::TaskSlot::finish()
+{
+    done = true;
+    const auto resumed = std::exchange(waiters, {});
+    for (auto waiter : resumed) {
+        waiter.resume();
+    }
+}
+
+TranslationModel::TranslationModel(Services services, QObject* parent)
+    : QObject(parent), m_services(std::move(services))
+{
+    if (!m_services.clock) {
+        m_services.clock = Clock::system();
+    }
+    wirePlayer();
+}
+
+TranslationModel::~TranslationModel()
+{
+    cancel(m_operation);
+    cancel(m_saveTask);
+    cancel(m_mediaEnding);
+    if (m_services.player) {
+        m_services.player->onPosition = nullptr;
+        m_services.player->onEnded = nullptr;
+        m_services.player->onFailure = nullptr;
+    }
+}
+
+QString TranslationModel::statusText(State state)
+{
+    switch (state) {
+    case State::idle:
+    case State::paused:
+        return TranslationTexts::localized(QT_TRANSLATE_NOOP("Translation", "Ready"));
+    case State::preparing:
+        return TranslationTexts::localized(QT_TRANSLATE_NOOP("Translation", "Connecting…"));
+    case State::running:
+        return TranslationTexts::localized(QT_TRANSLATE_NOOP("Translation", "Translating"));
+    case State::stopping:
+        return TranslationTexts::localized(QT_TRANSLATE_NOOP("Translation", "Finishing…"));
+    case State::failed:
+        return TranslationTexts::localized(QT_TRANSLATE_NOOP("Translation", "Interrupted"));
+    }
+    return {};
+}
+
+// Published fields.
+
+template <typename T>
+bool TranslationModel::assign(T& field, T value, void (TranslationModel::*changed)())
+{
+    if (field == value) {
+        return false;
+    }
+    field = std::move(value);
+    emit(this->*changed)();
+    return true;
+}
+
+void TranslationModel::setMode(TranslationMode mode)
+{
+    assign(m_mode, mode, &TranslationModel::modeChanged);
+}
+
+void TranslationModel::setWorkspacePresented(bool presented)
+{
+    assign(m_workspacePresented, presented, &TranslationModel::workspacePresentedChanged);
+}
+
+void TranslationModel::setMediaSetupPresented(bool presented)
+{
+    assign(m_mediaSetupPresented, presented, &TranslationModel::mediaSetupPresentedChanged);
+}
+
+void TranslationModel::setViewedRecord(std::optional<TranslationRecord> record)
+{
+    assign(m_viewedRecord, std::move(record), &TranslationModel::viewedRecordChanged);
+}
+
+void TranslationModel::setSource(const QString& source)
+{
+    assign(m_source, source, &TranslationModel::sourceChanged);
+    savePreferences();
+}
+
+void TranslationModel::setTarget(const QString& target)
+{
+    assign(m_target, target, &TranslationModel::targetChanged);
+    savePreferences();
+}
+
+void TranslationModel::setSpeak(bool speak)
+{
+    assign(m_speak, speak, &TranslationModel::speakChanged);
+    savePreferences();
+}
+
+void TranslationModel::setStrongNoiseReduction(bool strong)
+{
+    assign(m_strongNoiseReduction, strong, &TranslationModel::strongNoiseReductionChanged);
+    savePreferences();
+}
+
+void TranslationModel::setSpeechSpeed(double speed)
+{
+    assign(m_speechSpeed, speed, &TranslationModel::speechSpeedChanged);
+    savePreferences();
+}
+
+void TranslationModel::setDisplayPreferences(TranslationDisplayPreferences preferences)
+{
+    assign(m_displayPreferences, std::move(preferences), &TranslationModel::displayPreferencesChanged);
+}
+
+void TranslationModel::setOverlayVisible(bool visible)
+{
+    assign(m_overlayVisible, visible, &TranslationModel::overlayVisibleChanged);
+}
+
+void TranslationModel::setFullScreenPresented(bool presented)
+{
+    assign(m_fullScreenPresented, presented, &TranslationModel::fullScreenPresentedChanged);
+}
+
+void TranslationModel::setState(State state)
+{
+    assign(m_state, state, &TranslationModel::stateChanged);
+}
+
+void TranslationModel::setLines(QList<TranslationLine> lines)
+{
+    if (m_transcript.lines() == lines) {
+        return;
+    }
+    m_transcript.assign(std::move(lines));
+    emit linesChanged();
+}
+
+void TranslationModel::setRecords(QList<TranslationRecord> records)
+{
+    assign(m_records, std::move(records), &TranslationModel::recordsChanged);
+}
+
+void TranslationModel::setMessage(std::optional<QString> message)
+{
+    assign(m_message, std::move(message), &TranslationModel::messageChanged);
+}
+
+void TranslationModel::setFileURL(std::optional<QUrl> url)
+{
+    assign(m_fileURL, std::move(url), &TranslationModel::fileURLChanged);
+}
+
+void TranslationModel::setPosition(double seconds)
+{
+    assign(m_position, seconds, &TranslationModel::positionChanged);
+}
+
+void TranslationModel::setDuration(double seconds)
+{
+    assign(m_duration, seconds, &TranslationModel::durationChanged);
+}
+
+void TranslationModel::setMediaAspectRatio(double ratio)
+{
+    assign(m_mediaAspectRatio, ratio, &TranslationModel::mediaAspectRatioChanged);
+}
+
+void TranslationModel::setMediaHasVideo(bool hasVideo)
+{
+    if (assign(m_mediaHasVideo, hasVideo, &TranslationModel::mediaHasVideoChanged) && overlayChanged) {
+        overlayChanged();
+    }
+}
+
+void TranslationModel::setAudioTracks(QList<MediaAudioTrack> tracks)
+{
+    assign(m_audioTracks, std::move(tracks), &TranslationModel::audioTracksChanged);
+}
+
+void TranslationModel::setSelectedAudioTrack(std::optional<int> track)
+{
+    assign(m_selectedAudioTrack, track, &TranslationModel::selectedAudioTrackChanged);
+}
+
+void TranslationModel::setBuffered(double seconds)
+{
+    assign(m_buffered, seconds, &TranslationModel::bufferedChanged);
+}
+
+// Plain fields.
+
+double TranslationModel::sessionTime() const
+{
+    return m_elapsed + (m_startedAt ? seconds(m_services.clock->continuous() - *m_startedAt) : 0.0);
+}
+
+CancellationToken TranslationModel::beginMediaEnding()
+{
+    cancel(m_mediaEnding);
+    m_mediaEnding = std::make_shared<TaskSlot>();
+    return m_mediaEnding->cancel.token();
+}
+
+void TranslationModel::cancel(std::shared_ptr<TaskSlot>& slot)
+{
+    if (slot) {
+        slot->cancel.cancel();
+        slot.reset();
+    }
+}
+
+void TranslationModel::wirePlayer()
+{
+    LocalMediaPlayer* player = m_services.player.get();
+    if (player == nullptr) {
+        return;
+    }
+    const QPointer<TranslationModel> self(this);
+    // Positions of a preparation or of a seek in progress are not the playback's.
+    player->onPosition = [self](double seconds) {
+        if (self && self->m_state != State::preparing && !self->m_seeking) {
+            self->setPosition(seconds);
+        }
+    };
+    player->onEnded = [self] {
+        if (self) {
+            self->mediaPlaybackEnded();
+        }
+    };
+    player->onFailure = [self](std::exception_ptr error) {
+        if (self && self->m_state == State::running) {
+            self->fail(std::move(error), self->m_generation);
+        }
+    };
+}
+
+// Sessions.
 
 bool TranslationModel::isActive() const
 {
     return m_state == State::preparing || m_state == State::running || m_state == State::stopping;
 }
 
-void TranslationModel::configure(std::optional<QUuid> userId, bool fixture)
+void TranslationModel::configure(std::optional<QUuid> userID)
 {
-    Q_UNUSED(fixture);
-    m_user = userId;
+    // An account change in the middle of a session (a forced sign-out): what the session collected
+    // is kept for the account it belongs to, and its room and stream stop rather than go on
+    // publishing for an account that is gone.
+    if (isActive()) {
+        commitRecord();
+        m_startedAt.reset();
+    }
+    stopDetached(std::exchange(m_live, {}), std::exchange(m_stream, {}));
+
+    m_userID = userID;
+    m_account = QUuid::createUuid();
+    m_automaticOverlayShown = false;
+    m_loadingPreferences = true;
+    if (m_services.preferences) {
+        m_services.preferences->apply(*this, m_userID);
+    } else {
+        applyDefaultPreferences();
+    }
+    m_loadingPreferences = false;
+
+    cancel(m_saveTask);
+    setRecords({});
+    setLines({});
+    m_recordID = QUuid::createUuid();
+    m_sessionFinished = false;
+    m_persistenceBlocked = false;
+
+    cancel(m_operation);
+    m_generation = QUuid::createUuid();
+
+    if (m_services.player) {
+        m_services.player->close();
+    }
+    if (m_fullScreenPresented) {
+        setFullScreenPresented(false);
+        if (fullScreenChanged) {
+            fullScreenChanged();
+        }
+    }
+    setFileURL(std::nullopt);
+    setAudioTracks({});
+    setSelectedAudioTrack(std::nullopt);
+    m_scopeURL.reset();
+    setOverlayVisible(false);
+    if (overlayChanged) {
+        overlayChanged();
+    }
     setState(State::idle);
+    setWorkspacePresented(false);
+    setMediaSetupPresented(false);
+    setViewedRecord(std::nullopt);
+
+    if (m_userID && m_services.history) {
+        TranslationHistoryAccess::Reading reading = m_services.history->read(*m_userID);
+        if (reading.unreadable) {
+            m_persistenceBlocked = true;
+            setMessage(TranslationTexts::localized(QT_TRANSLATE_NOOP(
+                "Translation", "Unable to read saved translations. Your existing file has been kept.")));
+        } else {
+            setRecords(std::move(reading.records));
+        }
+    }
 }
 
-bool TranslationModel::start()
+void TranslationModel::applyDefaultPreferences()
 {
-    if (isActive() || (canStart && !canStart())) {
-        return false;
+    setSource(QStringLiteral("en"));
+    setTarget(QStringLiteral("zh"));
+    setSpeak(false);
+    setSpeechSpeed(1.0);
+    setStrongNoiseReduction(false);
+    TranslationDisplayPreferences defaults;
+    for (TranslationMode mode : allTranslationModes) {
+        defaults.insert(rawValue(mode), TranslationDisplaySettings{});
     }
+    setDisplayPreferences(std::move(defaults));
+}
+
+void TranslationModel::stopDetached(std::shared_ptr<LiveTranslationRoom> room,
+                                    std::shared_ptr<MediaTranslationStream> stream)
+{
+    if (!room && !stream) {
+        return;
+    }
+    auto stopBoth = [](std::shared_ptr<LiveTranslationRoom> room,
+                       std::shared_ptr<MediaTranslationStream> stream) -> QCoro::Task<void> {
+        if (stream) {
+            auto stopping = stream->stop();
+            co_await stopping;
+        }
+        if (room) {
+            auto stopping = room->stop();
+            co_await stopping;
+        }
+    };
+    auto stopping = stopBoth(std::move(room), std::move(stream));
+    Q_UNUSED(stopping);
+}
+
+void TranslationModel::begin(TranslationMode mode)
+{
+    if (isActive() || m_state == State::paused || (canStart && !canStart())) {
+        return;
+    }
+    commitRecord();
+    m_sessionFinished = false;
+    setViewedRecord(std::nullopt);
+    setLines({});
+    m_recordID = QUuid::createUuid();
+    m_elapsed = 0;
+    setState(State::idle);
+    setMode(mode);
+    setWorkspacePresented(true);
+    setMessage(std::nullopt);
+    if (mode == TranslationMode::media) {
+        chooseMediaFile();
+    } else {
+        start();
+    }
+}
+
+void TranslationModel::start()
+{
+    if (m_sessionFinished || m_viewedRecord || isActive() || (canStart && !canStart())) {
+        return;
+    }
+    if (!m_userID) {
+        setMessage(TranslationTexts::localized(QT_TRANSLATE_NOOP("Translation", "Sign in to start translating.")));
+        return;
+    }
+    if (m_source == m_target) {
+        setMessage(TranslationTexts::localized(QT_TRANSLATE_NOOP("Translation", "Choose two different languages.")));
+        return;
+    }
+    const bool media = m_mode == TranslationMode::media;
+    if (media && !m_fileURL) {
+        chooseMediaFile();
+        return;
+    }
+    if (media) {
+        setMediaSetupPresented(false);
+    }
+    const bool resumes = (m_state == State::paused || m_state == State::failed) && m_mode == m_sessionMode &&
+                         m_source == m_sessionSource && m_target == m_sessionTarget;
+    if (!resumes) {
+        m_automaticOverlayShown = false;
+        commitRecord();
+        m_recordID = QUuid::createUuid();
+        setLines({});
+        m_elapsed = 0;
+        // A file that played to its end plays again from its start.
+        if (media && (m_mediaCompletion.playbackEnded || m_position >= m_duration - 0.1)) {
+            setPosition(0);
+        }
+    }
+    m_sessionMode = m_mode;
+    m_sessionSource = m_source;
+    m_sessionTarget = m_target;
+
+    m_generation = QUuid::createUuid();
+    setMessage(std::nullopt);
+    m_mediaCompletion = MediaCompletion{};
+    cancel(m_mediaEnding);
+    setState(State::preparing);
+
+    auto slot = std::make_shared<TaskSlot>();
+    m_operation = slot;
+    std::shared_ptr<TranslationSessionFlow> flow;
+    if (media) {
+        flow = m_services.mediaFlow;
+    } else {
+        flow = m_services.liveFlow;
+    }
+    auto running = runSession(QPointer<TranslationModel>(this), std::move(flow),
+                              TranslationSessionRun{m_generation, *m_userID, slot->cancel.token()}, slot);
+    Q_UNUSED(running);
+}
+
+QCoro::Task<void> TranslationModel::runSession(QPointer<TranslationModel> self,
+                                               std::shared_ptr<TranslationSessionFlow> flow, TranslationSessionRun run,
+                                               std::shared_ptr<TaskSlot> slot)
+{
+    std::exception_ptr error;
+    try {
+        if (!flow) {
+            throw TranslationServiceError::network();
+        }
+        auto running = flow->run(self, run);
+        co_await running;
+    } catch (...) {
+        error = std::current_exception();
+    }
+    slot->finish();
+    if (error && self && self->m_generation == run.generation && !run.cancel.isCancelled()) {
+        self->fail(error, run.generation);
+    }
+}
+
+void TranslationModel::markRunning()
+{
+    m_startedAt = m_services.clock->continuous();
     setState(State::running);
-    return true;
 }
 
 QCoro::Task<void> TranslationModel::stop(bool pause)
 {
-    if (isActive()) {
-        setState(pause ? State::paused : State::idle);
-    }
-    co_return;
+    return stopping(QPointer<TranslationModel>(this), pause);
 }
 
-void TranslationModel::setState(State state)
+bool TranslationModel::currentStop(const QUuid& account) const
 {
-    if (m_state == state) {
+    return m_account == account;
+}
+
+QCoro::Task<void> TranslationModel::stopping(QPointer<TranslationModel> self, bool pause)
+{
+    if (!self || self->m_state == State::stopping) {
+        co_return;
+    }
+    const QUuid account = self->m_account;
+    const bool media = self->m_mode == TranslationMode::media;
+    // A running live session keeps its generation while its room stops, so that results still
+    // arriving are merged.
+    if (self->m_state != State::running || media) {
+        self->m_generation = QUuid::createUuid();
+    }
+    cancel(self->m_operation);
+    cancel(self->m_mediaEnding);
+    self->setState(State::stopping);
+    if (LocalMediaPlayer* player = self->m_services.player.get()) {
+        player->cancelPreparation();
+        player->pause();
+        if (media) {
+            self->setPosition(self->m_mediaCompletion.playbackEnded ? self->m_duration : player->position());
+        }
+    }
+    if (self->m_startedAt) {
+        self->m_elapsed += seconds(self->m_services.clock->continuous() - *self->m_startedAt);
+        self->m_startedAt.reset();
+    }
+
+    const std::shared_ptr<LiveTranslationRoom> room = std::exchange(self->m_live, {});
+    const std::shared_ptr<MediaTranslationStream> stream = std::exchange(self->m_stream, {});
+    if (stream) {
+        auto stopped = stream->stop();
+        co_await stopped;
+        // An account change meanwhile took the model over: this stop has nothing left to do.
+        if (!self || !self->currentStop(account)) {
+            co_return;
+        }
+    }
+    if (room) {
+        auto stopped = room->stop();
+        co_await stopped;
+        if (!self || !self->currentStop(account)) {
+            co_return;
+        }
+    }
+    self->m_generation = QUuid::createUuid();
+    cancel(self->m_saveTask);
+    self->commitRecord();
+    if (std::shared_ptr<TaskSlot> persistence = self->m_persistenceTask) {
+        Completion saved{persistence};
+        co_await saved;
+        if (!self || !self->currentStop(account)) {
+            co_return;
+        }
+    }
+    self->setState(pause ? State::paused : State::idle);
+    if (pause) {
+        co_return;
+    }
+    self->setOverlayVisible(false);
+    if (self->overlayChanged) {
+        self->overlayChanged();
+    }
+    if (media) {
+        co_return;
+    }
+    self->m_sessionFinished = true;
+    const auto finished = std::find_if(self->m_records.cbegin(), self->m_records.cend(),
+                                       [&](const TranslationRecord& record) { return record.id == self->m_recordID; });
+    self->setViewedRecord(finished == self->m_records.cend() ? std::nullopt
+                                                             : std::optional<TranslationRecord>(*finished));
+    self->setWorkspacePresented(false);
+}
+
+void TranslationModel::commitRecord()
+{
+    if (m_sessionFinished || m_viewedRecord) {
         return;
     }
-    m_state = state;
-    emit changed();
-}
-
-void TranslationModel::setMode(TranslationMode mode, std::optional<QUrl> fileURL, bool hasVideo)
-{
-    m_mode = mode;
-    m_fileURL = std::move(fileURL);
-    m_mediaHasVideo = hasVideo;
-    emit changed();
-    callOverlayChanged();
-}
-
-void TranslationModel::setOverlayVisible(bool visible)
-{
-    if (m_overlayVisible == visible) {
+    QList<TranslationLine> finals;
+    for (const TranslationLine& line : m_transcript.lines()) {
+        if (line.final) {
+            finals.append(line);
+        }
+    }
+    if (finals.isEmpty()) {
         return;
     }
-    m_overlayVisible = visible;
-    emit changed();
-    callOverlayChanged();
+    const auto earlier = std::find_if(m_records.cbegin(), m_records.cend(),
+                                      [this](const TranslationRecord& record) { return record.id == m_recordID; });
+    TranslationRecord record;
+    record.id = m_recordID;
+    if (earlier != m_records.cend()) {
+        record.date = earlier->date;
+        record.title = earlier->title;
+    } else {
+        record.date = m_services.clock->now();
+        record.title =
+            m_sessionMode == TranslationMode::media && m_fileURL ? m_fileURL->fileName() : title(m_sessionMode);
+    }
+    record.mode = m_sessionMode;
+    record.source = m_sessionSource;
+    record.target = m_sessionTarget;
+    record.lines = std::move(finals);
+
+    QList<TranslationRecord> records = m_records;
+    records.removeIf([this](const TranslationRecord& existing) { return existing.id == m_recordID; });
+    records.prepend(std::move(record));
+    setRecords(std::move(records));
+    persistHistory();
 }
 
-void TranslationModel::callOverlayChanged() const
+void TranslationModel::fail(std::exception_ptr error, QUuid generation)
 {
+    if (generation != m_generation || m_state == State::stopping) {
+        return;
+    }
+    if (m_services.telemetry) {
+        m_services.telemetry->recordTranslationError(error, m_mode);
+    }
+    setMessage(describe(error));
+    const QPointer<TranslationModel> self(this);
+    later(this, [self, generation] { return pauseAfterFailure(self, generation); });
+}
+
+QCoro::Task<void> TranslationModel::pauseAfterFailure(QPointer<TranslationModel> self, QUuid generation)
+{
+    if (!self || self->m_generation != generation || self->m_state == State::stopping) {
+        co_return;
+    }
+    const QUuid account = self->m_account;
+    auto pausing = self->stop(true);
+    co_await pausing;
+    if (self && self->currentStop(account)) {
+        self->setState(State::failed);
+    }
+}
+
+QCoro::Task<void> TranslationModel::closeWorkspace()
+{
+    return closing(QPointer<TranslationModel>(this));
+}
+
+QCoro::Task<void> TranslationModel::closing(QPointer<TranslationModel> self)
+{
+    if (!self) {
+        co_return;
+    }
+    auto stopped = self->stop(false);
+    co_await stopped;
+    if (!self) {
+        co_return;
+    }
+    if (self->m_mode == TranslationMode::media) {
+        if (self->m_fullScreenPresented) {
+            self->setFullScreenPresented(false);
+            if (self->fullScreenChanged) {
+                self->fullScreenChanged();
+            }
+        }
+        if (self->m_services.player) {
+            self->m_services.player->close();
+        }
+        self->setFileURL(std::nullopt);
+        self->setAudioTracks({});
+        self->setSelectedAudioTrack(std::nullopt);
+        self->m_scopeURL.reset();
+    }
+    self->setWorkspacePresented(false);
+    self->setMediaSetupPresented(false);
+}
+
+// Presentation.
+
+void TranslationModel::setFullScreen(bool on)
+{
+    if (on == m_fullScreenPresented) {
+        return;
+    }
+    setFullScreenPresented(on);
+    if (on && m_overlayVisible) {
+        setOverlayVisible(false);
+        if (overlayChanged) {
+            overlayChanged();
+        }
+    }
+    if (fullScreenChanged) {
+        fullScreenChanged();
+    }
+}
+
+void TranslationModel::toggleOverlay()
+{
+    if (m_fullScreenPresented) {
+        setFullScreenPresented(false);
+        if (fullScreenChanged) {
+            fullScreenChanged();
+        }
+    }
+    setOverlayVisible(!m_overlayVisible);
     if (overlayChanged) {
         overlayChanged();
     }
+}
+
+void TranslationModel::returnToWorkspace()
+{
+    setWorkspacePresented(true);
+    setOverlayVisible(false);
+    if (overlayChanged) {
+        overlayChanged();
+    }
+    if (showWorkspace) {
+        showWorkspace();
+    }
+}
+
+std::optional<TranslationLine> TranslationModel::currentLine() const
+{
+    const QList<TranslationLine>& all = m_transcript.lines();
+    if (m_mode != TranslationMode::media) {
+        return all.isEmpty() ? std::nullopt : std::optional<TranslationLine>(all.last());
+    }
+    const double milliseconds = m_position * 1000;
+    // A position that is no number of milliseconds falls inside no line.
+    if (!std::isfinite(milliseconds) || std::fabs(milliseconds) > 9.0e18) {
+        return std::nullopt;
+    }
+    const auto t = static_cast<qint64>(milliseconds);
+    for (auto line = all.crbegin(); line != all.crend(); ++line) {
+        if (line->start <= t && t < line->end) {
+            return *line;
+        }
+    }
+    return std::nullopt;
+}
+
+// Result messages.
+
+void TranslationModel::handleRealtimeMessage(const QJsonObject& message, const QUuid& generation, const QString& prefix,
+                                             qint64 offsetMs)
+{
+    if (generation != m_generation) {
+        return;
+    }
+    if (m_state != State::running && m_state != State::preparing && m_state != State::stopping) {
+        return;
+    }
+    const QString event =
+        message.value(QLatin1StringView("header")).toObject().value(QLatin1StringView("event")).toString();
+    if (event == u"task-failed" || event == u"authentication-failed" || event == u"message-failed") {
+        fail(std::make_exception_ptr(TranslationServiceError::network()), generation);
+        return;
+    }
+    if (event == u"task-finished") {
+        if (m_sessionMode == TranslationMode::media) {
+            m_mediaCompletion.translationEnded = true;
+            if (m_mediaCompletion.playbackEnded) {
+                mediaPlaybackEnded();
+            }
+            return;
+        }
+        const QPointer<TranslationModel> self(this);
+        later(this, [self, generation] { return finishAfterTask(self, generation); });
+        return;
+    }
+    if (event != u"result-generated") {
+        return;
+    }
+    bool changed = false;
+    const bool mediaRule = m_sessionMode == TranslationMode::media;
+    for (const TranslationLine& line : RealtimeResultMessage::parseRealtimeLines(message, prefix, offsetMs)) {
+        changed = m_transcript.merge(line, mediaRule) || changed;
+    }
+    if (changed) {
+        emit linesChanged();
+    }
+    rearmSave();
+}
+
+QCoro::Task<void> TranslationModel::finishAfterTask(QPointer<TranslationModel> self, QUuid generation)
+{
+    if (!self || self->m_generation != generation) {
+        co_return;
+    }
+    auto stopped = self->stop(false);
+    co_await stopped;
+}
+
+void TranslationModel::rearmSave()
+{
+    cancel(m_saveTask);
+    auto slot = std::make_shared<TaskSlot>();
+    m_saveTask = slot;
+    auto saving = saveLater(QPointer<TranslationModel>(this), m_services.clock, std::move(slot));
+    Q_UNUSED(saving);
+}
+
+QCoro::Task<void> TranslationModel::saveLater(QPointer<TranslationModel> self, std::shared_ptr<Clock> clock,
+                                              std::shared_ptr<TaskSlot> slot)
+{
+    bool interrupted = false;
+    try {
+        auto pause = clock->sleepFor(saveDelay, slot->cancel.token());
+        co_await pause;
+    } catch (...) {
+        interrupted = true;
+    }
+    slot->finish();
+    if (interrupted || slot->cancel.isCancelled() || !self) {
+        co_return;
+    }
+    if (self->m_saveTask == slot) {
+        self->m_saveTask.reset();
+    }
+    self->commitRecord();
+}
+
+// History, preferences and media, through the services that keep them.
+
+void TranslationModel::persistHistory()
+{
+    if (m_persistenceBlocked || !m_userID || !m_services.history) {
+        return;
+    }
+    ++m_saveRevision;
+    auto slot = std::make_shared<TaskSlot>();
+    m_persistenceTask = slot;
+    auto saving = saveHistory(QPointer<TranslationModel>(this), m_services.history, *m_userID, m_records,
+                              m_saveRevision, std::move(slot));
+    Q_UNUSED(saving);
+}
+
+QCoro::Task<void> TranslationModel::saveHistory(QPointer<TranslationModel> self,
+                                                std::shared_ptr<TranslationHistoryAccess> history, QUuid userID,
+                                                QList<TranslationRecord> records, qint64 revision,
+                                                std::shared_ptr<TaskSlot> slot)
+{
+    bool failed = false;
+    try {
+        auto saving = history->save(userID, std::move(records), revision);
+        co_await saving;
+    } catch (...) {
+        failed = true;
+    }
+    if (failed && self && self->m_userID == userID) {
+        self->setMessage(TranslationTexts::localized(
+            QT_TRANSLATE_NOOP("Translation", "Unable to save this translation. You can still export it.")));
+    }
+    slot->finish();
+}
+
+void TranslationModel::chooseMediaFile()
+{
+    if (m_services.mediaFlow) {
+        m_services.mediaFlow->chooseMediaFile(*this);
+    }
+}
+
+void TranslationModel::mediaPlaybackEnded()
+{
+    if (m_services.mediaFlow) {
+        m_services.mediaFlow->playbackEnded(*this);
+    }
+}
+
+void TranslationModel::savePreferences()
+{
+    if (m_loadingPreferences || !m_userID || !m_services.preferences) {
+        return;
+    }
+    m_services.preferences->save(*this, *m_userID);
 }

@@ -1,22 +1,79 @@
 #pragma once
 
+#include "core/CancellationToken.h"
+#include "core/Clock.h"
 #include "core/TranslationMode.h"
+#include "translation/MediaAudioTrack.h"
+#include "translation/MediaCompletion.h"
+#include "translation/TranslationDisplaySettings.h"
+#include "translation/TranslationLine.h"
+#include "translation/TranslationRecord.h"
+#include "translation/TranslationSessionFlow.h"
+#include "translation/TranslationTranscript.h"
 
+#include <QJsonObject>
+#include <QList>
 #include <QObject>
+#include <QPointer>
+#include <QString>
 #include <QUrl>
 #include <QUuid>
 #include <qcoro/qcorotask.h>
 
+#include <coroutine>
+#include <exception>
 #include <functional>
+#include <memory>
 #include <optional>
+#include <vector>
 
-// The translation sessions of the application, as far as the central model drives them so far:
-// their state, the start predicate the central model installs, and the user whose preferences and
-// history apply. The live sessions themselves come with the translation engine.
-class TranslationModel : public QObject
+class LiveTranslationRoom;
+class LocalMediaPlayer;
+class MacClientTelemetry;
+class MediaTranslationStream;
+class TranslationHistoryAccess;
+class TranslationPreferenceStore;
+
+// The one model behind the translation screen, the floating subtitles and the media workspace: the
+// session state machine (open a mode, start, stop, fail, resume), the record the running session
+// collects and its commits, the transcript the result messages build, and the presentation switches.
+//
+// Lives on the UI thread. Every session attempt has a generation; each late callback and each step
+// of a session task carries the generation it was made under and is dropped once it is no longer
+// the current one. Asynchronous steps hold the model through a QPointer.
+class TranslationModel final : public QObject
 {
     Q_OBJECT
-    Q_PROPERTY(State state READ state NOTIFY changed)
+    Q_PROPERTY(TranslationMode mode READ mode WRITE setMode NOTIFY modeChanged)
+    Q_PROPERTY(
+        bool workspacePresented READ workspacePresented WRITE setWorkspacePresented NOTIFY workspacePresentedChanged)
+    Q_PROPERTY(bool mediaSetupPresented READ mediaSetupPresented WRITE setMediaSetupPresented NOTIFY
+                   mediaSetupPresentedChanged)
+    Q_PROPERTY(std::optional<TranslationRecord> viewedRecord READ viewedRecord WRITE setViewedRecord NOTIFY
+                   viewedRecordChanged)
+    Q_PROPERTY(QString source READ source WRITE setSource NOTIFY sourceChanged)
+    Q_PROPERTY(QString target READ target WRITE setTarget NOTIFY targetChanged)
+    Q_PROPERTY(bool speak READ speak WRITE setSpeak NOTIFY speakChanged)
+    Q_PROPERTY(bool strongNoiseReduction READ strongNoiseReduction WRITE setStrongNoiseReduction NOTIFY
+                   strongNoiseReductionChanged)
+    Q_PROPERTY(double speechSpeed READ speechSpeed WRITE setSpeechSpeed NOTIFY speechSpeedChanged)
+    Q_PROPERTY(TranslationDisplayPreferences displayPreferences READ displayPreferences WRITE setDisplayPreferences
+                   NOTIFY displayPreferencesChanged)
+    Q_PROPERTY(bool overlayVisible READ overlayVisible NOTIFY overlayVisibleChanged)
+    Q_PROPERTY(bool fullScreenPresented READ fullScreenPresented NOTIFY fullScreenPresentedChanged)
+    Q_PROPERTY(State state READ state WRITE setState NOTIFY stateChanged)
+    Q_PROPERTY(QList<TranslationLine> lines READ lines WRITE setLines NOTIFY linesChanged)
+    Q_PROPERTY(QList<TranslationRecord> records READ records WRITE setRecords NOTIFY recordsChanged)
+    Q_PROPERTY(std::optional<QString> message READ message WRITE setMessage NOTIFY messageChanged)
+    Q_PROPERTY(std::optional<QUrl> fileURL READ fileURL WRITE setFileURL NOTIFY fileURLChanged)
+    Q_PROPERTY(double position READ position WRITE setPosition NOTIFY positionChanged)
+    Q_PROPERTY(double duration READ duration WRITE setDuration NOTIFY durationChanged)
+    Q_PROPERTY(double mediaAspectRatio READ mediaAspectRatio WRITE setMediaAspectRatio NOTIFY mediaAspectRatioChanged)
+    Q_PROPERTY(bool mediaHasVideo READ mediaHasVideo WRITE setMediaHasVideo NOTIFY mediaHasVideoChanged)
+    Q_PROPERTY(QList<MediaAudioTrack> audioTracks READ audioTracks WRITE setAudioTracks NOTIFY audioTracksChanged)
+    Q_PROPERTY(std::optional<int> selectedAudioTrack READ selectedAudioTrack WRITE setSelectedAudioTrack NOTIFY
+                   selectedAudioTrackChanged)
+    Q_PROPERTY(double buffered READ buffered WRITE setBuffered NOTIFY bufferedChanged)
 
 public:
     enum class State
@@ -30,53 +87,286 @@ public:
     };
     Q_ENUM(State)
 
-    explicit TranslationModel(QObject* parent = nullptr);
+    struct Services
+    {
+        // Session time and the delayed commit run on it.
+        std::shared_ptr<Clock> clock;
+        // Where failed sessions are reported; none reports nothing.
+        std::shared_ptr<MacClientTelemetry> telemetry;
+        // The media player, kept for the life of the model; none in a build without media.
+        std::shared_ptr<LocalMediaPlayer> player;
+        // None: the defaults apply and nothing is saved.
+        std::shared_ptr<TranslationPreferenceStore> preferences;
+        // None: no saved translations.
+        std::shared_ptr<TranslationHistoryAccess> history;
+        // How microphone, conversation and application-audio sessions, and media sessions, connect.
+        // A session of a mode without its flow fails as a connection failure.
+        std::shared_ptr<TranslationSessionFlow> liveFlow;
+        std::shared_ptr<TranslationMediaFlow> mediaFlow;
+    };
+
+    // How far a delayed commit follows the last result message.
+    static constexpr std::chrono::seconds saveDelay{1};
+
+    explicit TranslationModel(Services services, QObject* parent = nullptr);
     ~TranslationModel() override;
 
+    // The status text the session controls show for a state.
+    static QString statusText(State state);
+
+    // Published fields.
+    TranslationMode mode() const { return m_mode; }
+    void setMode(TranslationMode mode);
+    bool workspacePresented() const { return m_workspacePresented; }
+    void setWorkspacePresented(bool presented);
+    bool mediaSetupPresented() const { return m_mediaSetupPresented; }
+    void setMediaSetupPresented(bool presented);
+    const std::optional<TranslationRecord>& viewedRecord() const { return m_viewedRecord; }
+    void setViewedRecord(std::optional<TranslationRecord> record);
+    // The languages and voice options are saved for the account at every assignment.
+    const QString& source() const { return m_source; }
+    void setSource(const QString& source);
+    const QString& target() const { return m_target; }
+    void setTarget(const QString& target);
+    bool speak() const { return m_speak; }
+    void setSpeak(bool speak);
+    bool strongNoiseReduction() const { return m_strongNoiseReduction; }
+    void setStrongNoiseReduction(bool strong);
+    double speechSpeed() const { return m_speechSpeed; }
+    void setSpeechSpeed(double speed);
+    const TranslationDisplayPreferences& displayPreferences() const { return m_displayPreferences; }
+    void setDisplayPreferences(TranslationDisplayPreferences preferences);
+    bool overlayVisible() const { return m_overlayVisible; }
+    bool fullScreenPresented() const { return m_fullScreenPresented; }
     State state() const { return m_state; }
-    // A session is being prepared, runs or is being stopped.
-    bool isActive() const;
+    void setState(State state);
+    const QList<TranslationLine>& lines() const { return m_transcript.lines(); }
+    void setLines(QList<TranslationLine> lines);
+    const QList<TranslationRecord>& records() const { return m_records; }
+    void setRecords(QList<TranslationRecord> records);
+    const std::optional<QString>& message() const { return m_message; }
+    void setMessage(std::optional<QString> message);
+    const std::optional<QUrl>& fileURL() const { return m_fileURL; }
+    void setFileURL(std::optional<QUrl> url);
+    double position() const { return m_position; }
+    void setPosition(double seconds);
+    double duration() const { return m_duration; }
+    void setDuration(double seconds);
+    double mediaAspectRatio() const { return m_mediaAspectRatio; }
+    void setMediaAspectRatio(double ratio);
+    bool mediaHasVideo() const { return m_mediaHasVideo; }
+    // Calls overlayChanged when the value differs from the one before.
+    void setMediaHasVideo(bool hasVideo);
+    const QList<MediaAudioTrack>& audioTracks() const { return m_audioTracks; }
+    void setAudioTracks(QList<MediaAudioTrack> tracks);
+    std::optional<int> selectedAudioTrack() const { return m_selectedAudioTrack; }
+    void setSelectedAudioTrack(std::optional<int> track);
+    double buffered() const { return m_buffered; }
+    void setBuffered(double seconds);
 
-    // Asked before a session opens or starts; a session does not start while it answers false.
+    // Hooks, each called synchronously only when installed. canStart is asked by begin and start
+    // (false refuses silently); overlayChanged follows overlayVisible (and mediaHasVideo);
+    // fullScreenChanged follows fullScreenPresented; showWorkspace brings the workspace forward.
     std::function<bool()> canStart;
-
-    // Installed by the application delegate: the floating overlay's content or visibility changed;
-    // the media wants or leaves full screen; the user asks for the session's own page.
     std::function<void()> overlayChanged;
     std::function<void()> fullScreenChanged;
     std::function<void()> showWorkspace;
 
-    // The kind of session, and for media the file and whether it has a picture.
-    TranslationMode mode() const { return m_mode; }
-    const std::optional<QUrl>& fileURL() const { return m_fileURL; }
-    bool mediaHasVideo() const { return m_mediaHasVideo; }
-    void setMode(TranslationMode mode, std::optional<QUrl> fileURL = std::nullopt, bool hasVideo = false);
-    // The floating subtitles (or mini player) are wanted on screen.
-    bool overlayVisible() const { return m_overlayVisible; }
-    void setOverlayVisible(bool visible);
+    // Plain fields that the session flows and views read.
+    LocalMediaPlayer* player() const { return m_services.player.get(); }
+    const std::optional<QUuid>& userID() const { return m_userID; }
+    bool loadingPreferences() const { return m_loadingPreferences; }
+    const std::shared_ptr<LiveTranslationRoom>& live() const { return m_live; }
+    void setLive(std::shared_ptr<LiveTranslationRoom> room) { m_live = std::move(room); }
+    const std::shared_ptr<MediaTranslationStream>& stream() const { return m_stream; }
+    void setStream(std::shared_ptr<MediaTranslationStream> stream) { m_stream = std::move(stream); }
+    const QUuid& generation() const { return m_generation; }
+    const QUuid& recordID() const { return m_recordID; }
+    bool sessionFinished() const { return m_sessionFinished; }
+    // Seconds of the open record's finished running stretches.
+    double elapsed() const { return m_elapsed; }
+    // The continuous time at which the current running stretch began.
+    const std::optional<Clock::Duration>& startedAt() const { return m_startedAt; }
+    // The open record's session time: elapsed plus the current stretch.
+    double sessionTime() const;
+    // Kept for the media file chosen last; it grants nothing on this system.
+    const std::optional<QUrl>& scopeURL() const { return m_scopeURL; }
+    void setScopeURL(std::optional<QUrl> url) { m_scopeURL = std::move(url); }
+    bool persistenceBlocked() const { return m_persistenceBlocked; }
+    qint64 saveRevision() const { return m_saveRevision; }
+    const MediaCompletion& mediaCompletion() const { return m_mediaCompletion; }
+    void setMediaCompletion(MediaCompletion completion) { m_mediaCompletion = completion; }
+    // Replaces the wait for the end of a media session: the previous one is cancelled; start and stop
+    // cancel the one this returns.
+    CancellationToken beginMediaEnding();
+    bool automaticOverlayShown() const { return m_automaticOverlayShown; }
+    void setAutomaticOverlayShown(bool shown) { m_automaticOverlayShown = shown; }
+    bool seeking() const { return m_seeking; }
+    void setSeeking(bool seeking) { m_seeking = seeking; }
+    TranslationMode sessionMode() const { return m_sessionMode; }
+    const QString& sessionSource() const { return m_sessionSource; }
+    const QString& sessionTarget() const { return m_sessionTarget; }
 
-    // Applies the user's translation preferences and history (none: no user); resets the session.
-    void configure(std::optional<QUuid> userId, bool fixture);
-
-    // Starts a session of the current mode unless canStart refuses; true when it started.
-    bool start();
-    // Ends the running session, paused or for good.
+    // A session is being prepared, runs or is being stopped.
+    bool isActive() const;
+    // Applies the account's preferences and saved translations and resets every session and media
+    // field; none signs out. An active session's record is committed for the account it belonged
+    // to and its room and stream are stopped.
+    void configure(std::optional<QUuid> userID);
+    // Opens a mode from the translation screen with a fresh record, then starts it (or, for media,
+    // asks for a file).
+    void begin(TranslationMode mode);
+    // Validates and starts a session, resuming the open record when the mode and languages are those
+    // it was started with after a pause or failure.
+    void start();
+    // Tears the session down and commits its record; with `pause` the record stays open.
     QCoro::Task<void> stop(bool pause);
+    // Inserts or replaces the open record at the front of records and saves the history.
+    void commitRecord();
+    // Ends the session of `generation` with the error's message, paused for resuming.
+    void fail(std::exception_ptr error, QUuid generation);
+    // Stops the session and closes the workspace and, in media mode, the media file.
+    QCoro::Task<void> closeWorkspace();
+    void setFullScreen(bool on);
+    void toggleOverlay();
+    // "Return to translation" of the floating subtitles.
+    void returnToWorkspace();
+    // The line to show now: in media mode the line that holds the playback position, otherwise the
+    // last line.
+    std::optional<TranslationLine> currentLine() const;
 
-    // Moves the session on; the session engine drives it.
-    void setState(State state);
+    // Enters running for the current stretch of the session (session flows call it).
+    void markRunning();
+    // A result message of the session of `generation`: failures, the end of the service's task, and
+    // results merged into lines. Times are moved by `offsetMs`; line ids begin with `prefix`.
+    void handleRealtimeMessage(const QJsonObject& message, const QUuid& generation, const QString& prefix,
+                               qint64 offsetMs);
+    // Saves records for the signed-in account, unless the saved file could not be read.
+    void persistHistory();
+    // Asks the media flow for a file.
+    void chooseMediaFile();
+    // The end of the media's playback (or of its translation) may finish the session.
+    void mediaPlaybackEnded();
+    // Writes the account's preferences from the current fields.
+    void savePreferences();
 
 signals:
-    // Any state the views show has changed.
-    void changed();
+    void modeChanged();
+    void workspacePresentedChanged();
+    void mediaSetupPresentedChanged();
+    void viewedRecordChanged();
+    void sourceChanged();
+    void targetChanged();
+    void speakChanged();
+    void strongNoiseReductionChanged();
+    void speechSpeedChanged();
+    void displayPreferencesChanged();
+    void overlayVisibleChanged();
+    void fullScreenPresentedChanged();
+    void stateChanged();
+    void linesChanged();
+    void recordsChanged();
+    void messageChanged();
+    void fileURLChanged();
+    void positionChanged();
+    void durationChanged();
+    void mediaAspectRatioChanged();
+    void mediaHasVideoChanged();
+    void audioTracksChanged();
+    void selectedAudioTrackChanged();
+    void bufferedChanged();
 
 private:
-    void callOverlayChanged() const;
+    // One asynchronous task of the model: its cancellation and whoever waits for its end.
+    struct TaskSlot
+    {
+        CancellationSource cancel;
+        bool done = false;
+        std::vector<std::coroutine_handle<>> waiters;
 
-    State m_state = State::idle;
+        void finish();
+    };
+    struct Completion
+    {
+        std::shared_ptr<TaskSlot> slot;
+        bool await_ready() const noexcept { return slot->done; }
+        void await_suspend(std::coroutine_handle<> handle) { slot->waiters.push_back(handle); }
+        void await_resume() const noexcept {}
+    };
+
+    template <typename T>
+    bool assign(T& field, T value, void (TranslationModel::*changed)());
+    void setOverlayVisible(bool visible);
+    void setFullScreenPresented(bool presented);
+    void applyDefaultPreferences();
+    static void cancel(std::shared_ptr<TaskSlot>& slot);
+    void wirePlayer();
+    void stopDetached(std::shared_ptr<LiveTranslationRoom> room, std::shared_ptr<MediaTranslationStream> stream);
+    void rearmSave();
+    bool currentStop(const QUuid& account) const;
+
+    static QCoro::Task<void> stopping(QPointer<TranslationModel> self, bool pause);
+    static QCoro::Task<void> closing(QPointer<TranslationModel> self);
+    static QCoro::Task<void> runSession(QPointer<TranslationModel> self, std::shared_ptr<TranslationSessionFlow> flow,
+                                        TranslationSessionRun run, std::shared_ptr<TaskSlot> slot);
+    static QCoro::Task<void> pauseAfterFailure(QPointer<TranslationModel> self, QUuid generation);
+    static QCoro::Task<void> finishAfterTask(QPointer<TranslationModel> self, QUuid generation);
+    static QCoro::Task<void> saveLater(QPointer<TranslationModel> self, std::shared_ptr<Clock> clock,
+                                       std::shared_ptr<TaskSlot> slot);
+    static QCoro::Task<void> saveHistory(QPointer<TranslationModel> self,
+                                         std::shared_ptr<TranslationHistoryAccess> history, QUuid userID,
+                                         QList<TranslationRecord> records, qint64 revision,
+                                         std::shared_ptr<TaskSlot> slot);
+
+    Services m_services;
+
     TranslationMode m_mode = TranslationMode::microphone;
-    std::optional<QUrl> m_fileURL;
-    bool m_mediaHasVideo = false;
+    bool m_workspacePresented = false;
+    bool m_mediaSetupPresented = false;
+    std::optional<TranslationRecord> m_viewedRecord;
+    QString m_source = QStringLiteral("en");
+    QString m_target = QStringLiteral("zh");
+    bool m_speak = false;
+    bool m_strongNoiseReduction = false;
+    double m_speechSpeed = 1.0;
+    TranslationDisplayPreferences m_displayPreferences;
     bool m_overlayVisible = false;
-    std::optional<QUuid> m_user;
+    bool m_fullScreenPresented = false;
+    State m_state = State::idle;
+    TranslationTranscript m_transcript;
+    QList<TranslationRecord> m_records;
+    std::optional<QString> m_message;
+    std::optional<QUrl> m_fileURL;
+    double m_position = 0;
+    double m_duration = 0;
+    double m_mediaAspectRatio = 16.0 / 9.0;
+    bool m_mediaHasVideo = false;
+    QList<MediaAudioTrack> m_audioTracks;
+    std::optional<int> m_selectedAudioTrack;
+    double m_buffered = 0;
+
+    std::optional<QUuid> m_userID;
+    bool m_loadingPreferences = false;
+    std::shared_ptr<LiveTranslationRoom> m_live;
+    std::shared_ptr<MediaTranslationStream> m_stream;
+    std::shared_ptr<TaskSlot> m_operation;
+    QUuid m_generation = QUuid::createUuid();
+    QUuid m_recordID = QUuid::createUuid();
+    bool m_sessionFinished = false;
+    double m_elapsed = 0;
+    std::optional<Clock::Duration> m_startedAt;
+    std::shared_ptr<TaskSlot> m_saveTask;
+    std::optional<QUrl> m_scopeURL;
+    bool m_persistenceBlocked = false;
+    qint64 m_saveRevision = 0;
+    std::shared_ptr<TaskSlot> m_persistenceTask;
+    MediaCompletion m_mediaCompletion;
+    std::shared_ptr<TaskSlot> m_mediaEnding;
+    bool m_automaticOverlayShown = false;
+    bool m_seeking = false;
+    TranslationMode m_sessionMode = TranslationMode::microphone;
+    QString m_sessionSource = QStringLiteral("en");
+    QString m_sessionTarget = QStringLiteral("zh");
+    // Taken anew by every configure: a stop that began for another account ends without effect.
+    QUuid m_account = QUuid::createUuid();
 };

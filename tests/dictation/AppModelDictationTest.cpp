@@ -38,7 +38,7 @@ public:
 TEST_F(AppModelDictation, AStartWhileLiveTranslationRunsIsRefusedWithAMessage)
 {
     startSignedIn();
-    ASSERT_TRUE(translations->start());
+    ASSERT_TRUE(startTranslation());
 
     model->startDictation(false);
     QCoreApplication::processEvents();
@@ -52,16 +52,16 @@ TEST_F(AppModelDictation, LiveTranslationWaitsForTheTourTheGuideAndTheDictation)
 {
     startSignedIn();
     model->setProductJourney(ProductJourney{});
-    EXPECT_FALSE(translations->start());
+    EXPECT_FALSE(startTranslation());
     model->setProductJourney(std::nullopt);
     model->setInputJourney(InputJourney{});
-    EXPECT_FALSE(translations->start());
+    EXPECT_FALSE(startTranslation());
     model->setInputJourney(std::nullopt);
 
     startListening();
-    EXPECT_FALSE(translations->start());
+    EXPECT_FALSE(startTranslation());
     model->resetDictation();
-    EXPECT_TRUE(translations->start());
+    EXPECT_TRUE(startTranslation());
 }
 
 struct RecordingLength

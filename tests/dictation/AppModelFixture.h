@@ -33,6 +33,7 @@
 #include "support/FakeService.h"
 #include "support/FakeSyntheticPaste.h"
 #include "support/FakeUpdateFramework.h"
+#include "support/ScriptedTranslationFlow.h"
 #include "support/TestServiceContext.h"
 #include "support/TestTokens.h"
 #include "support/VirtualClock.h"
@@ -175,6 +176,17 @@ public:
     // Signs `user` in without the service: the store opened as a restore or sign-in opens it.
     void openStore() { awaitTask(model->openUserStore(user)); }
 
+    // Opens a microphone session as the translation screen does; true when it is active. A model
+    // that no account's store configured yet is configured for the test's user first.
+    bool startTranslation()
+    {
+        if (!translations->userID()) {
+            translations->configure(user);
+        }
+        translations->begin(TranslationMode::microphone);
+        return translations->isActive();
+    }
+
     // Feeds the microphone and moves time on by `seconds`, one meter period at a time.
     void record(double seconds)
     {
@@ -279,7 +291,18 @@ public:
     std::shared_ptr<HttpTransport> transport = std::make_shared<HttpTransport>();
     std::shared_ptr<FakeKeychain> keychain = std::make_shared<FakeKeychain>();
     std::shared_ptr<InputCredentialStore> credentialStore = std::make_shared<InputCredentialStore>(keychain, clock);
-    std::shared_ptr<TranslationModel> translations = std::make_shared<TranslationModel>();
+    // Translation sessions connect at once unless a test scripts otherwise; nothing is saved for real.
+    std::shared_ptr<ScriptedTranslationFlow> translationFlow = std::make_shared<ScriptedTranslationFlow>();
+    std::shared_ptr<ScriptedTranslationHistory> translationHistory = std::make_shared<ScriptedTranslationHistory>();
+    std::shared_ptr<TranslationModel> translations = std::make_shared<TranslationModel>(TranslationModel::Services{
+        .clock = clock,
+        .telemetry = {},
+        .player = {},
+        .preferences = {},
+        .history = translationHistory,
+        .liveFlow = translationFlow,
+        .mediaFlow = translationFlow,
+    });
     // The update driver over a framework the test drives by hand (`updater`, once the driver starts).
     FakeUpdateFramework* updater = nullptr;
     std::shared_ptr<AppUpdates> updates = std::make_shared<AppUpdates>(AppUpdates::Dependencies{

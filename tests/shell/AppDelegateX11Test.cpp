@@ -131,9 +131,9 @@ TEST_F(AppDelegateX11, TrayMenuHoldsItsItemsInOrderAndEachWorks)
 
     // The driver's questions are answered by the delegate.
     EXPECT_FALSE(updates->busy());
-    ASSERT_TRUE(translations->start());
+    ASSERT_TRUE(startTranslation());
     EXPECT_TRUE(updates->busy());
-    translations->setState(TranslationModel::State::idle);
+    awaitTask(translations->stop(false));
     window->hide();
     updates->reveal();
     EXPECT_EQ(model->page(), AppModel::Page::settings);
@@ -166,19 +166,27 @@ TEST_P(AppDelegateQuitX11, EndsOnlyOnceTheLiveTranslationHasStopped)
     clipboard->setText(QStringLiteral("the user's own text"));
     ASSERT_TRUE(lease->write(QStringLiteral("a dictated text")));
     if (GetParam().state != TranslationModel::State::idle) {
-        translations->setState(GetParam().state);
+        ASSERT_TRUE(startTranslation());
+    }
+    if (GetParam().state == TranslationModel::State::stopping) {
+        // Someone else's stop waits for the history to be saved: for a while, or for ever.
+        TranslationLine line;
+        line.id = QStringLiteral("s:1");
+        line.end = 900;
+        line.translated = QStringLiteral("Hallo");
+        line.final = true;
+        translations->setLines({line});
+        translationHistory->clock = clock;
+        if (const auto after = GetParam().stopsAfter) {
+            translationHistory->saveTakes = *after;
+        } else {
+            translationHistory->hold = std::make_shared<HeldStep>();
+        }
+        auto stopping = translations->stop(false);
+        Q_UNUSED(stopping);
+        ASSERT_EQ(translations->state(), TranslationModel::State::stopping);
     }
     const Clock::Duration started = clock->continuous();
-    if (const auto after = GetParam().stopsAfter) {
-        auto stopping = [](std::shared_ptr<VirtualClock> clock, std::shared_ptr<TranslationModel> model,
-                           std::chrono::milliseconds after) -> QCoro::Task<void> {
-            auto wait = clock->sleepFor(after);
-            co_await wait;
-            model->setState(TranslationModel::State::idle);
-        };
-        auto task = stopping(clock, translations, *after);
-        Q_UNUSED(task);
-    }
 
     menuItem("quitAction")->trigger();
     ASSERT_TRUE(settle([this] { return exits > 0; }, 20s));
@@ -241,7 +249,7 @@ TEST_F(AppDelegateX11, BarShowsWhileListeningWithoutTakingTheFocus)
     EXPECT_TRUE(focused.isActiveWindow());
 
     // A live translation hides it.
-    ASSERT_TRUE(translations->start());
+    ASSERT_TRUE(startTranslation());
     delegate->placeBar();
     EXPECT_FALSE(panel->isVisible());
 }
@@ -289,7 +297,7 @@ TEST_F(AppDelegateX11, SessionEventsReachTheModel)
 {
     launch();
     openStore();
-    ASSERT_TRUE(translations->start());
+    ASSERT_TRUE(startTranslation());
     emit events->willSleep();
     ASSERT_TRUE(settle([this] { return !translations->isActive(); }));
     EXPECT_EQ(translations->state(), TranslationModel::State::idle) << "stopped, not paused";
@@ -300,13 +308,22 @@ class SubtitlePanelX11 : public AppDelegateX11
 public:
     void show(TranslationMode mode = TranslationMode::microphone, bool video = false)
     {
-        translations->setMode(mode,
-                              mode == TranslationMode::media
-                                  ? std::optional<QUrl>(QUrl::fromLocalFile(QStringLiteral("/tmp/film.mp4")))
-                                  : std::nullopt,
-                              video);
-        translations->setOverlayVisible(true);
+        translations->setMode(mode);
+        translations->setFileURL(mode == TranslationMode::media
+                                     ? std::optional<QUrl>(QUrl::fromLocalFile(QStringLiteral("/tmp/film.mp4")))
+                                     : std::nullopt);
+        translations->setMediaHasVideo(video);
+        if (!translations->overlayVisible()) {
+            translations->toggleOverlay();
+        }
         ASSERT_TRUE(QTest::qWaitForWindowExposed(delegate->subtitlePanel()));
+    }
+
+    void hide()
+    {
+        if (translations->overlayVisible()) {
+            translations->toggleOverlay();
+        }
     }
 };
 
@@ -333,7 +350,7 @@ TEST_F(SubtitlePanelX11, OpensAtTheDefaultFrameAndSwitchesLayoutWithTheMedia)
     show(TranslationMode::media, false);
     EXPECT_EQ(panel->windowTitle(), QStringLiteral("Floating subtitles"));
 
-    translations->setOverlayVisible(false);
+    hide();
     EXPECT_FALSE(panel->isVisible());
 }
 
@@ -375,10 +392,10 @@ TEST_F(SubtitlePanelX11, HidingAndShowingKeepsTheFrame)
     const QRect moved(200, 150, 500, 260);
     panel->setGeometry(moved);
     ASSERT_TRUE(QTest::qWaitFor([&] { return panel->geometry() == moved; }));
-    translations->setOverlayVisible(false);
+    hide();
     EXPECT_EQ(settings->value(QStringLiteral("Quibrel.Subtitles.UserFrame")).toString(),
               QStringLiteral("200 150 500 260"));
-    translations->setOverlayVisible(true);
+    translations->toggleOverlay();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(panel));
     EXPECT_EQ(panel->geometry(), moved);
 

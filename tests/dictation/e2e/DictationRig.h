@@ -233,7 +233,15 @@ public:
         model = std::make_unique<AppModel>(AppModel::Services{
             .settings = settings,
             .clock = clock,
-            .translations = std::make_shared<TranslationModel>(),
+            .translations = std::make_shared<TranslationModel>(TranslationModel::Services{
+                .clock = clock,
+                .telemetry = {},
+                .player = {},
+                .preferences = {},
+                .history = {},
+                .liveFlow = {},
+                .mediaFlow = {},
+            }),
             // No update is ever offered during a dictation here.
             .updates = std::make_shared<AppUpdates>(AppUpdates::Dependencies{
                 .makeUpdater =
