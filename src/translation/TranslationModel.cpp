@@ -807,7 +807,12 @@ QCoro::Task<void> TranslationModel::finishAfterTask(QPointer<TranslationModel> s
 
 void TranslationModel::rearmSave()
 {
-    cancel(m_saveTask);
+    // Results come several times a second: rather than a new timer for each, the pending commit's
+    // deadline moves, and the commit sleeps on until the latest one.
+    m_saveDeadline = m_services.clock->continuous() + saveDelay;
+    if (m_saveTask) {
+        return;
+    }
     auto slot = std::make_shared<TaskSlot>();
     m_saveTask = slot;
     auto saving = saveLater(QPointer<TranslationModel>(this), m_services.clock, std::move(slot));
@@ -817,15 +822,22 @@ void TranslationModel::rearmSave()
 QCoro::Task<void> TranslationModel::saveLater(QPointer<TranslationModel> self, std::shared_ptr<Clock> clock,
                                               std::shared_ptr<TaskSlot> slot)
 {
-    bool interrupted = false;
-    try {
-        auto pause = clock->sleepFor(saveDelay, slot->cancel.token());
-        co_await pause;
-    } catch (...) {
-        interrupted = true;
+    while (self && !slot->cancel.isCancelled()) {
+        const Clock::Duration remaining = self->m_saveDeadline - clock->continuous();
+        if (remaining <= Clock::Duration::zero()) {
+            break;
+        }
+        try {
+            auto pause = clock->sleepFor(remaining, slot->cancel.token());
+            co_await pause;
+        } catch (...) {
+            // An interrupted sleep counts as a cancelled commit.
+            slot->finish();
+            co_return;
+        }
     }
     slot->finish();
-    if (interrupted || slot->cancel.isCancelled() || !self) {
+    if (!self || slot->cancel.isCancelled()) {
         co_return;
     }
     if (self->m_saveTask == slot) {

@@ -356,6 +356,8 @@ private:
     double m_elapsed = 0;
     std::optional<Clock::Duration> m_startedAt;
     std::shared_ptr<TaskSlot> m_saveTask;
+    // When the pending commit is due, on the continuous clock.
+    Clock::Duration m_saveDeadline{};
     std::optional<QUrl> m_scopeURL;
     bool m_persistenceBlocked = false;
     qint64 m_saveRevision = 0;
