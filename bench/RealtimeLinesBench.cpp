@@ -7,13 +7,17 @@
 // Target: at most 5 times the bare parse.
 //
 // Another way of handling the messages joins by adding a Sink (a class with receive() and
-// lineCount()) and registering consume<ThatSink>.
+// lineCount()) and registering consume<ThatSink>. The model's sinks hand every message to
+// TranslationModel::handleRealtimeMessage of a running session, with its change signal connected and
+// its delayed commit re-armed on the system clock at every result, as the live and media flows do.
 #include "InterleavedStart.h"
 #include "RatioReporter.h"
 #include "translation/RealtimeResultMessage.h"
+#include "translation/TranslationModel.h"
 #include "translation/TranslationTranscript.h"
 
 #include <QByteArray>
+#include <QCoreApplication>
 #include <QJsonDocument>
 #include <QJsonObject>
 
@@ -119,6 +123,57 @@ private:
     TranslationTranscript transcript;
 };
 
+// A session flow that reaches running at once.
+class RunningFlow final : public TranslationMediaFlow
+{
+public:
+    QCoro::Task<void> run(QPointer<TranslationModel> model, TranslationSessionRun) override
+    {
+        model->markRunning();
+        co_return;
+    }
+    void chooseMediaFile(TranslationModel&) override {}
+    void playbackEnded(TranslationModel&) override {}
+};
+
+// The handling the model does for each message of a running session of `mode`.
+template <TranslationMode mode>
+class ModelSink
+{
+public:
+    ModelSink()
+        : model(TranslationModel::Services{
+              .clock = Clock::system(),
+              .telemetry = {},
+              .player = {},
+              .preferences = {},
+              .history = {},
+              .liveFlow = flow,
+              .mediaFlow = flow,
+          })
+    {
+        QObject::connect(&model, &TranslationModel::linesChanged, &model, [this] { ++changes; });
+        model.configure(QUuid::createUuid());
+        model.setMode(mode);
+        model.setFileURL(QUrl::fromLocalFile(QStringLiteral("/media/meeting.mp4")));
+        model.start();
+        generation = model.generation();
+    }
+    ~ModelSink()
+    {
+        // The last delayed commit's timer goes with the model.
+        QCoreApplication::processEvents();
+    }
+    void receive(const QJsonObject& message) { model.handleRealtimeMessage(message, generation, prefix, offsetMs); }
+    qsizetype lineCount() const { return changes > 0 ? model.lines().size() : 0; }
+
+private:
+    std::shared_ptr<RunningFlow> flow = std::make_shared<RunningFlow>();
+    TranslationModel model;
+    QUuid generation;
+    qsizetype changes = 0;
+};
+
 template <typename Sink>
 void consume(benchmark::State& state)
 {
@@ -148,6 +203,8 @@ void configure(benchmark::internal::Benchmark* benchmark)
 
 int main(int argc, char** argv)
 {
+    // The model's delayed commit waits on timers of this thread's event loop.
+    QCoreApplication application(argc, argv);
     const std::vector<QByteArray> texts = makeMessages();
     messages = &texts;
     qsizetype bytes = 0;
@@ -158,6 +215,8 @@ int main(int argc, char** argv)
     benchmark::RegisterBenchmark("BareJsonParse", bareParse)->Apply(configure);
     benchmark::RegisterBenchmark("MediaLines", consume<TranscriptSink<true>>)->Apply(configure);
     benchmark::RegisterBenchmark("LiveLines", consume<TranscriptSink<false>>)->Apply(configure);
+    benchmark::RegisterBenchmark("MediaModel", consume<ModelSink<TranslationMode::media>>)->Apply(configure);
+    benchmark::RegisterBenchmark("LiveModel", consume<ModelSink<TranslationMode::microphone>>)->Apply(configure);
 
     initializeInterleaved(argc, argv);
     RatioReporter reporter;
@@ -170,7 +229,7 @@ int main(int argc, char** argv)
     const auto bareMedian = reporter.time("BareJsonParse");
     if (bareMin && bareMedian) {
         std::printf("  %-14s %8.2f %8.2f\n", "BareJsonParse", *bareMin, *bareMedian);
-        for (const char* name : {"MediaLines", "LiveLines"}) {
+        for (const char* name : {"MediaLines", "LiveLines", "MediaModel", "LiveModel"}) {
             const auto min = reporter.time(name, "min");
             const auto median = reporter.time(name);
             if (!min || !median) {
