@@ -601,6 +601,67 @@ TEST_F(TranslationModelTest, TaskFinishedInMediaOnlyMarksTheTranslationEnded)
     EXPECT_EQ(model->records().first().title, QStringLiteral("talk.mp4"));
 }
 
+// A stop waits for the history holding its record; an account change meanwhile takes the model
+// over, and the stop that resumes afterwards leaves the new account's model alone.
+TEST_F(TranslationModelTest, AStopOvertakenByAnAccountChangeEndsWithoutEffect)
+{
+    running();
+    deliver(result(1, 0, 900, QStringLiteral("hi"), QStringLiteral("hallo")));
+    history->hold = std::make_shared<HeldStep>();
+    bool stopped = false;
+    auto stopping = [](TranslationModel& model, bool& stopped) -> QCoro::Task<void> {
+        auto stop = model.stop(false);
+        co_await stop;
+        stopped = true;
+    };
+    auto waiting = stopping(*model, stopped);
+    ASSERT_TRUE(serve([this] { return history->hold->isWaiting(); }));
+    EXPECT_EQ(model->state(), TranslationModel::State::stopping);
+    EXPECT_FALSE(stopped) << "the history is not written yet";
+
+    model->configure(QUuid::createUuid());
+    history->hold->release();
+    ASSERT_TRUE(stopped);
+
+    EXPECT_EQ(model->state(), TranslationModel::State::idle);
+    EXPECT_FALSE(model->sessionFinished());
+    EXPECT_FALSE(model->viewedRecord().has_value());
+    EXPECT_TRUE(model->records().isEmpty());
+    ASSERT_FALSE(history->saves.isEmpty());
+    for (const ScriptedTranslationHistory::Save& save : history->saves) {
+        EXPECT_EQ(save.userID, user) << "the record stays with the account it was collected for";
+    }
+
+    // The new account starts as a fresh one.
+    history->hold.reset();
+    model->begin(TranslationMode::microphone);
+    EXPECT_EQ(model->state(), TranslationModel::State::running);
+}
+
+TEST_F(TranslationModelTest, ClosingAMediaWorkspaceLeavesFullScreenAndTheFile)
+{
+    running(TranslationMode::media);
+    QStringList calls;
+    model->fullScreenChanged = [&] { calls << QStringLiteral("fullScreen"); };
+    model->overlayChanged = [&] { calls << QStringLiteral("overlay"); };
+    model->setFullScreen(true);
+    model->setWorkspacePresented(true);
+    model->setAudioTracks({MediaAudioTrack{}});
+    model->setSelectedAudioTrack(0);
+    calls.clear();
+
+    run(model->closeWorkspace());
+
+    EXPECT_EQ(model->state(), TranslationModel::State::idle);
+    EXPECT_EQ(calls, (QStringList{QStringLiteral("overlay"), QStringLiteral("fullScreen")}));
+    EXPECT_FALSE(model->fullScreenPresented());
+    EXPECT_FALSE(model->fileURL().has_value());
+    EXPECT_TRUE(model->audioTracks().isEmpty());
+    EXPECT_FALSE(model->selectedAudioTrack().has_value());
+    EXPECT_FALSE(model->workspacePresented());
+    EXPECT_FALSE(model->sessionFinished()) << "a media session can start again";
+}
+
 TEST_F(TranslationModelTest, AnUnreadableHistoryIsNeverOverwritten)
 {
     history->reading.unreadable = true;
