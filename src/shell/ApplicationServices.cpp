@@ -23,6 +23,7 @@
 #include "store/InputCredentialStore.h"
 #include "translation/LocalMediaPlayer.h"
 #include "translation/PlaybackAudioConverter.h"
+#include "translation/TranslationHistoryStore.h"
 #include "translation/TranslationModel.h"
 #include "updates/AppUpdates.h"
 #include "updates/AppcastUpdater.h"
@@ -72,13 +73,14 @@ AppModel::Services ApplicationServices::make(const ServiceContext& context, std:
 
     const auto clientTelemetry = std::make_shared<MacClientTelemetry>(std::move(telemetry));
 
-    // The live and media session flows, the stored translation preferences and the saved history
-    // join the model as they come; until then a session that needs one fails as unreachable.
+    // The live and media session flows and the stored translation preferences join the model as they
+    // come; until then a session that needs one fails as unreachable.
     TranslationModel::Services translations;
     translations.clock = clock;
     translations.telemetry = clientTelemetry;
     translations.player =
         std::make_shared<LocalMediaPlayer>(LibVlcMediaEngine::factory(), clock, &PlaybackAudioConverter::prepare);
+    translations.history = std::make_shared<TranslationHistoryStore>();
 
     return AppModel::Services{
         .settings = settings,

@@ -7,6 +7,7 @@
 #include "core/UuidText.h"
 #include "store/PerceivedText.h"
 
+#include <QSet>
 #include <QStandardPaths>
 
 #include <algorithm>
@@ -33,6 +34,24 @@ QList<TranslationRecord> TranslationHistory::decode(QByteArrayView text)
 QByteArray TranslationHistory::encode(const QList<TranslationRecord>& records)
 {
     return InputCoding::makeEncoder().encode(records);
+}
+
+QList<TranslationRecord> TranslationHistory::merged(QList<TranslationRecord> newer,
+                                                    const QList<TranslationRecord>& saved)
+{
+    if (newer.isEmpty()) {
+        return saved;
+    }
+    QSet<QUuid> held;
+    for (const TranslationRecord& record : std::as_const(newer)) {
+        held.insert(record.id);
+    }
+    for (const TranslationRecord& record : saved) {
+        if (!held.contains(record.id)) {
+            newer.append(record);
+        }
+    }
+    return newer;
 }
 
 std::optional<QString> TranslationHistory::titleForRename(const QString& requested)

@@ -32,6 +32,10 @@ public:
     // The file's text for the records; every mode under its current name.
     static QByteArray encode(const QList<TranslationRecord>& records);
 
+    // The records of `newer` (those committed while the saved ones were being read), then the saved
+    // ones that `newer` does not hold, each list in its own order.
+    static QList<TranslationRecord> merged(QList<TranslationRecord> newer, const QList<TranslationRecord>& saved);
+
     // The title a rename gives: trimmed of white space and line breaks at both ends, then cut to its
     // first 120 user-perceived characters (an emoji sequence counts one). None when nothing is left.
     static std::optional<QString> titleForRename(const QString& requested);

@@ -3,10 +3,10 @@
 #include "translation/TranslationRecord.h"
 
 #include <QList>
-#include <QUuid>
+#include <QUrl>
 #include <qcoro/qcorotask.h>
 
-// Each account's saved translations.
+// Each account's saved translations, in the history file the model names (TranslationHistory).
 class TranslationHistoryAccess
 {
 public:
@@ -20,8 +20,9 @@ public:
 
     virtual ~TranslationHistoryAccess() = default;
 
-    virtual Reading read(const QUuid& userID) = 0;
-    // Writes the account's records. Of saves that overlap, the one with the highest revision is what
-    // stays. Throws when the records cannot be written.
-    virtual QCoro::Task<void> save(QUuid userID, QList<TranslationRecord> records, qint64 revision) = 0;
+    // Off the UI thread; a failure to read is `unreadable`, never thrown.
+    virtual QCoro::Task<Reading> read(QUrl url) = 0;
+    // Writes the records to the file. Of saves that overlap, the one with the highest revision is
+    // what stays. Throws when the records cannot be written.
+    virtual QCoro::Task<void> save(QList<TranslationRecord> records, QUrl url, qint64 revision) = 0;
 };

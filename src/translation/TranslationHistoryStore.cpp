@@ -113,7 +113,7 @@ void writeAtomically(const QByteArray& bytes, const QString& target)
     }
 }
 
-TranslationHistoryStore::Contents readFile(const QString& path)
+TranslationHistoryStore::Reading readFile(const QString& path)
 {
     if (!QFileInfo::exists(path)) {
         return {};
@@ -148,10 +148,13 @@ TranslationHistoryStore::~TranslationHistoryStore()
 
 // Both calls hand their work to the thread before their first suspension, so the work runs in the
 // order of the calls; nothing of the store is touched after that.
-QCoro::Task<TranslationHistoryStore::Contents> TranslationHistoryStore::read(QUrl url)
+QCoro::Task<TranslationHistoryStore::Reading> TranslationHistoryStore::read(QUrl url)
 {
     QThreadPool* const worker = m_worker.get();
-    const QString path = localPath(url);
+    if (!url.isLocalFile()) {
+        co_return Reading{.records = {}, .unreadable = true};
+    }
+    const QString path = url.toLocalFile();
     auto work = [path] { return readFile(path); };
     auto reading = Background::run(worker, std::move(work));
     co_return co_await std::move(reading);

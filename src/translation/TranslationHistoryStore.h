@@ -1,6 +1,6 @@
 #pragma once
 
-#include "translation/TranslationRecord.h"
+#include "translation/TranslationHistoryAccess.h"
 
 #include <QList>
 #include <QUrl>
@@ -22,32 +22,25 @@ class QThreadPool;
 // parent, and the file is written to a temporary file that is owner-only (0600) from the moment it
 // exists, then renamed over the old one, so the text is never readable by others, not even while it
 // is written, and a crash leaves the old file or the new one, never a mixture.
-class TranslationHistoryStore
+class TranslationHistoryStore final : public TranslationHistoryAccess
 {
 public:
-    struct Contents
-    {
-        QList<TranslationRecord> records;
-        // The file exists but could not be read or decoded; it must be kept as it is.
-        bool unreadable = false;
-    };
-
     TranslationHistoryStore();
     // Waits for the reads and saves already handed over: a save in flight at quit still lands.
-    ~TranslationHistoryStore();
+    ~TranslationHistoryStore() override;
     TranslationHistoryStore(const TranslationHistoryStore&) = delete;
     TranslationHistoryStore& operator=(const TranslationHistoryStore&) = delete;
 
     // The records of the history file at `url` (a local file). A missing file is an empty history; a
     // file that cannot be read, is no JSON array of records or holds a record that does not decode is
     // `unreadable`, with no records.
-    QCoro::Task<Contents> read(QUrl url);
+    QCoro::Task<Reading> read(QUrl url) override;
 
     // Writes `records` to `url` (a local file) unless a save of this store with a revision at least
     // as high has written it already, in which case it returns without writing. Throws
     // FileSystemError when a folder cannot be made or the file cannot be written or put in place;
     // the revision then counts as not written.
-    QCoro::Task<void> save(QList<TranslationRecord> records, QUrl url, qint64 revision);
+    QCoro::Task<void> save(QList<TranslationRecord> records, QUrl url, qint64 revision) override;
 
 private:
     struct Revisions;

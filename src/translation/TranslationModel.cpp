@@ -8,6 +8,7 @@
 #include "translation/LocalMediaPlayer.h"
 #include "translation/MediaTranslationStream.h"
 #include "translation/RealtimeResultMessage.h"
+#include "translation/TranslationHistory.h"
 #include "translation/TranslationHistoryAccess.h"
 #include "translation/TranslationPreferenceStore.h"
 
@@ -355,15 +356,15 @@ void TranslationModel::configure(std::optional<QUuid> userID)
     setMediaSetupPresented(false);
     setViewedRecord(std::nullopt);
 
-    if (m_userID && m_services.history) {
-        TranslationHistoryAccess::Reading reading = m_services.history->read(*m_userID);
-        if (reading.unreadable) {
-            m_persistenceBlocked = true;
-            setMessage(TranslationTexts::localized(QT_TRANSLATE_NOOP(
-                "Translation", "Unable to read saved translations. Your existing file has been kept.")));
-        } else {
-            setRecords(std::move(reading.records));
-        }
+    // The saved translations are read off the UI thread and published when read; saves asked for
+    // meanwhile wait for them.
+    m_historyLoad.reset();
+    const std::optional<QUrl> url = historyURL();
+    if (url && m_services.history) {
+        m_historyLoad = std::make_shared<HistoryLoad>();
+        auto loading =
+            loadHistory(QPointer<TranslationModel>(this), m_services.history, *url, m_account, m_historyLoad);
+        Q_UNUSED(loading);
     }
 }
 
@@ -848,36 +849,140 @@ QCoro::Task<void> TranslationModel::saveLater(QPointer<TranslationModel> self, s
 
 // History, preferences and media, through the services that keep them.
 
+std::optional<QUrl> TranslationModel::historyURL() const
+{
+    return TranslationHistory::location(m_userID);
+}
+
+QCoro::Task<void> TranslationModel::loadHistory(QPointer<TranslationModel> self,
+                                                std::shared_ptr<TranslationHistoryAccess> history, QUrl url,
+                                                QUuid account, std::shared_ptr<HistoryLoad> load)
+{
+    try {
+        auto reading = history->read(std::move(url));
+        load->reading = co_await reading;
+    } catch (...) {
+        load->reading = TranslationHistoryAccess::Reading{.records = {}, .unreadable = true};
+    }
+    // A newer configure took the model over: what was read belongs to an account no longer shown.
+    if (self && self->m_account == account) {
+        if (load->reading.unreadable) {
+            self->m_persistenceBlocked = true;
+            self->setMessage(TranslationHistory::unreadableMessage());
+        } else {
+            self->setRecords(TranslationHistory::merged(self->m_records, load->reading.records));
+        }
+    }
+    load->slot->finish();
+}
+
 void TranslationModel::persistHistory()
 {
-    if (m_persistenceBlocked || !m_userID || !m_services.history) {
+    if (m_persistenceBlocked || !m_services.history) {
+        return;
+    }
+    const std::optional<QUrl> url = historyURL();
+    if (!url) {
         return;
     }
     ++m_saveRevision;
     auto slot = std::make_shared<TaskSlot>();
     m_persistenceTask = slot;
-    auto saving = saveHistory(QPointer<TranslationModel>(this), m_services.history, *m_userID, m_records,
-                              m_saveRevision, std::move(slot));
+    std::shared_ptr<HistoryLoad> load = m_historyLoad && !m_historyLoad->slot->done ? m_historyLoad : nullptr;
+    auto saving = saveHistory(QPointer<TranslationModel>(this), m_services.history, m_userID, m_records, *url,
+                              m_saveRevision, std::move(load), std::move(slot));
     Q_UNUSED(saving);
 }
 
 QCoro::Task<void> TranslationModel::saveHistory(QPointer<TranslationModel> self,
-                                                std::shared_ptr<TranslationHistoryAccess> history, QUuid userID,
-                                                QList<TranslationRecord> records, qint64 revision,
+                                                std::shared_ptr<TranslationHistoryAccess> history,
+                                                std::optional<QUuid> userID, QList<TranslationRecord> records, QUrl url,
+                                                qint64 revision, std::shared_ptr<HistoryLoad> load,
                                                 std::shared_ptr<TaskSlot> slot)
 {
+    // Asked for before the account's saved translations were read: the snapshot holds only what was
+    // committed since, so the saved ones join it, and a file that could not be read stays untouched.
+    if (load) {
+        Completion loaded{load->slot};
+        co_await loaded;
+        if (load->reading.unreadable) {
+            slot->finish();
+            co_return;
+        }
+        records = TranslationHistory::merged(std::move(records), load->reading.records);
+    }
     bool failed = false;
     try {
-        auto saving = history->save(userID, std::move(records), revision);
+        auto saving = history->save(std::move(records), std::move(url), revision);
         co_await saving;
     } catch (...) {
         failed = true;
     }
     if (failed && self && self->m_userID == userID) {
-        self->setMessage(TranslationTexts::localized(
-            QT_TRANSLATE_NOOP("Translation", "Unable to save this translation. You can still export it.")));
+        self->setMessage(TranslationHistory::saveFailedMessage());
     }
     slot->finish();
+}
+
+void TranslationModel::openRecord(const TranslationRecord& record)
+{
+    // A paused session's open record must not be dropped.
+    if (isActive() || m_state == State::paused) {
+        return;
+    }
+    if (m_services.player) {
+        m_services.player->close();
+    }
+    if (m_fullScreenPresented) {
+        setFullScreenPresented(false);
+        if (fullScreenChanged) {
+            fullScreenChanged();
+        }
+    }
+    setFileURL(std::nullopt);
+    setMediaHasVideo(false);
+    // Security scopes have no counterpart here: dropping the URL is all there is to end.
+    m_scopeURL.reset();
+    setOverlayVisible(false);
+    if (overlayChanged) {
+        overlayChanged();
+    }
+    setViewedRecord(record);
+    setMode(record.mode);
+    setWorkspacePresented(true);
+    setSource(record.source);
+    setTarget(record.target);
+    m_recordID = record.id;
+    setLines(record.lines);
+    setState(State::idle);
+    m_sessionMode = record.mode;
+    m_sessionSource = record.source;
+    m_sessionTarget = record.target;
+}
+
+void TranslationModel::renameRecord(const QUuid& id, const QString& title)
+{
+    QList<TranslationRecord> records = m_records;
+    if (!TranslationHistory::rename(records, id, title)) {
+        return;
+    }
+    setRecords(std::move(records));
+    persistHistory();
+}
+
+void TranslationModel::deleteRecord(const QUuid& id)
+{
+    QList<TranslationRecord> records = m_records;
+    if (TranslationHistory::remove(records, id) > 0) {
+        setRecords(std::move(records));
+    }
+    // The open record of the current or last session: a pending commit would bring it back.
+    if (id == m_recordID) {
+        cancel(m_saveTask);
+        setLines({});
+        m_recordID = QUuid::createUuid();
+    }
+    persistHistory();
 }
 
 void TranslationModel::chooseMediaFile()

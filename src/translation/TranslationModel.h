@@ -6,6 +6,7 @@
 #include "translation/MediaAudioTrack.h"
 #include "translation/MediaCompletion.h"
 #include "translation/TranslationDisplaySettings.h"
+#include "translation/TranslationHistoryAccess.h"
 #include "translation/TranslationLine.h"
 #include "translation/TranslationRecord.h"
 #include "translation/TranslationSessionFlow.h"
@@ -31,7 +32,6 @@ class LiveTranslationRoom;
 class LocalMediaPlayer;
 class MacClientTelemetry;
 class MediaTranslationStream;
-class TranslationHistoryAccess;
 class TranslationPreferenceStore;
 
 // The one model behind the translation screen, the floating subtitles and the media workspace: the
@@ -241,8 +241,19 @@ public:
     // results merged into lines. Times are moved by `offsetMs`; line ids begin with `prefix`.
     void handleRealtimeMessage(const QJsonObject& message, const QUuid& generation, const QString& prefix,
                                qint64 offsetMs);
-    // Saves records for the signed-in account, unless the saved file could not be read.
+    // The signed-in account's history file; none without an account.
+    std::optional<QUrl> historyURL() const;
+    // Saves records for the signed-in account, unless the saved file could not be read. While the
+    // account's saved translations are still being read, the save waits for them and keeps them.
     void persistHistory();
+    // Shows a saved record in the workspace, with its languages as the current ones; nothing while a
+    // session is active or paused.
+    void openRecord(const TranslationRecord& record);
+    // Gives the record the trimmed title, at most 120 characters, and saves; nothing for a blank
+    // title or an id that is not in records.
+    void renameRecord(const QUuid& id, const QString& title);
+    // Removes the record (the open one too, with its transcript) and saves, also when nothing went.
+    void deleteRecord(const QUuid& id);
     // Asks the media flow for a file.
     void chooseMediaFile();
     // The end of the media's playback (or of its translation) may finish the session.
@@ -313,10 +324,19 @@ private:
     static QCoro::Task<void> finishAfterTask(QPointer<TranslationModel> self, QUuid generation);
     static QCoro::Task<void> saveLater(QPointer<TranslationModel> self, std::shared_ptr<Clock> clock,
                                        std::shared_ptr<TaskSlot> slot);
+    // The read of an account's saved translations at configure: done once `slot` is, with what it read.
+    struct HistoryLoad
+    {
+        std::shared_ptr<TaskSlot> slot = std::make_shared<TaskSlot>();
+        TranslationHistoryAccess::Reading reading;
+    };
+    static QCoro::Task<void> loadHistory(QPointer<TranslationModel> self,
+                                         std::shared_ptr<TranslationHistoryAccess> history, QUrl url, QUuid account,
+                                         std::shared_ptr<HistoryLoad> load);
     static QCoro::Task<void> saveHistory(QPointer<TranslationModel> self,
-                                         std::shared_ptr<TranslationHistoryAccess> history, QUuid userID,
-                                         QList<TranslationRecord> records, qint64 revision,
-                                         std::shared_ptr<TaskSlot> slot);
+                                         std::shared_ptr<TranslationHistoryAccess> history, std::optional<QUuid> userID,
+                                         QList<TranslationRecord> records, QUrl url, qint64 revision,
+                                         std::shared_ptr<HistoryLoad> load, std::shared_ptr<TaskSlot> slot);
 
     Services m_services;
 
@@ -362,6 +382,7 @@ private:
     bool m_persistenceBlocked = false;
     qint64 m_saveRevision = 0;
     std::shared_ptr<TaskSlot> m_persistenceTask;
+    std::shared_ptr<HistoryLoad> m_historyLoad;
     MediaCompletion m_mediaCompletion;
     std::shared_ptr<TaskSlot> m_mediaEnding;
     bool m_automaticOverlayShown = false;

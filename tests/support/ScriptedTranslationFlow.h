@@ -110,13 +110,13 @@ class ScriptedTranslationHistory final : public TranslationHistoryAccess
 public:
     struct Save
     {
-        QUuid userID;
+        QUrl url;
         QList<TranslationRecord> records;
         qint64 revision = 0;
     };
 
     Reading reading;
-    QList<QUuid> reads;
+    QList<QUrl> reads;
     QList<Save> saves;
     // When set, each save waits this long on `clock` first.
     std::shared_ptr<Clock> clock;
@@ -125,13 +125,14 @@ public:
     std::shared_ptr<HeldStep> hold;
     std::exception_ptr saveError;
 
-    Reading read(const QUuid& userID) override
+    QCoro::Task<Reading> read(QUrl url) override
     {
-        reads.append(userID);
-        return reading;
+        reads.append(url);
+        const Reading& found = reading;
+        co_return found;
     }
 
-    QCoro::Task<void> save(QUuid userID, QList<TranslationRecord> records, qint64 revision) override
+    QCoro::Task<void> save(QList<TranslationRecord> records, QUrl url, qint64 revision) override
     {
         if (clock && saveTakes) {
             auto pause = clock->sleepFor(*saveTakes);
@@ -144,6 +145,6 @@ public:
         if (saveError) {
             std::rethrow_exception(saveError);
         }
-        saves.append(Save{userID, std::move(records), revision});
+        saves.append(Save{std::move(url), std::move(records), revision});
     }
 };

@@ -182,7 +182,7 @@ TEST_F(TranslationHistoryStoreTest, FirstSaveMakesOwnerOnlyFoldersAndFile)
     ASSERT_TRUE(QDir().mkpath(root.filePath(QStringLiteral("share"))));
     ASSERT_EQ(::chmod(QFile::encodeName(root.filePath(QStringLiteral("share"))).constData(), 0755), 0);
 
-    const TranslationHistoryStore::Contents before = awaitTask(store.read(url()));
+    const TranslationHistoryStore::Reading before = awaitTask(store.read(url()));
     EXPECT_TRUE(before.records.isEmpty());
     EXPECT_FALSE(before.unreadable);
     EXPECT_EQ(modeOf(dataHome()), "absent") << "reading a new account's history makes nothing";
@@ -277,7 +277,7 @@ TEST_F(TranslationHistoryStoreTest, OldBrowserModeIsWrittenBackUnderItsCurrentNa
     ASSERT_TRUE(QDir().mkpath(accountFolder()));
     writeFile(path(), R"([{"date":1.5,"id":"0A1B2C3D-4E5F-4A6B-8C7D-9E0F1A2B3C4D","lines":[],"mode":"browser",)"
                       R"("source":"en","target":"de","title":"Podcast"}])");
-    const TranslationHistoryStore::Contents read = awaitTask(store.read(url()));
+    const TranslationHistoryStore::Reading read = awaitTask(store.read(url()));
     ASSERT_FALSE(read.unreadable);
     ASSERT_EQ(read.records.size(), 1);
     EXPECT_EQ(read.records.first().mode, TranslationMode::systemAudio);
@@ -301,7 +301,7 @@ TEST_P(TranslationHistoryStoreUnreadable, IsReportedAndLeftAsItIs)
 {
     ASSERT_TRUE(QDir().mkpath(accountFolder()));
     writeFile(path(), GetParam().text);
-    const TranslationHistoryStore::Contents read = awaitTask(store.read(url()));
+    const TranslationHistoryStore::Reading read = awaitTask(store.read(url()));
     EXPECT_TRUE(read.unreadable);
     EXPECT_TRUE(read.records.isEmpty());
     EXPECT_EQ(contents(path()), GetParam().text);
@@ -318,7 +318,7 @@ INSTANTIATE_TEST_SUITE_P(Files, TranslationHistoryStoreUnreadable,
 TEST_F(TranslationHistoryStoreTest, AFolderInPlaceOfTheFileIsUnreadable)
 {
     ASSERT_TRUE(QDir().mkpath(path()));
-    const TranslationHistoryStore::Contents read = awaitTask(store.read(url()));
+    const TranslationHistoryStore::Reading read = awaitTask(store.read(url()));
     EXPECT_TRUE(read.unreadable);
 }
 

@@ -10,6 +10,7 @@
 #include "translation/LiveTranslationRoom.h"
 #include "translation/MediaTranslationStream.h"
 #include "translation/SystemAudioCapture.h"
+#include "translation/TranslationHistory.h"
 
 #include <QElapsedTimer>
 #include <QJsonArray>
@@ -719,7 +720,7 @@ TEST_F(TranslationModelTest, AnotherAccountMidSessionStopsTheRoomAndKeepsTheReco
     EXPECT_EQ(model->live(), nullptr);
     ASSERT_TRUE(until([&] { return !requestsTo(stopPath).isEmpty() && backend->engines.at(0)->destroyed; }));
     ASSERT_TRUE(until([this] { return !history->saves.isEmpty(); }));
-    EXPECT_EQ(history->saves.first().userID, user);
+    EXPECT_EQ(history->saves.first().url, TranslationHistory::location(user));
     EXPECT_EQ(history->saves.first().records.first().lines.size(), 1);
     EXPECT_TRUE(model->records().isEmpty());
 }
