@@ -630,7 +630,8 @@ TEST_F(TranslationModelTest, AStopOvertakenByAnAccountChangeEndsWithoutEffect)
     EXPECT_TRUE(model->records().isEmpty());
     ASSERT_FALSE(history->saves.isEmpty());
     for (const ScriptedTranslationHistory::Save& save : history->saves) {
-        EXPECT_EQ(save.userID, user) << "the record stays with the account it was collected for";
+        EXPECT_EQ(save.url, TranslationHistory::location(user))
+            << "the record stays with the account it was collected for";
     }
 
     // The new account starts as a fresh one.
