@@ -4,6 +4,7 @@
 
 #include "core/TranslationMode.h"
 #include "support/AwaitTask.h"
+#include "support/ScriptedTranslationFlow.h"
 #include "support/VirtualClock.h"
 #include "translation/TranslationHistory.h"
 #include "translation/TranslationHistoryStore.h"
@@ -242,6 +243,28 @@ INSTANTIATE_TEST_SUITE_P(
                                                         R"("title":"x"}])")}),
     [](const auto& info) { return std::string(info.param.first); });
 
+// The real store behind a gate: a save reaches the disk only once the test opens the gate, so what
+// the test does in between (an account change) comes first however fast the worker is.
+class GatedHistory final : public TranslationHistoryAccess
+{
+public:
+    explicit GatedHistory(std::shared_ptr<TranslationHistoryStore> store) : m_store(std::move(store)) {}
+
+    QCoro::Task<Reading> read(QUrl url) override { return m_store->read(std::move(url)); }
+    QCoro::Task<void> save(QList<TranslationRecord> records, QUrl url, qint64 revision) override
+    {
+        auto opened = gate.wait();
+        co_await opened;
+        auto saving = m_store->save(std::move(records), std::move(url), revision);
+        co_await std::move(saving);
+    }
+
+    HeldStep gate;
+
+private:
+    std::shared_ptr<TranslationHistoryStore> m_store;
+};
+
 struct FailedSaveCase
 {
     const char* name;
@@ -263,12 +286,23 @@ TEST_P(TranslationModelFailedSave, SaysSoOnlyWhileTheSameAccountIsConfigured)
     ASSERT_TRUE(obstacle.open(QIODevice::WriteOnly));
     obstacle.close();
 
+    const auto gated = std::make_shared<GatedHistory>(store);
+    model = std::make_unique<TranslationModel>(TranslationModel::Services{
+        .clock = clock,
+        .telemetry = {},
+        .player = {},
+        .preferences = preferences,
+        .history = gated,
+        .liveFlow = {},
+        .mediaFlow = {},
+    });
     model->configure(user);
     drain();
     commit(QStringLiteral("l1"));
     if (GetParam().signInAnother) {
         model->configure(*GetParam().signInAnother ? std::optional(QUuid::createUuid()) : std::nullopt);
     }
+    gated->gate.release();
     drain();
     drain();
     if (GetParam().message) {
