@@ -67,5 +67,9 @@
         <source>Unable to save this translation. You can still export it.</source>
         <translation>Unable to save this translation. You can still export it.</translation>
     </message>
+    <message>
+        <source>Unable to export. Choose another location and try again.</source>
+        <translation>Unable to export. Choose another location and try again.</translation>
+    </message>
 </context>
 </TS>
