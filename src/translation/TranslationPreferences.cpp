@@ -85,7 +85,7 @@ TranslationPreferences::Values TranslationPreferences::apply(const QVariantMap& 
     const double legacyOverlaySize = legacySize ? TranslationDisplaySettings::clampOverlayFontSize(*legacySize)
                                                 : TranslationDisplaySettings::defaultOverlayFontSize;
 
-    const QMap<QString, TranslationDisplaySettings> stored = decodeDisplayPreferences(entry.value(displaySettingsKey));
+    const TranslationDisplayPreferences stored = decodeDisplayPreferences(entry.value(displaySettingsKey));
     for (const TranslationMode mode : allTranslationModes) {
         const QString raw = rawValue(mode);
         const auto found = stored.constFind(raw);
@@ -118,8 +118,7 @@ void TranslationPreferences::save(QSettings& settings, const QUuid& userID, cons
     settings.setValue(key(userID), entry(values));
 }
 
-QByteArray
-TranslationPreferences::encodeDisplayPreferences(const QMap<QString, TranslationDisplaySettings>& preferences)
+QByteArray TranslationPreferences::encodeDisplayPreferences(const TranslationDisplayPreferences& preferences)
 {
     QJsonObject object;
     for (auto it = preferences.constBegin(); it != preferences.constEnd(); ++it) {
@@ -131,7 +130,7 @@ TranslationPreferences::encodeDisplayPreferences(const QMap<QString, Translation
     return QJsonDocument(object).toJson(QJsonDocument::Compact);
 }
 
-QMap<QString, TranslationDisplaySettings> TranslationPreferences::decodeDisplayPreferences(const QVariant& stored)
+TranslationDisplayPreferences TranslationPreferences::decodeDisplayPreferences(const QVariant& stored)
 {
     if (stored.typeId() != QMetaType::QByteArray) {
         return {};
@@ -142,7 +141,7 @@ QMap<QString, TranslationDisplaySettings> TranslationPreferences::decodeDisplayP
         return {};
     }
     const QJsonObject object = document.object();
-    QMap<QString, TranslationDisplaySettings> decoded;
+    TranslationDisplayPreferences decoded;
     for (auto it = object.constBegin(); it != object.constEnd(); ++it) {
         if (!it.value().isObject()) {
             return {};
@@ -157,9 +156,8 @@ QMap<QString, TranslationDisplaySettings> TranslationPreferences::decodeDisplayP
     return decoded;
 }
 
-TranslationDisplaySettings
-TranslationPreferences::displaySettings(const QMap<QString, TranslationDisplaySettings>& preferences,
-                                        TranslationMode mode)
+TranslationDisplaySettings TranslationPreferences::displaySettings(const TranslationDisplayPreferences& preferences,
+                                                                   TranslationMode mode)
 {
     return preferences.value(rawValue(mode), TranslationDisplaySettings{});
 }

@@ -4,7 +4,6 @@
 #include "translation/TranslationDisplaySettings.h"
 
 #include <QByteArray>
-#include <QMap>
 #include <QString>
 #include <QUuid>
 #include <QVariant>
@@ -33,7 +32,7 @@ public:
         double speechSpeed = 1.0;
         bool strongNoiseReduction = false;
         // Display settings by mode raw value.
-        QMap<QString, TranslationDisplaySettings> displayPreferences;
+        TranslationDisplayPreferences displayPreferences;
 
         friend bool operator==(const Values&, const Values&) = default;
     };
@@ -61,11 +60,11 @@ public:
 
     // The JSON object of mode raw value to stored display settings, compact; empty when a size is no
     // finite number, which JSON cannot hold.
-    static QByteArray encodeDisplayPreferences(const QMap<QString, TranslationDisplaySettings>& preferences);
+    static QByteArray encodeDisplayPreferences(const TranslationDisplayPreferences& preferences);
     // The map the stored data holds; empty unless it is data that decodes as a whole.
-    static QMap<QString, TranslationDisplaySettings> decodeDisplayPreferences(const QVariant& stored);
+    static TranslationDisplayPreferences decodeDisplayPreferences(const QVariant& stored);
 
     // The settings stored for the mode, or the defaults when there are none.
-    static TranslationDisplaySettings displaySettings(const QMap<QString, TranslationDisplaySettings>& preferences,
+    static TranslationDisplaySettings displaySettings(const TranslationDisplayPreferences& preferences,
                                                       TranslationMode mode);
 };
