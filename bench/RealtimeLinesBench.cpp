@@ -150,6 +150,7 @@ public:
               .history = {},
               .liveFlow = flow,
               .mediaFlow = flow,
+              .filePanels = {},
           })
     {
         QObject::connect(&model, &TranslationModel::linesChanged, &model, [this] { ++changes; });

@@ -25,9 +25,12 @@
 #include "translation/PlaybackAudioConverter.h"
 #include "translation/TranslationHistoryStore.h"
 #include "translation/TranslationModel.h"
+#include "translation/UserDefaultsPreferenceStore.h"
+#include "ui/translation/QtFilePanels.h"
 #include "updates/AppUpdates.h"
 #include "updates/AppcastUpdater.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDesktopServices>
 
@@ -73,14 +76,17 @@ AppModel::Services ApplicationServices::make(const ServiceContext& context, std:
 
     const auto clientTelemetry = std::make_shared<MacClientTelemetry>(std::move(telemetry));
 
-    // The live and media session flows and the stored translation preferences join the model as they
-    // come; until then a session that needs one fails as unreachable.
+    // The live and media session flows join the model as they come; until then a session that needs
+    // one fails as unreachable. The preferences live in the user's defaults; the file panels belong
+    // to whichever window is active when one opens.
     TranslationModel::Services translations;
     translations.clock = clock;
     translations.telemetry = clientTelemetry;
     translations.player =
         std::make_shared<LocalMediaPlayer>(LibVlcMediaEngine::factory(), clock, &PlaybackAudioConverter::prepare);
     translations.history = std::make_shared<TranslationHistoryStore>();
+    translations.preferences = std::make_shared<UserDefaultsPreferenceStore>(settings);
+    translations.filePanels = std::make_shared<QtFilePanels>([] { return QApplication::activeWindow(); });
 
     return AppModel::Services{
         .settings = settings,

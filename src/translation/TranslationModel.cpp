@@ -11,6 +11,7 @@
 #include "translation/TranslationHistory.h"
 #include "translation/TranslationHistoryAccess.h"
 #include "translation/TranslationPreferenceStore.h"
+#include "translation/TranslationPreferences.h"
 
 #include <QLatin1StringView>
 
@@ -1005,4 +1006,47 @@ void TranslationModel::savePreferences()
         return;
     }
     m_services.preferences->save(*this, *m_userID);
+}
+
+std::optional<QVariantMap> TranslationModel::loadPreferences(const QUuid& userID) const
+{
+    if (!m_services.preferences) {
+        return std::nullopt;
+    }
+    return m_services.preferences->load(userID);
+}
+
+TranslationDisplaySettings TranslationModel::displaySettings(TranslationMode mode) const
+{
+    return TranslationPreferences::displaySettings(m_displayPreferences, mode);
+}
+
+void TranslationModel::setDisplaySettings(const TranslationDisplaySettings& settings, TranslationMode mode)
+{
+    TranslationDisplayPreferences preferences = m_displayPreferences;
+    preferences.insert(rawValue(mode), settings.clamped());
+    setDisplayPreferences(std::move(preferences));
+    savePreferences();
+}
+
+void TranslationModel::exportTranscript(TranscriptExport::Format format)
+{
+    if (!m_services.filePanels) {
+        return;
+    }
+    TranscriptExport::Request request;
+    request.format = format;
+    request.lines = lines();
+    const auto stored = m_displayPreferences.constFind(rawValue(m_mode));
+    if (stored != m_displayPreferences.constEnd()) {
+        request.storedSettings = *stored;
+    }
+    request.content = displaySettings(m_mode).content;
+    // The answer comes after the panel closed: the model may be gone by then.
+    auto finished = [self = QPointer<TranslationModel>(this)](std::optional<QString> failure) {
+        if (self && failure) {
+            self->setMessage(std::move(failure));
+        }
+    };
+    TranscriptExport::begin(*m_services.filePanels, request, std::move(finished));
 }

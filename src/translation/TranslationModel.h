@@ -5,6 +5,7 @@
 #include "core/TranslationMode.h"
 #include "translation/MediaAudioTrack.h"
 #include "translation/MediaCompletion.h"
+#include "translation/TranscriptExport.h"
 #include "translation/TranslationDisplaySettings.h"
 #include "translation/TranslationHistoryAccess.h"
 #include "translation/TranslationLine.h"
@@ -19,6 +20,7 @@
 #include <QString>
 #include <QUrl>
 #include <QUuid>
+#include <QVariantMap>
 #include <qcoro/qcorotask.h>
 
 #include <coroutine>
@@ -103,6 +105,8 @@ public:
         // A session of a mode without its flow fails as a connection failure.
         std::shared_ptr<TranslationSessionFlow> liveFlow;
         std::shared_ptr<TranslationMediaFlow> mediaFlow;
+        // The save panel of exports; none: nothing is exported.
+        std::shared_ptr<FilePanels> filePanels;
     };
 
     // How far a delayed commit follows the last result message.
@@ -260,6 +264,15 @@ public:
     void mediaPlaybackEnded();
     // Writes the account's preferences from the current fields.
     void savePreferences();
+    // The entry stored for the account, or none.
+    std::optional<QVariantMap> loadPreferences(const QUuid& userID) const;
+    // The display settings of a mode: those stored for it, or the defaults.
+    TranslationDisplaySettings displaySettings(TranslationMode mode) const;
+    // Keeps the settings for the mode, both sizes clamped, and saves the preferences.
+    void setDisplaySettings(const TranslationDisplaySettings& settings, TranslationMode mode);
+    // Exports the transcript's final lines as the current mode shows them, to the file the user
+    // chooses in the save panel; nothing without lines. A failed write shows its message.
+    void exportTranscript(TranscriptExport::Format format);
 
 signals:
     void modeChanged();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QUuid>
+#include <QVariantMap>
 
 #include <optional>
 
@@ -12,6 +13,9 @@ class TranslationPreferenceStore
 {
 public:
     virtual ~TranslationPreferenceStore() = default;
+
+    // The entry stored for the account, or none.
+    virtual std::optional<QVariantMap> load(const QUuid& userID) const = 0;
 
     // Sets the model's languages, voice options and display preferences from the account's stored
     // entry, or to their defaults without an account or entry. Called while the model is loading

@@ -302,6 +302,7 @@ public:
         .history = translationHistory,
         .liveFlow = translationFlow,
         .mediaFlow = translationFlow,
+        .filePanels = {},
     });
     // The update driver over a framework the test drives by hand (`updater`, once the driver starts).
     FakeUpdateFramework* updater = nullptr;

@@ -97,6 +97,7 @@ protected:
             .history = history,
             .liveFlow = flow,
             .mediaFlow = flow,
+            .filePanels = {},
         });
     }
 

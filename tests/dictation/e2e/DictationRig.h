@@ -241,6 +241,7 @@ public:
                 .history = {},
                 .liveFlow = {},
                 .mediaFlow = {},
+                .filePanels = {},
             }),
             // No update is ever offered during a dictation here.
             .updates = std::make_shared<AppUpdates>(AppUpdates::Dependencies{

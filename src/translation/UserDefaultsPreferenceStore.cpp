@@ -1,0 +1,40 @@
+#include "translation/UserDefaultsPreferenceStore.h"
+
+#include "translation/TranslationModel.h"
+#include "translation/TranslationPreferences.h"
+
+#include <QSettings>
+
+UserDefaultsPreferenceStore::UserDefaultsPreferenceStore(std::shared_ptr<QSettings> settings)
+    : m_settings(std::move(settings))
+{
+}
+
+std::optional<QVariantMap> UserDefaultsPreferenceStore::load(const QUuid& userID) const
+{
+    return TranslationPreferences::load(*m_settings, userID);
+}
+
+void UserDefaultsPreferenceStore::apply(TranslationModel& model, const std::optional<QUuid>& userID)
+{
+    const QVariantMap entry = userID ? load(*userID).value_or(QVariantMap()) : QVariantMap();
+    const TranslationPreferences::Values values = TranslationPreferences::apply(entry);
+    model.setSource(values.source);
+    model.setTarget(values.target);
+    model.setSpeak(values.speak);
+    model.setSpeechSpeed(values.speechSpeed);
+    model.setStrongNoiseReduction(values.strongNoiseReduction);
+    model.setDisplayPreferences(values.displayPreferences);
+}
+
+void UserDefaultsPreferenceStore::save(const TranslationModel& model, const QUuid& userID)
+{
+    TranslationPreferences::Values values;
+    values.source = model.source();
+    values.target = model.target();
+    values.speak = model.speak();
+    values.speechSpeed = model.speechSpeed();
+    values.strongNoiseReduction = model.strongNoiseReduction();
+    values.displayPreferences = model.displayPreferences();
+    TranslationPreferences::save(*m_settings, userID, values);
+}
