@@ -27,6 +27,7 @@ namespace {
 class RecordingPreferences final : public TranslationPreferenceStore
 {
 public:
+    std::optional<QVariantMap> load(const QUuid&) const override { return std::nullopt; }
     void apply(TranslationModel&, const std::optional<QUuid>&) override {}
     void save(const TranslationModel& model, const QUuid&) override
     {
@@ -87,6 +88,7 @@ protected:
             .history = store,
             .liveFlow = {},
             .mediaFlow = {},
+            .filePanels = {},
         });
     }
 
@@ -295,6 +297,7 @@ TEST_P(TranslationModelFailedSave, SaysSoOnlyWhileTheSameAccountIsConfigured)
         .history = gated,
         .liveFlow = {},
         .mediaFlow = {},
+        .filePanels = {},
     });
     model->configure(user);
     drain();
