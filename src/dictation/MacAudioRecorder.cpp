@@ -6,6 +6,7 @@
 #include "core/CancellationError.h"
 #include "core/FileSystemError.h"
 #include "core/InputFailure.h"
+#include "core/PrivateFolders.h"
 #include "core/UuidText.h"
 #include "dictation/CaptureEncoder.h"
 #include "platform/Microphone.h"
@@ -96,24 +97,9 @@ MacAudioRecorder::~MacAudioRecorder()
 QString MacAudioRecorder::capturesDirectory()
 {
     const QString directory = InputSharedStorage::rootDirectory() + QStringLiteral("/Captures");
-    const QByteArray native = QFile::encodeName(directory);
     // Voice recordings are private: the folder, and any missing folder above it (a registered
     // product's root may not exist yet), is the owner's alone.
-    for (qsizetype end = 1; end <= native.size(); ++end) {
-        if (end < native.size() && native[end] != '/') {
-            continue;
-        }
-        const QByteArray prefix = native.left(end);
-        if (::mkdir(prefix.constData(), 0700) == 0) {
-            continue;
-        }
-        const int error = errno;
-        struct stat info = {};
-        if (error != EEXIST || ::stat(prefix.constData(), &info) != 0 || !S_ISDIR(info.st_mode)) {
-            throw FileSystemError(QStringLiteral("create directory"), QFile::decodeName(prefix),
-                                  error == EEXIST ? ENOTDIR : error);
-        }
-    }
+    PrivateFolders::make(directory);
     return directory;
 }
 

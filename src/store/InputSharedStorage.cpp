@@ -6,6 +6,7 @@
 #include "core/InputFailure.h"
 #include "core/InputProduct.h"
 #include "core/InputProductAdapter.h"
+#include "core/PrivateFolders.h"
 #include "core/UuidText.h"
 #include "store/InputCache.h"
 #include "store/LockFile.h"
@@ -39,31 +40,6 @@ bool isDirectory(const QByteArray& path)
 {
     struct stat info = {};
     return ::stat(path.constData(), &info) == 0 && S_ISDIR(info.st_mode);
-}
-
-// Creates the directory and every missing parent, each owner-only (0700). Existing directories are
-// left as they are.
-void makeDirectories(const QString& path)
-{
-    if (isDirectory(nativePath(path))) {
-        return;
-    }
-    const QByteArray native = nativePath(path);
-    for (qsizetype end = 1; end <= native.size(); ++end) {
-        if (end < native.size() && native[end] != '/') {
-            continue;
-        }
-        const QByteArray prefix = native.left(end);
-        if (::mkdir(prefix.constData(), 0700) == 0) {
-            continue;
-        }
-        const int error = errno;
-        if (error == EEXIST && isDirectory(prefix)) {
-            continue;
-        }
-        throw FileSystemError(QStringLiteral("create directory"), QFile::decodeName(prefix),
-                              error == EEXIST ? ENOTDIR : error);
-    }
 }
 
 bool exists(const QString& path)
@@ -125,7 +101,7 @@ InputSharedStorage::InputSharedStorage(const QUuid& userId, const std::optional<
 {
     const QString base = storeRoot ? *storeRoot : rootDirectory();
     m_root = base + QLatin1Char('/') + UuidText::format(userId);
-    makeDirectories(m_root);
+    PrivateFolders::make(m_root);
     // Excluding the directory from backups has no counterpart on Linux desktops.
     const QDateTime now = clock.now();
     purgeStaleFiles(now);
@@ -149,7 +125,7 @@ QString InputSharedStorage::rootDirectory(const std::shared_ptr<InputProductAdap
         throw FileSystemError(QStringLiteral("locate data home"), QString(), ENOENT);
     }
     const QString root = dataHome + QLatin1Char('/') + productFolder + QLatin1Char('/') + storeFolder;
-    makeDirectories(root);
+    PrivateFolders::make(root);
     return root;
 }
 

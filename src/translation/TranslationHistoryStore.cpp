@@ -2,6 +2,7 @@
 
 #include "core/Background.h"
 #include "core/FileSystemError.h"
+#include "core/PrivateFolders.h"
 #include "translation/TranslationHistory.h"
 
 #include <QFile>
@@ -34,36 +35,6 @@ QString localPath(const QUrl& url)
         throw FileSystemError(QStringLiteral("use history file"), url.toString(), EINVAL);
     }
     return url.toLocalFile();
-}
-
-bool isDirectory(const QByteArray& path)
-{
-    struct stat info = {};
-    return ::stat(path.constData(), &info) == 0 && S_ISDIR(info.st_mode);
-}
-
-// Makes the folder and every missing parent owner-only (0700); folders that exist stay as they are.
-void makeFolders(const QString& path)
-{
-    const QByteArray native = nativePath(path);
-    if (isDirectory(native)) {
-        return;
-    }
-    for (qsizetype end = 1; end <= native.size(); ++end) {
-        if (end < native.size() && native[end] != '/') {
-            continue;
-        }
-        const QByteArray prefix = native.left(end);
-        if (::mkdir(prefix.constData(), 0700) == 0) {
-            continue;
-        }
-        const int error = errno;
-        if (error == EEXIST && isDirectory(prefix)) {
-            continue;
-        }
-        throw FileSystemError(QStringLiteral("create folder"), QFile::decodeName(prefix),
-                              error == EEXIST ? ENOTDIR : error);
-    }
 }
 
 // Writes the bytes to a temporary file beside the target and renames it over the target. The
@@ -169,7 +140,7 @@ QCoro::Task<void> TranslationHistoryStore::save(QList<TranslationRecord> records
         if (revision <= revisions->written.value(path, -1)) {
             return;
         }
-        makeFolders(QFileInfo(path).absolutePath());
+        PrivateFolders::make(QFileInfo(path).absolutePath());
         writeAtomically(TranslationHistory::encode(records), path);
         revisions->written.insert(path, revision);
     };
