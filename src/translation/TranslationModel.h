@@ -274,6 +274,33 @@ public:
     // chooses in the save panel; nothing without lines. A failed write shows its message.
     void exportTranscript(TranscriptExport::Format format);
 
+    // The media transport. Each action pauses a running session first and starts it again after,
+    // so that the service sees every jump as a new task that begins at the new position.
+    // Moves playback to `seconds`, clamped to the media; ignored while a seek is in progress, while
+    // a session is being prepared or stopped, and for a time that is not finite.
+    void seek(double seconds);
+    // Pauses a running media session; otherwise starts (or resumes) one.
+    void togglePlayback();
+    // Makes another playable track the one translated: its words begin a new record.
+    void selectAudioTrack(int id);
+    // Ends the media session and shows the file and language setup again, the file still open.
+    QCoro::Task<void> reopenMediaSetup();
+
+private:
+    // What a transport action remembers before it pauses the session.
+    struct TransportStart
+    {
+        bool wasRunning = false;
+        std::optional<QUrl> file;
+        std::optional<QUuid> user;
+    };
+    TransportStart transportStart() const;
+    // The file and the account are those the action began with, still in media mode.
+    bool sameMedia(const TransportStart& start) const;
+    static QCoro::Task<void> seekingTo(QPointer<TranslationModel> self, double seconds, TransportStart before);
+    static QCoro::Task<void> switchingTrack(QPointer<TranslationModel> self, int id, TransportStart before);
+    static QCoro::Task<void> reopeningMediaSetup(QPointer<TranslationModel> self);
+
 signals:
     void modeChanged();
     void workspacePresentedChanged();
