@@ -613,19 +613,65 @@ TEST_F(TranslationModelTransportTest, ReopeningTheSetupEndsIdleOutOfFullScreen)
     EXPECT_FALSE(player->isPlaying());
 }
 
-TEST_F(TranslationModelTransportTest, ReopeningTheSetupWithoutAFileDoesNothing)
+// Reopening the setup shows nothing without a file, outside media, or when another account signed
+// in while the session stopped.
+enum class ReopenRefusal
+{
+    noFile,
+    outsideMedia,
+    otherAccount,
+};
+
+struct IgnoredReopen
+{
+    const char* name;
+    ReopenRefusal refusal;
+};
+
+class TranslationModelIgnoredReopen : public TranslationModelTransportTest,
+                                      public testing::WithParamInterface<IgnoredReopen>
+{
+};
+
+TEST_P(TranslationModelIgnoredReopen, ShowsNothing)
 {
     paused();
-    model->setFileURL(std::nullopt);
     int calls = 0;
     model->fullScreenChanged = [&] { ++calls; };
     model->showWorkspace = [&] { ++calls; };
 
-    runInVirtualTime(model->reopenMediaSetup(), *clock);
+    switch (GetParam().refusal) {
+    case ReopenRefusal::noFile:
+        model->setFileURL(std::nullopt);
+        runInVirtualTime(model->reopenMediaSetup(), *clock);
+        EXPECT_EQ(model->state(), State::paused);
+        break;
+    case ReopenRefusal::outsideMedia:
+        model->setMode(TranslationMode::microphone);
+        runInVirtualTime(model->reopenMediaSetup(), *clock);
+        EXPECT_EQ(model->state(), State::paused);
+        break;
+    case ReopenRefusal::otherAccount: {
+        model->setLines({finalLine(QStringLiteral("a"), 0)});
+        history->hold = std::make_shared<HeldStep>();
+        auto reopening = model->reopenMediaSetup();
+        ASSERT_EQ(model->state(), State::stopping);
+        model->configure(QUuid::createUuid());
+        history->hold->release();
+        runInVirtualTime(std::move(reopening), *clock);
+        EXPECT_EQ(model->state(), State::idle);
+        break;
+    }
+    }
 
-    EXPECT_EQ(model->state(), State::paused);
     EXPECT_FALSE(model->mediaSetupPresented());
     EXPECT_EQ(calls, 0);
 }
+
+INSTANTIATE_TEST_SUITE_P(Refusals, TranslationModelIgnoredReopen,
+                         testing::Values(IgnoredReopen{"noFile", ReopenRefusal::noFile},
+                                         IgnoredReopen{"outsideMedia", ReopenRefusal::outsideMedia},
+                                         IgnoredReopen{"otherAccount", ReopenRefusal::otherAccount}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
