@@ -36,6 +36,10 @@
         <translation>Unable to connect. Check your connection and try again.</translation>
     </message>
     <message>
+        <source>Allow microphone access in System Settings to begin.</source>
+        <translation>Allow microphone access in System Settings to begin.</translation>
+    </message>
+    <message>
         <source>System audio capture stopped. Start again to continue.</source>
         <translation>System audio capture stopped. Start again to continue.</translation>
     </message>

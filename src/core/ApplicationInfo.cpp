@@ -21,6 +21,7 @@ ApplicationInfo makeMain()
     putText(ApplicationInfo::googleClientIDKey, BuildInfo::googleClientID);
     putText(ApplicationInfo::googleServerClientIDKey, BuildInfo::googleServerClientID);
     putText(ApplicationInfo::googleClientSecretKey, BuildInfo::googleClientSecret);
+    putText(ApplicationInfo::roomAppIDKey, BuildInfo::roomAppID);
     entries.insert(ApplicationInfo::requiresConfigurationKey.toString(), BuildInfo::productRequiresConfiguration);
     return ApplicationInfo(std::move(entries));
 }

@@ -22,6 +22,8 @@ public:
     static constexpr QStringView googleClientIDKey = u"GIDClientID";
     static constexpr QStringView googleServerClientIDKey = u"GIDServerClientID";
     static constexpr QStringView googleClientSecretKey = u"GIDClientSecret";
+    // The real-time audio project a live room joins when its token names none.
+    static constexpr QStringView roomAppIDKey = u"QuibrelRoomAppID";
 
     ApplicationInfo() = default;
     explicit ApplicationInfo(QVariantMap entries) : m_entries(std::move(entries)) {}

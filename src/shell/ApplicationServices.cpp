@@ -7,7 +7,9 @@
 #include "dictation/PasteboardLease.h"
 #include "dictation/TextDelivery.h"
 #include "platform/linux/AtspiFocusedElementReader.h"
+#include "platform/linux/AudioInputMicrophonePermission.h"
 #include "platform/linux/LibVlcMediaEngine.h"
+#include "platform/linux/PulseSystemAudioSource.h"
 #include "platform/linux/QtClipboard.h"
 #include "platform/linux/QtMicrophone.h"
 #include "platform/linux/SecretServiceKeychain.h"
@@ -21,8 +23,11 @@
 #include "service/MacIdentity.h"
 #include "service/MacProviderSignIn.h"
 #include "store/InputCredentialStore.h"
+#include "translation/LiveSessionFlow.h"
+#include "translation/LiveTranslationRoom.h"
 #include "translation/LocalMediaPlayer.h"
 #include "translation/PlaybackAudioConverter.h"
+#include "translation/SystemAudioCapture.h"
 #include "translation/TranslationHistoryStore.h"
 #include "translation/TranslationModel.h"
 #include "translation/UserDefaultsPreferenceStore.h"
@@ -34,12 +39,40 @@
 #include <QCoreApplication>
 #include <QDesktopServices>
 
+namespace {
+
+// Live sessions: one room for each session, on the program's room backend, with the service, the
+// session's credentials and the clock that every other client of the service uses. Application
+// audio is the default output's monitor on the sound server. A microphone session may record while
+// the sound server offers an input: this desktop asks the user nothing.
+std::shared_ptr<TranslationSessionFlow> makeLiveFlow(const ServiceContext& context,
+                                                     std::shared_ptr<InputAuthentication> authentication,
+                                                     std::shared_ptr<RoomBackend> rooms)
+{
+    if (!rooms) {
+        return nullptr;
+    }
+    LiveTranslationRoom::Dependencies room{
+        .backend = std::move(rooms),
+        .makeCapture = [] { return std::make_unique<SystemAudioCapture>(std::make_unique<PulseSystemAudioSource>()); },
+        .service = context,
+        .authentication = std::move(authentication),
+        .defaultAppId = ApplicationInfo::main().text(ApplicationInfo::roomAppIDKey).value_or(QString()),
+    };
+    return std::make_shared<LiveSessionFlow>([room] { return std::make_shared<LiveTranslationRoom>(room); },
+                                             std::make_shared<AudioInputMicrophonePermission>());
+}
+
+} // namespace
+
 AppModel::Services ApplicationServices::make(const ServiceContext& context, std::shared_ptr<QSettings> settings,
+                                             std::shared_ptr<RoomBackend> rooms,
                                              std::shared_ptr<PasteboardLease>* leaseOut)
 {
     const std::shared_ptr<Clock> clock = context.clock;
     const auto credentialStore =
         std::make_shared<InputCredentialStore>(std::make_shared<SecretServiceKeychain>(), clock);
+    const auto authentication = std::make_shared<InputAuthentication>(context, credentialStore);
 
     MacProviderSignIn::Dependencies signIn;
     signIn.context = context;
@@ -76,9 +109,9 @@ AppModel::Services ApplicationServices::make(const ServiceContext& context, std:
 
     const auto clientTelemetry = std::make_shared<MacClientTelemetry>(std::move(telemetry));
 
-    // The live and media session flows join the model as they come; until then a session that needs
-    // one fails as unreachable. The preferences live in the user's defaults; the file panels belong
-    // to whichever window is active when one opens.
+    // The media session flow joins the model as it comes; until then a media session fails as
+    // unreachable. The preferences live in the user's defaults; the file panels belong to whichever
+    // window is active when one opens.
     TranslationModel::Services translations;
     translations.clock = clock;
     translations.telemetry = clientTelemetry;
@@ -87,6 +120,7 @@ AppModel::Services ApplicationServices::make(const ServiceContext& context, std:
     translations.history = std::make_shared<TranslationHistoryStore>();
     translations.preferences = std::make_shared<UserDefaultsPreferenceStore>(settings);
     translations.filePanels = std::make_shared<QtFilePanels>([] { return QApplication::activeWindow(); });
+    translations.liveFlow = makeLiveFlow(context, authentication, std::move(rooms));
 
     return AppModel::Services{
         .settings = settings,
@@ -106,7 +140,7 @@ AppModel::Services ApplicationServices::make(const ServiceContext& context, std:
         .microphonePermission = std::make_shared<SessionMicrophonePermission>(),
         .clipboard = clipboard,
         .service = context,
-        .session = {std::make_shared<InputAuthentication>(context, credentialStore), credentialStore},
+        .session = {authentication, credentialStore},
         .storeRoot = std::nullopt,
         .desktopSettings = std::make_shared<XdgDesktopSettings>(),
         .website = QUrl(QStringLiteral("https://quibrel.app")),

@@ -8,6 +8,7 @@
 #include <memory>
 
 class PasteboardLease;
+class RoomBackend;
 
 // The one composition root of the program: the real services of this desktop (the keyring, the
 // X11 keyboard, the accessibility bus, the sound server, the clipboard, the autostart folder) and
@@ -19,8 +20,10 @@ public:
     ApplicationServices() = delete;
 
     // Everything the central model works with, for the service of `context`, with `settings` as
-    // the user's defaults. `lease`, when given, receives text delivery's clipboard lease, which the
-    // application restores at exit.
+    // the user's defaults. Live translation sessions join their rooms through `rooms`, which the
+    // program keeps for its whole run (none: such sessions fail as unreachable). `lease`, when given,
+    // receives text delivery's clipboard lease, which the application restores at exit.
     static AppModel::Services make(const ServiceContext& context, std::shared_ptr<QSettings> settings,
+                                   std::shared_ptr<RoomBackend> rooms,
                                    std::shared_ptr<PasteboardLease>* lease = nullptr);
 };

@@ -155,7 +155,9 @@ int main(int argc, char* argv[])
     int status = 0;
     {
         std::shared_ptr<PasteboardLease> lease;
-        AppModel model(ApplicationServices::make(services, defaults, &lease));
+        // One room backend for the program's whole run: its hidden page is made with the first live
+        // session and kept for the next ones.
+        AppModel model(ApplicationServices::make(services, defaults, std::make_shared<WebRoomBackend>(), &lease));
 
         const auto appearance = std::make_shared<PortalAppearanceSource>();
         KitEnvironment kit(appearance, clock);

@@ -723,6 +723,14 @@ void TranslationModel::toggleOverlay()
     }
 }
 
+void TranslationModel::showOverlay()
+{
+    setOverlayVisible(true);
+    if (overlayChanged) {
+        overlayChanged();
+    }
+}
+
 void TranslationModel::returnToWorkspace()
 {
     setWorkspacePresented(true);

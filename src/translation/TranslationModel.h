@@ -233,6 +233,8 @@ public:
     QCoro::Task<void> closeWorkspace();
     void setFullScreen(bool on);
     void toggleOverlay();
+    // Shows the floating subtitles: the automatic opening of a session flow.
+    void showOverlay();
     // "Return to translation" of the floating subtitles.
     void returnToWorkspace();
     // The line to show now: in media mode the line that holds the playback position, otherwise the

@@ -1,0 +1,6 @@
+#include "platform/MicrophonePermission.h"
+
+QCoro::Task<bool> MicrophonePermission::request()
+{
+    co_return isAuthorized();
+}

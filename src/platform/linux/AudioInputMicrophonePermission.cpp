@@ -1,0 +1,9 @@
+#include "platform/linux/AudioInputMicrophonePermission.h"
+
+#include <QAudioDevice>
+#include <QMediaDevices>
+
+bool AudioInputMicrophonePermission::isAuthorized()
+{
+    return !QMediaDevices::audioInputs().isEmpty();
+}
