@@ -1,5 +1,6 @@
 #include "store/InputSharedStorage.h"
 
+#include "core/AtomicFile.h"
 #include "core/Clock.h"
 #include "core/DirectoryListing.h"
 #include "core/FileSystemError.h"
@@ -277,43 +278,8 @@ void InputSharedStorage::writeBytes(const QByteArray& bytes, const QString& name
     if (bytes.size() > maximumFileSize) {
         throw InputFailure(QStringLiteral("INPUT_STORAGE_FULL"));
     }
-    const QString target = filePath(name);
-    // The temporary file lives beside the target, so the rename that publishes it is atomic.
-    QByteArray temporary = nativePath(m_root + QStringLiteral("/.") + name + QStringLiteral(".XXXXXX"));
-    const int descriptor = ::mkostemp(temporary.data(), O_CLOEXEC); // created 0600
-    if (descriptor < 0) {
-        throw FileSystemError::fromErrno(QStringLiteral("create temporary file for"), target);
-    }
-    const auto fail = [&](const char* operation) {
-        const int error = errno;
-        ::close(descriptor);
-        ::unlink(temporary.constData());
-        throw FileSystemError(QString::fromLatin1(operation), target, error);
-    };
-    qsizetype written = 0;
-    while (written < bytes.size()) {
-        const ssize_t n = ::write(descriptor, bytes.constData() + written, static_cast<size_t>(bytes.size() - written));
-        if (n < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            fail("write");
-        }
-        written += n;
-    }
-    if (::fsync(descriptor) != 0) {
-        fail("flush");
-    }
-    if (::close(descriptor) != 0) {
-        const int error = errno;
-        ::unlink(temporary.constData());
-        throw FileSystemError(QStringLiteral("close"), target, error);
-    }
-    if (::rename(temporary.constData(), nativePath(target).constData()) != 0) {
-        const int error = errno;
-        ::unlink(temporary.constData());
-        throw FileSystemError(QStringLiteral("replace"), target, error);
-    }
+    // Its temporary, ".<name>.XXXXXX" beside the record, is what removeStaleTemporaries looks for.
+    AtomicFile::write(bytes, filePath(name));
 }
 
 InputCache InputSharedStorage::readModifyWriteCache(const std::function<void(InputCache&)>& change) const

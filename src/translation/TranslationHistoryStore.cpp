@@ -1,5 +1,6 @@
 #include "translation/TranslationHistoryStore.h"
 
+#include "core/AtomicFile.h"
 #include "core/Background.h"
 #include "core/FileSystemError.h"
 #include "core/PrivateFolders.h"
@@ -11,9 +12,6 @@
 #include <QThreadPool>
 
 #include <cerrno>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 // The revision last written to each file, by local path. Only the store's thread touches it, one call
 // at a time; the pool's queue orders those calls.
@@ -24,64 +22,12 @@ struct TranslationHistoryStore::Revisions
 
 namespace {
 
-QByteArray nativePath(const QString& path)
-{
-    return QFile::encodeName(path);
-}
-
 QString localPath(const QUrl& url)
 {
     if (!url.isLocalFile()) {
         throw FileSystemError(QStringLiteral("use history file"), url.toString(), EINVAL);
     }
     return url.toLocalFile();
-}
-
-// Writes the bytes to a temporary file beside the target and renames it over the target. The
-// temporary is created owner-only and set to exactly 0600 before the first byte goes in (a narrower
-// umask would leave it unwritable for the owner's later runs); changing the mode after writing would
-// leave the text readable by others in between.
-void writeAtomically(const QByteArray& bytes, const QString& target)
-{
-    const QFileInfo info(target);
-    QByteArray temporary =
-        nativePath(info.absolutePath() + QStringLiteral("/.") + info.fileName() + QStringLiteral(".XXXXXX"));
-    const int descriptor = ::mkostemp(temporary.data(), O_CLOEXEC);
-    if (descriptor < 0) {
-        throw FileSystemError::fromErrno(QStringLiteral("create temporary file for"), target);
-    }
-    const auto fail = [&](const char* operation, int error) {
-        ::close(descriptor);
-        ::unlink(temporary.constData());
-        throw FileSystemError(QString::fromLatin1(operation), target, error);
-    };
-    if (::fchmod(descriptor, 0600) != 0) {
-        fail("set permissions of", errno);
-    }
-    qsizetype written = 0;
-    while (written < bytes.size()) {
-        const ssize_t n = ::write(descriptor, bytes.constData() + written, static_cast<size_t>(bytes.size() - written));
-        if (n < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            fail("write", errno);
-        }
-        written += n;
-    }
-    if (::fsync(descriptor) != 0) {
-        fail("flush", errno);
-    }
-    if (::close(descriptor) != 0) {
-        const int error = errno;
-        ::unlink(temporary.constData());
-        throw FileSystemError(QStringLiteral("close"), target, error);
-    }
-    if (::rename(temporary.constData(), nativePath(target).constData()) != 0) {
-        const int error = errno;
-        ::unlink(temporary.constData());
-        throw FileSystemError(QStringLiteral("replace"), target, error);
-    }
 }
 
 TranslationHistoryStore::Reading readFile(const QString& path)
@@ -141,7 +87,7 @@ QCoro::Task<void> TranslationHistoryStore::save(QList<TranslationRecord> records
             return;
         }
         PrivateFolders::make(QFileInfo(path).absolutePath());
-        writeAtomically(TranslationHistory::encode(records), path);
+        AtomicFile::write(TranslationHistory::encode(records), path);
         revisions->written.insert(path, revision);
     };
     auto saving = Background::run(worker, std::move(work));
