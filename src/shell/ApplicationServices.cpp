@@ -23,9 +23,12 @@
 #include "service/MacIdentity.h"
 #include "service/MacProviderSignIn.h"
 #include "store/InputCredentialStore.h"
+#include "translation/AudioExtractor.h"
 #include "translation/LiveSessionFlow.h"
 #include "translation/LiveTranslationRoom.h"
 #include "translation/LocalMediaPlayer.h"
+#include "translation/MediaSessionFlow.h"
+#include "translation/MediaTranslationStream.h"
 #include "translation/PlaybackAudioConverter.h"
 #include "translation/SystemAudioCapture.h"
 #include "translation/TranslationHistoryStore.h"
@@ -109,9 +112,10 @@ AppModel::Services ApplicationServices::make(const ServiceContext& context, std:
 
     const auto clientTelemetry = std::make_shared<MacClientTelemetry>(std::move(telemetry));
 
-    // The media session flow joins the model as it comes; until then a media session fails as
-    // unreachable. The preferences live in the user's defaults; the file panels belong to whichever
-    // window is active when one opens.
+    // A media session reads the file with FFmpeg, plays it with libvlc and streams it with a new stream
+    // for every start. The preferences live in the user's defaults; the file panels belong to
+    // whichever window is active when one opens.
+    const auto filePanels = std::make_shared<QtFilePanels>([] { return QApplication::activeWindow(); });
     TranslationModel::Services translations;
     translations.clock = clock;
     translations.telemetry = clientTelemetry;
@@ -119,8 +123,18 @@ AppModel::Services ApplicationServices::make(const ServiceContext& context, std:
         std::make_shared<LocalMediaPlayer>(LibVlcMediaEngine::factory(), clock, &PlaybackAudioConverter::prepare);
     translations.history = std::make_shared<TranslationHistoryStore>();
     translations.preferences = std::make_shared<UserDefaultsPreferenceStore>(settings);
-    translations.filePanels = std::make_shared<QtFilePanels>([] { return QApplication::activeWindow(); });
+    translations.filePanels = filePanels;
     translations.liveFlow = makeLiveFlow(context, authentication, std::move(rooms));
+    translations.mediaFlow = std::make_shared<MediaSessionFlow>(MediaSessionFlow::Dependencies{
+        .clock = clock,
+        .panels = filePanels,
+        .readMediaInfo = [](QString file) { return AudioExtractor::getMediaInfo(std::move(file)); },
+        .makeStream =
+            [context, authentication] {
+                return std::make_shared<MediaTranslationStream>(
+                    MediaTranslationStream::Dependencies{context, authentication});
+            },
+    });
 
     return AppModel::Services{
         .settings = settings,

@@ -79,11 +79,12 @@ public:
     // certificate, a refused connection, a handshake over 25 s; URLError::cancelled when a stop
     // closed the socket under a send); and with CancellationError when the session belongs to
     // another user, a stop or newer start came meanwhile or `cancel` fired.
-    QCoro::Task<double> start(QUuid userID, QUrl url, QUuid mediaID, QString source, QString target, double at,
-                              std::optional<int> audioTrackID, CancellationToken cancel = {});
+    // Virtual, as are stop and the destructor, so that the session tests can stand in a scripted stream.
+    virtual QCoro::Task<double> start(QUuid userID, QUrl url, QUuid mediaID, QString source, QString target, double at,
+                                      std::optional<int> audioTrackID, CancellationToken cancel = {});
     // Ends the current start at once: the loops stop, the socket closes with 1001 (going away) and the
     // reader closes. No finish-task is sent.
-    QCoro::Task<void> stop();
+    virtual QCoro::Task<void> stop();
 
     // The task id of the current start (upper-case UUID text).
     const QString& taskID() const { return m_taskID; }

@@ -203,6 +203,8 @@ public:
     // Replaces the wait for the end of a media session: the previous one is cancelled; start and stop
     // cancel the one this returns.
     CancellationToken beginMediaEnding();
+    // A wait for the end of a media session, or its finishing, was begun and not cancelled since.
+    bool mediaEndingPending() const { return m_mediaEnding != nullptr; }
     bool automaticOverlayShown() const { return m_automaticOverlayShown; }
     void setAutomaticOverlayShown(bool shown) { m_automaticOverlayShown = shown; }
     bool seeking() const { return m_seeking; }
@@ -262,6 +264,11 @@ public:
     void deleteRecord(const QUuid& id);
     // Asks the media flow for a file.
     void chooseMediaFile();
+    // Makes a chosen file the media workspace's file, not yet opened: a fresh record, the media
+    // fields reset and the setup shown. Only a regular local file is taken (links resolved, kept
+    // under its real path); anything else changes nothing but the message. Nothing while a session
+    // is active.
+    void acceptMediaFile(const QUrl& url);
     // The end of the media's playback (or of its translation) may finish the session.
     void mediaPlaybackEnded();
     // Writes the account's preferences from the current fields.
