@@ -129,8 +129,9 @@ QCoro::Task<void> MediaSessionFlow::prepareMedia(std::shared_ptr<Context> contex
         throw MediaPlaybackError(MediaPlaybackError::Kind::unreadable);
     }
     // A file the player still has open was prepared by an earlier start (before a pause, a seek or a
-    // track change): only its audio track is applied again.
-    if (player->url() != url) {
+    // track change): only its audio track is applied again. An opening that a stop abandoned before
+    // it had an engine opened nothing, so the file is read and opened again.
+    if (player->url() != url || player->engine() == nullptr) {
         auto reading = context->dependencies.readMediaInfo(url.toLocalFile());
         const MediaInfo info = co_await reading;
         if (!current(model, run) || model->fileURL() != url) {

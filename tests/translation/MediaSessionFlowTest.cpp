@@ -455,6 +455,30 @@ TEST_F(MediaSessionFlowTest, AStartAfterAPauseKeepsTheFileAndGoesOnFromThePositi
     EXPECT_EQ(engines.engines.size(), 1u) << "the player kept its engine";
 }
 
+TEST_F(MediaSessionFlowTest, AStartAfterAStopThatAbandonedTheOpeningOpensTheFileAgain)
+{
+    // Engines that never come to rest hold every opening up to the player's limit.
+    engines.script.stopDelay = std::nullopt;
+    ASSERT_NO_FATAL_FAILURE(running());
+    auto pausing = model->stop(true);
+    ASSERT_TRUE(until([&] { return model->state() == State::paused; }));
+    const QUrl next = file(QStringLiteral("next.mkv"));
+    model->acceptMediaFile(next);
+    model->start();
+    ASSERT_TRUE(until([&] { return reads == 2; }));
+    advance(500ms);
+    ASSERT_EQ(model->state(), State::preparing);
+    ASSERT_EQ(engines.engines.size(), 1u) << "the opening waits for the earlier engine";
+    auto stopping = model->stop(true);
+    ASSERT_TRUE(until([&] { return model->state() == State::paused; }));
+
+    model->start();
+    ASSERT_TRUE(until([&] { return model->state() != State::preparing; }));
+    EXPECT_EQ(model->state(), State::running) << model->message().value_or(QString()).toStdString();
+    EXPECT_EQ(reads, 3);
+    EXPECT_EQ(player->url(), next);
+}
+
 TEST_F(MediaSessionFlowTest, AStreamThatFailsToStartFailsTheSession)
 {
     streamError = std::make_exception_ptr(TranslationServiceError::network());
