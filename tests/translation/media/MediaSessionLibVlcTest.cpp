@@ -60,59 +60,106 @@ bool isAction(const QJsonObject& frame, const char* action)
            QLatin1StringView(action);
 }
 
-// A 10 s film played by libvlc at the test session's null sink and streamed to a TLS WebSocket
-// server that answers two sentences and, once the stream has sent the whole file, the end of its task.
-TEST(MediaSessionLibVlcTest, TranslatesAFileWhileItPlaysAndKeepsTheRecord)
+// A 10 s film played by libvlc at the test session's null sink and streamed by the real stream to a
+// TLS WebSocket server, for a signed-in user on the real clock.
+class MediaSessionLibVlcTest : public ::testing::Test
 {
-    QTemporaryDir folder;
-    ASSERT_TRUE(folder.isValid());
-    const QString path = folder.filePath(QStringLiteral("talk.mkv"));
-    ASSERT_TRUE(makeTwoToneVideo(path, 10));
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(folder.isValid());
+        ASSERT_TRUE(makeTwoToneVideo(path, 10));
+        const double now = clock->now().toSecsSinceEpoch();
+        store->save(InputCredentials(unsignedJwt({{QStringLiteral("sub"), user.toString(QUuid::WithoutBraces)}}),
+                                     QStringLiteral("refresh"), now + 86400, now + 2 * 86400, user));
+        view.resize(320, 240);
+        view.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
 
+        model.configure(user);
+        model.setTarget(QStringLiteral("de"));
+        model.setMode(TranslationMode::media);
+        model.acceptMediaFile(QUrl::fromLocalFile(path));
+    }
+
+    void TearDown() override
+    {
+        model.configure(std::nullopt);
+        if (const std::optional<QUrl> historyFile = TranslationHistory::location(user)) {
+            QDir(QFileInfo(historyFile->toLocalFile()).absolutePath()).removeRecursively();
+        }
+    }
+
+    static HttpTransport::Options trustingTheTestAuthority()
+    {
+        HttpTransport::Options options;
+        options.extraCertificateAuthorities = TestCertificates::shared().authority;
+        return options;
+    }
+
+    // The run-task frames the server received, in order.
+    QList<QJsonObject> runTasks() const
+    {
+        QList<QJsonObject> found;
+        for (const QJsonObject& frame : server.texts()) {
+            if (isAction(frame, "run-task")) {
+                found.append(frame);
+            }
+        }
+        return found;
+    }
+
+    // Serves events until `condition` holds; false after `limit` milliseconds.
+    static bool serve(const std::function<bool()>& condition, int limit = 15000)
+    {
+        QElapsedTimer elapsed;
+        elapsed.start();
+        while (!condition()) {
+            if (elapsed.elapsed() > limit) {
+                return false;
+            }
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        }
+        return true;
+    }
+
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("talk.mkv"));
     const std::shared_ptr<Clock> clock = Clock::system();
     const QUuid user = QUuid::createUuid();
-    const auto store = std::make_shared<InputCredentialStore>(std::make_shared<FakeKeychain>(), clock);
-    const double now = clock->now().toSecsSinceEpoch();
-    store->save(InputCredentials(unsignedJwt({{QStringLiteral("sub"), user.toString(QUuid::WithoutBraces)}}),
-                                 QStringLiteral("refresh"), now + 86400, now + 2 * 86400, user));
-
+    const std::shared_ptr<InputCredentialStore> store =
+        std::make_shared<InputCredentialStore>(std::make_shared<FakeKeychain>(), clock);
     FakeTaskServer server;
-    HttpTransport::Options options;
-    options.extraCertificateAuthorities = TestCertificates::shared().authority;
-    const ServiceContext context = testServiceContext(server.base(), std::make_shared<HttpTransport>(options), clock);
-    const auto authentication = std::make_shared<InputAuthentication>(context, store);
-
-    const auto player =
+    const ServiceContext context =
+        testServiceContext(server.base(), std::make_shared<HttpTransport>(trustingTheTestAuthority()), clock);
+    const std::shared_ptr<InputAuthentication> authentication = std::make_shared<InputAuthentication>(context, store);
+    const std::shared_ptr<LocalMediaPlayer> player =
         std::make_shared<LocalMediaPlayer>(LibVlcMediaEngine::factory(), clock, &PlaybackAudioConverter::prepare);
-    const auto flow = std::make_shared<MediaSessionFlow>(MediaSessionFlow::Dependencies{
-        .clock = clock,
-        .panels = {},
-        .readMediaInfo = {},
-        .makeStream =
-            [context, authentication] {
-                return std::make_shared<MediaTranslationStream>(
-                    MediaTranslationStream::Dependencies{context, authentication});
-            },
-    });
-    TranslationModel model(TranslationModel::Services{
+    TranslationModel model{TranslationModel::Services{
         .clock = clock,
         .telemetry = {},
         .player = player,
         .preferences = {},
         .history = std::make_shared<TranslationHistoryStore>(),
         .liveFlow = {},
-        .mediaFlow = flow,
+        .mediaFlow = std::make_shared<MediaSessionFlow>(MediaSessionFlow::Dependencies{
+            .clock = clock,
+            .panels = {},
+            .readMediaInfo = {},
+            .makeStream =
+                [context = context, authentication = authentication] {
+                    return std::make_shared<MediaTranslationStream>(
+                        MediaTranslationStream::Dependencies{context, authentication});
+                },
+        }),
         .filePanels = {},
-    });
-    VideoView view(player->videoSink());
-    view.resize(320, 240);
-    view.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    }};
+    VideoView view{player->videoSink()};
+};
 
-    model.configure(user);
-    model.setTarget(QStringLiteral("de"));
-    model.setMode(TranslationMode::media);
-    model.acceptMediaFile(QUrl::fromLocalFile(path));
+// The server answers two sentences and, once the stream has sent the whole file, the end of its task.
+TEST_F(MediaSessionLibVlcTest, TranslatesAFileWhileItPlaysAndKeepsTheRecord)
+{
     model.start();
 
     // What the screen would show, sampled as the film plays: the line at the playback position.
@@ -202,9 +249,28 @@ TEST(MediaSessionLibVlcTest, TranslatesAFileWhileItPlaysAndKeepsTheRecord)
     EXPECT_EQ(saved[0].title, QStringLiteral("talk.mkv"));
     EXPECT_EQ(saved[0].mode, TranslationMode::media);
     EXPECT_EQ(saved[0].lines, model.lines());
+}
 
-    model.configure(std::nullopt);
-    QDir(QFileInfo(historyFile->toLocalFile()).absolutePath()).removeRecursively();
+// A seek while running pauses, moves the player and starts a new task at the new position.
+TEST_F(MediaSessionLibVlcTest, ASeekWhileRunningStartsANewTaskAtTheNewPosition)
+{
+    model.start();
+    ASSERT_TRUE(serve([&] { return model.state() == State::running && model.position() > 1; }))
+        << model.message().value_or(QString()).toStdString();
+    ASSERT_EQ(runTasks().size(), 1);
+
+    model.seek(4);
+    ASSERT_TRUE(serve([&] { return runTasks().size() == 2 && model.state() == State::running; }))
+        << model.message().value_or(QString()).toStdString();
+
+    const QJsonObject input =
+        runTasks()[1].value(QStringLiteral("payload")).toObject().value(QStringLiteral("input")).toObject();
+    EXPECT_EQ(input.value(QStringLiteral("attempt_reason")).toString(), QStringLiteral("seek"));
+    EXPECT_EQ(input.value(QStringLiteral("position")).toInteger(), 4000);
+    EXPECT_EQ(server.connections, 2) << "every start has a task socket of its own";
+    EXPECT_FALSE(model.seeking());
+    ASSERT_TRUE(serve([&] { return model.position() > 4.2; }));
+    EXPECT_LT(model.position(), 7) << "playback went on from 4 s";
 }
 
 } // namespace
