@@ -75,5 +75,41 @@
         <source>Unable to export. Choose another location and try again.</source>
         <translation>Unable to export. Choose another location and try again.</translation>
     </message>
+    <message>
+        <source>Video and audio files</source>
+        <translation>Video and audio files</translation>
+    </message>
+    <message>
+        <source>All files</source>
+        <translation>All files</translation>
+    </message>
+    <message>
+        <source>Ready</source>
+        <translation>Ready</translation>
+    </message>
+    <message>
+        <source>Connecting…</source>
+        <translation>Connecting…</translation>
+    </message>
+    <message>
+        <source>Translating</source>
+        <translation>Translating</translation>
+    </message>
+    <message>
+        <source>Finishing…</source>
+        <translation>Finishing…</translation>
+    </message>
+    <message>
+        <source>Interrupted</source>
+        <translation>Interrupted</translation>
+    </message>
+    <message>
+        <source>Sign in to start translating.</source>
+        <translation>Sign in to start translating.</translation>
+    </message>
+    <message>
+        <source>Choose two different languages.</source>
+        <translation>Choose two different languages.</translation>
+    </message>
 </context>
 </TS>
