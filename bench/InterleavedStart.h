@@ -22,3 +22,16 @@ inline double fastestRepetition(const std::vector<double>& times)
 {
     return *std::min_element(times.begin(), times.end());
 }
+
+// How every comparison here is measured: three iterations a repetition in milliseconds of wall
+// time, `repetitions` repetitions reported only as their statistics, with "min" among them.
+template <int repetitions>
+void timedRepetitions(benchmark::internal::Benchmark* benchmark)
+{
+    benchmark->Unit(benchmark::kMillisecond)
+        ->UseRealTime()
+        ->Iterations(3)
+        ->Repetitions(repetitions)
+        ->ComputeStatistics("min", fastestRepetition)
+        ->DisplayAggregatesOnly();
+}

@@ -83,17 +83,7 @@ void reader(benchmark::State& state, double from, int count)
     }
 }
 
-constexpr int repetitions = 25;
-
-void configure(benchmark::internal::Benchmark* benchmark)
-{
-    benchmark->Unit(benchmark::kMillisecond)
-        ->UseRealTime()
-        ->Iterations(3)
-        ->Repetitions(repetitions)
-        ->ComputeStatistics("min", fastestRepetition)
-        ->DisplayAggregatesOnly();
-}
+constexpr auto configure = &timedRepetitions<25>;
 
 // Makes the hour-long file once; its path.
 QString hourLongFile()

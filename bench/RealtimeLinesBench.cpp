@@ -190,15 +190,7 @@ void consume(benchmark::State& state)
     }
 }
 
-void configure(benchmark::internal::Benchmark* benchmark)
-{
-    benchmark->Unit(benchmark::kMillisecond)
-        ->UseRealTime()
-        ->Iterations(3)
-        ->Repetitions(15)
-        ->ComputeStatistics("min", fastestRepetition)
-        ->DisplayAggregatesOnly();
-}
+constexpr auto configure = &timedRepetitions<15>;
 
 } // namespace
 

@@ -78,17 +78,7 @@ void encoder(benchmark::State& state)
     }
 }
 
-constexpr int repetitions = 9;
-
-void configure(benchmark::internal::Benchmark* benchmark)
-{
-    benchmark->Unit(benchmark::kMillisecond)
-        ->UseRealTime()
-        ->Iterations(3)
-        ->Repetitions(repetitions)
-        ->ComputeStatistics("min", fastestRepetition)
-        ->DisplayAggregatesOnly();
-}
+constexpr auto configure = &timedRepetitions<9>;
 
 BENCHMARK(bare)->Name("BareOpusEncode")->Apply(configure);
 BENCHMARK(encoder)->Name("VideoAudioEncoder")->Apply(configure);

@@ -412,6 +412,12 @@ private:
     QCoro::Task<void> completeSignIn(QUuid user, QString label);
     // Publishes a saved cache and synchronises it.
     void publishSaved(const InputCache& cache);
+    // Runs `save` on the user's store and publishes what it saved while that user is still the one
+    // signed in. `settled` runs once the save has ended, either way, if the model is still there.
+    // False when the model has gone or the save failed (its message then shown).
+    QCoro::Task<bool> saveThenPublish(std::shared_ptr<InputRepository> repository,
+                                      std::function<QCoro::Task<InputCache>(InputRepository&)> save,
+                                      std::function<void()> settled = {});
     QCoro::Task<void> openDesktopSettings(DesktopSettings::Pane pane, bool enableAccessibility);
 
     void showFailure(std::exception_ptr error, InputIssue::Stage stage);

@@ -81,34 +81,19 @@ QCoro::Task<void> AppModel::updatePreferences(std::function<void(InputPreference
         co_return;
     }
 
-    const QPointer<AppModel> self(this);
-    const std::shared_ptr<InputRepository> repository = m_repository;
     m_editedPreferences = preferences;
-    m_editedRepository = repository;
+    m_editedRepository = m_repository;
     ++m_preferenceSaves;
-    std::optional<InputCache> saved;
-    std::exception_ptr error;
-    try {
-        auto saving = repository->updatePreferences(preferences);
-        saved = co_await saving;
-    } catch (...) {
-        error = std::current_exception();
-    }
-    if (!self) {
-        co_return;
-    }
-    if (--m_preferenceSaves == 0) {
-        m_editedPreferences.reset();
-        m_editedRepository.reset();
-    }
-    if (error) {
-        setMessage(ErrorDescription::localized(error));
-        co_return;
-    }
-    // Signed out, or another user, meanwhile: the saved copy is not theirs to see.
-    if (repository == m_repository) {
-        publishSaved(*saved);
-    }
+    auto save = [preferences](InputRepository& repository) { return repository.updatePreferences(preferences); };
+    // The last save to end lets the next edit start from the saved copy again.
+    auto settled = [this] {
+        if (--m_preferenceSaves == 0) {
+            m_editedPreferences.reset();
+            m_editedRepository.reset();
+        }
+    };
+    auto saving = saveThenPublish(m_repository, std::move(save), std::move(settled));
+    co_await saving;
 }
 
 void AppModel::applyOutputLanguage(InputPreferences& preferences, const std::optional<QString>& tag)
@@ -164,27 +149,10 @@ QCoro::Task<bool> AppModel::saveDictionaryEntry(QString term)
     if (!m_repository) {
         co_return false;
     }
-    const QPointer<AppModel> self(this);
-    const std::shared_ptr<InputRepository> repository = m_repository;
-    std::optional<InputCache> saved;
-    std::exception_ptr error;
-    try {
-        auto saving = repository->saveDictionaryEntry(entry);
-        saved = co_await saving;
-    } catch (...) {
-        error = std::current_exception();
-    }
-    if (!self) {
-        co_return false;
-    }
-    if (error) {
-        setMessage(ErrorDescription::localized(error));
-        co_return false;
-    }
-    if (repository == m_repository) {
-        publishSaved(*saved);
-    }
-    co_return true;
+    auto save = [entry](InputRepository& repository) { return repository.saveDictionaryEntry(entry); };
+    auto saving = saveThenPublish(m_repository, std::move(save));
+    const bool saved = co_await saving;
+    co_return saved;
 }
 
 QCoro::Task<bool> AppModel::saveSnippet(QString trigger, QString expansion)
@@ -201,27 +169,10 @@ QCoro::Task<bool> AppModel::saveSnippet(QString trigger, QString expansion)
     if (!m_repository) {
         co_return false;
     }
-    const QPointer<AppModel> self(this);
-    const std::shared_ptr<InputRepository> repository = m_repository;
-    std::optional<InputCache> saved;
-    std::exception_ptr error;
-    try {
-        auto saving = repository->saveSnippet(snippet);
-        saved = co_await saving;
-    } catch (...) {
-        error = std::current_exception();
-    }
-    if (!self) {
-        co_return false;
-    }
-    if (error) {
-        setMessage(ErrorDescription::localized(error));
-        co_return false;
-    }
-    if (repository == m_repository) {
-        publishSaved(*saved);
-    }
-    co_return true;
+    auto save = [snippet](InputRepository& repository) { return repository.saveSnippet(snippet); };
+    auto saving = saveThenPublish(m_repository, std::move(save));
+    const bool saved = co_await saving;
+    co_return saved;
 }
 
 void AppModel::publishSaved(const InputCache& cache)
@@ -229,6 +180,36 @@ void AppModel::publishSaved(const InputCache& cache)
     setCache(cache);
     auto refreshing = refreshCapabilities();
     Q_UNUSED(refreshing);
+}
+
+QCoro::Task<bool> AppModel::saveThenPublish(std::shared_ptr<InputRepository> repository,
+                                            std::function<QCoro::Task<InputCache>(InputRepository&)> save,
+                                            std::function<void()> settled)
+{
+    const QPointer<AppModel> self(this);
+    std::optional<InputCache> saved;
+    std::exception_ptr error;
+    try {
+        auto saving = save(*repository);
+        saved = co_await saving;
+    } catch (...) {
+        error = std::current_exception();
+    }
+    if (!self) {
+        co_return false;
+    }
+    if (settled) {
+        settled();
+    }
+    if (error) {
+        setMessage(ErrorDescription::localized(error));
+        co_return false;
+    }
+    // Signed out, or another user, meanwhile: the saved copy is not theirs to see.
+    if (repository == m_repository) {
+        publishSaved(*saved);
+    }
+    co_return true;
 }
 
 QString AppModel::accountLabel() const

@@ -36,6 +36,7 @@
 #include "support/TestServiceContext.h"
 #include "support/TestTokens.h"
 #include "support/TextFieldFixture.h"
+#include "support/VirtualMicrophone.h"
 #include "support/XTestKeyboard.h"
 #include "translation/TranslationModel.h"
 #include "updates/AppUpdates.h"
@@ -47,130 +48,15 @@
 #include <QFile>
 #include <QGuiApplication>
 #include <QMediaDevices>
-#include <QProcess>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
-#include <atomic>
-#include <cerrno>
 #include <chrono>
-#include <fcntl.h>
 #include <memory>
-#include <poll.h>
-#include <thread>
-#include <unistd.h>
 
 namespace dictation_rig {
-
-// The test session's virtual microphone: 16 kHz mono signed 16-bit PCM written into a FIFO.
-constexpr int micRate = 16000;
-inline const QString micSource = QStringLiteral("quibrel_test_mic");
-
-inline QString micFifo()
-{
-    return qEnvironmentVariable("QUIBREL_TEST_MIC_FIFO");
-}
-
-inline bool pactl(const QStringList& arguments, QByteArray* output = nullptr)
-{
-    QProcess process;
-    process.start(QStringLiteral("pactl"), arguments);
-    const bool ok =
-        process.waitForFinished(10000) && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
-    if (output) {
-        *output = process.readAllStandardOutput();
-    }
-    return ok;
-}
-
-// Makes the FIFO's source the default microphone.
-inline bool useVirtualMicrophone()
-{
-    QByteArray sources;
-    if (!pactl({QStringLiteral("list"), QStringLiteral("short"), QStringLiteral("sources")}, &sources)) {
-        return false;
-    }
-    if (!sources.contains(micSource.toUtf8())) {
-        pactl({QStringLiteral("load-module"), QStringLiteral("module-pipe-source"),
-               QStringLiteral("source_name=") + micSource, QStringLiteral("file=") + micFifo(),
-               QStringLiteral("format=s16le"), QStringLiteral("rate=%1").arg(micRate), QStringLiteral("channels=1")});
-    }
-    return pactl({QStringLiteral("set-default-source"), micSource});
-}
-
-// Spoken English as the microphone's PCM, made by espeak-ng and resampled by ffmpeg.
-inline QByteArray speechPcm(const QString& text)
-{
-    QTemporaryDir directory;
-    const QString wave = directory.filePath(QStringLiteral("speech.wav"));
-    QProcess speak;
-    speak.start(QStringLiteral("espeak-ng"), {QStringLiteral("-w"), wave, text});
-    if (!speak.waitForFinished(30000) || speak.exitCode() != 0) {
-        return {};
-    }
-    QProcess convert;
-    convert.start(QStringLiteral("ffmpeg"),
-                  {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-i"), wave, QStringLiteral("-f"),
-                   QStringLiteral("s16le"), QStringLiteral("-ac"), QStringLiteral("1"), QStringLiteral("-ar"),
-                   QString::number(micRate), QStringLiteral("-")});
-    if (!convert.waitForFinished(30000) || convert.exitCode() != 0) {
-        return {};
-    }
-    return convert.readAllStandardOutput();
-}
-
-// Plays PCM into the virtual microphone at the pace of real time, 20 ms at a time, on a thread of
-// its own, as a device would deliver it.
-class MicPlayer
-{
-public:
-    explicit MicPlayer(QByteArray pcm) : m_thread([this, pcm = std::move(pcm)] { play(pcm); }) {}
-    ~MicPlayer()
-    {
-        m_stop = true;
-        m_thread.join();
-    }
-    MicPlayer(const MicPlayer&) = delete;
-    MicPlayer& operator=(const MicPlayer&) = delete;
-    bool finished() const { return m_finished; }
-
-private:
-    void play(const QByteArray& pcm)
-    {
-        using namespace std::chrono_literals;
-        const int descriptor = ::open(QFile::encodeName(micFifo()).constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
-        if (descriptor < 0) {
-            m_finished = true;
-            return;
-        }
-        constexpr qsizetype chunk = micRate / 50 * 2;
-        const auto begin = std::chrono::steady_clock::now();
-        qsizetype written = 0;
-        for (int n = 1; written < pcm.size() && !m_stop; ++n) {
-            std::this_thread::sleep_until(begin + n * 20ms);
-            const qsizetype end = std::min(pcm.size(), written + chunk);
-            while (written < end && !m_stop) {
-                const ssize_t done = ::write(descriptor, pcm.constData() + written, size_t(end - written));
-                if (done > 0) {
-                    written += done;
-                } else if (done < 0 && errno == EAGAIN) {
-                    pollfd wait{descriptor, POLLOUT, 0};
-                    ::poll(&wait, 1, 50);
-                } else if (done < 0 && errno != EINTR) {
-                    m_stop = true;
-                }
-            }
-        }
-        ::close(descriptor);
-        m_finished = true;
-    }
-
-    std::atomic<bool> m_stop{false};
-    std::atomic<bool> m_finished{false};
-    std::thread m_thread;
-};
 
 class DictationRig
 {
