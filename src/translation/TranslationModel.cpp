@@ -183,6 +183,16 @@ void TranslationModel::setFullScreenPresented(bool presented)
     assign(m_fullScreenPresented, presented, &TranslationModel::fullScreenPresentedChanged);
 }
 
+void TranslationModel::leaveFullScreen()
+{
+    if (m_fullScreenPresented) {
+        setFullScreenPresented(false);
+        if (fullScreenChanged) {
+            fullScreenChanged();
+        }
+    }
+}
+
 void TranslationModel::setState(State state)
 {
     assign(m_state, state, &TranslationModel::stateChanged);
@@ -338,12 +348,7 @@ void TranslationModel::configure(std::optional<QUuid> userID)
     if (m_services.player) {
         m_services.player->close();
     }
-    if (m_fullScreenPresented) {
-        setFullScreenPresented(false);
-        if (fullScreenChanged) {
-            fullScreenChanged();
-        }
-    }
+    leaveFullScreen();
     setFileURL(std::nullopt);
     setAudioTracks({});
     setSelectedAudioTrack(std::nullopt);
@@ -672,12 +677,7 @@ QCoro::Task<void> TranslationModel::closing(QPointer<TranslationModel> self)
         co_return;
     }
     if (self->m_mode == TranslationMode::media) {
-        if (self->m_fullScreenPresented) {
-            self->setFullScreenPresented(false);
-            if (self->fullScreenChanged) {
-                self->fullScreenChanged();
-            }
-        }
+        self->leaveFullScreen();
         if (self->m_services.player) {
             self->m_services.player->close();
         }
@@ -711,12 +711,7 @@ void TranslationModel::setFullScreen(bool on)
 
 void TranslationModel::toggleOverlay()
 {
-    if (m_fullScreenPresented) {
-        setFullScreenPresented(false);
-        if (fullScreenChanged) {
-            fullScreenChanged();
-        }
-    }
+    leaveFullScreen();
     setOverlayVisible(!m_overlayVisible);
     if (overlayChanged) {
         overlayChanged();
@@ -942,12 +937,7 @@ void TranslationModel::openRecord(const TranslationRecord& record)
     if (m_services.player) {
         m_services.player->close();
     }
-    if (m_fullScreenPresented) {
-        setFullScreenPresented(false);
-        if (fullScreenChanged) {
-            fullScreenChanged();
-        }
-    }
+    leaveFullScreen();
     setFileURL(std::nullopt);
     setMediaHasVideo(false);
     // Security scopes have no counterpart here: dropping the URL is all there is to end.

@@ -358,6 +358,8 @@ private:
     bool assign(T& field, T value, void (TranslationModel::*changed)());
     void setOverlayVisible(bool visible);
     void setFullScreenPresented(bool presented);
+    // Leaves full screen and tells the fullScreenChanged hook; nothing when not in full screen.
+    void leaveFullScreen();
     void applyDefaultPreferences();
     static void cancel(std::shared_ptr<TaskSlot>& slot);
     void wirePlayer();

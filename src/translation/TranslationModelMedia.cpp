@@ -45,12 +45,7 @@ void TranslationModel::acceptMediaFile(const QUrl& url)
     if (m_services.player) {
         m_services.player->close();
     }
-    if (m_fullScreenPresented) {
-        setFullScreenPresented(false);
-        if (fullScreenChanged) {
-            fullScreenChanged();
-        }
-    }
+    leaveFullScreen();
     // Files need no granted access on this system: the scope is only remembered.
     m_scopeURL = accepted;
 

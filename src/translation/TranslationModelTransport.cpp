@@ -160,12 +160,7 @@ QCoro::Task<void> TranslationModel::reopeningMediaSetup(QPointer<TranslationMode
     if (!self || !self->currentStop(account)) {
         co_return;
     }
-    if (self->m_fullScreenPresented) {
-        self->setFullScreenPresented(false);
-        if (self->fullScreenChanged) {
-            self->fullScreenChanged();
-        }
-    }
+    self->leaveFullScreen();
     self->setMediaSetupPresented(true);
     if (self->showWorkspace) {
         self->showWorkspace();

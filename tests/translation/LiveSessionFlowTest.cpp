@@ -4,6 +4,7 @@
 #include "service/MacClientTelemetry.h"
 #include "support/FakeMicrophonePermission.h"
 #include "support/FakeSystemAudioSource.h"
+#include "support/RealtimeResults.h"
 #include "support/ScriptedRoomBackend.h"
 #include "translation/LiveTranslationRoom.h"
 #include "translation/SystemAudioCapture.h"
@@ -23,23 +24,10 @@ const QString startPath = QStringLiteral("/v1/translation/start");
 const QString stopPath = QStringLiteral("/v1/translation/stop");
 const QString deniedMessage = QStringLiteral("Allow microphone access in System Settings to begin.");
 
-// A "result-generated" message of one final sentence, as the service publishes it on the channel.
+// A final sentence as the service publishes it on the channel.
 QString resultText(qint64 sentence, qint64 begin, qint64 end, const QString& original)
 {
-    const QJsonObject translation{{QStringLiteral("text"), QStringLiteral("übersetzt ") + original},
-                                  {QStringLiteral("lang"), QStringLiteral("de")},
-                                  {QStringLiteral("sentence_id"), sentence},
-                                  {QStringLiteral("begin_time"), begin},
-                                  {QStringLiteral("end_time"), end},
-                                  {QStringLiteral("sentence_end"), true}};
-    const QJsonObject message{
-        {QStringLiteral("header"), QJsonObject{{QStringLiteral("event"), QStringLiteral("result-generated")}}},
-        {QStringLiteral("payload"),
-         QJsonObject{{QStringLiteral("output"),
-                      QJsonObject{{QStringLiteral("transcription"), QJsonObject{{QStringLiteral("text"), original}}},
-                                  {QStringLiteral("translations"), QJsonArray{translation}}}}}},
-    };
-    return QString::fromUtf8(QJsonDocument(message).toJson(QJsonDocument::Compact));
+    return compactText(finalSentenceResult(sentence, begin, end, original, QStringLiteral("übersetzt ") + original));
 }
 
 // A model whose live sessions run through the real flow: real rooms on a scripted real-time

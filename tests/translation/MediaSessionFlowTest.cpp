@@ -4,6 +4,7 @@
 #include "support/AwaitTask.h"
 #include "support/FakeMediaEngine.h"
 #include "support/MediaFixtures.h"
+#include "support/RealtimeResults.h"
 #include "support/ScriptedFilePanels.h"
 #include "support/ScriptedMediaStream.h"
 #include "support/ScriptedTranslationFlow.h"
@@ -37,19 +38,7 @@ QJsonObject event(const QString& name)
 // A final sentence of the media between `begin` and `end` milliseconds.
 QJsonObject sentence(qint64 id, qint64 begin, qint64 end)
 {
-    const QJsonObject translation{{QStringLiteral("text"), QStringLiteral("Hallo")},
-                                  {QStringLiteral("lang"), QStringLiteral("de")},
-                                  {QStringLiteral("sentence_id"), id},
-                                  {QStringLiteral("begin_time"), begin},
-                                  {QStringLiteral("end_time"), end},
-                                  {QStringLiteral("sentence_end"), true}};
-    return QJsonObject{
-        {QStringLiteral("header"), QJsonObject{{QStringLiteral("event"), QStringLiteral("result-generated")}}},
-        {QStringLiteral("payload"),
-         QJsonObject{{QStringLiteral("output"),
-                      QJsonObject{{QStringLiteral("transcription"), QJsonObject{{QStringLiteral("text"), "Hello"}}},
-                                  {QStringLiteral("translations"), QJsonArray{translation}}}}}},
-    };
+    return finalSentenceResult(id, begin, end, QStringLiteral("Hello"), QStringLiteral("Hallo"));
 }
 
 // A 10 s file with a picture (stream 0) and one English AAC track (stream 1).

@@ -5,6 +5,7 @@
 
 #include "support/BeforeApplication.h"
 #include "support/LogCapture.h"
+#include "webroom/FakeSdkPage.h"
 
 #include <QGuiApplication>
 #include <QJsonArray>
@@ -53,43 +54,9 @@ protected:
         evaluate(QStringLiteral("fakeSdk.reset(), true"));
     }
 
-    // The value of `script` in the page (JSON-like values), waiting up to 10 s for it.
-    static QVariant evaluate(const QString& script)
-    {
-        bool done = false;
-        QVariant result;
-        backend->page()->runJavaScript(script, [&](const QVariant& value) {
-            result = value;
-            done = true;
-        });
-        EXPECT_TRUE(QTest::qWaitFor([&done] { return done; }, 10000)) << "the page did not answer";
-        return result;
-    }
-
-    // The calls the stand-in SDK recorded, each as [name, arguments...].
-    static QJsonArray calls()
-    {
-        return QJsonDocument::fromJson(evaluate(QStringLiteral("JSON.stringify(fakeSdk.calls)")).toString().toUtf8())
-            .array();
-    }
-
-    // The first recorded call named `name`, once it has been made (within 10 s).
-    static QJsonArray waitForCall(const QString& name)
-    {
-        QJsonArray found;
-        (void)QTest::qWaitFor(
-            [&] {
-                for (const QJsonValue& call : calls()) {
-                    if (call.toArray().at(0).toString() == name) {
-                        found = call.toArray();
-                        return true;
-                    }
-                }
-                return false;
-            },
-            10000);
-        return found;
-    }
+    static QVariant evaluate(const QString& script) { return FakeSdkPage::evaluate(backend->page(), script); }
+    static QJsonArray calls() { return FakeSdkPage::calls(backend->page()); }
+    static QJsonArray waitForCall(const QString& name) { return FakeSdkPage::waitForCall(backend->page(), name); }
 
     static QJsonArray json(const char* text) { return QJsonDocument::fromJson(text).array(); }
 

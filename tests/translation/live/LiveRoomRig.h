@@ -17,6 +17,7 @@
 #include "support/FakeService.h"
 #include "support/TestServiceContext.h"
 #include "support/TestTokens.h"
+#include "webroom/FakeSdkPage.h"
 
 #include <QByteArray>
 #include <QDataStream>
@@ -189,53 +190,10 @@ protected:
         return found;
     }
 
-    // The value of `script` in the page (JSON-like values), waiting up to 10 s for it.
-    static QVariant evaluate(const QString& script)
-    {
-        bool done = false;
-        QVariant result;
-        backend->page()->runJavaScript(script, [&](const QVariant& value) {
-            result = value;
-            done = true;
-        });
-        EXPECT_TRUE(QTest::qWaitFor([&done] { return done; }, 10000)) << "the page did not answer";
-        return result;
-    }
-
-    // The calls the stand-in SDK recorded, each as [name, arguments...].
-    static QJsonArray calls()
-    {
-        return QJsonDocument::fromJson(evaluate(QStringLiteral("JSON.stringify(fakeSdk.calls)")).toString().toUtf8())
-            .array();
-    }
-
-    // Every recorded call named `name`.
-    static QList<QJsonArray> callsNamed(const QString& name)
-    {
-        QList<QJsonArray> found;
-        for (const QJsonValue& call : calls()) {
-            if (call.toArray().at(0).toString() == name) {
-                found.append(call.toArray());
-            }
-        }
-        return found;
-    }
-
-    // The first recorded call named `name`, once it has been made (within 10 s); empty when none was.
-    static QJsonArray waitForCall(const QString& name)
-    {
-        QJsonArray found;
-        (void)QTest::qWaitFor(
-            [&] {
-                const QList<QJsonArray> named = callsNamed(name);
-                if (!named.isEmpty()) {
-                    found = named.first();
-                }
-                return !named.isEmpty();
-            },
-            10000);
-        return found;
-    }
+    static QVariant evaluate(const QString& script) { return FakeSdkPage::evaluate(backend->page(), script); }
+    static QJsonArray calls() { return FakeSdkPage::calls(backend->page()); }
+    static QList<QJsonArray> callsNamed(const QString& name) { return FakeSdkPage::callsNamed(backend->page(), name); }
+    static QJsonArray waitForCall(const QString& name) { return FakeSdkPage::waitForCall(backend->page(), name); }
 
     static QJsonArray array(const char* text) { return QJsonDocument::fromJson(text).array(); }
 

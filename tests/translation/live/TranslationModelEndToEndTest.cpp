@@ -6,6 +6,7 @@
 
 #include "platform/linux/PulseSystemAudioSource.h"
 #include "support/FakeMicrophonePermission.h"
+#include "support/RealtimeResults.h"
 #include "translation/LiveSessionFlow.h"
 #include "translation/LiveTranslationRoom.h"
 #include "translation/SystemAudioCapture.h"
@@ -23,17 +24,7 @@ using namespace live;
 // A result of the service: sentence 1, from 0 to 900 ms, final.
 QString result(const QString& original, const QString& translated)
 {
-    const QJsonObject translation{{QStringLiteral("text"), translated}, {QStringLiteral("lang"), QStringLiteral("de")},
-                                  {QStringLiteral("sentence_id"), 1},   {QStringLiteral("begin_time"), 0},
-                                  {QStringLiteral("end_time"), 900},    {QStringLiteral("sentence_end"), true}};
-    const QJsonObject message{
-        {QStringLiteral("header"), QJsonObject{{QStringLiteral("event"), QStringLiteral("result-generated")}}},
-        {QStringLiteral("payload"),
-         QJsonObject{{QStringLiteral("output"),
-                      QJsonObject{{QStringLiteral("transcription"), QJsonObject{{QStringLiteral("text"), original}}},
-                                  {QStringLiteral("translations"), QJsonArray{translation}}}}}},
-    };
-    return QString::fromUtf8(QJsonDocument(message).toJson(QJsonDocument::Compact));
+    return compactText(finalSentenceResult(1, 0, 900, original, translated));
 }
 
 class TranslationModelEndToEnd : public LiveRoomRig
