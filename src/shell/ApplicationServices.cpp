@@ -23,7 +23,6 @@
 #include "service/MacIdentity.h"
 #include "service/MacProviderSignIn.h"
 #include "store/InputCredentialStore.h"
-#include "translation/AudioExtractor.h"
 #include "translation/LiveSessionFlow.h"
 #include "translation/LiveTranslationRoom.h"
 #include "translation/LocalMediaPlayer.h"
@@ -128,7 +127,7 @@ AppModel::Services ApplicationServices::make(const ServiceContext& context, std:
     translations.mediaFlow = std::make_shared<MediaSessionFlow>(MediaSessionFlow::Dependencies{
         .clock = clock,
         .panels = filePanels,
-        .readMediaInfo = [](QString file) { return AudioExtractor::getMediaInfo(std::move(file)); },
+        .readMediaInfo = {},
         .makeStream =
             [context, authentication] {
                 return std::make_shared<MediaTranslationStream>(

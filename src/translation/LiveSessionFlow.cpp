@@ -11,15 +11,6 @@
 #include <exception>
 #include <utility>
 
-namespace {
-
-bool current(const QPointer<TranslationModel>& model, const TranslationSessionRun& run)
-{
-    return model && model->generation() == run.generation && !run.cancel.isCancelled();
-}
-
-} // namespace
-
 LiveSessionFlow::LiveSessionFlow(RoomFactory makeRoom, std::shared_ptr<MicrophonePermission> microphone)
     : m_context(std::make_shared<const Context>(Context{std::move(makeRoom), std::move(microphone)}))
 {
@@ -64,7 +55,7 @@ QCoro::Task<void> LiveSessionFlow::session(std::shared_ptr<const Context> contex
                 granted = false;
             }
         }
-        if (!current(model, run)) {
+        if (!(model && model->isCurrent(run))) {
             co_return;
         }
         if (!granted) {
@@ -102,7 +93,7 @@ QCoro::Task<void> LiveSessionFlow::session(std::shared_ptr<const Context> contex
     } catch (...) {
         failure = std::current_exception();
     }
-    if (!current(model, run)) {
+    if (!(model && model->isCurrent(run))) {
         // Stopped or replaced while the room came up: whoever did it has set the state; the room is
         // ended here too, since its start may have brought up what that stop could not yet see.
         auto stopping = room->stop();

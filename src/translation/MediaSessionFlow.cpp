@@ -20,14 +20,9 @@
 
 namespace {
 
-bool current(const QPointer<TranslationModel>& model, const TranslationSessionRun& run)
-{
-    return model && model->generation() == run.generation && !run.cancel.isCancelled();
-}
-
 void throwUnlessCurrent(const QPointer<TranslationModel>& model, const TranslationSessionRun& run)
 {
-    if (!current(model, run)) {
+    if (!(model && model->isCurrent(run))) {
         throw CancellationError();
     }
 }
@@ -134,7 +129,7 @@ QCoro::Task<void> MediaSessionFlow::prepareMedia(std::shared_ptr<Context> contex
     if (player->url() != url || player->engine() == nullptr) {
         auto reading = context->dependencies.readMediaInfo(url.toLocalFile());
         const MediaInfo info = co_await reading;
-        if (!current(model, run) || model->fileURL() != url) {
+        if (!(model && model->isCurrent(run)) || model->fileURL() != url) {
             throw CancellationError();
         }
         if (!(info.duration > 0) || !std::isfinite(info.duration)) {
@@ -174,7 +169,7 @@ QCoro::Task<void> MediaSessionFlow::prepareMedia(std::shared_ptr<Context> contex
 QCoro::Task<void> MediaSessionFlow::startMediaStream(std::shared_ptr<Context> context, QPointer<TranslationModel> model,
                                                      QUrl url, TranslationSessionRun run)
 {
-    if (!current(model, run)) {
+    if (!(model && model->isCurrent(run))) {
         co_return;
     }
     if (!context->dependencies.makeStream) {
@@ -209,7 +204,7 @@ QCoro::Task<void> MediaSessionFlow::startMediaStream(std::shared_ptr<Context> co
         co_return;
     }
     model->setDuration(duration);
-    if (!current(model, run)) {
+    if (!(model && model->isCurrent(run))) {
         auto stopping = stream->stop();
         co_await stopping;
         co_return;

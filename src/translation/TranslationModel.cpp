@@ -313,6 +313,11 @@ bool TranslationModel::isActive() const
     return m_state == State::preparing || m_state == State::running || m_state == State::stopping;
 }
 
+bool TranslationModel::isCurrent(const TranslationSessionRun& run) const
+{
+    return m_generation == run.generation && !run.cancel.isCancelled();
+}
+
 void TranslationModel::configure(std::optional<QUuid> userID)
 {
     // An account change in the middle of a session (a forced sign-out): what the session collected
@@ -503,7 +508,7 @@ QCoro::Task<void> TranslationModel::runSession(QPointer<TranslationModel> self,
         error = std::current_exception();
     }
     slot->finish();
-    if (error && self && self->m_generation == run.generation && !run.cancel.isCancelled()) {
+    if (error && self && self->isCurrent(run)) {
         self->fail(error, run.generation);
     }
 }

@@ -215,6 +215,9 @@ public:
 
     // A session is being prepared, runs or is being stopped.
     bool isActive() const;
+    // The session task of `run` still owns the session: its generation is the current one and no
+    // stop cancelled it.
+    bool isCurrent(const TranslationSessionRun& run) const;
     // Applies the account's preferences and saved translations and resets every session and media
     // field; none signs out. An active session's record is committed for the account it belonged
     // to and its room and stream are stopped.
