@@ -3,6 +3,7 @@
 #include "ui/kit/ControlGlass.h"
 #include "ui/kit/KitEnvironment.h"
 #include "ui/kit/KitPainting.h"
+#include "ui/kit/Symbols.h"
 
 #include <QKeyEvent>
 #include <QPainter>
@@ -39,6 +40,13 @@ void ActionButton::setRole(Role role)
     update();
 }
 
+void ActionButton::setSymbol(const QString& symbol)
+{
+    m_symbol = symbol;
+    updateGeometry();
+    update();
+}
+
 std::optional<QColor> ActionButton::tintColor() const
 {
     if (!m_prominent) {
@@ -49,6 +57,9 @@ std::optional<QColor> ActionButton::tintColor() const
 
 QSize ActionButton::sizeHint() const
 {
+    if (!m_symbol.isEmpty()) {
+        return {symbolWidth, controlHeight};
+    }
     const int textWidth = fontMetrics().horizontalAdvance(text());
     return {textWidth + 2 * (labelPadding + bezelPadding), controlHeight};
 }
@@ -82,6 +93,10 @@ void ActionButton::paintEvent(QPaintEvent*)
     }
     if (hasFocus()) {
         KitPainting::strokeInside(painter, QRectF(rect()), radius + 0.5, 2.0, Palette::accent(a));
+    }
+    if (!m_symbol.isEmpty()) {
+        Symbols::paint(painter, QRectF(rect()), m_symbol, symbolSize, ink);
+        return;
     }
     painter.setPen(ink);
     painter.setFont(font());

@@ -8,7 +8,7 @@
 // An action button of the application: a capsule with its label at 14 px, medium weight. The
 // prominent kind is filled with actionTint; the plain kind is an untinted bezel (material look) or
 // glass (glass look). A destructive button keeps its role in both kinds and draws a plain label in
-// the destructive colour.
+// the destructive colour. A symbol button shows a system symbol instead of its label.
 class ActionButton : public QAbstractButton
 {
     Q_OBJECT
@@ -26,6 +26,10 @@ public:
     void setProminent(bool prominent);
     Role role() const { return m_role; }
     void setRole(Role role);
+    // A system symbol drawn in place of the label, which then only names the button for
+    // accessibility; empty: the label is drawn.
+    QString symbol() const { return m_symbol; }
+    void setSymbol(const QString& symbol);
     // The colour the style tints the button with: actionTint for the prominent kind, none else.
     std::optional<QColor> tintColor() const;
 
@@ -34,6 +38,9 @@ public:
 
     // Large control size: the capsule's height.
     static constexpr int controlHeight = 32;
+    // A symbol button: the symbol's size and the capsule's width.
+    static constexpr qreal symbolSize = 15;
+    static constexpr int symbolWidth = 44;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -45,4 +52,5 @@ private:
     bool m_prominent;
     Role m_role;
     bool m_hovered = false;
+    QString m_symbol;
 };

@@ -45,6 +45,8 @@ double ease(Easing easing, double t)
         return t;
     case Easing::easeInOut:
         return cubicBezier(0.42, 0.0, 0.58, 1.0, t);
+    case Easing::easeOut:
+        return cubicBezier(0.0, 0.0, 0.58, 1.0, t);
     }
     return t;
 }

@@ -8,6 +8,8 @@ enum class Easing
     linear,
     // Slow start and end: the cubic Bézier (0.42, 0), (0.58, 1).
     easeInOut,
+    // Fast start, slow end: the cubic Bézier (0, 0), (0.58, 1).
+    easeOut,
 };
 
 // The eased progress for a linear progress t in [0, 1].

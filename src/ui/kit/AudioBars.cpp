@@ -1,47 +1,14 @@
 #include "ui/kit/AudioBars.h"
 
 #include "ui/kit/KitEnvironment.h"
+#include "ui/kit/OneAccessibleElement.h"
 
-#include <QAccessible>
-#include <QAccessibleWidget>
 #include <QPainter>
-
-namespace {
-
-// One element for the whole meter, its bars unexposed, with the meter's reading as its value.
-class AudioBarsAccessible : public QAccessibleWidget
-{
-public:
-    explicit AudioBarsAccessible(AudioBars* bars) : QAccessibleWidget(bars, QAccessible::Indicator) {}
-
-    QString text(QAccessible::Text t) const override
-    {
-        if (t == QAccessible::Value) {
-            return static_cast<const AudioBars*>(widget())->accessibleValue();
-        }
-        return QAccessibleWidget::text(t);
-    }
-    int childCount() const override { return 0; }
-    QAccessibleInterface* child(int) const override { return nullptr; }
-};
-
-QAccessibleInterface* accessibleFactory(const QString& className, QObject* object)
-{
-    if (className == QLatin1String("AudioBars") && object && object->isWidgetType()) {
-        return new AudioBarsAccessible(static_cast<AudioBars*>(object));
-    }
-    return nullptr;
-}
-
-} // namespace
 
 AudioBars::AudioBars(QWidget* parent) : QWidget(parent)
 {
-    static const bool installed = [] {
-        QAccessible::installFactory(accessibleFactory);
-        return true;
-    }();
-    Q_UNUSED(installed);
+    // One element for the whole meter, its bars unexposed, with the meter's reading as its value.
+    OneAccessibleElement::install<AudioBars, QAccessible::Indicator>();
     setFixedSize(frame);
     setAttribute(Qt::WA_TranslucentBackground);
     setAccessibleName(tr("Microphone level"));

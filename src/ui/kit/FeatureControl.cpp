@@ -18,6 +18,20 @@ FeatureControl::FeatureControl(const QString& title, const QString& symbol, bool
     KitPainting::followEnvironment(this);
 }
 
+void FeatureControl::setSymbol(const QString& symbol)
+{
+    if (symbol != m_symbol) {
+        m_symbol = symbol;
+        update();
+    }
+}
+
+void FeatureControl::setTitle(const QString& title)
+{
+    setToolTip(title);
+    setAccessibleName(title);
+}
+
 void FeatureControl::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);

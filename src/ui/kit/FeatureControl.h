@@ -15,6 +15,10 @@ public:
     void setSelected(bool selected) { setChecked(selected); }
     bool isHovered() const { return m_hovered; }
     QString symbol() const { return m_symbol; }
+    // A control whose meaning follows a state (one layout or the other) changes in place.
+    void setSymbol(const QString& symbol);
+    // The tooltip and the accessible name.
+    void setTitle(const QString& title);
     QSize sizeHint() const override { return {edge, edge}; }
 
     static constexpr int edge = 38;

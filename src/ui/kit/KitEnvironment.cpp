@@ -4,15 +4,27 @@
 #include <QPalette>
 #include <QWidget>
 
+#include <stdexcept>
+
 namespace {
 
 KitEnvironment* installed = nullptr;
 const char* const forcedAppearance = "quibrelAppearance";
 
+// A missing source or clock stops the environment from being made at all.
+template <typename T>
+std::shared_ptr<T> required(std::shared_ptr<T> given)
+{
+    if (!given) {
+        throw std::invalid_argument("KitEnvironment needs an appearance source and a clock");
+    }
+    return given;
+}
+
 } // namespace
 
 KitEnvironment::KitEnvironment(std::shared_ptr<AppearanceSource> source, std::shared_ptr<Clock> clock, QObject* parent)
-    : QObject(parent), m_source(std::move(source)), m_ticker(std::move(clock))
+    : QObject(parent), m_source(required(std::move(source))), m_ticker(required(std::move(clock)))
 {
     connect(m_source.get(), &AppearanceSource::changed, this, &KitEnvironment::changed);
 }
@@ -26,12 +38,10 @@ KitEnvironment::~KitEnvironment()
 
 KitEnvironment& KitEnvironment::current()
 {
-    if (installed) {
-        return *installed;
+    if (!installed) {
+        throw std::logic_error("no KitEnvironment is installed");
     }
-    static KitEnvironment* fallback =
-        new KitEnvironment(std::make_shared<FixedAppearanceSource>(), Clock::system(), qApp);
-    return *fallback;
+    return *installed;
 }
 
 void KitEnvironment::install()

@@ -27,11 +27,12 @@ class KitEnvironment : public QObject
 {
     Q_OBJECT
 public:
+    // Throws std::invalid_argument without a source or a clock.
     KitEnvironment(std::shared_ptr<AppearanceSource> source, std::shared_ptr<Clock> clock, QObject* parent = nullptr);
     ~KitEnvironment() override;
 
-    // The installed environment; without one, a default that follows nothing (light or dark from the
-    // application palette, no accessibility switches, the system clock).
+    // The installed environment. Throws std::logic_error when none is: the frames of a widget drawn
+    // without one would run on a clock nobody chose (in a test, real time instead of virtual time).
     static KitEnvironment& current();
     // Makes this the environment every kit widget reads, until it is destroyed.
     void install();

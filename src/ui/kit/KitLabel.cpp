@@ -23,6 +23,7 @@ void KitLabel::paintEvent(QPaintEvent* event)
     const Appearance appearance = appearanceOf(this);
     const QColor color = m_ink == Ink::accent      ? Palette::accent(appearance)
                          : m_ink == Ink::secondary ? Palette::secondary(appearance)
+                         : m_ink == Ink::journey   ? Palette::color(Palette::Entry::journeyInk, appearance)
                                                    : Palette::primary(appearance);
     if (palette().color(QPalette::WindowText) != color) {
         // Set once per change of colour; the repaint it asks for finds the colour in place.

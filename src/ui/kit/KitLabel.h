@@ -14,6 +14,8 @@ public:
         primary,
         secondary,
         accent,
+        // The onboarding screens' ink (journeyInk).
+        journey,
     };
 
     KitLabel(const QString& text, qreal pixels, QFont::Weight weight, Ink ink, QWidget* parent = nullptr);

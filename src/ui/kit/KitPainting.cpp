@@ -55,4 +55,35 @@ void followEnvironment(QWidget* widget)
     });
 }
 
+void inkStockControls(QWidget* root)
+{
+    const auto ink = [root] {
+        const Appearance a = appearanceOf(root);
+        QPalette inked = root->palette();
+        for (const QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText}) {
+            inked.setColor(role, Palette::primary(a));
+        }
+        inked.setColor(QPalette::PlaceholderText, Palette::secondary(a));
+        inked.setColor(QPalette::Window, Palette::surface(a));
+        inked.setColor(QPalette::Base, Palette::fieldFill(a));
+        inked.setColor(QPalette::AlternateBase, Palette::fieldFill(a));
+        inked.setColor(QPalette::Button, Palette::surface(a));
+        inked.setColor(QPalette::Light, Palette::surface(a));
+        inked.setColor(QPalette::Midlight, Palette::surface(a));
+        inked.setColor(QPalette::Mid, Palette::hairline(a));
+        inked.setColor(QPalette::Dark, Palette::hairline(a));
+        inked.setColor(QPalette::Shadow, Palette::hairline(a));
+        inked.setColor(QPalette::Highlight, Palette::accent(a));
+        inked.setColor(QPalette::HighlightedText, Qt::white);
+        // A locked control reads as one.
+        for (const QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText}) {
+            inked.setColor(QPalette::Disabled, role, Palette::primary(a, 0.3));
+        }
+        inked.setColor(QPalette::Disabled, QPalette::Highlight, Palette::primary(a, 0.25));
+        root->setPalette(inked);
+    };
+    ink();
+    QObject::connect(&KitEnvironment::current(), &KitEnvironment::changed, root, ink);
+}
+
 } // namespace KitPainting

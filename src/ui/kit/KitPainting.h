@@ -21,5 +21,9 @@ void fillRounded(QPainter& painter, const QRectF& rect, qreal radius, const QCol
 void strokeInside(QPainter& painter, const QRectF& rect, qreal radius, qreal width, const QColor& color);
 // Repaints `widget` (and calls its polish, when it has one) whenever the environment changes.
 void followEnvironment(QWidget* widget);
+// Gives `root` and the stock Qt controls inside it (sliders, check boxes, pop-up menus) the palette's
+// colours of the appearance `root` is drawn in, text primary and highlights accent, and keeps them
+// in step with the environment. The kit's own controls draw their colours themselves.
+void inkStockControls(QWidget* root);
 
 } // namespace KitPainting

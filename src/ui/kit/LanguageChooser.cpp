@@ -14,6 +14,25 @@ std::optional<QString> cachedOutputTag(const AppModel& model)
 
 } // namespace
 
+LanguageEdits LanguageEdits::of(AppModel* model)
+{
+    LanguageEdits edits;
+    const QPointer<AppModel> guarded(model);
+    edits.setOutputLanguage = [guarded](const std::optional<QString>& tag) {
+        if (guarded) {
+            auto setting = guarded->setOutputLanguage(tag);
+            Q_UNUSED(setting);
+        }
+    };
+    edits.toggleFavoriteLanguage = [guarded](const QString& code) {
+        if (guarded) {
+            auto toggling = guarded->toggleFavoriteLanguage(code);
+            Q_UNUSED(toggling);
+        }
+    };
+    return edits;
+}
+
 LanguageChooser::LanguageChooser(AppModel* model, LanguageEdits edits, Select select, QWidget* parent)
     : QWidget(parent), m_model(model), m_edits(std::move(edits))
 {

@@ -16,6 +16,9 @@ struct LanguageEdits
 {
     std::function<void(const std::optional<QString>&)> setOutputLanguage;
     std::function<void(const QString&)> toggleFavoriteLanguage;
+
+    // The model's own two operations; nothing happens once the model is gone.
+    static LanguageEdits of(AppModel* model);
 };
 
 // The language list bound to the signed-in user's voice-input preferences: its selection is the

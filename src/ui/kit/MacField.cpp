@@ -34,9 +34,9 @@ MacField::MacField(const QString& title, const QString& identifier, bool secure,
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(7);
-    auto* caption = new KitLabel(title, 13, QFont::Medium, KitLabel::Ink::secondary, this);
-    caption->setObjectName(QStringLiteral("title"));
-    column->addWidget(caption);
+    m_caption = new KitLabel(title, 13, QFont::Medium, KitLabel::Ink::secondary, this);
+    m_caption->setObjectName(QStringLiteral("title"));
+    column->addWidget(m_caption);
 
     m_frame = new FieldFrame(inputHeight, {1.5, true, 1.0}, {1.0, false, 0.09}, this);
     m_frame->setObjectName(QStringLiteral("field"));
@@ -67,6 +67,24 @@ QString MacField::text() const
 void MacField::setText(const QString& text)
 {
     m_input->setText(text);
+}
+
+QString MacField::title() const
+{
+    return m_caption->text();
+}
+
+void MacField::setTitle(const QString& title)
+{
+    m_caption->setText(title);
+    m_input->setAccessibleName(title);
+}
+
+void MacField::setNewPassword(bool newPassword)
+{
+    if (m_input->echoMode() == QLineEdit::Password) {
+        m_contentType = contentTypeFor(m_input->objectName(), true, newPassword);
+    }
 }
 
 bool MacField::isFocused() const

@@ -28,6 +28,11 @@ public:
 
     QString text() const;
     void setText(const QString& text);
+    // The title above the input (also the input's accessible name).
+    QString title() const;
+    void setTitle(const QString& title);
+    // Marks a secure field as taking a new password (or an existing one), which sets its content type.
+    void setNewPassword(bool newPassword);
     ContentType contentType() const { return m_contentType; }
     bool isFocused() const;
     QLineEdit* input() const { return m_input; }
@@ -43,6 +48,7 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    KitLabel* m_caption;
     QLineEdit* m_input;
     FieldFrame* m_frame;
     ContentType m_contentType;

@@ -21,10 +21,24 @@ PopoverFrame::PopoverFrame(QWidget* content, QWidget* parent) : QFrame(parent, Q
 void PopoverFrame::showAt(QWidget* anchor, Edge edge)
 {
     adjustSize();
-    const QPoint middle = anchor->mapToGlobal(QPoint(anchor->width() / 2, edge == Edge::top ? 0 : anchor->height()));
-    QPoint at(middle.x() - width() / 2, edge == Edge::top ? middle.y() - gap - height() : middle.y() + gap);
+    const QPoint topLeft = anchor->mapToGlobal(QPoint(0, 0));
+    const int above = topLeft.y() - gap - height();
+    const int below = topLeft.y() + anchor->height() + gap;
+    QPoint at(topLeft.x() + anchor->width() / 2 - width() / 2, edge == Edge::top ? above : below);
+    m_shownEdge = edge;
     if (const QScreen* screen = anchor->screen()) {
         const QRect area = screen->availableGeometry();
+        const bool roomAbove = above >= area.top();
+        const bool roomBelow = below + height() <= area.bottom() + 1;
+        // Clamping alone would lay the panel over its anchor: a tile near the screen's bottom opens
+        // its panel above itself instead.
+        if (edge == Edge::bottom && !roomBelow && roomAbove) {
+            m_shownEdge = Edge::top;
+            at.setY(above);
+        } else if (edge == Edge::top && !roomAbove && roomBelow) {
+            m_shownEdge = Edge::bottom;
+            at.setY(below);
+        }
         at.setX(std::clamp(at.x(), area.left(), std::max(area.left(), area.right() + 1 - width())));
         at.setY(std::clamp(at.y(), area.top(), std::max(area.top(), area.bottom() + 1 - height())));
     }

@@ -13,6 +13,8 @@ QColor inkColor(KitLabel::Ink ink, Appearance appearance)
         return Palette::accent(appearance);
     case KitLabel::Ink::secondary:
         return Palette::secondary(appearance);
+    case KitLabel::Ink::journey:
+        return Palette::color(Palette::Entry::journeyInk, appearance);
     case KitLabel::Ink::primary:
         break;
     }

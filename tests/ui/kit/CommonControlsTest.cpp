@@ -97,6 +97,23 @@ TEST_F(CommonControlsTest, MacFieldIdentityAndSubmit)
     EXPECT_EQ(submits.size(), 1);
 }
 
+TEST_F(CommonControlsTest, MacFieldTakesANewTitleAndPasswordKindInPlace)
+{
+    MacField field(QStringLiteral("Password"), QStringLiteral("account-password"), true, false);
+    field.setTitle(QStringLiteral("New password"));
+    EXPECT_EQ(field.title(), QStringLiteral("New password"));
+    EXPECT_EQ(field.input()->accessibleName(), QStringLiteral("New password"));
+    field.setNewPassword(true);
+    EXPECT_EQ(field.contentType(), MacField::ContentType::newPassword);
+    field.setNewPassword(false);
+    EXPECT_EQ(field.contentType(), MacField::ContentType::password);
+
+    // A field that is not secure keeps the type its identifier gives it.
+    MacField code(QStringLiteral("Verification code"), QStringLiteral("account-code"));
+    code.setNewPassword(true);
+    EXPECT_EQ(code.contentType(), MacField::ContentType::oneTimeCode);
+}
+
 struct ContentTypeCase
 {
     const char* identifier;

@@ -2,9 +2,12 @@
 
 #include "ui/kit/Animation.h"
 
+#include <QCoreApplication>
 #include <QWidget>
 
 #include <gtest/gtest.h>
+
+#include <stdexcept>
 
 namespace {
 
@@ -21,6 +24,21 @@ TEST(EasingTest, EaseInOutIsSymmetricAndSlowAtTheEnds)
     EXPECT_DOUBLE_EQ(ease(Easing::linear, 0.3), 0.3);
 }
 
+TEST(EasingTest, EaseOutStartsFastAndSettlesSlowly)
+{
+    EXPECT_DOUBLE_EQ(ease(Easing::easeOut, 0.0), 0.0);
+    EXPECT_DOUBLE_EQ(ease(Easing::easeOut, 1.0), 1.0);
+    EXPECT_GT(ease(Easing::easeOut, 0.1), 0.15);
+    EXPECT_GT(ease(Easing::easeOut, 0.5), 0.6);
+    EXPECT_GT(ease(Easing::easeOut, 0.9), 0.97);
+    double previous = 0.0;
+    for (int i = 1; i <= 20; ++i) {
+        const double value = ease(Easing::easeOut, i / 20.0);
+        EXPECT_GT(value, previous);
+        previous = value;
+    }
+}
+
 TEST(AnimationTest, ValueIsAFunctionOfTime)
 {
     Animation animation(0.0);
@@ -35,8 +53,35 @@ TEST(AnimationTest, ValueIsAFunctionOfTime)
     EXPECT_DOUBLE_EQ(animation.value(10s + 100ms), 0.25);
 }
 
+// Counts the paints it receives.
+class PaintCounter : public QWidget
+{
+public:
+    int paints = 0;
+
+protected:
+    void paintEvent(QPaintEvent*) override { ++paints; }
+};
+
 class FrameTickerTest : public KitFixture
 {
+protected:
+    // Moves virtual time on in 1 ms steps, letting each repaint happen.
+    void run(std::chrono::milliseconds span)
+    {
+        for (auto passed = 0ms; passed < span; passed += 1ms) {
+            clock->advance(1ms);
+            QCoreApplication::processEvents();
+        }
+    }
+
+    void showSettled(PaintCounter& widget)
+    {
+        widget.resize(40, 40);
+        widget.show();
+        QCoreApplication::processEvents();
+        widget.paints = 0;
+    }
 };
 
 TEST_F(FrameTickerTest, RunsCappedFramesWhileSomethingAnimatesThenStops)
@@ -83,6 +128,90 @@ TEST_F(FrameTickerTest, AWidgetDestroyedMidAnimationEndsTheFrames)
     clock->advance(20ms);
     clock->advance(20ms);
     EXPECT_FALSE(environment.ticker().isRunning());
+}
+
+TEST_F(FrameTickerTest, ARepeatingClientIsRepaintedAtItsOwnRateUntilStopped)
+{
+    PaintCounter widget;
+    showSettled(widget);
+    FrameTicker& ticker = environment.ticker();
+    ticker.run(&widget, std::chrono::duration_cast<Clock::Duration>(std::chrono::duration<double>(1.0 / 24)));
+    QCoreApplication::processEvents();
+    widget.paints = 0;
+    EXPECT_TRUE(ticker.isRunning(&widget));
+
+    run(1000ms);
+    EXPECT_GE(widget.paints, 23);
+    EXPECT_LE(widget.paints, 24);
+    run(1000ms);
+    EXPECT_GE(widget.paints, 47);
+    EXPECT_LE(widget.paints, 48);
+
+    ticker.stop(&widget);
+    EXPECT_FALSE(ticker.isRunning(&widget));
+    EXPECT_FALSE(ticker.isRunning());
+    EXPECT_EQ(clock->pendingSleepers(), 0);
+    widget.paints = 0;
+    run(1000ms);
+    EXPECT_EQ(widget.paints, 0);
+}
+
+TEST_F(FrameTickerTest, RepeatingAndAnimatedClientsKeepTheirOwnRates)
+{
+    PaintCounter slow;
+    PaintCounter fast;
+    showSettled(slow);
+    showSettled(fast);
+    FrameTicker& ticker = environment.ticker();
+    ticker.run(&slow, 100ms);
+    run(150ms);
+    slow.paints = 0;
+    fast.paints = 0;
+    // A 60 fps animation starting between two of the slow client's frames is not held back by them.
+    Animation animation;
+    environment.animate(&fast, animation, 1.0, 500ms, Easing::easeOut);
+    run(500ms);
+    EXPECT_GE(fast.paints, 28);
+    EXPECT_LE(fast.paints, 31);
+    EXPECT_GE(slow.paints, 4);
+    EXPECT_LE(slow.paints, 5);
+
+    // The animation ends with one frame past its deadline; the repeating client carries on alone.
+    run(100ms);
+    fast.paints = 0;
+    slow.paints = 0;
+    run(1000ms);
+    EXPECT_EQ(fast.paints, 0);
+    EXPECT_EQ(slow.paints, 10);
+    // Stopping a widget that only animates leaves the repeating client alone.
+    ticker.stop(&fast);
+    EXPECT_TRUE(ticker.isRunning(&slow));
+}
+
+TEST_F(FrameTickerTest, ADestroyedRepeatingClientEndsTheFrames)
+{
+    {
+        PaintCounter widget;
+        environment.ticker().run(&widget, 50ms);
+        run(120ms);
+    }
+    run(120ms);
+    EXPECT_FALSE(environment.ticker().isRunning());
+    EXPECT_EQ(clock->pendingSleepers(), 0);
+}
+
+// Without a clock no environment is made, and without an installed one a widget asking for it
+// fails at once instead of animating on the system clock.
+TEST(KitEnvironmentClock, NoEnvironmentRunsOnAClockNobodyChose)
+{
+    EXPECT_THROW(KitEnvironment(std::make_shared<FixedAppearanceSource>(), nullptr), std::invalid_argument);
+    EXPECT_THROW(KitEnvironment::current(), std::logic_error);
+    {
+        KitEnvironment environment(std::make_shared<FixedAppearanceSource>(), std::make_shared<VirtualClock>());
+        environment.install();
+        EXPECT_EQ(&KitEnvironment::current(), &environment);
+    }
+    EXPECT_THROW(KitEnvironment::current(), std::logic_error);
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "support/AppModelFixture.h"
 
+#include "dictation/MacAudioRecorder.h"
 #include "support/WidgetScreenshot.h"
 #include "ui/kit/AudioBars.h"
 #include "ui/kit/KitEnvironment.h"
@@ -11,6 +12,7 @@
 
 #include <QAccessible>
 #include <QPainter>
+#include <QSettings>
 #include <QTest>
 
 #include <gtest/gtest.h>

@@ -141,4 +141,25 @@ TEST_F(SurfacesTest, ActionButtonClicksAndSwitchingAppearanceRecoloursIt)
     EXPECT_TRUE(pixelNear(shoot(button, "continue-dark", true), 16, 3, QColor(0x0A84FF), 2));
 }
 
+TEST_F(SurfacesTest, ASymbolActionButtonDrawsItsSymbolInPlaceOfItsLabel)
+{
+    ActionButton button(QStringLiteral("Refresh"), false);
+    button.setSymbol(QStringLiteral("arrow.clockwise"));
+    EXPECT_EQ(button.sizeHint(), QSize(ActionButton::symbolWidth, ActionButton::controlHeight));
+    button.resize(button.sizeHint());
+    EXPECT_EQ(button.accessibleName(), QStringLiteral("Refresh"));
+    for (const bool dark : {false, true}) {
+        const QImage image = shoot(button, dark ? "action-symbol-dark" : "action-symbol-light", dark);
+        // The symbol's ink fills part of the middle, in the primary ink of the appearance.
+        int inked = 0;
+        for (int y = 9; y < 23; ++y) {
+            for (int x = 15; x < 29; ++x) {
+                const int lightness = image.pixelColor(x, y).lightness();
+                inked += dark ? lightness > 180 : lightness < 80;
+            }
+        }
+        EXPECT_GT(inked, 12) << (dark ? "dark" : "light");
+    }
+}
+
 } // namespace
