@@ -1,0 +1,67 @@
+#pragma once
+
+#include "support/VirtualClock.h"
+
+#include <QColor>
+#include <QCoreApplication>
+#include <QEvent>
+#include <QImage>
+#include <QObject>
+#include <QWidget>
+
+#include <chrono>
+#include <cstdlib>
+
+// Counts the paints a widget receives.
+class PaintCount : public QObject
+{
+public:
+    explicit PaintCount(QWidget* widget) { widget->installEventFilter(this); }
+    int paints = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint) {
+            ++paints;
+        }
+        return false;
+    }
+};
+
+// Moves virtual time on in 1 ms steps, letting each repaint happen.
+inline void passVirtualTime(VirtualClock& clock, std::chrono::milliseconds span)
+{
+    using namespace std::chrono_literals;
+    for (auto passed = 0ms; passed < span; passed += 1ms) {
+        clock.advance(1ms);
+        QCoreApplication::processEvents();
+    }
+}
+
+// `widget` as it paints now (after the pending events), over the opaque `background`.
+inline QImage renderOver(QWidget& widget, const QColor& background)
+{
+    QCoreApplication::processEvents();
+    QImage image(widget.size(), QImage::Format_ARGB32);
+    image.fill(background);
+    widget.render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+    return image;
+}
+
+// The pixels of two images of one size that differ by more than 2 in some channel.
+inline int differingPixels(const QImage& a, const QImage& b)
+{
+    int count = 0;
+    for (int y = 0; y < a.height(); ++y) {
+        for (int x = 0; x < a.width(); ++x) {
+            const QRgb p = a.pixel(x, y);
+            const QRgb q = b.pixel(x, y);
+            if (std::abs(qRed(p) - qRed(q)) > 2 || std::abs(qGreen(p) - qGreen(q)) > 2 ||
+                std::abs(qBlue(p) - qBlue(q)) > 2) {
+                ++count;
+            }
+        }
+    }
+    return count;
+}
