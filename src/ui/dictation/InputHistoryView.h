@@ -1,0 +1,86 @@
+#pragma once
+
+#include "core/InputHistoryItem.h"
+#include "ui/dictation/InputHistoryController.h"
+
+#include <QDate>
+#include <QList>
+#include <QMessageBox>
+#include <QPointer>
+#include <QScrollArea>
+#include <QUuid>
+
+#include <functional>
+#include <memory>
+
+class ActionButton;
+class ActivitySpinner;
+class InputHistoryCard;
+class KitLabel;
+class QVBoxLayout;
+
+// The main window's page of the signed-in user's past voice inputs as the service keeps them,
+// grouped by day with the newest day first. From it the user copies an entry's finished text,
+// deletes one entry, or clears the whole history on every device. It talks to the service itself,
+// not through the central model; its operations run in a controller that outlives the page, so a
+// clear or deletion started here finishes after the user leaves. A new page is made for every user.
+class InputHistoryView : public QScrollArea
+{
+    Q_OBJECT
+public:
+    using Services = InputHistoryController::Services;
+
+    // One day of the list: its local calendar date and its entries in list order.
+    struct DayGroup
+    {
+        QDate day;
+        QList<InputHistoryItem> items;
+    };
+
+    InputHistoryView(QUuid userId, Services services, QWidget* parent = nullptr);
+    ~InputHistoryView() override;
+
+    static constexpr int maximumContentWidth = 860;
+
+    // The page's title, as the sidebar names it.
+    static QString title();
+    // The entries by the local day of their creation, newest day first; an entry whose time cannot be
+    // read falls on the day of the distant past, last.
+    static QList<DayGroup> dayGroups(const QList<InputHistoryItem>& items);
+
+    const QUuid& userId() const { return m_controller->userId(); }
+    const std::shared_ptr<InputHistoryController>& controller() const { return m_controller; }
+
+    // The confirmation dialogs while they show.
+    QMessageBox* clearConfirmation() const { return m_confirmClear; }
+    QMessageBox* deleteConfirmation() const { return m_confirmDelete; }
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+
+private:
+    void requestClear();
+    void requestDelete(const InputHistoryItem& item);
+    // Opens a confirmation named `name` whose destructive button runs `action`.
+    QMessageBox* confirm(const QString& name, const QString& heading, const QString& message, const QString& actionText,
+                         std::function<void()> action);
+    void render();
+    void rebuildSections();
+    void applyAppearance();
+
+    std::shared_ptr<InputHistoryController> m_controller;
+    QWidget* m_content = nullptr;
+    QWidget* m_header = nullptr;
+    ActionButton* m_refresh = nullptr;
+    ActionButton* m_clear = nullptr;
+    KitLabel* m_status = nullptr;
+    QWidget* m_empty = nullptr;
+    QWidget* m_sections = nullptr;
+    QVBoxLayout* m_sectionsLayout = nullptr;
+    ActivitySpinner* m_spinner = nullptr;
+    ActionButton* m_loadMore = nullptr;
+    QList<InputHistoryItem> m_shownItems;
+    QPointer<QMessageBox> m_confirmClear;
+    QPointer<QMessageBox> m_confirmDelete;
+};

@@ -1,0 +1,169 @@
+#pragma once
+
+#include "core/CancellationToken.h"
+#include "core/Clock.h"
+#include "dictation/InputJourney.h"
+#include "ui/kit/Animation.h"
+
+#include <QMargins>
+#include <QMetaObject>
+#include <QPointer>
+#include <QWidget>
+#include <qcoro/qcorotask.h>
+
+#include <memory>
+#include <optional>
+
+class AppModel;
+class BridgeWelcomeArtwork;
+class FeatureControl;
+class InputIssueBanner;
+class JourneyHeading;
+class JourneyLanguageIllustration;
+class JourneyLanguageStep;
+class JourneyPermissionsStep;
+class JourneyProgress;
+class JourneyStage;
+class KitLabel;
+class LinkButton;
+class OnboardingPrimaryButton;
+class PermissionWalkthrough;
+class QGraphicsOpacityEffect;
+class QVBoxLayout;
+
+// The first-run guide to voice input, over the journey the central model publishes: an overview,
+// the two permissions, the output language, the shortcut, a practice dictation and a completion
+// page. The frame that all steps share is here: the top bar (Back and the progress dots), the middle
+// area (the welcome artwork on the overview, the heading, the step's content and illustration
+// columns, the issue banner and the model's message) and the bottom bar (Continue, and "Try later"
+// while practising). The model holds the journey; the guide keeps only what it shows (the help
+// popover, the practice scene).
+//
+// While the guide is on screen it refreshes the permissions at once and then every 0.75 s on its
+// clock. When input stops being ready on a step past the permissions, it resets the dictation and
+// goes back to the permissions. Below 580 px of middle height it is compact. Step changes fade in
+// over 0.2 s (at once under reduce motion). Return clicks Continue when it is enabled, unless a text
+// field that takes Return has the focus. Nothing acts while a dictation runs.
+class InputJourneyView : public QWidget
+{
+    Q_OBJECT
+public:
+    InputJourneyView(AppModel* model, std::shared_ptr<Clock> clock, QWidget* parent = nullptr);
+    ~InputJourneyView() override;
+
+    static constexpr int stepCount = 6;
+    static constexpr int compactBelow = 580;
+    static constexpr Clock::Duration pollInterval = std::chrono::milliseconds(750);
+    static constexpr Clock::Duration stepFadeDuration = std::chrono::milliseconds(200);
+    static constexpr int barInset = 28;
+    static constexpr int maximumMiddleWidth = 960;
+    static constexpr int maximumHeadingWidth = 700;
+    static constexpr int maximumBottomWidth = 440;
+    static constexpr int rowSpacing = 30;
+    static constexpr int contentWidth = 300;
+    static constexpr int illustrationWidth(bool compact) { return compact ? 360 : 400; }
+    static constexpr int middleSpacing(bool compact) { return compact ? 12 : 20; }
+    // The margins around a step's illustration.
+    static QMargins illustrationMargins(InputJourney::Step step, bool compact);
+
+    // The title and detail of a step; without a journey, the overview's.
+    static QString stepTitle(std::optional<InputJourney::Step> step);
+    static QString stepDetail(std::optional<InputJourney::Step> step);
+
+    // The step shown: the journey's, the overview without one.
+    InputJourney::Step step() const;
+    // The position of the journey's step; 0 without one.
+    int stepIndex() const;
+    // A dictation is being prepared, recorded or processed.
+    bool isBusy() const;
+    // The microphone, accessibility and the shortcut all work.
+    bool ready() const;
+    bool isCompact() const { return m_compact; }
+    bool canContinue() const;
+    bool showHelp() const { return m_showHelp; }
+    bool emailScene() const { return m_emailScene; }
+    // How far the last step change has faded in, 0 to 1.
+    double stepFade() const;
+    // The heading's title as shown: a compact step's title on one line.
+    QString shownTitle() const;
+
+    // The actions of Continue, Back and "Try later", each doing nothing where its control is off.
+    void continueGuide();
+    void goBack();
+    void tryLater();
+    void toggleHelp();
+
+    FeatureControl* backButton() const { return m_back; }
+    JourneyProgress* progress() const { return m_progress; }
+    JourneyStage* stage() const { return m_stage; }
+    QVBoxLayout* middleColumn() const { return m_middle; }
+    BridgeWelcomeArtwork* artwork() const;
+    JourneyHeading* heading() const { return m_heading; }
+    // The step's row, its content and its illustration; none on the overview.
+    QWidget* stepRow() const { return m_row; }
+    QWidget* contentColumn() const { return m_content; }
+    QWidget* illustrationColumn() const { return m_illustration; }
+    JourneyPermissionsStep* permissionsStep() const;
+    PermissionWalkthrough* walkthrough() const;
+    JourneyLanguageStep* languageStep() const;
+    JourneyLanguageIllustration* languageIllustration() const;
+    InputIssueBanner* issueBanner() const { return m_banner; }
+    KitLabel* messageLabel() const { return m_message; }
+    OnboardingPrimaryButton* continueButton() const { return m_continue; }
+    LinkButton* tryLaterButton() const { return m_tryLater; }
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    static QCoro::Task<void> pollPermissions(QPointer<AppModel> model, std::shared_ptr<Clock> clock,
+                                             CancellationToken token);
+
+    void journeyChanged();
+    void readinessChanged();
+    void shortcutChoiceChanged();
+    void heightMeasured(int height);
+    void showStep(bool animated);
+    void buildRow();
+    void buildIllustration();
+    void refreshControls();
+    void refreshMessage();
+    void refreshWalkthrough();
+    void setShowHelp(bool show);
+    void setStep(InputJourney::Step step);
+    void stepFadeFrame();
+
+    QPointer<AppModel> m_model;
+    std::shared_ptr<Clock> m_clock;
+    bool m_compact = false;
+    bool m_showHelp = false;
+    bool m_emailScene = false;
+    // The step the middle area was built for.
+    std::optional<InputJourney::Step> m_builtStep;
+    std::optional<CancellationSource> m_poll;
+    Animation m_fade{1.0};
+    QMetaObject::Connection m_fadeFrames;
+
+    FeatureControl* m_back = nullptr;
+    JourneyProgress* m_progress = nullptr;
+    JourneyStage* m_stage = nullptr;
+    QWidget* m_middleContent = nullptr;
+    QVBoxLayout* m_middle = nullptr;
+    QGraphicsOpacityEffect* m_fadeEffect = nullptr;
+    QPointer<BridgeWelcomeArtwork> m_artwork;
+    JourneyHeading* m_heading = nullptr;
+    QWidget* m_headingHolder = nullptr;
+    QPointer<QWidget> m_row;
+    QPointer<QWidget> m_content;
+    QPointer<QWidget> m_illustration;
+    QPointer<JourneyPermissionsStep> m_permissions;
+    QPointer<PermissionWalkthrough> m_walkthrough;
+    QPointer<JourneyLanguageStep> m_language;
+    QPointer<JourneyLanguageIllustration> m_languageIllustration;
+    InputIssueBanner* m_banner = nullptr;
+    KitLabel* m_message = nullptr;
+    OnboardingPrimaryButton* m_continue = nullptr;
+    LinkButton* m_tryLater = nullptr;
+};

@@ -1,0 +1,100 @@
+#include "support/AppModelFixture.h"
+#include "support/FakeService.h"
+
+#include "dictation/SidebarPages.h"
+#include "service/InputAPI.h"
+#include "service/InputAuthentication.h"
+#include "shell/MainWindow.h"
+#include "ui/dictation/InputHistoryController.h"
+#include "ui/dictation/InputHistoryView.h"
+#include "ui/kit/KitEnvironment.h"
+
+#include <QLabel>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// The main window over the central model of fakes, signed in, with the input history page's
+// services made as the composition root makes them.
+class MainWindowInputHistory : public AppModelFixture
+{
+public:
+    void SetUp() override
+    {
+        environment.install();
+        settings->setValue(QStringLiteral("product.guide.v1"), true);
+        settings->setValue(AppModel::inputGuideKey(user), true);
+        settings->setValue(QStringLiteral("accountIsGuest"), false);
+        serveSync();
+        service.on("GET", QStringLiteral("/v1/input-history"),
+                   FakeService::Reply::json(R"({"data":{"items":[],"has_more":false,"clear_token":"t"}})"));
+        storeSession();
+        start();
+        ASSERT_EQ(model->userID(), user);
+        window = std::make_unique<MainWindow>(*model, clock);
+        const ServiceContext serviceContext = context();
+        const InputAPI::Services session{std::make_shared<InputAuthentication>(context(), credentialStore),
+                                         credentialStore};
+        window->setInputHistoryServices({
+            .makeAPI = [serviceContext, session](QUuid id) { return InputAPI(id, serviceContext, session); },
+            .credentialStore = credentialStore,
+            .clipboard = clipboard,
+        });
+        window->show();
+    }
+
+    void TearDown() override { window.reset(); }
+
+    qsizetype historyRequests() const
+    {
+        qsizetype count = 0;
+        for (const FakeService::Request& request : service.requests()) {
+            count += request.path == u"/v1/input-history" ? 1 : 0;
+        }
+        return count;
+    }
+
+    std::shared_ptr<FixedAppearanceSource> appearance = std::make_shared<FixedAppearanceSource>();
+    KitEnvironment environment{appearance, clock};
+    std::unique_ptr<MainWindow> window;
+};
+
+TEST_F(MainWindowInputHistory, ShowsTheSignedInUsersPageForInputHistoryOnly)
+{
+    model->setPage(AppModel::Page::home);
+    EXPECT_EQ(window->inputHistory(), nullptr);
+
+    model->setPage(AppModel::Page::inputHistory);
+    InputHistoryView* page = window->inputHistory();
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(page->userId(), user);
+    EXPECT_TRUE(page->isVisible());
+    // The page carries its own title.
+    EXPECT_FALSE(window->findChild<QLabel*>(QStringLiteral("pageTitle"))->isVisible());
+    EXPECT_EQ(InputHistoryView::title(), SidebarPages::title(AppModel::Page::inputHistory));
+    ASSERT_TRUE(serveUntil([&] { return historyRequests() == 1 && !page->controller()->isBusy(); }));
+
+    model->setPage(AppModel::Page::home);
+    EXPECT_EQ(window->inputHistory(), nullptr);
+    EXPECT_TRUE(window->findChild<QLabel*>(QStringLiteral("pageTitle"))->isVisible());
+}
+
+TEST_F(MainWindowInputHistory, AnotherUserGetsANewPageAndNobodySignedInNone)
+{
+    model->setPage(AppModel::Page::inputHistory);
+    const QPointer<InputHistoryView> first = window->inputHistory();
+    ASSERT_NE(first, nullptr);
+
+    const QUuid other = QUuid::createUuid();
+    awaitTask(model->openUserStore(other));
+    ASSERT_EQ(model->userID(), other);
+    EXPECT_TRUE(first.isNull());
+    ASSERT_NE(window->inputHistory(), nullptr);
+    EXPECT_EQ(window->inputHistory()->userId(), other);
+
+    model->resetAccount();
+    EXPECT_EQ(window->inputHistory(), nullptr);
+}
+
+} // namespace

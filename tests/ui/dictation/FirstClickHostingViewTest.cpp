@@ -1,0 +1,124 @@
+#include "support/KitFixture.h"
+#include "support/XTestPointer.h"
+
+#include "ui/dictation/FirstClickHostingView.h"
+
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+
+namespace {
+
+// A host in a frameless tool window of its own on the test session's display, driven by a pointer
+// through XTest; a button inside stands for the hosted controls.
+class FirstClickHostingViewX11 : public KitFixture
+{
+public:
+    void SetUp() override
+    {
+        if (!pointer.isOpen()) {
+            GTEST_SKIP() << "no X11 display";
+        }
+        auto* root = new QWidget();
+        button = new QPushButton(QStringLiteral("Go"), root);
+        button->setGeometry(2, 2, 20, 16);
+        host = std::make_unique<FirstClickHostingView>(root);
+        host->setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint |
+                             Qt::WindowDoesNotAcceptFocus);
+        host->setGeometry(200, 200, 56, 20);
+        reports = std::make_unique<QSignalSpy>(host.get(), &FirstClickHostingView::hoverChanged);
+        pointer.moveTo({10, 10});
+        host->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(host.get()));
+        ASSERT_TRUE(onServerAt(QSize(56, 20)));
+        reports->clear();
+    }
+
+    // Waits for the next report; none when none comes.
+    std::optional<bool> nextReport()
+    {
+        if (reports->isEmpty() && !reports->wait(2000)) {
+            return std::nullopt;
+        }
+        return reports->takeFirst().at(0).toBool();
+    }
+
+    // Waits until the server has the window at `size`, placed where it stays; the pointer meets it
+    // there.
+    bool onServerAt(const QSize& size)
+    {
+        std::optional<QRect> before;
+        return QTest::qWaitFor([&] {
+            const auto now = pointer.windowGeometry(host->winId());
+            const bool settled = now && now->size() == size && now == before;
+            before = now;
+            if (settled) {
+                placed = now->topLeft();
+            }
+            QTest::qWait(20);
+            return settled;
+        });
+    }
+
+    QPoint global(int x, int y) const { return placed + QPoint(x, y); }
+
+    QPoint placed;
+
+    XTestPointer pointer;
+    QPushButton* button = nullptr;
+    std::unique_ptr<FirstClickHostingView> host;
+    std::unique_ptr<QSignalSpy> reports;
+};
+
+// Entering reports true and leaving false; after the view grows from 56 × 20 to 360 × 44 the new
+// area is tracked too.
+TEST_F(FirstClickHostingViewX11, ReportsEnteringAndLeavingOverItsWholeArea)
+{
+    pointer.moveTo(global(40, 10));
+    EXPECT_EQ(nextReport(), true);
+    pointer.moveTo(global(40, 60));
+    EXPECT_EQ(nextReport(), false);
+
+    host->resize(360, 44);
+    ASSERT_TRUE(onServerAt(QSize(360, 44)));
+    reports->clear();
+    pointer.moveTo(global(300, 30));
+    EXPECT_EQ(nextReport(), true);
+    pointer.moveTo(global(300, 80));
+    EXPECT_EQ(nextReport(), false);
+}
+
+// Every press in the tree reports true again, also over a control that takes the click; a press
+// dragged out reports false before the button is let go.
+TEST_F(FirstClickHostingViewX11, APressReportsTrueAndADragOutReportsFalseBeforeTheRelease)
+{
+    QSignalSpy clicks(button, &QPushButton::clicked);
+    pointer.moveTo(global(10, 10));
+    EXPECT_EQ(nextReport(), true);
+    pointer.press();
+    EXPECT_EQ(nextReport(), true);
+    pointer.release();
+    ASSERT_TRUE(clicks.wait(2000) || clicks.size() == 1);
+    EXPECT_EQ(clicks.size(), 1) << "the first click reaches the control";
+
+    pointer.moveTo(global(40, 10));
+    pointer.press();
+    EXPECT_EQ(nextReport(), true);
+    pointer.moveTo(global(40, 120));
+    EXPECT_EQ(nextReport(), false) << "while the button is still down";
+    pointer.release();
+    QTest::qWait(100);
+    EXPECT_TRUE(reports->isEmpty()) << "the leave at the release repeats nothing";
+}
+
+// With no shape the view covers its rectangle; with one it masks itself to it on every resize.
+TEST_F(FirstClickHostingViewX11, MasksItselfToItsShapeOnEveryResize)
+{
+    EXPECT_EQ(host->mask(), QRegion(QRect(0, 0, 56, 20)));
+    host->setShape([](const QSize& size) { return QRegion(QRect(QPoint(4, 4), size - QSize(8, 8))); });
+    EXPECT_EQ(host->mask(), QRegion(QRect(4, 4, 48, 12)));
+    host->resize(100, 40);
+    EXPECT_EQ(host->mask(), QRegion(QRect(4, 4, 92, 32)));
+}
+
+} // namespace

@@ -1,0 +1,435 @@
+#include "DictationViewFixture.h"
+
+#include "support/AwaitTask.h"
+#include "support/FakeClipboard.h"
+#include "support/PixelProbe.h"
+#include "ui/dictation/BarChip.h"
+#include "ui/dictation/BarSymbolButton.h"
+#include "ui/dictation/BarTextButton.h"
+#include "ui/dictation/ElidedLabel.h"
+#include "ui/dictation/FloatingBar.h"
+#include "ui/kit/ActivitySpinner.h"
+#include "ui/kit/AudioBars.h"
+#include "ui/kit/LanguageMenu.h"
+#include "ui/kit/PopoverFrame.h"
+
+#include <QAction>
+#include <QCoreApplication>
+#include <QMenu>
+#include <QSettings>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+// The frame the shell gives the bar: collapsed, or by phase.
+QSize frameFor(const AppModel& model)
+{
+    if (model.barCollapsed()) {
+        return {56, 20};
+    }
+    switch (model.phase()) {
+    case DictationPhase::preparing:
+    case DictationPhase::listening:
+        return {292, 44};
+    case DictationPhase::processing:
+        return {194, 44};
+    case DictationPhase::needsPaste:
+    case DictationPhase::failed:
+        return {360, 44};
+    case DictationPhase::idle:
+    case DictationPhase::delivered:
+        break;
+    }
+    return {252, 44};
+}
+
+class FloatingBarTest : public DictationViewFixture
+{
+public:
+    void TearDown() override { bar.reset(); }
+
+    FloatingBar& showBar()
+    {
+        bar = std::make_unique<FloatingBar>(model.get());
+        // As in its translucent panel: what it leaves out stays see-through.
+        bar->setAttribute(Qt::WA_TranslucentBackground);
+        bar->quit = [this] { ++quits; };
+        fit();
+        bar->show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(bar.get()));
+        return *bar;
+    }
+
+    // Gives the bar its frame for the model's state, as the shell does, and lets the exchange end.
+    void fit()
+    {
+        clock->advance(FloatingBar::exchangeDuration);
+        QCoreApplication::processEvents();
+        bar->resize(frameFor(*model));
+        QCoreApplication::processEvents();
+    }
+
+    template <typename T = QWidget>
+    T* item(const char* name) const
+    {
+        return bar->findChild<T*>(QString::fromLatin1(name));
+    }
+
+    QStringList shownNames() const
+    {
+        QStringList names;
+        for (const QWidget* shown : bar->shownItems()) {
+            names << (shown->objectName().isEmpty() ? QString::fromLatin1(shown->metaObject()->className())
+                                                    : shown->objectName());
+        }
+        return names;
+    }
+
+    // Clicks the bar at `point` as the pointer would: on the widget under it.
+    void clickAt(const QPoint& point)
+    {
+        QWidget* target = bar->childAt(point);
+        ASSERT_NE(target, nullptr);
+        QTest::mouseClick(target, Qt::LeftButton, {}, target->mapFrom(bar.get(), point));
+    }
+
+    void clickItem(const char* name)
+    {
+        auto* control = item(name);
+        ASSERT_NE(control, nullptr) << name;
+        ASSERT_TRUE(control->isVisible()) << name;
+        QTest::mouseClick(control, Qt::LeftButton);
+    }
+
+    void shoot(const QString& name)
+    {
+        screenshotsInLightAndDark(*bar, *source, name, [](bool dark) { return pageBackground(dark); });
+    }
+
+    QStringList menuTitles()
+    {
+        bar->openMoreOptions();
+        QStringList titles;
+        for (const QAction* action : bar->moreOptionsMenu()->actions()) {
+            titles << action->text();
+        }
+        return titles;
+    }
+
+    QAction* menuItem(const QString& title)
+    {
+        bar->openMoreOptions();
+        for (QAction* action : bar->moreOptionsMenu()->actions()) {
+            if (action->text() == title) {
+                return action;
+            }
+        }
+        return nullptr;
+    }
+
+    std::unique_ptr<FloatingBar> bar;
+    int quits = 0;
+};
+
+// Between dictations the bar is only the dark chip; a click anywhere in its frame, even in a corner
+// far from the chip, opens it.
+TEST_F(FloatingBarTest, CollapsedShowsOnlyTheChipWhichAnswersAClickAnywhere)
+{
+    showBar();
+    ASSERT_TRUE(model->barCollapsed());
+    ASSERT_EQ(bar->size(), QSize(56, 20));
+    const QImage image = bar->grab().toImage();
+    const QColor centre = image.pixelColor(28, 10);
+    EXPECT_NEAR(centre.alpha(), 194, 2);
+    EXPECT_EQ(centre.red() + centre.green() + centre.blue(), 0);
+    EXPECT_EQ(image.pixelColor(28, 5).alpha(), 0) << "above the 6 px capsule";
+    EXPECT_EQ(image.pixelColor(4, 10).alpha(), 0) << "left of the 44 px capsule";
+    EXPECT_EQ(image.pixelColor(3, 3).alpha(), 0);
+    EXPECT_EQ(item("floatingBarCollapsed")->accessibleName(), QStringLiteral("Show voice controls"));
+    EXPECT_TRUE(item("floatingBarControls")->isHidden());
+    shoot(QStringLiteral("floating-bar-collapsed"));
+
+    clickAt({3, 3});
+    EXPECT_TRUE(model->floatingBarExpanded());
+    EXPECT_FALSE(model->barCollapsed());
+}
+
+// Idle and open: the compact language menu 125 px wide, the prominent "Start dictation" in the dark
+// accent even on a light desktop, and the more-options button.
+TEST_F(FloatingBarTest, IdleOffersTheLanguageStartAndMoreOptions)
+{
+    model->setBarHovered(true);
+    showBar();
+    EXPECT_EQ(shownNames(), (QStringList{"outputLanguage", "startDictation", "moreOptions"}));
+    auto* menu = item<LanguageMenu>("outputLanguage");
+    EXPECT_TRUE(menu->isCompact());
+    EXPECT_EQ(menu->width(), 125);
+    EXPECT_EQ(menu->focusPolicy(), Qt::NoFocus);
+
+    auto* start = item<BarSymbolButton>("startDictation");
+    EXPECT_EQ(start->size(), QSize(32, 32));
+    EXPECT_EQ(start->toolTip(), Qt::convertFromPlainText(QStringLiteral("Start dictation")));
+    EXPECT_EQ(start->accessibleName(), QStringLiteral("Start dictation"));
+    const QImage image = bar->grab().toImage();
+    // Inside the circle, left of the symbol.
+    const QPoint probe = start->mapTo(bar.get(), QPoint(4, 16));
+    EXPECT_TRUE(pixelNear(image, probe.x(), probe.y(), QColor(0x0A, 0x84, 0xFF), 1));
+    EXPECT_EQ(item<BarSymbolButton>("moreOptions")->size(), QSize(26, 32));
+    for (const QWidget* control : bar->findChildren<QWidget*>()) {
+        EXPECT_EQ(control->focusPolicy(), Qt::NoFocus) << control->metaObject()->className();
+    }
+    shoot(QStringLiteral("floating-bar-idle"));
+
+    clickItem("startDictation");
+    ASSERT_TRUE(settleWithin([this] { return model->phase() == DictationPhase::listening; }));
+}
+
+// While recording: Cancel, the level bars, the output language and Finish; Finish hands the recording
+// on and the bar shows exactly Cancel, the spinner and "Writing…" until the text is back; Cancel
+// ends it.
+TEST_F(FloatingBarTest, RecordingAndProcessingShowTheirControls)
+{
+    showBar();
+    listen();
+    fit();
+    EXPECT_EQ(shownNames(), (QStringList{"cancelDictation", "AudioBars", "outputLanguageLabel", "finishDictation"}));
+    EXPECT_EQ(item<ElidedLabel>("outputLanguageLabel")->shownText(), QStringLiteral("Original"));
+    record(0.3);
+    shoot(QStringLiteral("floating-bar-listening"));
+    model->resetDictation();
+
+    process();
+    fit();
+    EXPECT_EQ(shownNames(), (QStringList{"cancelDictation", "ActivitySpinner", "writingLabel"}));
+    EXPECT_EQ(item<ElidedLabel>("writingLabel")->text(), QStringLiteral("Writing…"));
+    EXPECT_EQ(item<ElidedLabel>("writingLabel")->width(), 90);
+    EXPECT_EQ(bar->findChild<ActivitySpinner*>()->size(), QSize(16, 16));
+    shoot(QStringLiteral("floating-bar-processing"));
+
+    clickItem("cancelDictation");
+    EXPECT_EQ(model->phase(), DictationPhase::idle);
+    // The service is told of the cancellation; that ends before the test does.
+    EXPECT_TRUE(settle([this] { return clock->pendingSleepers() == 0; }));
+}
+
+// A failure: "Dismiss", the issue's title (its message as tooltip) and its action; without an issue
+// only "Dismiss", which returns to idle and clears the message.
+TEST_F(FloatingBarTest, AFailureShowsDismissTitleAndActionOrDismissAlone)
+{
+    showBar();
+    failWithoutMicrophone();
+    fit();
+    EXPECT_EQ(shownNames(), (QStringList{"dismissIssue", "floatingInputIssue", "floatingInputRecovery"}));
+    EXPECT_EQ(item<BarTextButton>("floatingInputIssue")->text(), QStringLiteral("Allow microphone access"));
+    shoot(QStringLiteral("floating-bar-failed"));
+    model->resetDictation();
+
+    failWithoutIssue();
+    fit();
+    EXPECT_EQ(shownNames(), QStringList{"dismissIssue"});
+    model->setMessage(QStringLiteral("Something to say"));
+    clickItem("dismissIssue");
+    EXPECT_EQ(model->phase(), DictationPhase::idle);
+    EXPECT_EQ(model->message(), std::nullopt);
+}
+
+// A text that could not be pasted: the row reads "Dismiss", "Check your text field" cut to one line
+// with the message as tooltip, and "Copy text", which puts the text on the clipboard.
+TEST_F(FloatingBarTest, NeedsPasteOffersToCopyTheText)
+{
+    showBar();
+    dictate(QStringLiteral("Please paste me."), false);
+    fit();
+    const InputIssue issue = *model->inputIssue();
+    auto* title = item<BarTextButton>("floatingInputIssue");
+    EXPECT_EQ(title->text(), QStringLiteral("Check your text field"));
+    EXPECT_EQ(title->toolTip(), Qt::convertFromPlainText(issue.message()));
+    EXPECT_EQ(title->shownText(), title->text()) << "room enough at 360 px";
+    auto* action = item<BarTextButton>("floatingInputRecovery");
+    EXPECT_EQ(action->text(), QStringLiteral("Copy text"));
+    EXPECT_GE(action->height(), 30);
+    // The title takes the rest of the row: it ends where the action's padding begins.
+    EXPECT_EQ(title->geometry().right() + 1 + FloatingBar::rowSpacing, action->geometry().left());
+    const QImage image = bar->grab().toImage();
+    const QPoint capsule = action->mapTo(bar.get(), QPoint(3, action->height() / 2));
+    EXPECT_TRUE(pixelNear(image, capsule.x(), capsule.y(), QColor(0x0A, 0x84, 0xFF), 1));
+    shoot(QStringLiteral("floating-bar-needs-paste"));
+
+    clipboard->setText(QStringLiteral("something else"));
+    clickItem("floatingInputRecovery");
+    EXPECT_EQ(clipboard->text(), QStringLiteral("Please paste me."));
+
+    // The title opens the details in the main window.
+    dictate(QStringLiteral("Again."), false);
+    const int shown = windowsShown;
+    clickItem("floatingInputIssue");
+    EXPECT_EQ(windowsShown, shown + 1);
+    EXPECT_TRUE(model->showInputFailure());
+}
+
+struct LanguageCase
+{
+    const char* name;
+    const char* tag;
+    // The label as drawn; none: cut with an ellipsis.
+    const char* shown;
+};
+
+class FloatingBarLanguage : public FloatingBarTest, public ::testing::WithParamInterface<LanguageCase>
+{
+};
+
+// The output language's name is plain text, never markup, and a long one is cut within 82 px; the
+// tooltip holds the full name.
+TEST_P(FloatingBarLanguage, IsShownAsPlainTextWithinItsWidth)
+{
+    awaitTask(model->setOutputLanguage(QString::fromUtf8(GetParam().tag)));
+    showBar();
+    listen();
+    fit();
+    auto* label = item<ElidedLabel>("outputLanguageLabel");
+    EXPECT_EQ(label->text(), QString::fromUtf8(GetParam().tag));
+    EXPECT_LE(label->width(), 82);
+    EXPECT_EQ(label->toolTip(), Qt::convertFromPlainText(QString::fromUtf8(GetParam().tag)));
+    if (GetParam().shown != nullptr) {
+        EXPECT_EQ(label->shownText(), QString::fromUtf8(GetParam().shown));
+    } else {
+        EXPECT_TRUE(label->shownText().endsWith(QChar(0x2026))) << label->shownText().toStdString();
+        EXPECT_LE(label->fontMetrics().horizontalAdvance(label->shownText()), 82);
+    }
+    shoot(QStringLiteral("floating-bar-language-") + QString::fromLatin1(GetParam().name));
+}
+
+INSTANTIATE_TEST_SUITE_P(Names, FloatingBarLanguage,
+                         ::testing::Values(LanguageCase{"markup", "<i>zz</i>", "<i>zz</i>"},
+                                           LanguageCase{"long", "x-an-invented-language-of-a-very-long-name", nullptr}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The more-options menu offers the last result only when there is one; hiding stores the choice and
+// quitting calls the quit it was given, once.
+TEST_F(FloatingBarTest, MoreOptionsHoldsItsItemsAndEachWorks)
+{
+    model->setBarHovered(true);
+    showBar();
+    EXPECT_EQ(menuTitles(), (QStringList{"Open Quibrel", "Hide floating bar", "Quit Quibrel"}));
+    bar->moreOptionsMenu()->hide();
+
+    dictate(QStringLiteral("The last words."));
+    model->setBarHovered(true);
+    fit();
+    EXPECT_EQ(menuTitles(), (QStringList{"Open Quibrel", "View original & translation", "Copy last output",
+                                         "Hide floating bar", "Quit Quibrel"}));
+    bar->moreOptionsMenu()->hide();
+
+    const int shown = windowsShown;
+    menuItem(QStringLiteral("Open Quibrel"))->trigger();
+    EXPECT_EQ(windowsShown, shown + 1);
+    menuItem(QStringLiteral("View original & translation"))->trigger();
+    EXPECT_EQ(windowsShown, shown + 2);
+    EXPECT_TRUE(model->showLastResult());
+    clipboard->setText(QString());
+    menuItem(QStringLiteral("Copy last output"))->trigger();
+    EXPECT_EQ(clipboard->text(), QStringLiteral("The last words."));
+
+    menuItem(QStringLiteral("Hide floating bar"))->trigger();
+    EXPECT_FALSE(model->showBar());
+    EXPECT_EQ(settings->value(QStringLiteral("showBar")), QVariant(false));
+
+    menuItem(QStringLiteral("Quit Quibrel"))->trigger();
+    EXPECT_EQ(quits, 1);
+    bar->moreOptionsMenu()->hide();
+}
+
+struct ExchangeCase
+{
+    const char* name;
+    bool reduceMotion;
+    // The progress from chip to controls right away, at 0.08 s and at 0.16 s.
+    double atStart;
+    double atHalf;
+};
+
+class FloatingBarExchange : public FloatingBarTest, public ::testing::WithParamInterface<ExchangeCase>
+{
+};
+
+// Chip and controls cross-fade over 0.16 s, eased in and out, so that at 0.08 s each is half there;
+// under reduce motion they swap at once. Both ways.
+TEST_P(FloatingBarExchange, CrossFadesOrSwapsAtOnce)
+{
+    source->setReduceMotion(GetParam().reduceMotion);
+    showBar();
+    auto* chip = item("floatingBarCollapsed");
+    auto* controls = item("floatingBarControls");
+
+    model->setBarHovered(true);
+    EXPECT_DOUBLE_EQ(bar->exchangeProgress(), GetParam().atStart);
+    clock->advance(80ms);
+    QCoreApplication::processEvents();
+    EXPECT_NEAR(bar->exchangeProgress(), GetParam().atHalf, 0.01);
+    EXPECT_EQ(chip->isVisible(), GetParam().atHalf < 1.0);
+    EXPECT_TRUE(controls->isVisible());
+    if (!GetParam().reduceMotion) {
+        bar->resize(154, 32);
+        takeScreenshot(*bar, QStringLiteral("floating-bar-exchange-halfway"), pageBackground(false));
+    }
+    clock->advance(80ms);
+    QCoreApplication::processEvents();
+    EXPECT_DOUBLE_EQ(bar->exchangeProgress(), 1.0);
+    // The layer that faded out leaves with the next frame.
+    clock->advance(FrameTicker::frameInterval);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(chip->isVisible());
+
+    // Back: the pointer leaves, the model collapses the bar after its delay.
+    model->setBarHovered(false);
+    clock->advance(AppModel::barCollapseDelay);
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(model->barCollapsed());
+    EXPECT_DOUBLE_EQ(bar->exchangeProgress(), 1.0 - GetParam().atStart);
+    clock->advance(80ms);
+    QCoreApplication::processEvents();
+    EXPECT_NEAR(bar->exchangeProgress(), 1.0 - GetParam().atHalf, 0.01);
+    clock->advance(80ms);
+    QCoreApplication::processEvents();
+    EXPECT_DOUBLE_EQ(bar->exchangeProgress(), 0.0);
+    clock->advance(FrameTicker::frameInterval);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(controls->isVisible());
+    EXPECT_TRUE(chip->isVisible());
+}
+
+INSTANTIATE_TEST_SUITE_P(Motion, FloatingBarExchange,
+                         ::testing::Values(ExchangeCase{"animated", false, 0.0, 0.5},
+                                           ExchangeCase{"reduced", true, 1.0, 1.0}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The shape the bar paints, which its host masks the window to: the chip, the glass, both during
+// the exchange.
+TEST_F(FloatingBarTest, ItsShapeIsTheChipOrTheGlass)
+{
+    showBar();
+    const QRegion chip = bar->shape({56, 20});
+    EXPECT_TRUE(chip.contains(QPoint(28, 10)));
+    EXPECT_FALSE(chip.contains(QPoint(3, 3)));
+    EXPECT_LE(chip.boundingRect().width(), 44);
+    EXPECT_LE(chip.boundingRect().height(), 6);
+
+    model->setBarHovered(true);
+    clock->advance(80ms);
+    QCoreApplication::processEvents();
+    const QRegion both = bar->shape({252, 44});
+    EXPECT_TRUE(both.contains(QPoint(20, 22)));
+    EXPECT_TRUE(both.contains(QPoint(126, 22)));
+
+    clock->advance(80ms);
+    QCoreApplication::processEvents();
+    const QRegion glass = bar->shape({252, 44});
+    EXPECT_TRUE(glass.contains(QPoint(126, 1)));
+    EXPECT_TRUE(glass.contains(QPoint(3, 22)));
+    EXPECT_FALSE(glass.contains(QPoint(1, 1))) << "the rounded corner";
+    EXPECT_FALSE(glass.contains(QPoint(250, 42)));
+}
+
+} // namespace
