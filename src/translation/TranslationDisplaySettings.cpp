@@ -1,5 +1,8 @@
 #include "translation/TranslationDisplaySettings.h"
 
+#include "core/InputTextBundle.h"
+#include "core/TranslationTexts.h"
+
 #include <QJsonValue>
 
 #include <algorithm>
@@ -13,6 +16,15 @@ double clampSize(double value, double fallback, double lowest, double highest)
         return fallback;
     }
     return std::min(std::max(value, lowest), highest);
+}
+
+// The transcript's own texts: "Translation" names the translated text there, apart from the
+// feature's name in the translation context.
+QString transcriptText(const char* key)
+{
+    static const InputTextBundle bundle(QStringLiteral(":/i18n/translation"), QStringLiteral("quibrel_translation"),
+                                        "Transcript");
+    return bundle.text(key);
 }
 
 } // namespace
@@ -118,4 +130,30 @@ std::optional<TranslationDisplaySettings::Content> displayContentFromRawValue(QS
         }
     }
     return std::nullopt;
+}
+
+QString title(TranslationDisplaySettings::Content content)
+{
+    switch (content) {
+    case TranslationDisplaySettings::Content::bilingual:
+        return TranslationTexts::localized(QT_TRANSLATE_NOOP("Translation", "Bilingual"));
+    case TranslationDisplaySettings::Content::original:
+        return TranslationTexts::localized(QT_TRANSLATE_NOOP("Translation", "Original"));
+    case TranslationDisplaySettings::Content::translation:
+        return transcriptText(QT_TRANSLATE_NOOP("Transcript", "Translation"));
+    }
+    Q_UNREACHABLE();
+    return {};
+}
+
+QString title(TranslationDisplaySettings::Layout layout)
+{
+    switch (layout) {
+    case TranslationDisplaySettings::Layout::subtitles:
+        return TranslationTexts::localized(QT_TRANSLATE_NOOP("Translation", "Subtitle mode"));
+    case TranslationDisplaySettings::Layout::text:
+        return TranslationTexts::localized(QT_TRANSLATE_NOOP("Translation", "Text mode"));
+    }
+    Q_UNREACHABLE();
+    return {};
 }

@@ -70,5 +70,11 @@ QString rawValue(TranslationDisplaySettings::Content content);
 std::optional<TranslationDisplaySettings::Layout> displayLayoutFromRawValue(QStringView raw);
 std::optional<TranslationDisplaySettings::Content> displayContentFromRawValue(QStringView raw);
 
+// The names people see for a content and a layout, in the current locale's language: "Bilingual",
+// "Original", "Translation"; "Subtitle mode", "Text mode". The transcript pane's header shows them as
+// well as the display settings, so they live beside the values.
+QString title(TranslationDisplaySettings::Content content);
+QString title(TranslationDisplaySettings::Layout layout);
+
 // Display settings keyed by a translation mode's raw value.
 using TranslationDisplayPreferences = QMap<QString, TranslationDisplaySettings>;

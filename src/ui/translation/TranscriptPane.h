@@ -1,0 +1,79 @@
+#pragma once
+
+#include "translation/TranslationLine.h"
+
+#include <QPointer>
+#include <QWidget>
+
+#include <optional>
+
+class ActivitySpinner;
+class KitLabel;
+class MacSegmentedPicker;
+class QToolButton;
+class TranscriptList;
+class TranscriptScrollIntent;
+class TranslationModel;
+
+// The scrolling transcript of a translation session: the model's lines that have text for the
+// current mode's display content, as cards or as running text, under a header with the content
+// picker, the follow button and (for an open saved record) the export menu. While following, the
+// newest line (live modes) or the line under the playback position (media) stays in view; the user's
+// own wheel, press or scrolling key inside the transcript stops following, the follow button or a
+// change of mode resumes it. The floating form has no header and a round follow button instead.
+class TranscriptPane : public QWidget
+{
+    Q_OBJECT
+public:
+    TranscriptPane(TranslationModel* model, bool floating, bool compact, QWidget* parent = nullptr);
+
+    bool following() const { return m_following; }
+    bool floating() const { return m_floating; }
+    bool compact() const { return m_compact; }
+
+    // The model's lines that show text under the current mode's content.
+    QList<TranslationLine> visibleLines() const;
+    // Media: the last visible line holding the playback position (whole milliseconds, start
+    // included, end excluded); other modes: the last visible line.
+    std::optional<QString> currentLineID() const;
+
+    TranscriptList* list() const { return m_list; }
+
+    static QString emptyText();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void buildHeader(QWidget* header);
+    // Shows the lines anew (content, layout, mode or transcript replaced).
+    void rebuild();
+    void refreshHeader();
+    void refreshBody();
+    void refreshCurrent(bool scroll);
+    void setFollowing(bool following);
+    void toggleFollowing();
+    void followAgain();
+    void stopFollowing();
+    void scrollIfFollowing(bool animated);
+    void rowsInserted(int first, int last);
+    void rowsChanged(int first, int last);
+
+    QPointer<TranslationModel> m_model;
+    bool m_floating;
+    bool m_compact;
+    bool m_following = true;
+    bool m_appeared = false;
+    std::optional<QString> m_current;
+    MacSegmentedPicker* m_content = nullptr;
+    QToolButton* m_follow = nullptr;
+    QToolButton* m_export = nullptr;
+    QToolButton* m_roundFollow = nullptr;
+    QWidget* m_empty = nullptr;
+    ActivitySpinner* m_spinner = nullptr;
+    KitLabel* m_emptyText = nullptr;
+    KitLabel* m_documentTitle = nullptr;
+    TranscriptList* m_list = nullptr;
+    TranscriptScrollIntent* m_intent = nullptr;
+};

@@ -1,0 +1,67 @@
+#pragma once
+
+#include "core/CancellationToken.h"
+#include "core/Clock.h"
+
+#include <QPointer>
+#include <QWidget>
+#include <qcoro/qcorotask.h>
+
+#include <memory>
+#include <optional>
+
+class FeatureControl;
+class KitLabel;
+class PopoverFrame;
+class QAbstractButton;
+class TranslationModel;
+
+// The bar under a live session: the session's status and running time, the one button that starts
+// or stops it, and the tiles for the transcript layout, the floating subtitles and the options
+// popover. Everything it shows is the model's; the only thing it keeps is whether its options are
+// open. The running time is redrawn once a second on the clock while the bar is on screen.
+class TranslationSessionControls : public QWidget
+{
+    Q_OBJECT
+public:
+    TranslationSessionControls(TranslationModel* model, std::shared_ptr<Clock> clock, QWidget* parent = nullptr);
+    ~TranslationSessionControls() override;
+
+    // Whole seconds as minutes, a colon and two-digit seconds: 65 reads "1:05".
+    static QString timeText(double seconds);
+    // The options popover is open.
+    bool showingSettings() const { return !m_settings.isNull(); }
+
+    static constexpr int spacing = 12;
+    static constexpr int verticalPadding = 10;
+    static constexpr int buttonArea = 58;
+    static constexpr int tileSpacing = 8;
+    static constexpr std::chrono::seconds timePeriod{1};
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+
+private:
+    void refresh();
+    void refreshTime();
+    void toggleLayout();
+    void openSettings();
+    void stopTicking();
+    static QCoro::Task<void> stopSession(QPointer<TranslationModel> model);
+    static QCoro::Task<void> tick(QPointer<TranslationSessionControls> self, std::shared_ptr<Clock> clock,
+                                  CancellationToken token);
+
+    QPointer<TranslationModel> m_model;
+    std::shared_ptr<Clock> m_clock;
+    std::optional<CancellationSource> m_ticking;
+    QWidget* m_dot = nullptr;
+    KitLabel* m_time = nullptr;
+    KitLabel* m_status = nullptr;
+    QAbstractButton* m_start = nullptr;
+    QAbstractButton* m_stop = nullptr;
+    FeatureControl* m_layout = nullptr;
+    FeatureControl* m_overlay = nullptr;
+    FeatureControl* m_settingsTile = nullptr;
+    QPointer<PopoverFrame> m_settings;
+};

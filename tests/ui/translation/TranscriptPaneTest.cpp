@@ -1,0 +1,345 @@
+#include "ui/translation/TranscriptPane.h"
+
+#include "TranslationViewFixture.h"
+#include "support/ScriptedFilePanels.h"
+#include "support/WidgetScreenshot.h"
+#include "translation/TranslationRecord.h"
+#include "ui/kit/KitLabel.h"
+#include "ui/translation/NaturalTranscriptText.h"
+#include "ui/translation/TranscriptCard.h"
+#include "ui/translation/TranscriptList.h"
+
+#include <QApplication>
+#include <QMenu>
+#include <QScrollBar>
+#include <QTest>
+#include <QToolButton>
+#include <QWheelEvent>
+
+#include <gtest/gtest.h>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+using Content = TranslationDisplaySettings::Content;
+using Layout = TranslationDisplaySettings::Layout;
+
+TranslationLine numbered(int i, qint64 start, qint64 end, const QString& text = {})
+{
+    const QString words = text.isEmpty() ? QStringLiteral("Sentence number %1 of the talk").arg(i) : text;
+    return TranslationLine{.id = QStringLiteral("line-%1").arg(i),
+                           .start = start,
+                           .end = end,
+                           .original = words,
+                           .translated = QStringLiteral("Satz Nummer %1").arg(i),
+                           .language = QStringLiteral("en"),
+                           .final = true};
+}
+
+// Turns the wheel over `target` at its local point `at`, as the window system delivers it.
+void wheelOver(QWidget* target, QPoint at)
+{
+    const QPointF global = target->mapToGlobal(QPointF(at));
+    QWheelEvent wheel(QPointF(at), global, QPoint(), QPoint(0, 120), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase,
+                      false);
+    QApplication::sendEvent(target, &wheel);
+}
+
+class TranscriptPaneTest : public TranslationViewFixture
+{
+protected:
+    TranscriptPane& make(bool floating = false, bool compact = false, QSize size = {480, 320})
+    {
+        pane = std::make_unique<TranscriptPane>(model.get(), floating, compact);
+        pane->resize(size);
+        pane->show();
+        QCoreApplication::processEvents();
+        return *pane;
+    }
+
+    void setMode(TranslationMode mode) { TranslationSessionHost(model.get()).setMode(mode); }
+
+    // The running session hears sentence `i`.
+    void hear(int i, const QString& text = {})
+    {
+        const QString words = text.isEmpty() ? QStringLiteral("Sentence number %1 of the talk").arg(i) : text;
+        TranslationSessionHost(model.get())
+            .handleRealtimeMessage(finalSentenceResult(i, i * 1000, i * 1000 + 900, words, QStringLiteral("Satz")),
+                                   model->generation(), QStringLiteral("s"), 0);
+    }
+
+    QScrollBar* bar() const { return pane->list()->verticalScrollBar(); }
+
+    // Lets the kit's frames run to `elapsed` of virtual time after now.
+    void runFrames(Clock::Duration elapsed)
+    {
+        clock->advance(elapsed);
+        for (int i = 0; i < 20; ++i) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 2);
+        }
+    }
+
+    std::unique_ptr<TranscriptPane> pane;
+};
+
+TEST_F(TranscriptPaneTest, LiveLinesKeepTheScrollBarAtTheEndOnlyWhileFollowing)
+{
+    run(TranslationMode::microphone);
+    make();
+    for (int i = 2; i < 30; ++i) {
+        hear(i);
+        EXPECT_EQ(bar()->value(), bar()->maximum()) << i;
+    }
+    EXPECT_GT(bar()->maximum(), 0);
+    // Only the rows near the viewport are built.
+    EXPECT_LT(pane->list()->builtRows().size(), 15);
+
+    wheelOver(pane->list()->viewport(), QPoint(40, 40));
+    EXPECT_FALSE(pane->following());
+    bar()->setValue(100);
+    hear(30);
+    hear(31);
+    EXPECT_EQ(bar()->value(), 100);
+}
+
+struct WheelCase
+{
+    const char* name;
+    const char* where; // "rows", "header", "otherWindow", "press"
+    bool stillFollowing;
+};
+
+class WheelIntent : public TranscriptPaneTest, public ::testing::WithParamInterface<WheelCase>
+{
+};
+
+TEST_P(WheelIntent, OnlyTheUsersOwnScrollingInsideTheTranscriptStopsFollowing)
+{
+    const WheelCase& c = GetParam();
+    run(TranslationMode::microphone);
+    make();
+    const std::string where = c.where;
+    QWidget other;
+    if (where == "rows") {
+        wheelOver(pane->list()->builtRows().first(), QPoint(20, 10));
+    } else if (where == "header") {
+        wheelOver(pane->findChild<QWidget*>(QStringLiteral("transcript-content")), QPoint(10, 10));
+    } else if (where == "otherWindow") {
+        other.setGeometry(pane->geometry());
+        other.show();
+        wheelOver(&other, pane->list()->geometry().center());
+    } else {
+        QTest::mouseClick(pane->list()->viewport(), Qt::LeftButton, {}, QPoint(30, 30));
+    }
+    EXPECT_EQ(pane->following(), c.stillFollowing);
+}
+
+INSTANTIATE_TEST_SUITE_P(Places, WheelIntent,
+                         ::testing::Values(WheelCase{"overRows", "rows", false},
+                                           WheelCase{"pressInside", "press", false},
+                                           WheelCase{"overHeader", "header", true},
+                                           WheelCase{"overAnotherWindow", "otherWindow", true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(TranscriptPaneTest, ScrollingKeysStopFollowingAndAModeChangeResumes)
+{
+    run(TranslationMode::microphone);
+    for (int i = 2; i < 20; ++i) {
+        hear(i);
+    }
+    make();
+    pane->list()->setFocus();
+    QTest::keyClick(pane->list(), Qt::Key_PageUp);
+    EXPECT_FALSE(pane->following());
+    EXPECT_LT(bar()->value(), bar()->maximum());
+
+    setMode(TranslationMode::conversation);
+    EXPECT_TRUE(pane->following());
+    EXPECT_EQ(bar()->value(), bar()->maximum());
+}
+
+TEST_F(TranscriptPaneTest, TheFollowButtonTogglesAndShowsItsState)
+{
+    run(TranslationMode::microphone);
+    make();
+    auto* follow = shown<QToolButton>(*pane, QStringLiteral("transcript-follow"));
+    ASSERT_NE(follow, nullptr);
+    EXPECT_EQ(follow->text(), QStringLiteral("Follow"));
+    EXPECT_EQ(follow->toolButtonStyle(), Qt::ToolButtonTextBesideIcon);
+    EXPECT_TRUE(follow->isChecked());
+    QTest::mouseClick(follow, Qt::LeftButton);
+    EXPECT_FALSE(pane->following());
+    EXPECT_FALSE(follow->isChecked());
+    QTest::mouseClick(follow, Qt::LeftButton);
+    EXPECT_TRUE(pane->following());
+}
+
+class MediaTranscript : public TranscriptPaneTest
+{
+protected:
+    // 40 lines of a film, two seconds each, and one very long line at index 20.
+    void SetUp() override
+    {
+        setMode(TranslationMode::media);
+        QList<TranslationLine> lines;
+        for (int i = 0; i < 40; ++i) {
+            QString text;
+            if (i == 20) {
+                for (int w = 0; w < 150; ++w) {
+                    text += QStringLiteral("long ");
+                }
+            }
+            lines.append(numbered(i, i * 2000, i * 2000 + 2000, text));
+        }
+        TranslationSessionHost(model.get()).setLines(lines);
+    }
+
+    void at(double seconds) { TranslationSessionHost(model.get()).setPosition(seconds); }
+};
+
+TEST_F(MediaTranscript, TheCurrentLineHoldsItsStartButNotItsEnd)
+{
+    make();
+    at(4.0);
+    EXPECT_EQ(pane->currentLineID(), QStringLiteral("line-2"));
+    at(3.9999);
+    EXPECT_EQ(pane->currentLineID(), QStringLiteral("line-1"));
+    at(1000);
+    EXPECT_EQ(pane->currentLineID(), std::nullopt);
+}
+
+TEST_F(MediaTranscript, ALineTallerThanTheViewportThatShowsInPartDoesNotScroll)
+{
+    make(false, false, {480, 200});
+    const QRect tall = *pane->list()->rowFrame(QStringLiteral("line-20"));
+    ASSERT_GT(tall.height(), pane->list()->viewport()->height());
+    bar()->setValue(bar()->value() + tall.top() + 10);
+    const int value = bar()->value();
+    at(40.5);
+    runFrames(1s);
+    EXPECT_EQ(bar()->value(), value);
+}
+
+TEST_F(MediaTranscript, TheCurrentCardHasTheAccentTint)
+{
+    at(0.5);
+    make();
+    screenshotsInLightAndDark(*pane, *source, QStringLiteral("transcript-pane-media"), &KitFixture::pageBackground);
+    bool found = false;
+    for (QWidget* row : pane->list()->builtRows()) {
+        auto* card = qobject_cast<TranscriptCard*>(row);
+        ASSERT_NE(card, nullptr);
+        EXPECT_EQ(card->current(), card->line().id == QStringLiteral("line-0"));
+        found = found || card->current();
+    }
+    EXPECT_TRUE(found);
+}
+
+TEST_F(TranscriptPaneTest, LinesWithoutTheChosenTextShowTheSpinnerWhileActiveElseTheText)
+{
+    run(TranslationMode::microphone);
+    model->setDisplaySettings({.layout = Layout::subtitles, .content = Content::translation},
+                              TranslationMode::microphone);
+    TranslationSessionHost(model.get())
+        .setLines({TranslationLine{.id = QStringLiteral("a"),
+                                   .start = 0,
+                                   .end = 10,
+                                   .original = QStringLiteral("Hallo"),
+                                   .translated = {},
+                                   .language = {},
+                                   .final = true}});
+    make();
+    EXPECT_NE(shown(*pane, QStringLiteral("transcript-spinner")), nullptr);
+    EXPECT_EQ(shown(*pane, QStringLiteral("transcript-empty")), nullptr);
+    EXPECT_EQ(shown(*pane, QStringLiteral("transcript-list")), nullptr);
+    screenshotsInLightAndDark(*pane, *source, QStringLiteral("transcript-pane-empty"), &KitFixture::pageBackground);
+
+    model->stop(false);
+    ASSERT_TRUE(serveUntil([this] { return !model->isActive(); }));
+    auto* text = shown<KitLabel>(*pane, QStringLiteral("transcript-empty"));
+    ASSERT_NE(text, nullptr);
+    EXPECT_EQ(text->text(), QStringLiteral("Your subtitles will appear here."));
+    EXPECT_EQ(shown(*pane, QStringLiteral("transcript-spinner")), nullptr);
+}
+
+TEST_F(TranscriptPaneTest, OriginalContentInTextLayoutIsTheDocumentViewForTheCurrentModeOnly)
+{
+    run(TranslationMode::microphone);
+    model->setDisplaySettings({.layout = Layout::text, .content = Content::bilingual}, TranslationMode::microphone);
+    make();
+    EXPECT_EQ(shown(*pane, QStringLiteral("transcript-document-title")), nullptr);
+    auto* picker = shown(*pane, QStringLiteral("transcript-content"));
+    ASSERT_NE(picker, nullptr);
+    TranslationDisplaySettings settings = model->displaySettings(model->mode());
+    settings.content = Content::original;
+    model->setDisplaySettings(settings, model->mode());
+    auto* title = shown<KitLabel>(*pane, QStringLiteral("transcript-document-title"));
+    ASSERT_NE(title, nullptr);
+    EXPECT_EQ(title->text(), QStringLiteral("Original"));
+    EXPECT_EQ(pane->list()->rows(), TranscriptList::Rows::originals);
+    EXPECT_EQ(model->displaySettings(TranslationMode::conversation).content, Content::bilingual);
+    screenshotsInLightAndDark(*pane, *source, QStringLiteral("transcript-pane-document"), &KitFixture::pageBackground);
+}
+
+TEST_F(TranscriptPaneTest, TheExportMenuIsOnlyForAnOpenRecordWithLines)
+{
+    run(TranslationMode::microphone);
+    make();
+    EXPECT_EQ(shown(*pane, QStringLiteral("transcript-export")), nullptr);
+    screenshotsInLightAndDark(*pane, *source, QStringLiteral("transcript-pane-live"), &KitFixture::pageBackground);
+}
+
+TEST(TranscriptPaneExport, TextAsksThePanelsToSaveTheProposedName)
+{
+    KitEnvironment environment(std::make_shared<FixedAppearanceSource>(), std::make_shared<VirtualClock>());
+    environment.install();
+    const auto panels = std::make_shared<ScriptedFilePanels>();
+    const auto history = std::make_shared<ScriptedTranslationHistory>();
+    QTemporaryDir home;
+    TranslationModel model(TranslationModel::Services{.clock = std::make_shared<VirtualClock>(),
+                                                      .telemetry = {},
+                                                      .player = {},
+                                                      .preferences = {},
+                                                      .history = history,
+                                                      .historyFolder = home.path(),
+                                                      .liveFlow = {},
+                                                      .mediaFlow = {},
+                                                      .filePanels = panels});
+    TranslationRecord empty;
+    model.openRecord(empty);
+    TranscriptPane pane(&model, false, false);
+    pane.show();
+    auto* button = pane.findChild<QToolButton*>(QStringLiteral("transcript-export"));
+    ASSERT_TRUE(button && button->isVisibleTo(&pane));
+    EXPECT_FALSE(button->isEnabled());
+
+    TranslationRecord record;
+    record.lines = {numbered(1, 0, 1000)};
+    model.openRecord(record);
+    ASSERT_TRUE(button->isEnabled());
+    const QList<QAction*> items = button->menu()->actions();
+    ASSERT_EQ(items.size(), 2);
+    EXPECT_EQ(items[0]->text(), QStringLiteral("Subtitles (.srt)"));
+    EXPECT_EQ(items[1]->text(), QStringLiteral("Text (.txt)"));
+    items[1]->trigger();
+    ASSERT_EQ(panels->shown.size(), 1);
+    ASSERT_TRUE(panels->shown[0].save.has_value());
+    EXPECT_EQ(panels->shown[0].save->proposedName, QStringLiteral("Quibrel.txt"));
+}
+
+TEST_F(TranscriptPaneTest, ShowsMarkupAsText)
+{
+    run(TranslationMode::microphone);
+    hear(2, QStringLiteral("<b>x</b>"));
+    make();
+    bool found = false;
+    for (QWidget* row : pane->list()->builtRows()) {
+        for (auto* text : row->findChildren<NaturalTranscriptText*>()) {
+            found = found || text->value().text == QStringLiteral("<b>x</b>");
+        }
+    }
+    EXPECT_TRUE(found);
+}
+
+} // namespace
