@@ -166,7 +166,7 @@ void recorder(benchmark::State& state)
     auto microphone = std::make_unique<FakeMicrophone>();
     FakeMicrophone* device = microphone.get();
     device->format = Microphone::Format{inputRate, 1};
-    MacAudioRecorder recorder(std::make_shared<VirtualClock>(), std::move(microphone));
+    MacAudioRecorder recorder(std::make_shared<VirtualClock>(), std::move(microphone), std::nullopt);
     std::vector<QByteArray> pieces;
     for (qsizetype start = 0; start < pcm->size(); start += pieceFrames * 2) {
         pieces.push_back(pcm->mid(start, pieceFrames * 2));

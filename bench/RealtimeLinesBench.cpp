@@ -149,6 +149,7 @@ public:
               .player = {},
               .preferences = {},
               .history = {},
+              .historyFolder = {},
               .liveFlow = flow,
               .mediaFlow = flow,
               .filePanels = {},

@@ -111,5 +111,28 @@
         <source>Choose two different languages.</source>
         <translation>Choose two different languages.</translation>
     </message>
+    <message>
+        <source>Bilingual</source>
+        <translation>Bilingual</translation>
+    </message>
+    <message>
+        <source>Original</source>
+        <translation>Original</translation>
+    </message>
+    <message>
+        <source>Subtitle mode</source>
+        <translation>Subtitle mode</translation>
+    </message>
+    <message>
+        <source>Text mode</source>
+        <translation>Text mode</translation>
+    </message>
+</context>
+<context>
+    <name>Transcript</name>
+    <message>
+        <source>Translation</source>
+        <translation>Translation</translation>
+    </message>
 </context>
 </TS>

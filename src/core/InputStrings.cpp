@@ -10,6 +10,11 @@ QString InputStrings::localized(const char* key)
     return InputProduct::applyProductName(InputTextBundle::core().text(key));
 }
 
+QString InputStrings::unbranded(const char* key)
+{
+    return InputTextBundle::core().text(key);
+}
+
 QString InputStrings::microphonePermissionMessage()
 {
     return localized(

@@ -13,6 +13,9 @@ public:
     // The one lookup of the core's texts: `key` (the English wording, UTF-8) in the localization of
     // the current locale (the wording itself when it has no entry), then the product name applied.
     static QString localized(const char* key);
+    // The same lookup without the product name applied: the texts of screens that always speak of
+    // the service's own features (the input history), whatever product carries them.
+    static QString unbranded(const char* key);
 
     static QString microphonePermissionMessage();
     static QString localAudioBusyMessage();

@@ -27,6 +27,9 @@
 #include <QFile>
 #include <QSettings>
 
+#include <initializer_list>
+#include <utility>
+
 namespace {
 
 QString text(const char* key)
@@ -132,8 +135,17 @@ AppModel::~AppModel()
     m_services.shortcut->onTranslateSelection = nullptr;
     m_services.recorder->onLimit = nullptr;
     m_services.recorder->onFailure = nullptr;
-    // The bar's pending collapse ends with the model instead of waiting on the clock for ever.
+    // What the model started and still waits on (the bar's collapse, a job or its delivery, the
+    // expiry of a result or of a kept input) ends with it instead of waiting on the clock for ever.
+    // A new generation first: a job that ends inside the cancellation reports nothing to the model.
+    m_generation = QUuid::createUuid();
     cancelBarCollapse();
+    cancelOperation();
+    for (std::optional<CancellationSource>* expiry : {&m_expiry, &m_recoveryExpiry}) {
+        if (*expiry) {
+            std::exchange(*expiry, std::nullopt)->cancel();
+        }
+    }
 
     // A recording kept for a retry holds the user's voice: it goes with the process instead of
     // waiting for the recorder's next start. Removed here and now, as nothing runs after the model.
@@ -601,7 +613,8 @@ void AppModel::recordProductivity(const QUuid& jobId, const QString& text, bool 
         return;
     }
     m_recordedJobs.insert(jobId);
-    const double seconds = double(m_captureStartedAt->msecsTo(m_services.clock->now())) / 1000.0;
+    // Measured on the continuous clock: the user setting the system time meanwhile changes nothing.
+    const double seconds = std::chrono::duration<double>(m_services.clock->continuous() - *m_captureStartedAt).count();
     InputProductivity productivity = m_productivity;
     productivity.record(text, seconds);
     setProductivity(productivity);

@@ -318,6 +318,13 @@ public:
     // Signs in with e-mail and password, or registers with the e-mailed code when one is given; on
     // success the user's store is open, one synchronisation has run and the translation page shows.
     QCoro::Task<void> signInWithEmail(QString email, QString password, std::optional<QString> code = std::nullopt);
+    // Asks the service to e-mail a registration code, or a password-reset code. True when it took the
+    // request; a failure ends as `message`. They run beside anything else: the caller guards them.
+    QCoro::Task<bool> sendCode(QString email);
+    QCoro::Task<bool> requestPasswordReset(QString email);
+    // Sets a new password with the e-mailed reset code, holding `accountBusy` while it runs. True when
+    // the service took it; a failure ends as `message`. Refused (false) while an account action runs.
+    QCoro::Task<bool> confirmPasswordReset(QString email, QString code, QString password);
     // Signs in with Google or Apple, presented over `authenticationWindow`.
     QCoro::Task<void> signInWithProvider(MacLoginProvider provider);
     // Deletes the stored session and returns to the signed-out state.
@@ -356,6 +363,9 @@ public:
     QCoro::Task<void> openSoundSettings();
     // The product web site's contact page in the user's browser.
     void openContactPage();
+    // A page of the product web site ("/privacy-policy") in the user's browser; only over https, so a
+    // site base of any other scheme opens nothing. False when nothing was opened.
+    bool openWebsitePage(const QString& path);
 
 signals:
     void pageChanged();
@@ -421,6 +431,8 @@ private:
     void jobFailed(std::exception_ptr error, QUuid generation);
     QCoro::Task<void> reportDelivery(InputAPI api, InputJob job, QUuid installation, bool inserted, bool needsPaste,
                                      DeliveryResult result);
+    // Runs an identity request that answers nothing; its failure ends as `message`. True when it worked.
+    QCoro::Task<bool> reportIdentityRequest(std::function<QCoro::Task<void>()> request);
     // What both sign-ins do once the service has accepted the user.
     QCoro::Task<void> completeSignIn(QUuid user, QString label);
     // Publishes a saved cache and synchronises it.
@@ -478,7 +490,8 @@ private:
     std::optional<InputJourney> m_inputJourney;
     std::optional<ProductJourney> m_productJourney;
     InputProductivity m_productivity;
-    std::optional<QDateTime> m_captureStartedAt;
+    // When the recording began, on the continuous clock.
+    std::optional<Clock::Duration> m_captureStartedAt;
     QSet<QUuid> m_recordedJobs;
     DictationPhase m_phase = DictationPhase::idle;
     std::optional<QUuid> m_userID;

@@ -49,6 +49,69 @@ QCoro::Task<void> AppModel::signInWithEmail(QString email, QString password, std
     co_await completing;
 }
 
+QCoro::Task<bool> AppModel::sendCode(QString email)
+{
+    const std::shared_ptr<MacIdentity> identity = m_services.identity;
+    auto requesting = [identity, email]() -> QCoro::Task<void> {
+        auto sending = identity->sendCode(email);
+        co_await sending;
+    };
+    auto reporting = reportIdentityRequest(requesting);
+    co_return co_await reporting;
+}
+
+QCoro::Task<bool> AppModel::requestPasswordReset(QString email)
+{
+    const std::shared_ptr<MacIdentity> identity = m_services.identity;
+    auto requesting = [identity, email]() -> QCoro::Task<void> {
+        auto posting = identity->post(QStringLiteral("identity/password/reset/request"),
+                                      QMap<QString, QString>{{QStringLiteral("email"), email}});
+        co_await posting;
+    };
+    auto reporting = reportIdentityRequest(requesting);
+    co_return co_await reporting;
+}
+
+QCoro::Task<bool> AppModel::reportIdentityRequest(std::function<QCoro::Task<void>()> request)
+{
+    const QPointer<AppModel> self(this);
+    std::exception_ptr error;
+    try {
+        auto requesting = request();
+        co_await requesting;
+    } catch (...) {
+        error = std::current_exception();
+    }
+    if (!self) {
+        co_return false;
+    }
+    if (error) {
+        setMessage(ErrorDescription::localized(error));
+    }
+    co_return !error;
+}
+
+QCoro::Task<bool> AppModel::confirmPasswordReset(QString email, QString code, QString password)
+{
+    if (m_accountBusy) {
+        co_return false;
+    }
+    setAccountBusy(true);
+    const QPointer<AppModel> self(this);
+    const std::shared_ptr<MacIdentity> identity = m_services.identity;
+    auto requesting = [identity, email, code, password]() -> QCoro::Task<void> {
+        auto confirming = identity->confirmPasswordReset(email, code, password);
+        co_await confirming;
+    };
+    auto reporting = reportIdentityRequest(requesting);
+    const bool confirmed = co_await reporting;
+    if (!self) {
+        co_return false;
+    }
+    setAccountBusy(false);
+    co_return confirmed;
+}
+
 QCoro::Task<void> AppModel::signInWithProvider(MacLoginProvider provider)
 {
     if (m_accountBusy || isBusy(m_phase) || m_services.translations->isActive()) {

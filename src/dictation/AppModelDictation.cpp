@@ -223,7 +223,7 @@ QCoro::Task<void> AppModel::prepareCapture(QUuid generation, CancellationToken t
         }
         co_return;
     }
-    m_captureStartedAt = m_services.clock->now();
+    m_captureStartedAt = m_services.clock->continuous();
     setPhase(DictationPhase::listening);
     callPresentationChanged();
     if (m_userID) {

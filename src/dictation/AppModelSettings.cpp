@@ -274,14 +274,20 @@ QCoro::Task<void> AppModel::openDesktopSettings(DesktopSettings::Pane pane, bool
 
 void AppModel::openContactPage()
 {
-    if (!m_services.openURL || !m_services.website.isValid()) {
-        return;
+    openWebsitePage(QStringLiteral("/contact-us"));
+}
+
+bool AppModel::openWebsitePage(const QString& path)
+{
+    const QUrl& site = m_services.website;
+    if (!m_services.openURL || !site.isValid() || site.scheme() != u"https" || site.host().isEmpty()) {
+        return false;
     }
-    QUrl page = m_services.website;
-    QString path = page.path();
-    while (path.endsWith(u'/')) {
-        path.chop(1);
+    QUrl page = site;
+    QString base = page.path();
+    while (base.endsWith(u'/')) {
+        base.chop(1);
     }
-    page.setPath(path + QStringLiteral("/contact-us"));
-    m_services.openURL(page);
+    page.setPath(base + path);
+    return m_services.openURL(page);
 }

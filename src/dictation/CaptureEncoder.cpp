@@ -1,17 +1,9 @@
 #include "dictation/CaptureEncoder.h"
 
+#include "audio/FFmpegLibrary.h"
 #include "core/FileSystemError.h"
 
 #include <QFile>
-
-extern "C" {
-#include <libavcodec/avcodec.h>
-#include <libavformat/avformat.h>
-#include <libavutil/channel_layout.h>
-#include <libavutil/error.h>
-#include <libavutil/log.h>
-#include <libswresample/swresample.h>
-}
 
 #include <algorithm>
 #include <cerrno>
@@ -23,10 +15,16 @@ extern "C" {
 
 namespace {
 
+// FFmpeg, opened by the first call.
+const FFmpegLibrary::Functions& ffmpeg()
+{
+    return FFmpegLibrary::functions();
+}
+
 std::string describe(int code)
 {
     char text[AV_ERROR_MAX_STRING_SIZE] = {};
-    av_strerror(code, text, sizeof text);
+    ffmpeg().av_strerror(code, text, sizeof text);
     return text;
 }
 
@@ -48,6 +46,11 @@ CaptureEncoder::Error::Error(const char* operation, int code)
 
 struct CaptureEncoder::State
 {
+    // FFmpeg is opened before anything of it is made, so the destructor always finds it.
+    State() { ffmpeg(); }
+    State(const State&) = delete;
+    State& operator=(const State&) = delete;
+
     QByteArray path;
     bool created = false;
     bool finished = false;
@@ -68,13 +71,13 @@ struct CaptureEncoder::State
     ~State()
     {
         if (format && format->pb) {
-            avio_closep(&format->pb);
+            ffmpeg().avio_closep(&format->pb);
         }
-        avformat_free_context(format);
-        avcodec_free_context(&codec);
-        swr_free(&resampler);
-        av_frame_free(&frame);
-        av_packet_free(&packet);
+        ffmpeg().avformat_free_context(format);
+        ffmpeg().avcodec_free_context(&codec);
+        ffmpeg().swr_free(&resampler);
+        ffmpeg().av_frame_free(&frame);
+        ffmpeg().av_packet_free(&packet);
     }
 
     void open(int inputRate)
@@ -88,12 +91,12 @@ struct CaptureEncoder::State
         ::close(descriptor);
         created = true;
 
-        check(avformat_alloc_output_context2(&format, nullptr, "ipod", path.constData()), "select muxer");
-        const AVCodec* encoder = avcodec_find_encoder_by_name("aac");
+        check(ffmpeg().avformat_alloc_output_context2(&format, nullptr, "ipod", path.constData()), "select muxer");
+        const AVCodec* encoder = ffmpeg().avcodec_find_encoder_by_name("aac");
         if (!encoder) {
             throw Error("find AAC encoder", AVERROR_ENCODER_NOT_FOUND);
         }
-        codec = avcodec_alloc_context3(encoder);
+        codec = ffmpeg().avcodec_alloc_context3(encoder);
         if (!codec) {
             throw Error("allocate encoder", AVERROR(ENOMEM));
         }
@@ -102,41 +105,41 @@ struct CaptureEncoder::State
         codec->bit_rate = bitRate;
         codec->profile = FF_PROFILE_AAC_LOW;
         codec->time_base = AVRational{1, sampleRate};
-        av_channel_layout_default(&codec->ch_layout, channelCount);
+        ffmpeg().av_channel_layout_default(&codec->ch_layout, channelCount);
         if (format->oformat->flags & AVFMT_GLOBALHEADER) {
             codec->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
         }
-        check(avcodec_open2(codec, encoder, nullptr), "open encoder");
+        check(ffmpeg().avcodec_open2(codec, encoder, nullptr), "open encoder");
 
-        stream = avformat_new_stream(format, nullptr);
+        stream = ffmpeg().avformat_new_stream(format, nullptr);
         if (!stream) {
             throw Error("add stream", AVERROR(ENOMEM));
         }
-        check(avcodec_parameters_from_context(stream->codecpar, codec), "describe stream");
+        check(ffmpeg().avcodec_parameters_from_context(stream->codecpar, codec), "describe stream");
         stream->time_base = codec->time_base;
 
         AVChannelLayout inputLayout{};
-        av_channel_layout_default(&inputLayout, inputChannels);
-        const int made = swr_alloc_set_opts2(&resampler, &codec->ch_layout, AV_SAMPLE_FMT_FLTP, sampleRate,
-                                             &inputLayout, AV_SAMPLE_FMT_S16, inputRate, 0, nullptr);
-        av_channel_layout_uninit(&inputLayout);
+        ffmpeg().av_channel_layout_default(&inputLayout, inputChannels);
+        const int made = ffmpeg().swr_alloc_set_opts2(&resampler, &codec->ch_layout, AV_SAMPLE_FMT_FLTP, sampleRate,
+                                                      &inputLayout, AV_SAMPLE_FMT_S16, inputRate, 0, nullptr);
+        ffmpeg().av_channel_layout_uninit(&inputLayout);
         check(made, "configure resampler");
-        check(swr_init(resampler), "start resampler");
+        check(ffmpeg().swr_init(resampler), "start resampler");
 
-        frame = av_frame_alloc();
-        packet = av_packet_alloc();
+        frame = ffmpeg().av_frame_alloc();
+        packet = ffmpeg().av_packet_alloc();
         if (!frame || !packet) {
             throw Error("allocate frame", AVERROR(ENOMEM));
         }
         frame->format = AV_SAMPLE_FMT_FLTP;
         frame->sample_rate = sampleRate;
         frame->nb_samples = frameSize;
-        check(av_channel_layout_copy(&frame->ch_layout, &codec->ch_layout), "describe frame");
-        check(av_frame_get_buffer(frame, 0), "allocate frame");
+        check(ffmpeg().av_channel_layout_copy(&frame->ch_layout, &codec->ch_layout), "describe frame");
+        check(ffmpeg().av_frame_get_buffer(frame, 0), "allocate frame");
 
         const QByteArray url = "file:" + path;
-        checkFile(avio_open(&format->pb, url.constData(), AVIO_FLAG_WRITE), "open file");
-        checkFile(avformat_write_header(format, nullptr), "write header");
+        checkFile(ffmpeg().avio_open(&format->pb, url.constData(), AVIO_FLAG_WRITE), "open file");
+        checkFile(ffmpeg().avformat_write_header(format, nullptr), "write header");
     }
 
     // A failed file operation with an operating-system error (no space, no permission) is a
@@ -152,7 +155,7 @@ struct CaptureEncoder::State
     // Resamples `frames` input frames (none: drains the resampler) onto `pending`.
     void resample(const std::int16_t* samples, int frames)
     {
-        const int room = swr_get_out_samples(resampler, frames);
+        const int room = ffmpeg().swr_get_out_samples(resampler, frames);
         if (room <= 0) {
             return;
         }
@@ -160,34 +163,34 @@ struct CaptureEncoder::State
         pending.resize(start + static_cast<std::size_t>(room));
         auto* out = reinterpret_cast<std::uint8_t*>(pending.data() + start);
         const auto* in = reinterpret_cast<const std::uint8_t*>(samples);
-        const int made = swr_convert(resampler, &out, room, samples ? &in : nullptr, frames);
+        const int made = ffmpeg().swr_convert(resampler, &out, room, samples ? &in : nullptr, frames);
         pending.resize(start + static_cast<std::size_t>(std::max(made, 0)));
         check(made, "resample");
     }
 
     void sendFrame(const float* samples, int count)
     {
-        check(av_frame_make_writable(frame), "prepare frame");
+        check(ffmpeg().av_frame_make_writable(frame), "prepare frame");
         frame->nb_samples = count;
         std::memcpy(frame->data[0], samples, static_cast<std::size_t>(count) * sizeof(float));
         frame->pts = nextPts;
         nextPts += count;
-        check(avcodec_send_frame(codec, frame), "encode");
+        check(ffmpeg().avcodec_send_frame(codec, frame), "encode");
         drainPackets();
     }
 
     void drainPackets()
     {
         while (true) {
-            const int received = avcodec_receive_packet(codec, packet);
+            const int received = ffmpeg().avcodec_receive_packet(codec, packet);
             if (received == AVERROR(EAGAIN) || received == AVERROR_EOF) {
                 return;
             }
             check(received, "encode");
-            av_packet_rescale_ts(packet, codec->time_base, stream->time_base);
+            ffmpeg().av_packet_rescale_ts(packet, codec->time_base, stream->time_base);
             packet->stream_index = stream->index;
-            const int written = av_write_frame(format, packet);
-            av_packet_unref(packet);
+            const int written = ffmpeg().av_write_frame(format, packet);
+            ffmpeg().av_packet_unref(packet);
             checkFile(written, "write");
         }
     }
@@ -210,7 +213,7 @@ CaptureEncoder::CaptureEncoder(const QString& path, int inputRate, int inputChan
     : d(std::make_unique<State>())
 {
     static std::once_flag quiet;
-    std::call_once(quiet, [] { av_log_set_level(AV_LOG_ERROR); });
+    std::call_once(quiet, [] { ffmpeg().av_log_set_level(AV_LOG_ERROR); });
     if (inputRate <= 0 || inputChannels <= 0) {
         throw Error("accept input format", AVERROR(EINVAL));
     }
@@ -280,8 +283,8 @@ void CaptureEncoder::finish()
         d->sendFrame(d->pending.data(), static_cast<int>(d->pending.size()));
         d->pending.clear();
     }
-    check(avcodec_send_frame(d->codec, nullptr), "drain encoder");
+    check(ffmpeg().avcodec_send_frame(d->codec, nullptr), "drain encoder");
     d->drainPackets();
-    d->checkFile(av_write_trailer(d->format), "write index");
-    d->checkFile(avio_closep(&d->format->pb), "close file");
+    d->checkFile(ffmpeg().av_write_trailer(d->format), "write index");
+    d->checkFile(ffmpeg().avio_closep(&d->format->pb), "close file");
 }

@@ -71,8 +71,8 @@ struct MacAudioRecorder::Session
 };
 
 MacAudioRecorder::MacAudioRecorder(std::shared_ptr<Clock> clock, std::unique_ptr<Microphone> microphone,
-                                   QObject* parent)
-    : QObject(parent), m_clock(std::move(clock)), m_microphone(std::move(microphone))
+                                   std::optional<QString> storeRoot, QObject* parent)
+    : QObject(parent), m_clock(std::move(clock)), m_microphone(std::move(microphone)), m_storeRoot(std::move(storeRoot))
 {
     m_worker.setMaxThreadCount(1);
     connect(m_microphone.get(), &Microphone::captured, this, &MacAudioRecorder::receive);
@@ -94,23 +94,24 @@ MacAudioRecorder::~MacAudioRecorder()
     m_worker.waitForDone();
 }
 
-QString MacAudioRecorder::capturesDirectory()
+QString MacAudioRecorder::capturesDirectory(const std::optional<QString>& storeRoot)
 {
-    const QString directory = InputSharedStorage::rootDirectory() + QStringLiteral("/Captures");
+    const QString directory =
+        (storeRoot ? *storeRoot : InputSharedStorage::rootDirectory()) + QStringLiteral("/Captures");
     // Voice recordings are private: the folder, and any missing folder above it (a registered
     // product's root may not exist yet), is the owner's alone.
     PrivateFolders::make(directory);
     return directory;
 }
 
-void MacAudioRecorder::purgeCaptures()
+void MacAudioRecorder::purgeCaptures(const std::optional<QString>& storeRoot)
 {
-    prepareCaptures();
+    prepareCaptures(storeRoot);
 }
 
-QString MacAudioRecorder::prepareCaptures()
+QString MacAudioRecorder::prepareCaptures(const std::optional<QString>& storeRoot)
 {
-    const QString directory = capturesDirectory();
+    const QString directory = capturesDirectory(storeRoot);
     DirectoryListing listing(directory);
     while (const std::optional<QByteArray> entry = listing.next()) {
         const QString name = QFile::decodeName(*entry);
@@ -136,7 +137,8 @@ QCoro::Task<void> MacAudioRecorder::start()
     QString directory;
     std::exception_ptr error;
     try {
-        auto preparing = Background::run(worker, [] { return prepareCaptures(); });
+        auto prepare = [root = m_storeRoot] { return prepareCaptures(root); };
+        auto preparing = Background::run(worker, std::move(prepare));
         directory = co_await preparing;
     } catch (...) {
         error = std::current_exception();

@@ -19,7 +19,7 @@
 class Microphone;
 
 // Records one voice input from the default microphone into "Captures/capture-<UUID>.m4a" of the
-// shared store root (AAC, 24000 Hz, mono, 64 kbit/s, at most 295 s) and publishes a smoothed level
+// shared store root it is given (AAC, 24000 Hz, mono, 64 kbit/s, at most 295 s) and publishes a smoothed level
 // meter while it records. Lives on the UI thread; encoding and file work run on a worker thread of
 // its own, one job at a time in the order asked.
 class MacAudioRecorder : public QObject
@@ -30,7 +30,10 @@ public:
     static constexpr std::chrono::seconds maximumDuration{295};
     static constexpr Clock::Duration meterPeriod = clockSeconds(1.0 / 30.0);
 
-    MacAudioRecorder(std::shared_ptr<Clock> clock, std::unique_ptr<Microphone> microphone, QObject* parent = nullptr);
+    // `storeRoot` is the shared store's root the application uses (none: the store's default root,
+    // InputSharedStorage::rootDirectory(), resolved at every start).
+    MacAudioRecorder(std::shared_ptr<Clock> clock, std::unique_ptr<Microphone> microphone,
+                     std::optional<QString> storeRoot, QObject* parent = nullptr);
     // Waits for the worker: a recording still running is left incomplete on disk and removed by the
     // next start or by the purge at start-up.
     ~MacAudioRecorder() override;
@@ -60,13 +63,14 @@ public:
     // stop(), then deletes the file; deletion errors are ignored.
     QCoro::Task<void> discard();
 
-    // The folder of the recordings, "Captures" in the shared store root, created owner-only when
-    // missing. Blocking file work: never on the UI thread.
-    static QString capturesDirectory();
+    // The folder of the recordings, "Captures" in the shared store root `storeRoot` (none: the
+    // store's default root), created owner-only when missing. Blocking file work: never on the UI
+    // thread.
+    static QString capturesDirectory(const std::optional<QString>& storeRoot);
     // Deletes every "capture-*.m4a" in it and nothing else; deletion errors are ignored, the
     // store's and the listing's are thrown. Blocking: the application runs it once at start-up off
     // the UI thread, and every start runs it.
-    static void purgeCaptures();
+    static void purgeCaptures(const std::optional<QString>& storeRoot);
 
 signals:
     void activityChanged();
@@ -75,7 +79,7 @@ signals:
 private:
     struct Session;
 
-    static QString prepareCaptures();
+    static QString prepareCaptures(const std::optional<QString>& storeRoot);
     static bool finishFile(Session& session);
 
     void receive(const QByteArray& pcm);
@@ -91,6 +95,7 @@ private:
 
     std::shared_ptr<Clock> m_clock;
     std::unique_ptr<Microphone> m_microphone;
+    std::optional<QString> m_storeRoot;
     MicrophoneActivity m_activity = MicrophoneActivity::silent();
     double m_elapsed = 0;
     std::shared_ptr<Session> m_recording;

@@ -1,3 +1,8 @@
 #include "platform/RoomBackend.h"
 
 RoomBackend::~RoomBackend() = default;
+
+QCoro::Task<void> RoomBackend::prepare()
+{
+    co_return;
+}

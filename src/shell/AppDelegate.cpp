@@ -10,6 +10,8 @@
 #include "shell/DictationPanel.h"
 #include "shell/SubtitlePanel.h"
 #include "translation/TranslationModel.h"
+#include "ui/dictation/FirstClickHostingView.h"
+#include "ui/dictation/FloatingBar.h"
 #include "ui/kit/KitEnvironment.h"
 #include "ui/kit/Symbols.h"
 #include "updates/AppUpdates.h"
@@ -470,8 +472,21 @@ void AppDelegate::createBarPanel()
 {
     m_panel = new DictationPanel();
     m_panel->setGeometry(QRect(QPoint(0, 0), PanelGeometry::barSize(m_model.phase(), m_model.barCollapsed())));
+    auto* bar = new FloatingBar(&m_model);
+    const QPointer<AppDelegate> self(this);
+    bar->quit = [self] {
+        if (self) {
+            self->quit();
+        }
+    };
+    // The host reports the pointer over the whole bar, its controls included, and keeps the panel to
+    // the bar's shape.
+    auto* host = new FirstClickHostingView(bar);
+    host->setShape([bar](const QSize& size) { return bar->shape(size); });
+    connect(bar, &FloatingBar::shapeChanged, host, &FirstClickHostingView::refreshShape);
+    m_panel->setContent(host);
     const QPointer<AppModel> model(&m_model);
-    connect(m_panel, &DictationPanel::hoverChanged, &m_model, [model](bool hovering) {
+    connect(host, &FirstClickHostingView::hoverChanged, &m_model, [model](bool hovering) {
         if (model) {
             model->setBarHovered(hovering);
         }

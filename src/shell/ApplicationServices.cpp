@@ -42,6 +42,7 @@
 #include <QCoreApplication>
 #include <QDesktopServices>
 #include <QDir>
+#include <QStandardPaths>
 
 namespace {
 
@@ -71,11 +72,14 @@ std::shared_ptr<TranslationSessionFlow> makeLiveFlow(const ServiceContext& conte
 
 AppModel::Services ApplicationServices::make(const ServiceContext& context, std::shared_ptr<QSettings> settings,
                                              std::shared_ptr<RoomBackend> rooms,
-                                             std::shared_ptr<PasteboardLease>* leaseOut)
+                                             std::shared_ptr<PasteboardLease>* leaseOut,
+                                             std::shared_ptr<Keychain> keychain)
 {
     const std::shared_ptr<Clock> clock = context.clock;
-    const auto credentialStore =
-        std::make_shared<InputCredentialStore>(std::make_shared<SecretServiceKeychain>(), clock);
+    if (!keychain) {
+        keychain = std::make_shared<SecretServiceKeychain>();
+    }
+    const auto credentialStore = std::make_shared<InputCredentialStore>(std::move(keychain), clock);
     const auto authentication = std::make_shared<InputAuthentication>(context, credentialStore);
 
     MacProviderSignIn::Dependencies signIn;
@@ -102,10 +106,14 @@ AppModel::Services ApplicationServices::make(const ServiceContext& context, std:
         *leaseOut = lease;
     }
 
+    // The shared store's root, of the account's store and of the recordings alike: the store's own
+    // default, which it resolves at every use.
+    const std::optional<QString> storeRoot = std::nullopt;
+
     // Recordings left behind by an earlier run that ended while recording.
-    auto purging = Background::run([] {
+    auto purging = Background::run([storeRoot] {
         try {
-            MacAudioRecorder::purgeCaptures();
+            MacAudioRecorder::purgeCaptures(storeRoot);
         } catch (...) {
         }
     });
@@ -123,6 +131,8 @@ AppModel::Services ApplicationServices::make(const ServiceContext& context, std:
     translations.player =
         std::make_shared<LocalMediaPlayer>(LibVlcMediaEngine::factory(), clock, &PlaybackAudioConverter::prepare);
     translations.history = std::make_shared<TranslationHistoryStore>();
+    // The user's own data folder (XDG data home), never one of the shared system folders.
+    translations.historyFolder = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
     translations.preferences = std::make_shared<UserDefaultsPreferenceStore>(settings);
     translations.filePanels = filePanels;
     translations.liveFlow = makeLiveFlow(context, authentication, std::move(rooms));
@@ -142,7 +152,7 @@ AppModel::Services ApplicationServices::make(const ServiceContext& context, std:
         .clock = clock,
         .translations = std::make_shared<TranslationModel>(std::move(translations)),
         .updates = std::make_shared<AppUpdates>(std::move(updates)),
-        .recorder = std::make_shared<MacAudioRecorder>(clock, std::make_unique<QtMicrophone>(clock)),
+        .recorder = std::make_shared<MacAudioRecorder>(clock, std::make_unique<QtMicrophone>(clock), storeRoot),
         .shortcut = std::make_shared<GlobalShortcut>(std::make_shared<X11KeyEventSource>(), clock),
         .delivery = std::make_shared<TextDelivery>(std::make_shared<AtspiFocusedElementReader>(),
                                                    std::make_shared<XTestSyntheticPaste>(), lease, clock),
@@ -156,7 +166,7 @@ AppModel::Services ApplicationServices::make(const ServiceContext& context, std:
         .clipboard = clipboard,
         .service = context,
         .session = {authentication, credentialStore},
-        .storeRoot = std::nullopt,
+        .storeRoot = storeRoot,
         .desktopSettings = std::make_shared<XdgDesktopSettings>(),
         .website = QUrl(QStringLiteral("https://quibrel.app")),
         .openURL = [](const QUrl& url) { return QDesktopServices::openUrl(url); },
@@ -177,7 +187,8 @@ std::shared_ptr<OnDemandRoomBackend> ApplicationServices::makeRooms(std::shared_
                                                                     QStringList pluginFolders, QString pluginFile,
                                                                     std::optional<RoomBackendPlugin::Page> page)
 {
+    OnDemandRoomBackend::Preload library = OnDemandRoomBackend::pluginLibrary(pluginFolders, pluginFile);
     return std::make_shared<OnDemandRoomBackend>(
-        std::move(clock),
-        OnDemandRoomBackend::plugin(std::move(pluginFolders), std::move(pluginFile), std::move(page)));
+        std::move(clock), OnDemandRoomBackend::plugin(std::move(pluginFolders), std::move(pluginFile), std::move(page)),
+        OnDemandRoomBackend::gracePeriod, std::move(library));
 }

@@ -11,6 +11,7 @@
 #include <optional>
 
 class Clock;
+class Keychain;
 class OnDemandRoomBackend;
 class PasteboardLease;
 class RoomBackend;
@@ -27,10 +28,12 @@ public:
     // Everything the central model works with, for the service of `context`, with `settings` as
     // the user's defaults. Live translation sessions join their rooms through `rooms`, which the
     // program keeps for its whole run (none: such sessions fail as unreachable). `lease`, when given,
-    // receives text delivery's clipboard lease, which the application restores at exit.
+    // receives text delivery's clipboard lease, which the application restores at exit. The account's
+    // session is kept in `keychain` (none: the desktop's Secret Service).
     static AppModel::Services make(const ServiceContext& context, std::shared_ptr<QSettings> settings,
                                    std::shared_ptr<RoomBackend> rooms,
-                                   std::shared_ptr<PasteboardLease>* lease = nullptr);
+                                   std::shared_ptr<PasteboardLease>* lease = nullptr,
+                                   std::shared_ptr<Keychain> keychain = nullptr);
 
     // Where the program looks for the live room's plugin when it runs from `programFolder`: beside
     // itself (a build) and in its installed library folder.

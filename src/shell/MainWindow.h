@@ -1,14 +1,27 @@
 #pragma once
 
+#include "core/Clock.h"
+#include "ui/dictation/InputHistoryView.h"
+
+#include <QPointer>
 #include <QWidget>
 
+#include <memory>
+#include <optional>
+
 class AppModel;
+class InputIssueBanner;
+class InputIssueView;
+class InputJourneyView;
 class QLabel;
+class QStackedLayout;
+class QVBoxLayout;
 class SettingsWindow;
 
 // The main window: at least 850 x 640, first opened at 1000 x 730 in the middle of the screen. It
 // shows the model's current page; pages whose views are not part of the program yet show their
-// title alone.
+// title alone; the input history page shows while a user is signed in. While the voice-input guide
+// is open (and no product tour is), the guide is its whole content instead.
 class MainWindow : public QWidget
 {
     Q_OBJECT
@@ -17,8 +30,8 @@ public:
     static constexpr QSize defaultSize{1000, 730};
 
     // `serviceConfigured`: the build or the user named a service; without one the account page says
-    // so rather than letting every request fail.
-    explicit MainWindow(AppModel& model, bool serviceConfigured = true, QWidget* parent = nullptr);
+    // so rather than letting every request fail. The guide's permission refresh runs on `clock`.
+    MainWindow(AppModel& model, std::shared_ptr<Clock> clock, bool serviceConfigured = true, QWidget* parent = nullptr);
 
     // The frame of a first opening: the default size centred on the primary screen's available area.
     void placeCentred();
@@ -26,12 +39,35 @@ public:
     SettingsWindow* settingsWindow() const { return m_settings; }
     void openSettings();
 
+    // What the input history page needs, from the composition root; without it that page shows its
+    // title alone.
+    void setInputHistoryServices(InputHistoryView::Services services);
+    // The input history page while it is shown: the signed-in user's, made anew for every user.
+    InputHistoryView* inputHistory() const { return m_inputHistory; }
+
+    InputIssueBanner* issueBanner() const { return m_issueBanner; }
+    // The voice-input guide while it is shown.
+    InputJourneyView* inputJourney() const;
+    // The details sheet of the shown issue while the model asks for it.
+    InputIssueView* issueDetails() const;
+
 private:
     void showPage();
+    void showInputFailure();
+    void showInputJourney();
 
     AppModel& m_model;
+    std::shared_ptr<Clock> m_clock;
     bool m_serviceConfigured;
+    QStackedLayout* m_content = nullptr;
+    QWidget* m_page = nullptr;
+    QPointer<InputJourneyView> m_journey;
     QLabel* m_title = nullptr;
     QLabel* m_detail = nullptr;
+    QVBoxLayout* m_pageLayout = nullptr;
     SettingsWindow* m_settings = nullptr;
+    InputIssueBanner* m_issueBanner = nullptr;
+    QPointer<InputIssueView> m_issueDetails;
+    std::optional<InputHistoryView::Services> m_historyServices;
+    QPointer<InputHistoryView> m_inputHistory;
 };

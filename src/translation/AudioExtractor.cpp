@@ -1,5 +1,6 @@
 #include "translation/AudioExtractor.h"
 
+#include "audio/FFmpegLibrary.h"
 #include "core/Background.h"
 #include "core/CancellationError.h"
 #include "translation/MediaPlaybackError.h"
@@ -14,28 +15,23 @@
 #include <optional>
 #include <utility>
 
-extern "C" {
-#include <libavcodec/avcodec.h>
-#include <libavformat/avformat.h>
-#include <libavutil/avstring.h>
-#include <libavutil/channel_layout.h>
-#include <libavutil/dict.h>
-#include <libavutil/display.h>
-#include <libavutil/log.h>
-#include <libswresample/swresample.h>
-}
-
 namespace {
+
+// FFmpeg, opened by the first call.
+const FFmpegLibrary::Functions& ffmpeg()
+{
+    return FFmpegLibrary::functions();
+}
 
 bool allowed(const char* demuxerName)
 {
     // A demuxer's name may list several formats ("matroska,webm"): one of them must be allowed.
-    return demuxerName && av_match_list(demuxerName, AudioExtractor::allowedDemuxers(), ',') > 0;
+    return demuxerName && ffmpeg().av_match_list(demuxerName, AudioExtractor::allowedDemuxers(), ',') > 0;
 }
 
 QString metadata(const AVDictionary* dictionary, const char* key)
 {
-    const AVDictionaryEntry* entry = av_dict_get(dictionary, key, nullptr, 0);
+    const AVDictionaryEntry* entry = ffmpeg().av_dict_get(dictionary, key, nullptr, 0);
     return entry ? QString::fromUtf8(entry->value) : QString();
 }
 
@@ -50,9 +46,9 @@ const char* AudioExtractor::allowedDemuxers()
 AVFormatContext* AudioExtractor::openInput(const QString& file, const AVIOInterruptCB* interrupt)
 {
     static std::once_flag quiet;
-    std::call_once(quiet, [] { av_log_set_level(AV_LOG_ERROR); });
+    std::call_once(quiet, [] { ffmpeg().av_log_set_level(AV_LOG_ERROR); });
 
-    AVFormatContext* context = avformat_alloc_context();
+    AVFormatContext* context = ffmpeg().avformat_alloc_context();
     if (!context) {
         return nullptr;
     }
@@ -60,18 +56,18 @@ AVFormatContext* AudioExtractor::openInput(const QString& file, const AVIOInterr
         context->interrupt_callback = *interrupt;
     }
     AVDictionary* options = nullptr;
-    av_dict_set(&options, "protocol_whitelist", "file", 0);
-    av_dict_set(&options, "format_whitelist", allowedDemuxers(), 0);
+    ffmpeg().av_dict_set(&options, "protocol_whitelist", "file", 0);
+    ffmpeg().av_dict_set(&options, "format_whitelist", allowedDemuxers(), 0);
     // The "file:" prefix keeps a colon in the path from being read as another protocol.
     const QByteArray url = QByteArrayLiteral("file:") + QFile::encodeName(file);
-    const int opened = avformat_open_input(&context, url.constData(), nullptr, &options);
-    av_dict_free(&options);
+    const int opened = ffmpeg().avformat_open_input(&context, url.constData(), nullptr, &options);
+    ffmpeg().av_dict_free(&options);
     if (opened < 0) {
         return nullptr;
     }
     if (!allowed(context->iformat ? context->iformat->name : nullptr) ||
-        avformat_find_stream_info(context, nullptr) < 0) {
-        avformat_close_input(&context);
+        ffmpeg().avformat_find_stream_info(context, nullptr) < 0) {
+        ffmpeg().avformat_close_input(&context);
         return nullptr;
     }
     return context;
@@ -93,29 +89,29 @@ MediaInfo describe(AVFormatContext* context)
             info.hasVideo = true;
             info.videoSize = QSize(parameters->width, parameters->height);
             size_t size = 0;
-            const uint8_t* matrix = av_stream_get_side_data(stream, AV_PKT_DATA_DISPLAYMATRIX, &size);
+            const uint8_t* matrix = ffmpeg().av_stream_get_side_data(stream, AV_PKT_DATA_DISPLAYMATRIX, &size);
             if (matrix && size >= 9 * sizeof(int32_t)) {
-                const double rotation = av_display_rotation_get(reinterpret_cast<const int32_t*>(matrix));
+                const double rotation = ffmpeg().av_display_rotation_get(reinterpret_cast<const int32_t*>(matrix));
                 info.rotation = std::isfinite(rotation) ? rotation : 0;
             }
-            const AVRational aspect = av_guess_sample_aspect_ratio(context, stream, nullptr);
+            const AVRational aspect = ffmpeg().av_guess_sample_aspect_ratio(context, stream, nullptr);
             if (aspect.num > 0 && aspect.den > 0) {
                 info.sampleAspectRatio = av_q2d(aspect);
             }
         } else if (parameters->codec_type == AVMEDIA_TYPE_AUDIO) {
             MediaAudioStream audio;
             audio.index = stream->index;
-            audio.codecName = QString::fromUtf8(avcodec_get_name(parameters->codec_id));
+            audio.codecName = QString::fromUtf8(ffmpeg().avcodec_get_name(parameters->codec_id));
             audio.language = metadata(stream->metadata, "language");
             audio.title = metadata(stream->metadata, "title");
             audio.channels = parameters->ch_layout.nb_channels;
             audio.sampleRate = parameters->sample_rate;
-            audio.extractable = avcodec_find_decoder(parameters->codec_id) != nullptr;
+            audio.extractable = ffmpeg().avcodec_find_decoder(parameters->codec_id) != nullptr;
             info.audioStreams.push_back(audio);
         }
     }
     if (!info.audioStreams.empty()) {
-        const int best = av_find_best_stream(context, AVMEDIA_TYPE_AUDIO, -1, -1, nullptr, 0);
+        const int best = ffmpeg().av_find_best_stream(context, AVMEDIA_TYPE_AUDIO, -1, -1, nullptr, 0);
         info.defaultAudioStreamIndex = best >= 0 ? best : info.audioStreams.front().index;
     }
     return info;
@@ -130,7 +126,7 @@ MediaInfo AudioExtractor::readMediaInfo(const QString& file)
         throw MediaPlaybackError(MediaPlaybackError::Kind::unreadable);
     }
     MediaInfo info = describe(context);
-    avformat_close_input(&context);
+    ffmpeg().avformat_close_input(&context);
     return info;
 }
 
@@ -157,16 +153,16 @@ struct AudioExtractor::Decoding
     {
         interrupt.callback = [](void* flag) { return static_cast<std::atomic<bool>*>(flag)->load() ? 1 : 0; };
         interrupt.opaque = &cancelled;
-        av_channel_layout_default(&outputLayout, format.channels);
+        ffmpeg().av_channel_layout_default(&outputLayout, format.channels);
     }
 
     ~Decoding()
     {
         closeInput();
-        av_channel_layout_uninit(&outputLayout);
-        av_channel_layout_uninit(&resamplerLayout);
-        av_frame_free(&frame);
-        av_packet_free(&packet);
+        ffmpeg().av_channel_layout_uninit(&outputLayout);
+        ffmpeg().av_channel_layout_uninit(&resamplerLayout);
+        ffmpeg().av_frame_free(&frame);
+        ffmpeg().av_packet_free(&packet);
     }
 
     Decoding(const Decoding&) = delete;
@@ -192,8 +188,8 @@ struct AudioExtractor::Decoding
     AVChannelLayout resamplerLayout{};
     int resamplerFormat = -1;
     int resamplerRate = 0;
-    AVPacket* packet = av_packet_alloc();
-    AVFrame* frame = av_frame_alloc();
+    AVPacket* packet = ffmpeg().av_packet_alloc();
+    AVFrame* frame = ffmpeg().av_frame_alloc();
     // One frame's resampled samples on their way into `pending`.
     QByteArray converted;
     // Where the decoding was started, for frames without a timestamp.
@@ -289,10 +285,10 @@ struct AudioExtractor::Decoding
             bufferFile.clear();
             bufferStream = -1;
         }
-        swr_free(&resampler);
+        ffmpeg().swr_free(&resampler);
         resamplerFormat = -1;
-        avcodec_free_context(&decoder);
-        avformat_close_input(&input);
+        ffmpeg().avcodec_free_context(&decoder);
+        ffmpeg().avformat_close_input(&input);
         streamIndex = -1;
     }
 
@@ -319,21 +315,21 @@ struct AudioExtractor::Decoding
             input->streams[i]->discard = static_cast<int>(i) == index ? AVDISCARD_DEFAULT : AVDISCARD_ALL;
         }
         const AVStream* stream = input->streams[index];
-        const AVCodec* codec = avcodec_find_decoder(stream->codecpar->codec_id);
-        avcodec_free_context(&decoder);
-        if (!codec || !(decoder = avcodec_alloc_context3(codec)) ||
-            avcodec_parameters_to_context(decoder, stream->codecpar) < 0) {
+        const AVCodec* codec = ffmpeg().avcodec_find_decoder(stream->codecpar->codec_id);
+        ffmpeg().avcodec_free_context(&decoder);
+        if (!codec || !(decoder = ffmpeg().avcodec_alloc_context3(codec)) ||
+            ffmpeg().avcodec_parameters_to_context(decoder, stream->codecpar) < 0) {
             throw MediaPlaybackError(MediaPlaybackError::Kind::audioTrack);
         }
         decoder->pkt_timebase = stream->time_base;
-        if (avcodec_open2(decoder, codec, nullptr) < 0) {
-            avcodec_free_context(&decoder);
+        if (ffmpeg().avcodec_open2(decoder, codec, nullptr) < 0) {
+            ffmpeg().avcodec_free_context(&decoder);
             throw MediaPlaybackError(MediaPlaybackError::Kind::audioTrack);
         }
         streamIndex = index;
         streamStart = input->start_time == AV_NOPTS_VALUE
                           ? 0
-                          : av_rescale_q(input->start_time, AV_TIME_BASE_Q, stream->time_base);
+                          : ffmpeg().av_rescale_q(input->start_time, AV_TIME_BASE_Q, stream->time_base);
         const std::lock_guard buffer(bufferMutex);
         bufferFile = file;
         bufferStream = index;
@@ -342,8 +338,8 @@ struct AudioExtractor::Decoding
     // Drops what the decoder and resampler hold, and the decoded samples.
     void resetDecoding()
     {
-        avcodec_flush_buffers(decoder);
-        swr_free(&resampler);
+        ffmpeg().avcodec_flush_buffers(decoder);
+        ffmpeg().swr_free(&resampler);
         resamplerFormat = -1;
         const std::lock_guard buffer(bufferMutex);
         clearBuffer();
@@ -356,12 +352,13 @@ struct AudioExtractor::Decoding
     {
         resetDecoding();
         const AVStream* stream = input->streams[streamIndex];
-        const std::int64_t target = av_rescale_q(at, AVRational{1, format.sampleRate}, stream->time_base) + streamStart;
-        int sought = avformat_seek_file(input, streamIndex, INT64_MIN, target, target, 0);
+        const std::int64_t target =
+            ffmpeg().av_rescale_q(at, AVRational{1, format.sampleRate}, stream->time_base) + streamStart;
+        int sought = ffmpeg().avformat_seek_file(input, streamIndex, INT64_MIN, target, target, 0);
         if (sought < 0) {
             throwIfCancelled();
-            const std::int64_t microseconds = av_rescale_q(target, stream->time_base, AV_TIME_BASE_Q);
-            sought = avformat_seek_file(input, -1, INT64_MIN, microseconds, microseconds, 0);
+            const std::int64_t microseconds = ffmpeg().av_rescale_q(target, stream->time_base, AV_TIME_BASE_Q);
+            sought = ffmpeg().avformat_seek_file(input, -1, INT64_MIN, microseconds, microseconds, 0);
         }
         if (sought < 0) {
             throwIfCancelled();
@@ -377,33 +374,33 @@ struct AudioExtractor::Decoding
     void ensureResampler(const AVFrame* decoded)
     {
         if (resampler && decoded->format == resamplerFormat && decoded->sample_rate == resamplerRate &&
-            av_channel_layout_compare(&decoded->ch_layout, &resamplerLayout) == 0) {
+            ffmpeg().av_channel_layout_compare(&decoded->ch_layout, &resamplerLayout) == 0) {
             return;
         }
         if (resampler) {
             // The stream changed its shape: what the old resampler holds comes first.
             resample(nullptr);
-            swr_free(&resampler);
+            ffmpeg().swr_free(&resampler);
         }
         // A stream that does not name its channels gets the usual layout for their number.
         AVChannelLayout inputLayout{};
         if (decoded->ch_layout.order == AV_CHANNEL_ORDER_UNSPEC) {
-            av_channel_layout_default(&inputLayout, decoded->ch_layout.nb_channels);
-        } else if (av_channel_layout_copy(&inputLayout, &decoded->ch_layout) < 0) {
+            ffmpeg().av_channel_layout_default(&inputLayout, decoded->ch_layout.nb_channels);
+        } else if (ffmpeg().av_channel_layout_copy(&inputLayout, &decoded->ch_layout) < 0) {
             throw MediaPlaybackError(MediaPlaybackError::Kind::audioTrack);
         }
-        const int made =
-            swr_alloc_set_opts2(&resampler, &outputLayout, AV_SAMPLE_FMT_S16, format.sampleRate, &inputLayout,
-                                static_cast<AVSampleFormat>(decoded->format), decoded->sample_rate, 0, nullptr);
-        av_channel_layout_uninit(&inputLayout);
-        if (made < 0 || swr_init(resampler) < 0) {
-            swr_free(&resampler);
+        const int made = ffmpeg().swr_alloc_set_opts2(&resampler, &outputLayout, AV_SAMPLE_FMT_S16, format.sampleRate,
+                                                      &inputLayout, static_cast<AVSampleFormat>(decoded->format),
+                                                      decoded->sample_rate, 0, nullptr);
+        ffmpeg().av_channel_layout_uninit(&inputLayout);
+        if (made < 0 || ffmpeg().swr_init(resampler) < 0) {
+            ffmpeg().swr_free(&resampler);
             throw MediaPlaybackError(MediaPlaybackError::Kind::audioTrack);
         }
         resamplerFormat = decoded->format;
         resamplerRate = decoded->sample_rate;
-        av_channel_layout_uninit(&resamplerLayout);
-        av_channel_layout_copy(&resamplerLayout, &decoded->ch_layout);
+        ffmpeg().av_channel_layout_uninit(&resamplerLayout);
+        ffmpeg().av_channel_layout_copy(&resamplerLayout, &decoded->ch_layout);
     }
 
     // Appends the resampled frame to the decoded samples; without a frame, what the resampler still
@@ -414,15 +411,15 @@ struct AudioExtractor::Decoding
             return;
         }
         const int inSamples = decoded ? decoded->nb_samples : 0;
-        const int capacity = swr_get_out_samples(resampler, inSamples);
+        const int capacity = ffmpeg().swr_get_out_samples(resampler, inSamples);
         if (capacity <= 0) {
             return;
         }
         converted.resize(qsizetype(capacity) * bytesPerSample());
         auto* out = reinterpret_cast<uint8_t*>(converted.data());
         const int made =
-            swr_convert(resampler, &out, capacity,
-                        decoded ? const_cast<const uint8_t**>(decoded->extended_data) : nullptr, inSamples);
+            ffmpeg().swr_convert(resampler, &out, capacity,
+                                 decoded ? const_cast<const uint8_t**>(decoded->extended_data) : nullptr, inSamples);
         if (made < 0) {
             throw MediaPlaybackError(MediaPlaybackError::Kind::audioTrack);
         }
@@ -433,7 +430,7 @@ struct AudioExtractor::Decoding
     void receiveFrames()
     {
         while (true) {
-            const int received = avcodec_receive_frame(decoder, frame);
+            const int received = ffmpeg().avcodec_receive_frame(decoder, frame);
             if (received == AVERROR(EAGAIN) || received == AVERROR_EOF) {
                 return;
             }
@@ -445,22 +442,22 @@ struct AudioExtractor::Decoding
                 if (!pendingStart) {
                     // The span begins where the stream's clock puts its first frame.
                     const std::int64_t pts = frame->best_effort_timestamp;
-                    pendingStart =
-                        pts == AV_NOPTS_VALUE
-                            ? restartedAt
-                            : av_rescale_q_rnd(pts - streamStart, input->streams[streamIndex]->time_base,
-                                               AVRational{1, format.sampleRate},
-                                               static_cast<AVRounding>(AV_ROUND_NEAR_INF | AV_ROUND_PASS_MINMAX));
+                    pendingStart = pts == AV_NOPTS_VALUE
+                                       ? restartedAt
+                                       : ffmpeg().av_rescale_q_rnd(
+                                             pts - streamStart, input->streams[streamIndex]->time_base,
+                                             AVRational{1, format.sampleRate},
+                                             static_cast<AVRounding>(AV_ROUND_NEAR_INF | AV_ROUND_PASS_MINMAX));
                 }
             }
             try {
                 ensureResampler(frame);
                 resample(frame);
             } catch (...) {
-                av_frame_unref(frame);
+                ffmpeg().av_frame_unref(frame);
                 throw;
             }
-            av_frame_unref(frame);
+            ffmpeg().av_frame_unref(frame);
         }
     }
 
@@ -469,9 +466,9 @@ struct AudioExtractor::Decoding
     void decodeMore()
     {
         throwIfCancelled();
-        const int read = av_read_frame(input, packet);
+        const int read = ffmpeg().av_read_frame(input, packet);
         if (read == AVERROR_EOF) {
-            avcodec_send_packet(decoder, nullptr);
+            ffmpeg().avcodec_send_packet(decoder, nullptr);
             receiveFrames();
             resample(nullptr);
             const std::lock_guard buffer(bufferMutex);
@@ -486,11 +483,11 @@ struct AudioExtractor::Decoding
             throw MediaPlaybackError(MediaPlaybackError::Kind::unreadable);
         }
         if (packet->stream_index != streamIndex) {
-            av_packet_unref(packet);
+            ffmpeg().av_packet_unref(packet);
             return;
         }
-        const int sent = avcodec_send_packet(decoder, packet);
-        av_packet_unref(packet);
+        const int sent = ffmpeg().avcodec_send_packet(decoder, packet);
+        ffmpeg().av_packet_unref(packet);
         // A damaged packet is skipped, as a player would.
         if (sent < 0 && sent != AVERROR_INVALIDDATA) {
             throw MediaPlaybackError(MediaPlaybackError::Kind::audioTrack);

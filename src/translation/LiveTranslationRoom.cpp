@@ -258,6 +258,10 @@ QCoro::Task<void> LiveTranslationRoom::start(QUuid userID, TranslationMode mode,
     m_api = api;
     const bool applicationAudio = mode == TranslationMode::systemAudio;
 
+    // The backend readies itself (the first room of a run loads it) while the capture starts and the
+    // token is asked for; it never throws, and the engine is made only once it is done.
+    QCoro::Task<void> preparingBackend = backend->prepare();
+
     std::shared_ptr<SystemAudioCapture> capture;
     if (applicationAudio) {
         capture = std::shared_ptr<SystemAudioCapture>(m_dependencies.makeCapture());
@@ -273,6 +277,8 @@ QCoro::Task<void> LiveTranslationRoom::start(QUuid userID, TranslationMode mode,
     const RoomToken token = readToken(tokenReply, defaultAppId);
     const QString channel = token.channel;
     m_channel = channel;
+    co_await preparingBackend;
+    check(self, generation, cancel);
 
     const std::shared_ptr<RtcEngine> engine = backend->createEngine(token.appId);
     m_engine = engine;

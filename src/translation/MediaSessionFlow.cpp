@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <stdexcept>
 #include <utility>
 #include <vector>
 
@@ -34,7 +35,7 @@ MediaSessionFlow::MediaSessionFlow(Dependencies dependencies)
 {
     Dependencies& made = m_context->dependencies;
     if (!made.clock) {
-        made.clock = Clock::system();
+        throw std::invalid_argument("MediaSessionFlow needs a clock");
     }
     if (!made.readMediaInfo) {
         made.readMediaInfo = [](QString file) { return AudioExtractor::getMediaInfo(std::move(file)); };

@@ -36,7 +36,8 @@ public:
 
     struct Dependencies
     {
-        // The wait for the service after the end of the playback runs on it.
+        // The wait for the service after the end of the playback runs on it. Required: the
+        // constructor throws std::invalid_argument without one.
         std::shared_ptr<Clock> clock;
         // The open panel; none: no file can be chosen.
         std::shared_ptr<FilePanels> panels;

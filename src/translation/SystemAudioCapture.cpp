@@ -1,5 +1,6 @@
 #include "translation/SystemAudioCapture.h"
 
+#include "audio/FFmpegLibrary.h"
 #include "core/Background.h"
 #include "core/CancellationError.h"
 #include "core/TranslationServiceError.h"
@@ -13,12 +14,13 @@
 #include <limits>
 #include <mutex>
 
-extern "C" {
-#include <libavutil/channel_layout.h>
-#include <libswresample/swresample.h>
-}
-
 namespace {
+
+// FFmpeg, opened by the first call.
+const FFmpegLibrary::Functions& ffmpeg()
+{
+    return FFmpegLibrary::functions();
+}
 
 Q_LOGGING_CATEGORY(lcSystemAudio, "app.quibrel.translation.system-audio")
 
@@ -29,22 +31,22 @@ constexpr SystemAudioSource::Format requestedFormat{48000, 1, SystemAudioSource:
 
 struct SwrFree
 {
-    void operator()(SwrContext* context) const { swr_free(&context); }
+    void operator()(SwrContext* context) const { ffmpeg().swr_free(&context); }
 };
 using Converter = std::unique_ptr<SwrContext, SwrFree>;
 
 Converter makeConverter(const SystemAudioSource::Format& input)
 {
     AVChannelLayout inputLayout;
-    av_channel_layout_default(&inputLayout, input.channelCount);
+    ffmpeg().av_channel_layout_default(&inputLayout, input.channelCount);
     AVChannelLayout outputLayout = AV_CHANNEL_LAYOUT_MONO;
     const AVSampleFormat inputSamples =
         input.sampleType == SystemAudioSource::SampleType::float32 ? AV_SAMPLE_FMT_FLT : AV_SAMPLE_FMT_S16;
     SwrContext* context = nullptr;
-    const bool made = swr_alloc_set_opts2(&context, &outputLayout, AV_SAMPLE_FMT_S16, outputRate, &inputLayout,
-                                          inputSamples, input.sampleRate, 0, nullptr) >= 0 &&
-                      swr_init(context) >= 0;
-    av_channel_layout_uninit(&inputLayout);
+    const bool made = ffmpeg().swr_alloc_set_opts2(&context, &outputLayout, AV_SAMPLE_FMT_S16, outputRate, &inputLayout,
+                                                   inputSamples, input.sampleRate, 0, nullptr) >= 0 &&
+                      ffmpeg().swr_init(context) >= 0;
+    ffmpeg().av_channel_layout_uninit(&inputLayout);
     Converter converter(context);
     if (!made) {
         converter.reset();
@@ -102,8 +104,8 @@ void SystemAudioCapture::State::convert(const SystemAudioSource::Buffer& buffer)
     QByteArray output(static_cast<qsizetype>(*capacity) * 2, Qt::Uninitialized);
     auto* outputPlane = reinterpret_cast<std::uint8_t*>(output.data());
     const auto* inputPlane = static_cast<const std::uint8_t*>(buffer.data);
-    const int converted =
-        swr_convert(converter.get(), &outputPlane, *capacity, &inputPlane, static_cast<int>(buffer.frameCount));
+    const int converted = ffmpeg().swr_convert(converter.get(), &outputPlane, *capacity, &inputPlane,
+                                               static_cast<int>(buffer.frameCount));
     if (converted <= 0) {
         return;
     }
@@ -189,6 +191,13 @@ QCoro::Task<void> SystemAudioCapture::start()
         std::lock_guard lock(context->sourceMutex);
         if (context->stopped) {
             return std::nullopt;
+        }
+        // The converter needs FFmpeg: opened here, off the UI thread, before the capture thread runs.
+        try {
+            ffmpeg();
+        } catch (const FFmpegLibrary::Unavailable& error) {
+            return SystemAudioSource::PrepareResult{.status = SystemAudioSource::PrepareStatus::failed,
+                                                    .detail = QString::fromStdString(error.what())};
         }
         return context->source->prepare(requestedFormat);
     };

@@ -8,21 +8,15 @@
 #include "store/PerceivedText.h"
 
 #include <QSet>
-#include <QStandardPaths>
 
 #include <algorithm>
 
-std::optional<QUrl> TranslationHistory::location(const std::optional<QUuid>& userID)
+std::optional<QUrl> TranslationHistory::location(const std::optional<QUuid>& userID, const QString& dataFolder)
 {
-    if (!userID) {
+    if (!userID || dataFolder.isEmpty()) {
         return std::nullopt;
     }
-    // The user's own data folder (XDG data home), never one of the shared system folders.
-    const QString folder = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
-    if (folder.isEmpty()) {
-        return std::nullopt;
-    }
-    return QUrl::fromLocalFile(folder + QStringLiteral("/Quibrel/Translations/") + UuidText::format(*userID) +
+    return QUrl::fromLocalFile(dataFolder + QStringLiteral("/Quibrel/Translations/") + UuidText::format(*userID) +
                                QStringLiteral("/history.json"));
 }
 

@@ -13,7 +13,8 @@
 
 // The saved translations of one account: the file they live in, its form, and the changes the user
 // makes to the list (renaming, deleting). The file is one JSON array of records, newest first, in the
-// data folder under "Quibrel/Translations/" + the account's upper-case UUID + "/history.json".
+// user's data folder (the composition root names it) under "Quibrel/Translations/" + the account's
+// upper-case UUID + "/history.json".
 class TranslationHistory
 {
 public:
@@ -21,8 +22,8 @@ public:
 
     static constexpr int maximumTitleLength = 120;
 
-    // The account's history file; none without an account or when the system names no data folder.
-    static std::optional<QUrl> location(const std::optional<QUuid>& userID);
+    // The account's history file under `dataFolder`; none without an account or a data folder.
+    static std::optional<QUrl> location(const std::optional<QUuid>& userID, const QString& dataFolder);
 
     // The records of a history file, in file order. Throws InputDecodingError when the text is no JSON
     // array of records, including one record with an unknown mode or a missing key: one bad record

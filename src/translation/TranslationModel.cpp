@@ -19,6 +19,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <stdexcept>
 #include <utility>
 
 namespace {
@@ -72,7 +73,7 @@ TranslationModel::TranslationModel(Services services, QObject* parent)
     : QObject(parent), m_services(std::move(services))
 {
     if (!m_services.clock) {
-        m_services.clock = Clock::system();
+        throw std::invalid_argument("TranslationModel needs a clock");
     }
     wirePlayer();
 }

@@ -100,7 +100,8 @@ public:
 
     struct Services
     {
-        // Session time and the delayed commit run on it.
+        // Session time and the delayed commit run on it. Required: the constructor throws
+        // std::invalid_argument without one, so a forgotten injection never runs on real time.
         std::shared_ptr<Clock> clock;
         // Where failed sessions are reported; none reports nothing.
         std::shared_ptr<MacClientTelemetry> telemetry;
@@ -110,6 +111,9 @@ public:
         std::shared_ptr<TranslationPreferenceStore> preferences;
         // None: no saved translations.
         std::shared_ptr<TranslationHistoryAccess> history;
+        // The user's data folder, which the accounts' history files are kept under (see
+        // TranslationHistory::location); empty: there is none, and nothing is read or saved.
+        QString historyFolder;
         // How microphone, conversation and application-audio sessions, and media sessions, connect.
         // A session of a mode without its flow fails as a connection failure.
         std::shared_ptr<TranslationSessionFlow> liveFlow;

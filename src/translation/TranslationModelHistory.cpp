@@ -48,7 +48,7 @@ void TranslationModel::commitRecord()
 
 std::optional<QUrl> TranslationModel::historyURL() const
 {
-    return TranslationHistory::location(m_userID);
+    return TranslationHistory::location(m_userID, m_services.historyFolder);
 }
 
 QCoro::Task<void> TranslationModel::loadHistory(QPointer<TranslationModel> self,

@@ -1,10 +1,16 @@
 #include "support/AppModelFixture.h"
 
+#include "core/InputCredentials.h"
 #include "core/InputFailure.h"
 #include "core/UserDefaults.h"
+#include "core/UuidText.h"
+#include "support/AwaitTask.h"
 #include "support/LogCapture.h"
 
 #include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSettings>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -236,6 +242,119 @@ TEST_F(AppModelAccount, AFailedCapabilitiesRequestKeepsTheEarlierCache)
     openStore();
     awaitTask(model->refreshCapabilities());
     EXPECT_EQ(model->cache().lastSynced, std::nullopt);
+}
+
+// A password reset confirmed through the model: the service's verdict decides the answer and the
+// message, and the model is busy exactly while the request runs.
+struct ResetCase
+{
+    const char* name;
+    Reply reply;
+    bool confirmed;
+    std::optional<QString> message;
+};
+
+class AppModelPasswordReset : public AppModelAccount, public ::testing::WithParamInterface<ResetCase>
+{
+};
+
+TEST_P(AppModelPasswordReset, TheServiceDecidesAndTheModelIsBusyMeanwhile)
+{
+    start();
+    const QString path = QStringLiteral("/v1/identity/password/reset/confirm");
+    service.on("POST", path, GetParam().reply);
+    QSignalSpy busy(model.get(), &AppModel::accountBusyChanged);
+    const LogCapture logs;
+
+    auto confirming = model->confirmPasswordReset(email, QStringLiteral("123456"), QStringLiteral(" new secret "));
+    EXPECT_TRUE(model->accountBusy());
+    EXPECT_EQ(awaitTask(std::move(confirming)), GetParam().confirmed);
+
+    EXPECT_EQ(busy.count(), 2) << "busy while it ran, then no longer";
+    EXPECT_FALSE(model->accountBusy());
+    EXPECT_EQ(model->message(), GetParam().message);
+    const auto sent = requestsTo("POST", path);
+    ASSERT_EQ(sent.size(), 1);
+    const QJsonObject body = QJsonDocument::fromJson(sent.first().body).object();
+    EXPECT_EQ(body.value(QStringLiteral("email")).toString(), email);
+    EXPECT_EQ(body.value(QStringLiteral("code")).toString(), QStringLiteral("123456"));
+    EXPECT_EQ(body.value(QStringLiteral("new_password")).toString(), QStringLiteral(" new secret "))
+        << "a password is sent exactly as typed";
+    for (const LogCapture::Entry& entry : logs.entries()) {
+        EXPECT_FALSE(entry.message.contains(QStringLiteral("new secret"))) << entry.message.toStdString();
+        EXPECT_FALSE(entry.message.contains(email, Qt::CaseInsensitive)) << entry.message.toStdString();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Replies, AppModelPasswordReset,
+    ::testing::Values(ResetCase{"confirmed", Reply::json(R"({"data":{}})"), true, std::nullopt},
+                      ResetCase{"tooManyAttempts", Reply::json(R"({"code":"RATE_LIMITED"})", 429), false,
+                                QStringLiteral("Too many attempts. Please try again shortly.")},
+                      ResetCase{"refused", Reply::json(R"({"code":"INVALID_CODE"})", 400), false,
+                                QStringLiteral("Unable to sign in. Check your details and connection.")}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// The two code requests go to the identity service with the address alone, leave the busy flag to
+// their caller, and end a failure as the message.
+struct CodeRequestCase
+{
+    const char* name;
+    bool reset;
+    Reply reply;
+    bool sent;
+    std::optional<QString> message;
+};
+
+class AppModelCodeRequests : public AppModelAccount, public ::testing::WithParamInterface<CodeRequestCase>
+{
+};
+
+TEST_P(AppModelCodeRequests, TheAddressGoesToTheServiceAndAFailureBecomesTheMessage)
+{
+    start();
+    const QString path = GetParam().reset ? QStringLiteral("/v1/identity/password/reset/request")
+                                          : QStringLiteral("/v1/identity/email/send-code");
+    service.on("POST", path, GetParam().reply);
+    QSignalSpy busy(model.get(), &AppModel::accountBusyChanged);
+
+    auto requesting = GetParam().reset ? model->requestPasswordReset(email) : model->sendCode(email);
+    EXPECT_EQ(awaitTask(std::move(requesting)), GetParam().sent);
+
+    EXPECT_EQ(busy.count(), 0);
+    EXPECT_EQ(model->message(), GetParam().message);
+    const auto sent = requestsTo("POST", path);
+    ASSERT_EQ(sent.size(), 1);
+    EXPECT_EQ(QJsonDocument::fromJson(sent.first().body).object().value(QStringLiteral("email")).toString(), email);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Replies, AppModelCodeRequests,
+    ::testing::Values(CodeRequestCase{"codeSent", false, Reply::json(R"({"data":{}})"), true, std::nullopt},
+                      CodeRequestCase{"codeTooManyAttempts", false, Reply::json(R"({"code":"RATE_LIMITED"})", 429),
+                                      false, QStringLiteral("Too many attempts. Please try again shortly.")},
+                      CodeRequestCase{"resetRequested", true, Reply::json(R"({"data":{}})"), true, std::nullopt},
+                      CodeRequestCase{"resetRefused", true, Reply::json(R"({"code":"UNKNOWN"})", 400), false,
+                                      QStringLiteral("Unable to sign in. Check your details and connection.")}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(AppModelAccount, APasswordResetDuringASignInIsRefusedWithoutARequest)
+{
+    serveSync();
+    start();
+    serveSignIn();
+    Reply slow = Reply::json(itemsPage());
+    slow.delay = std::chrono::milliseconds(200);
+    service.on("GET", QStringLiteral("/v1/input-snippets"), slow);
+
+    auto signingIn = model->signInWithEmail(email, QStringLiteral("secret"));
+    ASSERT_TRUE(model->accountBusy());
+    EXPECT_FALSE(awaitTask(model->confirmPasswordReset(email, QStringLiteral("1"), QStringLiteral("new"))));
+    EXPECT_TRUE(model->accountBusy()) << "the sign-in still holds the model";
+    awaitTask(std::move(signingIn));
+
+    EXPECT_EQ(requestCount("POST", QStringLiteral("/v1/identity/password/reset/confirm")), 0);
+    EXPECT_EQ(model->userID(), user);
 }
 
 } // namespace

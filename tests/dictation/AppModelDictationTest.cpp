@@ -1,10 +1,23 @@
 #include "support/AppModelFixture.h"
 
+#include "core/InputCredentials.h"
 #include "core/WrenikRefreshError.h"
+#include "dictation/GlobalShortcut.h"
+#include "dictation/MacAudioRecorder.h"
+#include "support/AwaitTask.h"
+#include "support/FakeClipboard.h"
+#include "support/FakeFocusedElementReader.h"
+#include "support/FakeKeyEventSource.h"
+#include "support/FakeMicrophone.h"
+#include "support/FakeMicrophonePermission.h"
 
+#include <QCoreApplication>
 #include <QRegularExpression>
+#include <QSettings>
 
+#include <cstdlib>
 #include <optional>
+#include <string>
 
 // A signed-in user who has completed the voice-input guide and seen the product tour, with a
 // focused text field: a start goes straight to recording.
@@ -344,6 +357,31 @@ TEST_F(AppModelDictation, AFinishedJobCountsOnceAndIsStoredUnderTheUsersKey)
     const QString key = QStringLiteral("input.metrics.") + user.toString(QUuid::WithoutBraces).toUpper();
     EXPECT_EQ(InputProductivity::decode(settings->value(key).toByteArray()), expected);
 }
+
+// The recording's length is measured on the continuous clock: the user setting the system time
+// back or forward while speaking changes neither the words per minute nor the time saved.
+class AppModelDictationWallClock : public AppModelDictation, public ::testing::WithParamInterface<int>
+{
+};
+
+TEST_P(AppModelDictationWallClock, TheRecordingsLengthIgnoresAWallClockStep)
+{
+    startSignedIn();
+    startListening();
+    clock->advance(std::chrono::seconds(4));
+    clock->shiftWallClock(std::chrono::seconds(GetParam()));
+    clock->advance(std::chrono::seconds(6));
+    const QString forty = QStringList(40, QStringLiteral("word")).join(u' ');
+    model->recordProductivity(QUuid::createUuid(), forty, true);
+
+    EXPECT_EQ(model->productivity(), (InputProductivity{40, 1, 50.0}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Steps, AppModelDictationWallClock, ::testing::Values(-3600, -8, 8, 3600),
+                         [](const ::testing::TestParamInfo<int>& info) {
+                             return (info.param < 0 ? std::string("Back") : std::string("Forward")) +
+                                    std::to_string(std::abs(info.param)) + "s";
+                         });
 
 struct Selection
 {

@@ -1,11 +1,26 @@
 #include "support/AppModelFixture.h"
 
+#include "core/InputCredentials.h"
 #include "core/InputFailure.h"
+#include "core/InputJob.h"
+#include "core/PreferencesResource.h"
+#include "core/UuidText.h"
 #include "dictation/DictationJob.h"
+#include "dictation/GlobalShortcut.h"
+#include "dictation/MacAudioRecorder.h"
+#include "service/MacIdentity.h"
+#include "support/FakeClipboard.h"
+#include "support/FakeFocusedElementReader.h"
+#include "support/FakeSyntheticPaste.h"
 #include "support/LogCapture.h"
 
+#include <QCoreApplication>
+#include <QDir>
 #include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QRegularExpression>
+#include <QSettings>
 
 using Reply = FakeService::Reply;
 
@@ -311,7 +326,7 @@ TEST_F(AppModelPipeline, RetryAfterTheKeptFileWasRemovedOnlyClearsRetainedInput)
     ASSERT_TRUE(dictationEnded());
     ASSERT_TRUE(model->inputIssue().has_value() && model->inputIssue()->retainedInput);
     ASSERT_EQ(captureFiles().size(), 1);
-    QDir(MacAudioRecorder::capturesDirectory()).removeRecursively();
+    QDir(MacAudioRecorder::capturesDirectory(std::nullopt)).removeRecursively();
 
     model->retryKeptInput();
     QCoreApplication::processEvents();
@@ -400,6 +415,64 @@ TEST_F(AppModelPipeline, AKeptRecordingIsRemovedWhenTheModelGoes)
     model.reset();
     EXPECT_TRUE(captureFiles().isEmpty()) << captureFiles().join(u',').toStdString();
 }
+
+struct Unfinished
+{
+    const char* name;
+    // Leaves the model with something it started still waiting on the clock.
+    std::function<void(AppModelPipeline&)> reach;
+};
+
+class AppModelTeardown : public AppModelPipeline, public ::testing::WithParamInterface<Unfinished>
+{
+};
+
+// What the model still waits on when it goes (a result's or a kept input's expiry, a delivery
+// watching the field) ends with it: nothing of it stays asleep on the clock, holding the clock.
+TEST_P(AppModelTeardown, NothingTheModelStartedWaitsOnAfterIt)
+{
+    GetParam().reach(*this);
+    if (HasFatalFailure()) {
+        return;
+    }
+    ASSERT_GT(clock->pendingSleepers(), 0);
+    model.reset();
+    EXPECT_TRUE(serveUntil([this] { return clock->pendingSleepers() == 0; }, std::chrono::seconds(2)))
+        << clock->pendingSleepers() << " still asleep";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Waits, AppModelTeardown,
+    ::testing::Values(
+        Unfinished{"resultExpiry",
+                   [](AppModelPipeline& t) {
+                       const InputJob done =
+                           AppModelFixture::serviceJob(QStringLiteral("succeeded"), QStringLiteral("Until later."));
+                       t.service.on("POST", uploadPath, AppModelFixture::jobReply(done));
+                       t.service.on("PUT", AppModelFixture::receiptPath(done), Reply::json("{\"data\":{}}"));
+                       t.dictate();
+                       ASSERT_TRUE(t.dictationEnded());
+                       ASSERT_EQ(t.model->phase(), DictationPhase::delivered);
+                   }},
+        Unfinished{"keptInputExpiry",
+                   [](AppModelPipeline& t) {
+                       t.service.on("POST", uploadPath, Reply::withEnding(Reply::Ending::CloseWithoutReply));
+                       t.dictate();
+                       ASSERT_TRUE(t.dictationEnded());
+                       ASSERT_TRUE(t.model->inputIssue().has_value() && t.model->inputIssue()->retainedInput);
+                   }},
+        // The paste went out but the field has not changed yet: the delivery sleeps between checks.
+        Unfinished{"pasteConfirmation",
+                   [](AppModelPipeline& t) {
+                       const InputJob done =
+                           AppModelFixture::serviceJob(QStringLiteral("succeeded"), QStringLiteral("Not yet."));
+                       t.service.on("POST", uploadPath, AppModelFixture::jobReply(done));
+                       t.paste->onPaste = nullptr;
+                       t.dictate();
+                       ASSERT_TRUE(AppModelFixture::serveUntil([&t] { return t.paste->pastes == 1; }));
+                       ASSERT_EQ(t.model->phase(), DictationPhase::processing);
+                   }}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // A reset that comes while the text is being pasted wins: no phase change afterwards, no receipt.
 TEST_F(AppModelPipeline, AResetDuringTheDeliveryLeavesIdleAndSendsNoReceipt)

@@ -1,4 +1,14 @@
+#include "core/InputCredentials.h"
+#include "dictation/MacAudioRecorder.h"
 #include "support/AppModelFixture.h"
+#include "support/AwaitTask.h"
+#include "support/FakeFocusedElementReader.h"
+#include "support/FakeMicrophonePermission.h"
+#include "support/FakeUpdateFramework.h"
+#include "translation/TranslationModel.h"
+#include "updates/AppUpdates.h"
+
+#include <QSettings>
 
 #include <vector>
 

@@ -1,11 +1,23 @@
 #include "support/AppModelFixture.h"
 
+#include "core/InputCoding.h"
+#include "core/InputCredentials.h"
+#include "core/InputEncoder.h"
 #include "core/InputFailure.h"
+#include "core/PreferencesResource.h"
+#include "core/UuidText.h"
 #include "dictation/InputTextLimit.h"
 #include "store/InputCache.h"
 #include "store/InputSharedStorage.h"
 #include "store/LockFile.h"
+#include "support/AwaitTask.h"
+#include "support/FakeDesktopSettings.h"
+#include "support/FakeLoginItemService.h"
+#include "support/FakeMicrophonePermission.h"
 
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSettings>
 #include <QTest>
 
 namespace {
@@ -482,6 +494,47 @@ TEST_F(AppModelSettings, TheContactPageOpensInTheBrowser)
     model->openContactPage();
     EXPECT_EQ(openedURLs, QList<QUrl>{QUrl(QStringLiteral("https://quibrel.example/contact-us"))});
 }
+
+// A page of the web site opens under the site's base, and only over https.
+struct WebsiteCase
+{
+    const char* name;
+    const char* base;
+    const char* path;
+    // Nothing: no page opens.
+    const char* opened;
+};
+
+class AppModelWebsite : public AppModelFixture, public ::testing::WithParamInterface<WebsiteCase>
+{
+};
+
+TEST_P(AppModelWebsite, APageOpensUnderTheSiteOnlyOverHttps)
+{
+    website = QUrl(QString::fromUtf8(GetParam().base));
+    start();
+    const bool opened = model->openWebsitePage(QString::fromUtf8(GetParam().path));
+    if (GetParam().opened) {
+        EXPECT_TRUE(opened);
+        EXPECT_EQ(openedURLs, QList<QUrl>{QUrl(QString::fromUtf8(GetParam().opened))});
+    } else {
+        EXPECT_FALSE(opened);
+        EXPECT_TRUE(openedURLs.isEmpty()) << openedURLs.first().toString().toStdString();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Bases, AppModelWebsite,
+                         ::testing::Values(WebsiteCase{"siteRoot", "https://quibrel.example/", "/privacy-policy",
+                                                       "https://quibrel.example/privacy-policy"},
+                                           WebsiteCase{"noSlash", "https://quibrel.example", "/terms-of-use",
+                                                       "https://quibrel.example/terms-of-use"},
+                                           WebsiteCase{"underAFolder", "https://quibrel.example/en//", "/terms-of-use",
+                                                       "https://quibrel.example/en/terms-of-use"},
+                                           WebsiteCase{"plainHttp", "http://quibrel.example/", "/privacy-policy",
+                                                       nullptr},
+                                           WebsiteCase{"otherScheme", "file:///srv/site/", "/privacy-policy", nullptr},
+                                           WebsiteCase{"noBase", "", "/privacy-policy", nullptr}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
 

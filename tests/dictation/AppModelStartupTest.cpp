@@ -1,11 +1,21 @@
 #include "support/AppModelFixture.h"
 
+#include "core/InputCoding.h"
+#include "core/InputCredentials.h"
 #include "core/InputEncoder.h"
 #include "core/InputFailure.h"
 #include "core/PreferencesResource.h"
+#include "core/UuidText.h"
+#include "dictation/GlobalShortcut.h"
+#include "support/FakeKeyEventSource.h"
+#include "support/FakeKeychain.h"
+#include "support/FakeLoginItemService.h"
 
+#include <QDir>
 #include <QFile>
 #include <QJsonDocument>
+#include <QJsonObject>
+#include <QSettings>
 
 namespace {
 

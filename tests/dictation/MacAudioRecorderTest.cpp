@@ -12,6 +12,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -36,7 +37,7 @@ mode_t modeOf(const QString& path)
 
 QStringList captureFiles()
 {
-    return QDir(MacAudioRecorder::capturesDirectory()).entryList(QDir::Files | QDir::Hidden, QDir::Name);
+    return QDir(MacAudioRecorder::capturesDirectory(std::nullopt)).entryList(QDir::Files | QDir::Hidden, QDir::Name);
 }
 
 std::string codeOf(const std::exception_ptr& error)
@@ -55,10 +56,10 @@ class MacAudioRecorderTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        QDir(MacAudioRecorder::capturesDirectory()).removeRecursively();
+        QDir(MacAudioRecorder::capturesDirectory(std::nullopt)).removeRecursively();
         auto fake = std::make_unique<FakeMicrophone>();
         microphone = fake.get();
-        recorder = std::make_unique<MacAudioRecorder>(clock, std::move(fake));
+        recorder = std::make_unique<MacAudioRecorder>(clock, std::move(fake), std::nullopt);
         recorder->onLimit = [this] { ++limits; };
         recorder->onFailure = [this](std::exception_ptr error) { failures.push_back(std::move(error)); };
     }
@@ -107,7 +108,7 @@ TEST_P(MacAudioRecorderFormats, WritesWhatWasRecordedAsAacInAPrivateM4a)
     ASSERT_TRUE(file);
     EXPECT_FALSE(recorder->isRecording());
     EXPECT_FALSE(microphone->running);
-    const QString captures = MacAudioRecorder::capturesDirectory();
+    const QString captures = MacAudioRecorder::capturesDirectory(std::nullopt);
     EXPECT_EQ(QFileInfo(*file).absolutePath(), captures);
     EXPECT_TRUE(QRegularExpression(QStringLiteral("^capture-[0-9A-F]{8}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{4}-"
                                                   "[0-9A-F]{12}\\.m4a$"))
@@ -144,7 +145,7 @@ INSTANTIATE_TEST_SUITE_P(Devices, MacAudioRecorderFormats,
 
 TEST_F(MacAudioRecorderTest, StartDeletesEarlierCapturesAndNothingElse)
 {
-    const QString captures = MacAudioRecorder::capturesDirectory();
+    const QString captures = MacAudioRecorder::capturesDirectory(std::nullopt);
     const QStringList kept = {QStringLiteral("capture-old.M4A"), QStringLiteral("capture-old.m4a.part"),
                               QStringLiteral("notes.txt"), QStringLiteral("other.m4a"),
                               QStringLiteral("recapture-old.m4a")};
@@ -174,13 +175,33 @@ TEST_F(MacAudioRecorderTest, StartDeletesEarlierCapturesAndNothingElse)
 
 TEST_F(MacAudioRecorderTest, PurgeAtStartUpDeletesLeftoverCaptures)
 {
-    const QString captures = MacAudioRecorder::capturesDirectory();
+    const QString captures = MacAudioRecorder::capturesDirectory(std::nullopt);
     for (const QString& name : {QStringLiteral("capture-A.m4a"), QStringLiteral("keep.txt")}) {
         QFile file(captures + u'/' + name);
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     }
-    MacAudioRecorder::purgeCaptures();
+    MacAudioRecorder::purgeCaptures(std::nullopt);
     EXPECT_EQ(captureFiles(), QStringList{QStringLiteral("keep.txt")});
+}
+
+// A recorder handed the application's store root records into its "Captures" folder and nowhere
+// else: the store's default root gets nothing, and the purge of that root finds the leftover.
+TEST_F(MacAudioRecorderTest, ARecorderHandedAStoreRootRecordsThereAndNowhereElse)
+{
+    QTemporaryDir root;
+    ASSERT_TRUE(root.isValid());
+    recorder = std::make_unique<MacAudioRecorder>(clock, std::make_unique<FakeMicrophone>(), root.path());
+    awaitTask(recorder->start());
+    const std::optional<QString> file = stopRecording();
+    ASSERT_TRUE(file);
+
+    EXPECT_EQ(QFileInfo(*file).absolutePath(), root.filePath(QStringLiteral("Captures")));
+    EXPECT_EQ(MacAudioRecorder::capturesDirectory(root.path()), root.filePath(QStringLiteral("Captures")));
+    EXPECT_EQ(modeOf(root.filePath(QStringLiteral("Captures"))), 0700u);
+    EXPECT_TRUE(captureFiles().isEmpty()) << "a recording went to the default store root";
+
+    MacAudioRecorder::purgeCaptures(root.path());
+    EXPECT_FALSE(QFile::exists(*file));
 }
 
 TEST_F(MacAudioRecorderTest, StartingWhileRecordingChangesNothing)

@@ -12,10 +12,14 @@
 #include <QFile>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QTest>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
+#include <future>
 
 namespace {
 
@@ -48,6 +52,16 @@ protected:
     {
         QCoreApplication::sendPostedEvents();
         QCoreApplication::processEvents();
+    }
+
+    // The backend, unheld, stays for the grace period and goes at its end.
+    void expectReleasedAfterTheGracePeriod()
+    {
+        clock->advance(OnDemandRoomBackend::gracePeriod - 1s);
+        EXPECT_TRUE(rooms.isLoaded());
+        clock->advance(1s);
+        EXPECT_FALSE(rooms.isLoaded());
+        EXPECT_EQ(alive, 0);
     }
 
     OnDemandRoomBackend::Factory factory()
@@ -98,11 +112,7 @@ TEST_F(OnDemandRoomBackendTest, ReleasesTheBackendAGracePeriodAfterTheLastEngine
 
     client.reset();
     settle();
-    clock->advance(OnDemandRoomBackend::gracePeriod - 1s);
-    EXPECT_TRUE(rooms.isLoaded());
-    clock->advance(1s);
-    EXPECT_FALSE(rooms.isLoaded());
-    EXPECT_EQ(alive, 0);
+    expectReleasedAfterTheGracePeriod();
 }
 
 TEST_F(OnDemandRoomBackendTest, ASessionDuringTheGracePeriodKeepsTheBackendAndRestartsTheWait)
@@ -157,6 +167,94 @@ TEST_F(OnDemandRoomBackendTest, AFailedMakeFailsTheRoomAndTheNextRoomTriesAgain)
     EXPECT_NE(rooms.createEngine(appId), nullptr);
     EXPECT_EQ(made, 2);
     EXPECT_TRUE(rooms.isLoaded());
+}
+
+// The load of the backend's parts, held until the test lets it end.
+struct HeldLoad
+{
+    std::promise<void> release;
+    std::shared_future<void> released = release.get_future().share();
+    std::atomic<bool> started{false};
+    std::atomic<QThread*> thread{nullptr};
+
+    OnDemandRoomBackend::Preload preload()
+    {
+        return [this] {
+            thread = QThread::currentThread();
+            started = true;
+            released.wait();
+        };
+    }
+};
+
+// Runs prepare() and tells when it has ended.
+QCoro::Task<void> prepareThenMark(OnDemandRoomBackend& rooms, bool& done)
+{
+    auto preparing = rooms.prepare();
+    co_await std::move(preparing);
+    done = true;
+}
+
+TEST_F(OnDemandRoomBackendTest, PrepareLoadsOffTheUiThreadWhileTheEventLoopTurnsThenMakesTheBackendOnIt)
+{
+    HeldLoad load;
+    OnDemandRoomBackend prepared(clock, factory(), OnDemandRoomBackend::gracePeriod, load.preload());
+    bool done = false;
+    auto preparing = prepareThenMark(prepared, done);
+
+    ASSERT_TRUE(QTest::qWaitFor([&] { return load.started.load(); }, 10000));
+    EXPECT_NE(load.thread.load(), QThread::currentThread());
+    // The UI thread's events are served while the load runs.
+    bool served = false;
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(), [&served] { served = true; }, Qt::QueuedConnection);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return served; }, 10000));
+    EXPECT_FALSE(done);
+    EXPECT_EQ(made, 0) << "the backend is made on the UI thread, after the load";
+
+    load.release.set_value();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return done; }, 10000));
+    EXPECT_EQ(made, 1);
+    EXPECT_TRUE(prepared.isLoaded());
+    EXPECT_NE(prepared.createEngine(appId), nullptr);
+    EXPECT_EQ(made, 1) << "the room uses the prepared backend";
+}
+
+TEST_F(OnDemandRoomBackendTest, APreparedBackendNoRoomAsksForGoesAfterTheGracePeriod)
+{
+    bool done = false;
+    auto preparing = prepareThenMark(rooms, done);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return done; }, 10000));
+    ASSERT_TRUE(rooms.isLoaded());
+
+    expectReleasedAfterTheGracePeriod();
+}
+
+TEST_F(OnDemandRoomBackendTest, ARoomAskingDuringThatWaitKeepsThePreparedBackend)
+{
+    bool done = false;
+    auto preparing = prepareThenMark(rooms, done);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return done; }, 10000));
+    clock->advance(1min);
+
+    const auto engine = rooms.createEngine(appId);
+    clock->advance(10min);
+    EXPECT_TRUE(rooms.isLoaded());
+    EXPECT_EQ(made, 1);
+}
+
+TEST_F(OnDemandRoomBackendTest, AFailedPrepareThrowsNothingAndTheRoomMeetsTheFailure)
+{
+    failures = 1;
+    bool done = false;
+    auto preparing = prepareThenMark(rooms, done);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return done; }, 10000));
+    EXPECT_FALSE(rooms.isLoaded());
+
+    failures = 1;
+    EXPECT_THROW(rooms.createEngine(appId), TranslationServiceError);
+    EXPECT_EQ(made, 2);
+    EXPECT_NE(rooms.createEngine(appId), nullptr);
 }
 
 // What stands where the plugin should be.

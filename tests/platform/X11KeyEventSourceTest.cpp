@@ -236,6 +236,24 @@ TEST_F(X11KeyEventSourceTest, StopLetsEveryChordPassAndStartKeepsThemAgain)
     EXPECT_EQ(window.keys(), QList<int>({Qt::Key_A}));
 }
 
+// A test that turns Caps Lock on leaves it as it found it: otherwise every later test on the display
+// types capitals.
+TEST(XTestKeyboardX11, PutsTheLockStateBackAsItFoundIt)
+{
+    XTestKeyboard observer;
+    if (!observer.isOpen()) {
+        GTEST_SKIP() << "no X11 display with XTest: run inside scripts/test-session";
+    }
+    const unsigned int before = observer.lockedModifiers();
+    {
+        XTestKeyboard keyboard;
+        keyboard.pressKeysym(XK_Caps_Lock);
+        keyboard.releaseKeysym(XK_Caps_Lock);
+        ASSERT_NE(observer.lockedModifiers(), before) << "Caps Lock toggled";
+    }
+    EXPECT_EQ(observer.lockedModifiers(), before);
+}
+
 // Without a display the source is unavailable, says so once, and does not crash.
 class X11KeyEventSourceWithoutDisplayTest : public ::testing::TestWithParam<const char*>
 {

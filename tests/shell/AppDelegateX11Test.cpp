@@ -1,5 +1,6 @@
 #include "support/AppModelFixture.h"
 
+#include "dictation/PasteboardLease.h"
 #include "platform/SessionEvents.h"
 #include "platform/linux/X11WindowTraits.h"
 #include "shell/AppDelegate.h"
@@ -7,19 +8,38 @@
 #include "shell/MainWindow.h"
 #include "shell/SettingsWindow.h"
 #include "shell/SubtitlePanel.h"
+#include "support/AwaitTask.h"
+#include "support/FakeClipboard.h"
+#include "support/FakeFocusedElementReader.h"
+#include "support/FakeKeyEventSource.h"
+#include "support/FakeMicrophonePermission.h"
+#include "support/FakeUpdateFramework.h"
 #include "support/FocusedTestWindow.h"
+#include "support/ScriptedTranslationFlow.h"
+#include "support/TextFieldFixture.h"
 #include "support/WidgetScreenshot.h"
+#include "support/XTestKeyboard.h"
+#include "support/XTestPointer.h"
+#include "translation/TranslationModel.h"
 #include "translation/TranslationSessionHost.h"
+#include "ui/dictation/FirstClickHostingView.h"
+#include "ui/dictation/FloatingBar.h"
+#include "ui/dictation/InputIssueBanner.h"
+#include "ui/dictation/InputIssueView.h"
 #include "ui/kit/KitEnvironment.h"
+#include "updates/AppUpdates.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QCoreApplication>
 #include <QCursor>
+#include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QScreen>
+#include <QSettings>
 #include <QSystemTrayIcon>
 #include <QTest>
 
@@ -47,7 +67,12 @@ public:
 
     void launch()
     {
-        window = std::make_unique<MainWindow>(*model);
+        // The X server keeps the pointer where the previous test left it, which may be over the bar's
+        // place: start every test with the pointer out of the bar's way.
+        if (XTestPointer pointer; pointer.isOpen()) {
+            pointer.moveTo({5, 5});
+        }
+        window = std::make_unique<MainWindow>(*model, clock);
         window->placeCentred();
         delegate = std::make_unique<AppDelegate>(*model, AppDelegate::Dependencies{
                                                              .clock = clock,
@@ -480,7 +505,7 @@ TEST_F(AppDelegateX11, SettingsShowTheAccountOrThePreferencesByTheUser)
 // A build with no service address says so on the account page instead of failing request by request.
 TEST_F(AppDelegateX11, AnUnconfiguredServiceIsNamedOnTheAccountPage)
 {
-    MainWindow unconfigured(*model, false);
+    MainWindow unconfigured(*model, clock, false);
     model->setPage(AppModel::Page::account);
     const auto* detail = unconfigured.findChild<QLabel*>(QStringLiteral("pageDetail"));
     ASSERT_NE(detail, nullptr);
@@ -516,4 +541,101 @@ TEST_F(SubtitlePanelX11, TakesTheKeyboardOnlyWhenOneOfItsControlsIsClicked)
 
     ASSERT_TRUE(focused.showFocused());
     ASSERT_TRUE(QTest::qWaitFor([&] { return !panel->acceptsKeyboard(); }));
+}
+
+// The bar in its panel: another application keeps the active window and the keyboard focus while the
+// pointer opens the bar and the first click on "Start dictation" starts; the desktop shows through
+// the corners the glass leaves out.
+TEST_F(AppDelegateX11, TheBarActsOnTheFirstClickAndLeavesTheFocusWhereItWas)
+{
+    XTestPointer pointer;
+    TextFieldFixture fields;
+    ASSERT_TRUE(pointer.isOpen());
+    ASSERT_TRUE(fields.start());
+    pointer.moveTo({5, 5});
+    launch();
+    openStore();
+    model->setShowBar(true);
+    DictationPanel* panel = delegate->barPanel();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(panel));
+    ASSERT_NE(panel->findChild<FirstClickHostingView*>(), nullptr);
+    // A coloured window under the bar stands for the desktop, which the corners must show.
+    const QRect open = PanelGeometry::barFrame(available(), QSize(252, 44));
+    const QColor desktopColor(200, 40, 40);
+    QWidget backdrop(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus);
+    backdrop.setAttribute(Qt::WA_ShowWithoutActivating);
+    QPalette colours = backdrop.palette();
+    colours.setColor(QPalette::Window, desktopColor);
+    backdrop.setPalette(colours);
+    backdrop.setAutoFillBackground(true);
+    backdrop.setGeometry(open.adjusted(-20, -20, 20, 20));
+    backdrop.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&backdrop));
+    panel->raise();
+    ASSERT_TRUE(fields.focus(QStringLiteral("plain")));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return pointer.activeWindow() == fields.window(); }));
+    QTest::qWait(100);
+    QScreen* screen = QGuiApplication::primaryScreen();
+    const QImage desktop = screen->grabWindow(0, open.x(), open.y(), open.width(), open.height()).toImage();
+    ASSERT_EQ(desktop.pixelColor(0, 0), desktopColor);
+
+    pointer.moveTo(panel->geometry().center());
+    ASSERT_TRUE(settle([&] { return panel->geometry() == open; }));
+    auto* start = panel->findChild<QWidget*>(QStringLiteral("startDictation"));
+    ASSERT_NE(start, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return start->isVisible(); }));
+    QTest::qWait(100);
+    const QImage shown = screen->grabWindow(0, open.x(), open.y(), open.width(), open.height()).toImage();
+    EXPECT_EQ(shown.pixelColor(0, 0), desktop.pixelColor(0, 0)) << "the corner shows the desktop";
+    EXPECT_EQ(shown.pixelColor(open.width() - 1, open.height() - 1),
+              desktop.pixelColor(open.width() - 1, open.height() - 1));
+    EXPECT_NE(shown.pixelColor(open.width() / 2, 2), desktopColor) << "the glass covers the middle";
+    const QString folder = qEnvironmentVariable("QUIBREL_SCREENSHOTS", QStringLiteral("screenshots"));
+    QDir().mkpath(folder);
+    shown.save(QDir(folder).filePath(QStringLiteral("shell-bar-on-the-desktop.png")));
+    takeScreenshot(*panel, QStringLiteral("shell-bar-open"), Qt::white);
+
+    pointer.click(start->mapToGlobal(start->rect().center()));
+    ASSERT_TRUE(settle([this] { return model->phase() == DictationPhase::listening; }));
+    // Whatever the window manager does with the click, it has done by now.
+    QTest::qWait(300);
+    EXPECT_EQ(pointer.activeWindow(), fields.window());
+    EXPECT_FALSE(panel->isActiveWindow());
+
+    // The field still has the keyboard: a key typed now lands in it.
+    XTestKeyboard keyboard;
+    constexpr unsigned long letterA = 0x61;
+    keyboard.pressKeysym(letterA);
+    keyboard.releaseKeysym(letterA);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return fields.value(QStringLiteral("plain")) == QStringLiteral("a"); }));
+    model->resetDictation();
+}
+
+// The main window holds the issue banner while there is an issue, and presents the details sheet
+// while the model asks for it, a new one each time.
+TEST_F(AppDelegateX11, TheMainWindowHostsTheIssueBannerAndSheet)
+{
+    launch();
+    openStore();
+    EXPECT_TRUE(window->issueBanner()->isHidden());
+    microphonePermission->authorized = false;
+    model->startDictation(false);
+    ASSERT_TRUE(settle([this] { return model->inputIssue().has_value(); }));
+    EXPECT_FALSE(window->issueBanner()->isHidden());
+    takeScreenshot(*window, QStringLiteral("shell-main-window-issue"), Qt::white);
+
+    model->setShowInputFailure(true);
+    InputIssueView* sheet = window->issueDetails();
+    ASSERT_NE(sheet, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(sheet));
+    EXPECT_EQ(sheet->parentWidget(), window.get());
+    takeScreenshot(*sheet, QStringLiteral("shell-issue-sheet"), Qt::white);
+    sheet->reject();
+    EXPECT_FALSE(model->showInputFailure());
+
+    model->setShowInputFailure(true);
+    ASSERT_NE(window->issueDetails(), nullptr);
+    EXPECT_TRUE(window->issueDetails()->isVisible());
+    model->setShowInputFailure(false);
+    EXPECT_TRUE(window->issueDetails() == nullptr || !window->issueDetails()->isVisible());
 }

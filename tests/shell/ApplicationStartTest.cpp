@@ -9,36 +9,77 @@
 
 #include <sys/stat.h>
 
-// The program started as the desktop starts it: it makes its services and its model, reads the
-// stored session and keeps running until it is told to end.
-TEST(X11Application, StartsAndRunsUntilTerminated)
+namespace {
+
+// The program started as the desktop starts it, against FakeService and with homes of its own.
+class X11Application : public ::testing::Test
 {
+protected:
+    void SetUp() override { ASSERT_TRUE(home.isValid()); }
+
+    void TearDown() override
+    {
+        if (program.state() != QProcess::NotRunning) {
+            program.kill();
+            program.waitForFinished(5000);
+        }
+    }
+
+    // Starts the program and waits until its start-up has run: then its user defaults exist.
+    void start()
+    {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("QUIBREL_SERVICE_URL"), service.url(QStringLiteral("/v1")).toString());
+        environment.insert(QStringLiteral("XDG_CONFIG_HOME"), home.filePath(QStringLiteral("config")));
+        environment.insert(QStringLiteral("XDG_DATA_HOME"), home.filePath(QStringLiteral("data")));
+        program.setProcessEnvironment(environment);
+        program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        program.start(QStringLiteral(QUIBREL_EXECUTABLE), {});
+        ASSERT_TRUE(program.waitForStarted(5000));
+
+        // A loaded machine may take a while to get there.
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return QFile::exists(defaultsFile()) || program.state() != QProcess::Running; }, 30000));
+        QTest::qWait(200);
+        ASSERT_EQ(program.state(), QProcess::Running) << "exit code " << program.exitCode();
+    }
+
+    QString defaultsFile() const { return home.filePath(QStringLiteral("config/Quibrel/Quibrel.conf")); }
+
     QTemporaryDir home;
-    ASSERT_TRUE(home.isValid());
     FakeService service;
-
     QProcess program;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("QUIBREL_SERVICE_URL"), service.url(QStringLiteral("/v1")).toString());
-    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), home.filePath(QStringLiteral("config")));
-    environment.insert(QStringLiteral("XDG_DATA_HOME"), home.filePath(QStringLiteral("data")));
-    program.setProcessEnvironment(environment);
-    program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    program.start(QStringLiteral(QUIBREL_EXECUTABLE), {});
-    ASSERT_TRUE(program.waitForStarted(5000));
+};
 
-    // Start-up has run once the user defaults exist; a loaded machine may take a while to get there.
-    const QString defaults = home.filePath(QStringLiteral("config/Quibrel/Quibrel.conf"));
-    ASSERT_TRUE(
-        QTest::qWaitFor([&] { return QFile::exists(defaults) || program.state() != QProcess::Running; }, 30000));
-    QTest::qWait(200);
-    EXPECT_EQ(program.state(), QProcess::Running) << "exit code " << program.exitCode();
+// The program makes its services and its model, reads the stored session and keeps running until it
+// is told to end.
+TEST_F(X11Application, StartsAndRunsUntilTerminated)
+{
+    start();
 
     // Its user defaults are its user's alone.
     struct stat info = {};
-    ASSERT_EQ(::stat(QFile::encodeName(defaults).constData(), &info), 0) << defaults.toStdString();
+    ASSERT_EQ(::stat(QFile::encodeName(defaultsFile()).constData(), &info), 0) << defaultsFile().toStdString();
     EXPECT_EQ(info.st_mode & 0777, 0600u);
 
     program.terminate();
     EXPECT_TRUE(program.waitForFinished(5000));
 }
+
+// What only media work or a live session needs is not loaded by starting: FFmpeg's libraries (and the
+// many they bring) and Qt WebEngine come with the first recording, file or live room.
+TEST_F(X11Application, StartsWithoutTheMediaKitOrTheWebEngine)
+{
+    start();
+
+    QFile maps(QStringLiteral("/proc/%1/maps").arg(program.processId()));
+    ASSERT_TRUE(maps.open(QIODevice::ReadOnly));
+    const QByteArray mappings = maps.readAll();
+    ASSERT_TRUE(mappings.contains("libQt6Core")) << "not the program's mappings";
+    for (const char* library : {"libavutil.so", "libavcodec.so", "libavformat.so", "libswresample.so",
+                                "libQt6WebEngineCore", "quibrel-webroom"}) {
+        EXPECT_FALSE(mappings.contains(library)) << library << " is mapped after start";
+    }
+}
+
+} // namespace

@@ -6,12 +6,14 @@
 #include "core/InputCredentials.h"
 #include "core/TranslationServiceError.h"
 #include "platform/linux/OnDemandRoomBackend.h"
+#include "platform/linux/SecretServiceKeychain.h"
 #include "service/HttpTransport.h"
 #include "shell/ApplicationServices.h"
 #include "store/InputCredentialStore.h"
 #include "support/AwaitTask.h"
 #include "support/FakeService.h"
 #include "support/LogCapture.h"
+#include "support/NamespacedKeychain.h"
 #include "support/TestServiceContext.h"
 #include "support/TestTokens.h"
 #include "support/VirtualClock.h"
@@ -27,6 +29,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QUuid>
 
 #include <gtest/gtest.h>
 
@@ -78,7 +81,9 @@ protected:
         }
     }
 
-    // The program's services over `rooms`, with a signed-in account whose live sessions start.
+    // The program's services over `rooms`, with a signed-in account whose live sessions start. The
+    // account's session lives in the test session's real keyring under names of this test's own, so
+    // tests running at the same time never sign each other out.
     void compose(std::shared_ptr<OnDemandRoomBackend> rooms)
     {
         this->rooms = rooms;
@@ -86,7 +91,9 @@ protected:
         services.emplace(ApplicationServices::make(
             testServiceContext(service.url(QStringLiteral("/v1")), std::make_shared<HttpTransport>(), clock),
             std::make_shared<QSettings>(home.filePath(QStringLiteral("defaults.ini")), QSettings::IniFormat),
-            std::move(rooms)));
+            std::move(rooms), nullptr,
+            std::make_shared<NamespacedKeychain>(std::make_shared<SecretServiceKeychain>(),
+                                                 QUuid::createUuid().toString(QUuid::WithoutBraces))));
         const QUuid user = QUuid::createUuid();
         const double now = clock->now().toSecsSinceEpoch();
         const QString access = unsignedJwt({{QStringLiteral("sub"), user.toString(QUuid::WithoutBraces)}});

@@ -138,6 +138,15 @@ void ScriptedRtmClient::logout()
     loggedOut = true;
 }
 
+QCoro::Task<void> ScriptedRoomBackend::prepare()
+{
+    ++prepares;
+    if (readiness) {
+        auto readying = readiness();
+        co_await std::move(readying);
+    }
+}
+
 std::shared_ptr<RtcEngine> ScriptedRoomBackend::createEngine(const QString& appId)
 {
     auto engine = std::make_shared<ScriptedRtcEngine>(*this, appId);

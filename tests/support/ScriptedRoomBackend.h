@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <exception>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -136,10 +137,14 @@ public:
         std::exception_ptr clientCreationError;
     };
 
+    // Counts the rooms' calls and ends when `readiness` (none: at once) does.
+    QCoro::Task<void> prepare() override;
     std::shared_ptr<RtcEngine> createEngine(const QString& appId) override;
     std::shared_ptr<RtmClient> createRtmClient(const QString& appId, const QString& userId) override;
 
     Script script;
+    int prepares = 0;
+    std::function<QCoro::Task<void>()> readiness;
     std::vector<std::shared_ptr<ScriptedRtcEngine>> engines;
     std::vector<std::shared_ptr<ScriptedRtmClient>> clients;
 };

@@ -1,25 +1,29 @@
 #include "support/XTestKeyboard.h"
 
+#include "support/XTestDisplay.h"
+
 #include <QtGlobal>
 
 // Xlib last: its macros break Qt's headers.
+#include <X11/XKBlib.h>
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
 
-XTestKeyboard::XTestKeyboard()
+namespace {
+
+unsigned int lockedModifiersOf(Display* display)
 {
-    if (qEnvironmentVariableIsEmpty("DISPLAY")) {
-        return;
-    }
-    m_display = XOpenDisplay(nullptr);
-    int event = 0;
-    int error = 0;
-    int major = 0;
-    int minor = 0;
-    if (m_display && !XTestQueryExtension(m_display, &event, &error, &major, &minor)) {
-        XCloseDisplay(m_display);
-        m_display = nullptr;
+    XkbStateRec state{};
+    return XkbGetState(display, XkbUseCoreKbd, &state) == Success ? state.locked_mods : 0;
+}
+
+} // namespace
+
+XTestKeyboard::XTestKeyboard() : m_display(openXTestDisplay())
+{
+    if (m_display) {
+        m_lockedModifiers = lockedModifiersOf(m_display);
     }
 }
 
@@ -34,6 +38,9 @@ XTestKeyboard::~XTestKeyboard()
     for (int keycode : m_addedKeycodes) {
         KeySym nothing = NoSymbol;
         XChangeKeyboardMapping(m_display, keycode, 1, &nothing, 1);
+    }
+    if (lockedModifiersOf(m_display) != m_lockedModifiers) {
+        XkbLockModifiers(m_display, XkbUseCoreKbd, 0xFF, m_lockedModifiers);
     }
     XSync(m_display, False);
     XCloseDisplay(m_display);
@@ -69,6 +76,11 @@ unsigned long XTestKeyboard::keysymOf(KeyEventSource::Key key)
         return XK_a;
     }
     return NoSymbol;
+}
+
+unsigned int XTestKeyboard::lockedModifiers() const
+{
+    return m_display ? lockedModifiersOf(m_display) : 0;
 }
 
 void XTestKeyboard::press(KeyEventSource::Key key)

@@ -74,6 +74,7 @@ protected:
             .player = {},
             .preferences = {},
             .history = {},
+            .historyFolder = {},
             .liveFlow = flow,
             .mediaFlow = {},
             .filePanels = {},

@@ -348,6 +348,31 @@ INSTANTIATE_TEST_SUITE_P(Steps, LiveTranslationRoomStartFailure,
                                               QStringLiteral("messaging: invalid project"), 0}),
                          [](const ::testing::TestParamInfo<StartFailureCase>& info) { return info.param.name; });
 
+// The first room of a run loads the backend: that runs while the token is asked for, and the engine is
+// made only once the backend is ready.
+TEST_F(LiveTranslationRoomTest, TheBackendIsReadiedWhileTheTokenIsAskedForAndTheEngineMadeOnlyThen)
+{
+    bool tokenAskedMeanwhile = false;
+    bool engineMadeMeanwhile = false;
+    auto readiness = [&]() -> QCoro::Task<void> {
+        while (requestsTo(tokenPath).isEmpty()) {
+            auto waiting = clock->sleepFor(std::chrono::milliseconds(10));
+            co_await std::move(waiting);
+        }
+        tokenAskedMeanwhile = true;
+        engineMadeMeanwhile = !backend->engines.empty();
+    };
+    backend->readiness = readiness;
+
+    run(starting(*room));
+
+    EXPECT_EQ(backend->prepares, 1);
+    EXPECT_TRUE(tokenAskedMeanwhile);
+    EXPECT_FALSE(engineMadeMeanwhile);
+    ASSERT_EQ(backend->engines.size(), 1u);
+    EXPECT_TRUE(engine().joined);
+}
+
 TEST_F(LiveTranslationRoomTest, AStopWhileWaitingForTheJoinEndsTheStartWithinOnePoll)
 {
     backend->script.confirmsJoin = false;

@@ -2,6 +2,7 @@
 
 #include "TranslationServiceFixture.h"
 #include "support/AwaitTask.h"
+#include "support/DataHome.h"
 #include "support/FakeMediaEngine.h"
 #include "support/MediaFixtures.h"
 #include "support/RealtimeResults.h"
@@ -24,6 +25,7 @@
 
 #include <cmath>
 #include <limits>
+#include <stdexcept>
 
 using namespace std::chrono_literals;
 
@@ -79,6 +81,7 @@ protected:
             .player = player,
             .preferences = {},
             .history = history,
+            .historyFolder = dataHome(),
             .liveFlow = {},
             .mediaFlow = flow,
             .filePanels = panels,
@@ -724,6 +727,7 @@ TEST_F(MediaSessionFlowTest, ARotatedFileGivesThePortraitAspectRatio)
         .player = player,
         .preferences = {},
         .history = {},
+        .historyFolder = {},
         .liveFlow = {},
         .mediaFlow = flow,
         .filePanels = {},
@@ -738,6 +742,12 @@ TEST_F(MediaSessionFlowTest, ARotatedFileGivesThePortraitAspectRatio)
     EXPECT_EQ(model->state(), State::running) << model->message().value_or(QString()).toStdString();
     EXPECT_TRUE(model->mediaHasVideo());
     EXPECT_NEAR(model->mediaAspectRatio(), 0.5625, 1e-9);
+}
+
+// A flow made without a clock is refused at once rather than run on the system clock.
+TEST(MediaSessionFlowClock, AFlowWithoutAClockIsRefused)
+{
+    EXPECT_THROW(MediaSessionFlow(MediaSessionFlow::Dependencies{}), std::invalid_argument);
 }
 
 } // namespace

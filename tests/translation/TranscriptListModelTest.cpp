@@ -61,6 +61,7 @@ protected:
             .player = {},
             .preferences = {},
             .history = {},
+            .historyFolder = {},
             .liveFlow = flow,
             .mediaFlow = flow,
             .filePanels = {},

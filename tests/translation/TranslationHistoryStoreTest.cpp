@@ -2,6 +2,7 @@
 
 #include "core/FileSystemError.h"
 #include "support/AwaitTask.h"
+#include "support/DataHome.h"
 #include "translation/TranslationHistory.h"
 
 #include <QDir>
@@ -163,7 +164,7 @@ protected:
     QString dataHome() const { return root.filePath(QStringLiteral("share/data")); }
     QString accountFolder() const { return QFileInfo(path()).absolutePath(); }
     QString path() const { return url().toLocalFile(); }
-    QUrl url() const { return *TranslationHistory::location(user); }
+    QUrl url() const { return *TranslationHistory::location(user, dataHome()); }
 
     void save(const QList<TranslationRecord>& records, qint64 revision)
     {
@@ -250,8 +251,9 @@ TEST_F(TranslationHistoryStoreTest, AnOlderSnapshotHandedOverLateIsDropped)
 
     // Each file keeps its own revision.
     const QUuid otherUser = QUuid::createUuid();
-    awaitTask(store.save(newer, *TranslationHistory::location(otherUser), 1));
-    EXPECT_EQ(contents(TranslationHistory::location(otherUser)->toLocalFile()), TranslationHistory::encode(newer));
+    awaitTask(store.save(newer, *TranslationHistory::location(otherUser, dataHome()), 1));
+    EXPECT_EQ(contents(TranslationHistory::location(otherUser, dataHome())->toLocalFile()),
+              TranslationHistory::encode(newer));
 }
 
 TEST_F(TranslationHistoryStoreTest, FileFromAnEarlierRunIsWrittenByTheFirstSave)

@@ -32,25 +32,18 @@ QStringList titles(const QList<TranslationRecord>& records)
 class TranslationHistoryLocation : public testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        saved = qgetenv("XDG_DATA_HOME");
-        qputenv("XDG_DATA_HOME", QFile::encodeName(home.path()));
-    }
-    void TearDown() override { qputenv("XDG_DATA_HOME", saved); }
-
     QTemporaryDir home;
-    QByteArray saved;
 };
 
 TEST_F(TranslationHistoryLocation, IsTheAccountsFolderUnderTheUsersDataFolder)
 {
     const QUuid user = QUuid::fromString(QStringLiteral("{0a1b2c3d-4e5f-4a6b-8c7d-9e0f1a2b3c4d}"));
-    const std::optional<QUrl> url = TranslationHistory::location(user);
+    const std::optional<QUrl> url = TranslationHistory::location(user, home.path());
     ASSERT_TRUE(url);
     EXPECT_EQ(url->toLocalFile(),
               home.path() + QStringLiteral("/Quibrel/Translations/0A1B2C3D-4E5F-4A6B-8C7D-9E0F1A2B3C4D/history.json"));
-    EXPECT_FALSE(TranslationHistory::location(std::nullopt));
+    EXPECT_FALSE(TranslationHistory::location(std::nullopt, home.path()));
+    EXPECT_FALSE(TranslationHistory::location(user, QString())) << "no data folder, no file";
 }
 
 const QByteArray storedRecord =

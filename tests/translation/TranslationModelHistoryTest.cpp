@@ -16,6 +16,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -83,27 +84,25 @@ class TranslationModelHistoryTest : public testing::Test
 protected:
     void SetUp() override
     {
-        savedDataHome = qgetenv("XDG_DATA_HOME");
-        qputenv("XDG_DATA_HOME", QFile::encodeName(home.path()));
         model = std::make_unique<TranslationModel>(TranslationModel::Services{
             .clock = clock,
             .telemetry = {},
             .player = {},
             .preferences = preferences,
             .history = store,
+            .historyFolder = home.path(),
             .liveFlow = flow,
             .mediaFlow = {},
             .filePanels = {},
         });
     }
 
-    void TearDown() override
-    {
-        model.reset();
-        qputenv("XDG_DATA_HOME", savedDataHome);
-    }
+    void TearDown() override { model.reset(); }
 
-    QString file(const QUuid& account) const { return TranslationHistory::location(account)->toLocalFile(); }
+    QString file(const QUuid& account) const
+    {
+        return TranslationHistory::location(account, home.path())->toLocalFile();
+    }
     QString file() const { return file(user); }
 
     void writeFile(const QByteArray& bytes)
@@ -150,8 +149,8 @@ protected:
         return serve([&] { return contents(file()) == TranslationHistory::encode(records); });
     }
 
+    // The data folder the model is handed; the process's own data home is another one.
     QTemporaryDir home;
-    QByteArray savedDataHome;
     std::shared_ptr<VirtualClock> clock = std::make_shared<VirtualClock>();
     std::shared_ptr<RecordingPreferences> preferences = std::make_shared<RecordingPreferences>();
     std::shared_ptr<TranslationHistoryStore> store = std::make_shared<TranslationHistoryStore>();
@@ -166,7 +165,7 @@ protected:
 TEST_F(TranslationModelHistoryTest, ANewAccountGetsItsOwnerOnlyFileAtTheFirstCommit)
 {
     model->configure(user);
-    EXPECT_EQ(model->historyURL(), TranslationHistory::location(user));
+    EXPECT_EQ(model->historyURL(), TranslationHistory::location(user, home.path()));
     drain();
     EXPECT_TRUE(model->records().isEmpty());
     EXPECT_EQ(model->message(), std::nullopt);
@@ -181,6 +180,19 @@ TEST_F(TranslationModelHistoryTest, ANewAccountGetsItsOwnerOnlyFileAtTheFirstCom
     EXPECT_EQ(modeOf(QFileInfo(file()).absolutePath()), "700");
     EXPECT_EQ(modeOf(file()), "600");
     EXPECT_EQ(model->message(), std::nullopt);
+}
+
+// The history lives in the folder the model was handed, and nowhere else: not in the data folder
+// the system would name for this process.
+TEST_F(TranslationModelHistoryTest, TheFileIsInTheHandedFolderAndNowhereElse)
+{
+    const QString systemDataHome = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+    ASSERT_NE(QDir(systemDataHome).canonicalPath(), QDir(home.path()).canonicalPath());
+    model->configure(user);
+    commit(QStringLiteral("l1"));
+    ASSERT_TRUE(fileHolds(model->records()));
+    EXPECT_TRUE(QFileInfo(file()).absoluteFilePath().startsWith(home.path() + u'/'));
+    EXPECT_FALSE(QFileInfo::exists(systemDataHome + QStringLiteral("/Quibrel/Translations")));
 }
 
 TEST_F(TranslationModelHistoryTest, CommitsMadeWhileTheFileIsReadKeepTheSavedRecords)
@@ -304,6 +316,7 @@ TEST_P(TranslationModelFailedSave, SaysSoOnlyWhileTheSameAccountIsConfigured)
         .player = {},
         .preferences = preferences,
         .history = gated,
+        .historyFolder = home.path(),
         .liveFlow = {},
         .mediaFlow = {},
         .filePanels = {},

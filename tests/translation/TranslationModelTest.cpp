@@ -4,6 +4,7 @@
 #include "TranslationServiceFixture.h"
 #include "service/MacClientTelemetry.h"
 #include "support/AwaitTask.h"
+#include "support/DataHome.h"
 #include "support/MediaFixtures.h"
 #include "support/ScriptedRoomBackend.h"
 #include "support/ScriptedTranslationFlow.h"
@@ -22,6 +23,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <stdexcept>
 
 using namespace std::chrono_literals;
 
@@ -98,6 +100,7 @@ protected:
             .player = {},
             .preferences = {},
             .history = history,
+            .historyFolder = dataHome(),
             .liveFlow = flow,
             .mediaFlow = flow,
             .filePanels = {},
@@ -708,7 +711,7 @@ TEST_F(TranslationModelTest, AStopOvertakenByAnAccountChangeEndsWithoutEffect)
     EXPECT_TRUE(model->records().isEmpty());
     ASSERT_FALSE(history->saves.isEmpty());
     for (const ScriptedTranslationHistory::Save& save : history->saves) {
-        EXPECT_EQ(save.url, TranslationHistory::location(user))
+        EXPECT_EQ(save.url, TranslationHistory::location(user, dataHome()))
             << "the record stays with the account it was collected for";
     }
 
@@ -846,7 +849,7 @@ TEST_F(TranslationModelTest, AnotherAccountMidSessionStopsTheRoomAndKeepsTheReco
     EXPECT_EQ(host().live(), nullptr);
     ASSERT_TRUE(until([&] { return !requestsTo(stopPath).isEmpty() && backend->engines.at(0)->destroyed; }));
     ASSERT_TRUE(until([this] { return !history->saves.isEmpty(); }));
-    EXPECT_EQ(history->saves.first().url, TranslationHistory::location(user));
+    EXPECT_EQ(history->saves.first().url, TranslationHistory::location(user, dataHome()));
     EXPECT_EQ(history->saves.first().records.first().lines.size(), 1);
     EXPECT_TRUE(model->records().isEmpty());
 }
@@ -885,6 +888,12 @@ TEST_F(TranslationModelTest, StopOfAMediaSessionClosesTheStreamAsGoingAway)
     ASSERT_TRUE(serve([&] { return server.disconnected; }));
     EXPECT_EQ(server.closeCode, QWebSocketProtocol::CloseCodeGoingAway);
     EXPECT_FALSE(model->sessionFinished()) << "a media session stays open for another start";
+}
+
+// A model made without a clock is refused at once rather than run on the system clock.
+TEST(TranslationModelClock, AModelWithoutAClockIsRefused)
+{
+    EXPECT_THROW(TranslationModel(TranslationModel::Services{}), std::invalid_argument);
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 // virtual time: seeks, play and pause, track switches and the way back to the setup.
 #include "translation/TranslationModel.h"
 
+#include "support/DataHome.h"
 #include "support/FakeMediaEngine.h"
 #include "support/ScriptedTranslationFlow.h"
 #include "support/VirtualClock.h"
@@ -69,6 +70,7 @@ protected:
             .player = player,
             .preferences = {},
             .history = history,
+            .historyFolder = dataHome(),
             .liveFlow = flow,
             .mediaFlow = flow,
             .filePanels = {},

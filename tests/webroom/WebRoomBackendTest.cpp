@@ -13,12 +13,14 @@
 #include <QJsonObject>
 #include <QSignalSpy>
 #include <QTest>
+#include <memory>
 
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <chrono>
 #include <cmath>
+#include <memory>
 #include <thread>
 
 namespace {
@@ -308,14 +310,20 @@ TEST(WebRoomVendorSdk, LoadsIntoThePageWithItsModels)
     }
     WebRoomBackend backend;
     const auto evaluate = [&backend](const QString& script) {
-        bool done = false;
-        QVariant result;
-        backend.page()->runJavaScript(script, [&](const QVariant& value) {
-            result = value;
-            done = true;
+        // The answer may come after the wait gave up: it lands in state the callback shares, never in
+        // this call's locals, which are gone by then.
+        struct Answer
+        {
+            bool done = false;
+            QVariant value;
+        };
+        const auto answer = std::make_shared<Answer>();
+        backend.page()->runJavaScript(script, [answer](const QVariant& value) {
+            answer->value = value;
+            answer->done = true;
         });
-        EXPECT_TRUE(QTest::qWaitFor([&done] { return done; }, 10000)) << "the page did not answer";
-        return result;
+        EXPECT_TRUE(QTest::qWaitFor([&answer] { return answer->done; }, 10000)) << "the page did not answer";
+        return answer->value;
     };
     ASSERT_TRUE(QTest::qWaitFor(
         [&] {

@@ -1,5 +1,6 @@
 #include "platform/linux/OnDemandRoomBackend.h"
 
+#include "core/Background.h"
 #include "core/TranslationServiceError.h"
 
 #include <QCoreApplication>
@@ -38,12 +39,38 @@ void shareGraphicsContext()
     qt_gl_set_global_share_context(context);
 }
 
+// Loads the graphics driver (for a software renderer, a compiler of some 40 MB) by making and
+// dropping a context on this worker thread, where the platform allows contexts off the UI thread:
+// the driver stays loaded, so the context the web engine shares, which is made on the UI thread,
+// comes at once.
+void warmGraphicsDriver()
+{
+    if (QOpenGLContext::globalShareContext() || !qobject_cast<QGuiApplication*>(QCoreApplication::instance()) ||
+        !QOpenGLContext::supportsThreadedOpenGL()) {
+        return;
+    }
+    QOpenGLContext warm;
+    warm.create();
+}
+
+QString pluginPath(const QString& folder, const QString& fileName)
+{
+    return QFileInfo(QDir(folder).filePath(fileName)).absoluteFilePath();
+}
+
+// Whether the file at `path` is a room plugin, read from the file without loading it: a file of
+// another kind loads nothing.
+bool isRoomPlugin(QPluginLoader& loader)
+{
+    return loader.metaData().value(QStringLiteral("IID")).toString() == QStringLiteral(RoomBackendPlugin_iid);
+}
+
 // The plugin of `fileName` from the first of `folders` that has a usable one, loaded once.
 RoomBackendPlugin* loadPlugin(const QStringList& folders, const QString& fileName)
 {
     static QMap<QString, RoomBackendPlugin*> loaded;
     for (const QString& folder : folders) {
-        const QString path = QFileInfo(QDir(folder).filePath(fileName)).absoluteFilePath();
+        const QString path = pluginPath(folder, fileName);
         if (const auto found = loaded.constFind(path); found != loaded.constEnd()) {
             return *found;
         }
@@ -52,8 +79,7 @@ RoomBackendPlugin* loadPlugin(const QStringList& folders, const QString& fileNam
         }
         // Never unloaded: the web engine cannot leave a running program.
         QPluginLoader loader(path);
-        // Read from the file without loading it: a file of another kind loads nothing.
-        if (loader.metaData().value(QStringLiteral("IID")).toString() != QStringLiteral(RoomBackendPlugin_iid)) {
+        if (!isRoomPlugin(loader)) {
             qCWarning(lcRooms) << "the room plugin" << path << "is none:" << loader.errorString();
             continue;
         }
@@ -79,8 +105,9 @@ RoomBackendPlugin* loadPlugin(const QStringList& folders, const QString& fileNam
 
 } // namespace
 
-OnDemandRoomBackend::OnDemandRoomBackend(std::shared_ptr<Clock> clock, Factory make, Clock::Duration grace)
-    : m_clock(std::move(clock)), m_make(std::move(make)), m_grace(grace)
+OnDemandRoomBackend::OnDemandRoomBackend(std::shared_ptr<Clock> clock, Factory make, Clock::Duration grace,
+                                         Preload preload)
+    : m_clock(std::move(clock)), m_make(std::move(make)), m_grace(grace), m_preload(std::move(preload))
 {
 }
 
@@ -100,6 +127,66 @@ OnDemandRoomBackend::Factory OnDemandRoomBackend::plugin(QStringList folders, QS
         }
         return plugin->create(page, std::move(loaded));
     };
+}
+
+OnDemandRoomBackend::Preload OnDemandRoomBackend::pluginLibrary(QStringList folders, QString fileName)
+{
+    return [folders = std::move(folders), fileName = std::move(fileName)] {
+        for (const QString& folder : folders) {
+            const QString path = pluginPath(folder, fileName);
+            if (!QFileInfo::exists(path)) {
+                continue;
+            }
+            // The library with the web engine under it, the bulk of the load; Qt keeps one library
+            // for each file, so loadPlugin() on the UI thread finds it loaded. A file that is no
+            // plugin, or does not load, is left for loadPlugin() to report.
+            QPluginLoader loader(path);
+            if (isRoomPlugin(loader)) {
+                QElapsedTimer loading;
+                loading.start();
+                const bool done = loader.load();
+                const qint64 library = loading.elapsed();
+                if (done) {
+                    warmGraphicsDriver();
+                }
+                qCDebug(lcRooms) << "room plugin library" << (done ? "loaded" : "not loaded") << "in" << library
+                                 << "ms, the graphics driver in" << loading.elapsed() - library
+                                 << "ms off the UI thread";
+            }
+            return;
+        }
+    };
+}
+
+QCoro::Task<void> OnDemandRoomBackend::prepare()
+{
+    const QPointer<OnDemandRoomBackend> self(this);
+    if (!m_backend && m_preload) {
+        try {
+            auto loading = Background::run(m_preload);
+            co_await loading;
+        } catch (...) {
+            // Making the backend meets the failure and reports it.
+        }
+        if (!self) {
+            co_return;
+        }
+    }
+    RoomBackend* real = m_backend.get();
+    if (!real) {
+        try {
+            real = &backend();
+        } catch (...) {
+            // The room's engine asks again and fails with the error.
+            co_return;
+        }
+        // Nothing holds it yet: if no room asks for it, it goes as after the last session.
+        if (m_loans.expired()) {
+            lastLoanEnded();
+        }
+    }
+    auto readying = real->prepare();
+    co_await readying;
 }
 
 RoomBackend& OnDemandRoomBackend::backend()

@@ -22,6 +22,10 @@
 // day carries none of it. Asking again during the grace period keeps the one there is; asking after
 // the release makes a new one.
 //
+// What making the real backend blocks on for long (loading a library) can be done ahead by prepare()
+// on a worker thread, so that the UI keeps answering; a backend it makes without an engine or client
+// being asked for is released after the grace period as well.
+//
 // Called on the UI thread; the engines and clients it hands out may be let go on any thread.
 class OnDemandRoomBackend final : public QObject, public RoomBackend
 {
@@ -31,10 +35,14 @@ public:
     // Makes the real backend, whose page reports to `loaded` whether it came up. Throws when no
     // backend can be made.
     using Factory = std::function<std::unique_ptr<RoomBackend>(RoomBackendPlugin::PageLoaded loaded)>;
+    // The blocking part of making the real backend, run on a worker thread by prepare(); its failure
+    // is left for the factory to meet and report.
+    using Preload = std::function<void()>;
 
     static constexpr std::chrono::minutes gracePeriod{2};
 
-    OnDemandRoomBackend(std::shared_ptr<Clock> clock, Factory make, Clock::Duration grace = gracePeriod);
+    OnDemandRoomBackend(std::shared_ptr<Clock> clock, Factory make, Clock::Duration grace = gracePeriod,
+                        Preload preload = {});
     ~OnDemandRoomBackend() override;
 
     // Backends of the plugin library `fileName`, loaded from the first of `folders` that holds a
@@ -42,6 +50,12 @@ public:
     // stays for the program's run. When none can be loaded, a log line says why and making a
     // backend fails with the service's network error.
     static Factory plugin(QStringList folders, QString fileName, std::optional<RoomBackendPlugin::Page> page = {});
+    // Loads the library that plugin() makes its backends from (the same folders and file), without
+    // instantiating it: that, and the graphics context the web engine shares, stay on the UI thread.
+    static Preload pluginLibrary(QStringList folders, QString fileName);
+
+    // Loads the real backend's parts off the UI thread, makes it and readies it.
+    QCoro::Task<void> prepare() override;
 
     std::shared_ptr<RtcEngine> createEngine(const QString& appId) override;
     std::shared_ptr<RtmClient> createRtmClient(const QString& appId, const QString& userId) override;
@@ -66,6 +80,7 @@ private:
     std::shared_ptr<Clock> m_clock;
     Factory m_make;
     Clock::Duration m_grace;
+    Preload m_preload;
     std::unique_ptr<RoomBackend> m_backend;
     // Which backend a page report belongs to: one released meanwhile reports nothing.
     int m_generation = 0;

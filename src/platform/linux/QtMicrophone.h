@@ -25,7 +25,7 @@ public:
     // How often a running microphone checks that its device is still there.
     static constexpr Clock::Duration deviceCheckPeriod = std::chrono::milliseconds(250);
 
-    explicit QtMicrophone(std::shared_ptr<Clock> clock = Clock::system(), QObject* parent = nullptr);
+    explicit QtMicrophone(std::shared_ptr<Clock> clock, QObject* parent = nullptr);
     ~QtMicrophone() override;
 
     std::optional<Format> start() override;

@@ -417,8 +417,10 @@ void X11KeyEventSource::stop()
     }
     d->notifier.reset();
     d->grabNotifier.reset();
-    // Closing the connections also ends the grabs and the event selection.
-    d->grabs.clear();
+    // The grabs end here, answered by the server, before stop() returns. Closing the connection would
+    // end them too, but only once the server gets round to the closed connection, unordered with what
+    // other clients send meanwhile: a key pressed right after stop() could still go to the grab.
+    d->ungrabAll();
     XCloseDisplay(d->grabber);
     XCloseDisplay(d->display);
     d->grabber = nullptr;

@@ -16,5 +16,16 @@
         <source>Unable to connect. Check your connection and try again.</source>
         <translation>Keine Verbindung. Prüfe deine Verbindung und versuche es noch einmal.</translation>
     </message>
+    <message>
+        <source>Bilingual</source>
+        <translation>Zweisprachig</translation>
+    </message>
+</context>
+<context>
+    <name>Transcript</name>
+    <message>
+        <source>Translation</source>
+        <translation>Übersetzung</translation>
+    </message>
 </context>
 </TS>

@@ -37,7 +37,7 @@ mode_t modeOf(const QString& path)
 
 QStringList captureFiles()
 {
-    return QDir(MacAudioRecorder::capturesDirectory())
+    return QDir(MacAudioRecorder::capturesDirectory(std::nullopt))
         .entryList({QStringLiteral("capture-*.m4a")}, QDir::Files | QDir::Hidden, QDir::Name);
 }
 
@@ -51,8 +51,9 @@ protected:
         }
         useVirtualMicrophone();
         ASSERT_TRUE(QTest::qWaitFor([] { return !QMediaDevices::defaultAudioInput().isNull(); }, 10000));
-        QDir(MacAudioRecorder::capturesDirectory()).removeRecursively();
-        recorder = std::make_unique<MacAudioRecorder>(Clock::system(), std::make_unique<QtMicrophone>());
+        QDir(MacAudioRecorder::capturesDirectory(std::nullopt)).removeRecursively();
+        recorder = std::make_unique<MacAudioRecorder>(Clock::system(), std::make_unique<QtMicrophone>(Clock::system()),
+                                                      std::nullopt);
         recorder->onLimit = [this] { ++limits; };
         recorder->onFailure = [this](std::exception_ptr error) { failures.push_back(std::move(error)); };
     }
@@ -102,9 +103,9 @@ TEST_F(MacAudioRecorderDevice, RecordsSpeechFromTheMicrophoneIntoAPrivateAacFile
                                                   "[0-9A-F]{12}\\.m4a$"))
                     .match(QFileInfo(*file).fileName())
                     .hasMatch());
-    EXPECT_EQ(QFileInfo(*file).absolutePath(), MacAudioRecorder::capturesDirectory());
+    EXPECT_EQ(QFileInfo(*file).absolutePath(), MacAudioRecorder::capturesDirectory(std::nullopt));
     EXPECT_EQ(modeOf(*file), 0600u);
-    EXPECT_EQ(modeOf(MacAudioRecorder::capturesDirectory()), 0700u);
+    EXPECT_EQ(modeOf(MacAudioRecorder::capturesDirectory(std::nullopt)), 0700u);
 
     const auto stream = probeAudioStream(*file);
     EXPECT_EQ(stream.value(QStringLiteral("codec_name")), QStringLiteral("aac"));

@@ -39,5 +39,6 @@ TEST(DictationEndToEnd, ASpokenDictationLandsInTheFocusedFieldAndTheClipboardIsR
     EXPECT_TRUE(QTest::qWaitFor(
         [] { return QGuiApplication::clipboard()->text() == QStringLiteral("copied before the dictation"); }, 5000))
         << QGuiApplication::clipboard()->text().toStdString();
-    EXPECT_TRUE(QTest::qWaitFor([] { return QDir(MacAudioRecorder::capturesDirectory()).isEmpty(); }, 5000));
+    EXPECT_TRUE(
+        QTest::qWaitFor([] { return QDir(MacAudioRecorder::capturesDirectory(std::nullopt)).isEmpty(); }, 5000));
 }

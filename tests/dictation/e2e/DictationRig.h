@@ -65,7 +65,7 @@ public:
     ~DictationRig()
     {
         model.reset();
-        QDir(MacAudioRecorder::capturesDirectory()).removeRecursively();
+        QDir(MacAudioRecorder::capturesDirectory(std::nullopt)).removeRecursively();
     }
     DictationRig(const DictationRig&) = delete;
     DictationRig& operator=(const DictationRig&) = delete;
@@ -86,7 +86,7 @@ public:
             !fields.set(QStringLiteral("plain"), QString(), 0)) {
             return QStringLiteral("the text-fields program did not start");
         }
-        QDir(MacAudioRecorder::capturesDirectory()).removeRecursively();
+        QDir(MacAudioRecorder::capturesDirectory(std::nullopt)).removeRecursively();
 
         const std::shared_ptr<Clock> clock = Clock::system();
         const ServiceContext context = testServiceContext(service.url(QStringLiteral("/v1")), transport, clock);
@@ -125,6 +125,7 @@ public:
                 .player = {},
                 .preferences = {},
                 .history = {},
+                .historyFolder = {},
                 .liveFlow = {},
                 .mediaFlow = {},
                 .filePanels = {},
@@ -138,7 +139,7 @@ public:
                 .clock = clock,
                 .openURL = [](const QUrl&) { return false; },
             }),
-            .recorder = std::make_shared<MacAudioRecorder>(clock, std::make_unique<QtMicrophone>(clock)),
+            .recorder = std::make_shared<MacAudioRecorder>(clock, std::make_unique<QtMicrophone>(clock), std::nullopt),
             .shortcut = std::make_shared<GlobalShortcut>(std::make_shared<X11KeyEventSource>(), clock),
             .delivery = delivery,
             .providerLogin = std::make_shared<MacProviderSignIn>(std::move(signIn)),

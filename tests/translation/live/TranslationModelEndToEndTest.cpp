@@ -56,6 +56,7 @@ protected:
             .player = {},
             .preferences = {},
             .history = history,
+            .historyFolder = dataHome.path(),
             .liveFlow = std::make_shared<LiveSessionFlow>(makeRoom, microphone),
             .mediaFlow = {},
             .filePanels = {},
@@ -88,7 +89,7 @@ protected:
     // The records of the account's history file as they are on disk.
     QJsonArray historyFile() const
     {
-        QFile file(TranslationHistory::location(user)->toLocalFile());
+        QFile file(TranslationHistory::location(user, dataHome.path())->toLocalFile());
         return file.open(QIODevice::ReadOnly) ? QJsonDocument::fromJson(file.readAll()).array() : QJsonArray();
     }
 

@@ -7,6 +7,7 @@
 #include "service/HttpTransport.h"
 #include "service/InputAuthentication.h"
 #include "store/InputCredentialStore.h"
+#include "support/DataHome.h"
 #include "support/FakeKeychain.h"
 #include "support/MediaFixtures.h"
 #include "support/TestCertificates.h"
@@ -87,7 +88,7 @@ protected:
     void TearDown() override
     {
         model.configure(std::nullopt);
-        if (const std::optional<QUrl> historyFile = TranslationHistory::location(user)) {
+        if (const std::optional<QUrl> historyFile = TranslationHistory::location(user, dataHome())) {
             QDir(QFileInfo(historyFile->toLocalFile()).absolutePath()).removeRecursively();
         }
     }
@@ -143,6 +144,7 @@ protected:
         .player = player,
         .preferences = {},
         .history = std::make_shared<TranslationHistoryStore>(),
+        .historyFolder = dataHome(),
         .liveFlow = {},
         .mediaFlow = std::make_shared<MediaSessionFlow>(MediaSessionFlow::Dependencies{
             .clock = clock,
@@ -234,7 +236,7 @@ TEST_F(MediaSessionLibVlcTest, TranslatesAFileWhileItPlaysAndKeepsTheRecord)
     EXPECT_GT(inSecond, 0);
 
     // The record reached the account's history file.
-    const std::optional<QUrl> historyFile = TranslationHistory::location(user);
+    const std::optional<QUrl> historyFile = TranslationHistory::location(user, dataHome());
     ASSERT_TRUE(historyFile);
     QList<TranslationRecord> saved;
     QElapsedTimer saving;

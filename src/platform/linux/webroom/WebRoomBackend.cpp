@@ -128,6 +128,12 @@ WebRoomPage* WebRoomBackend::page()
     return m_page;
 }
 
+QCoro::Task<void> WebRoomBackend::prepare()
+{
+    ensurePage();
+    co_return;
+}
+
 std::shared_ptr<RtcEngine> WebRoomBackend::createEngine(const QString& appId)
 {
     ensurePage();

@@ -59,6 +59,8 @@ public:
     explicit WebRoomBackend(Sdk sdk = vendorSdk());
     ~WebRoomBackend() override;
 
+    // Starts the page, so that it loads while the room asks for its token.
+    QCoro::Task<void> prepare() override;
     std::shared_ptr<RtcEngine> createEngine(const QString& appId) override;
     std::shared_ptr<RtmClient> createRtmClient(const QString& appId, const QString& userId) override;
 

@@ -1,0 +1,64 @@
+#include "support/AppModelFixture.h"
+
+#include "shell/MainWindow.h"
+#include "ui/dictation/InputJourneyView.h"
+#include "ui/kit/FeatureControl.h"
+#include "ui/kit/KitEnvironment.h"
+
+#include <QLabel>
+#include <QTest>
+
+namespace {
+
+// The main window over the central model of fakes, offscreen, with the kit on the model's clock.
+class MainWindowTest : public AppModelFixture
+{
+public:
+    void SetUp() override
+    {
+        environment.install();
+        // No product tour at start-up.
+        settings->setValue(QStringLiteral("product.guide.v1"), true);
+        start();
+        ASSERT_EQ(model->productJourney(), std::nullopt);
+    }
+
+    std::shared_ptr<FixedAppearanceSource> appearance = std::make_shared<FixedAppearanceSource>();
+    KitEnvironment environment{appearance, clock};
+};
+
+// While the voice-input guide is open and no product tour is, the guide is the window's whole
+// content; closing it brings the page back.
+TEST_F(MainWindowTest, ShowsTheGuideAsItsWholeContentWhileItIsOpen)
+{
+    MainWindow window(*model, clock);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    auto* title = window.findChild<QLabel*>(QStringLiteral("pageTitle"));
+    ASSERT_NE(title, nullptr);
+    EXPECT_EQ(window.inputJourney(), nullptr);
+
+    model->setInputJourney(InputJourney{});
+    InputJourneyView* guide = window.inputJourney();
+    ASSERT_NE(guide, nullptr);
+    EXPECT_TRUE(guide->isVisible());
+    EXPECT_EQ(guide->geometry(), window.rect());
+    EXPECT_FALSE(title->isVisible());
+
+    // A tour takes precedence; the guide comes back, new, once it has gone.
+    model->setProductJourney(ProductJourney{});
+    EXPECT_EQ(window.inputJourney(), nullptr);
+    model->setProductJourney(std::nullopt);
+    ASSERT_NE(window.inputJourney(), nullptr);
+    EXPECT_TRUE(window.inputJourney()->isVisible());
+
+    // Back on the overview closes it from its own button.
+    QTest::mouseClick(window.inputJourney()->backButton(), Qt::LeftButton);
+    EXPECT_EQ(window.inputJourney(), nullptr);
+    EXPECT_EQ(model->page(), AppModel::Page::translation);
+    EXPECT_TRUE(title->isVisible());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(window.findChild<InputJourneyView*>(), nullptr);
+}
+
+} // namespace
