@@ -51,6 +51,11 @@ function(quibrel_add_test target)
     file(GLOB sources CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp" "${CMAKE_CURRENT_SOURCE_DIR}/*.h")
     add_executable(${target} ${sources} ${ARG_SOURCES})
     target_link_libraries(${target} PRIVATE quibrel_test_support ${ARG_DEPS})
+    # The central model's fixture is there for every program of the dictation layer and above (it is a
+    # static library: a program that does not use it takes nothing from it).
+    if(ARG_DEPS MATCHES "quibrel_(dictation|ui_|shell)")
+        target_link_libraries(${target} PRIVATE quibrel_app_model_fixture)
+    endif()
     quibrel_warnings(${target})
     if(ARG_X11_TESTS)
         gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES
