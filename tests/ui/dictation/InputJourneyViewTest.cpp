@@ -749,13 +749,14 @@ TEST_F(InputJourneyViewTest, ATargetWithoutATagCountsAsTranslating)
 }
 
 // "Keep original language" while a dictation is processing leaves the output as it is.
-// Off until its ending is mended: the wait for the job cancellation to give up no longer ends on the
-// merged tree (the lookups never reach their count), although the choice it checks holds.
-TEST_F(InputJourneyViewTest, DISABLED_KeepingTheLanguageWhileProcessingChangesNothing)
+// The dictation gets to processing before the guide opens: while the recorder starts (real time, on
+// its worker), a wait that serves short sleeps would step the guide's 0.75 s refresh again and again,
+// hours of virtual time, past the session's expiry.
+TEST_F(InputJourneyViewTest, KeepingTheLanguageWhileProcessingChangesNothing)
 {
     awaitTask(model->setOutputLanguage(QStringLiteral("de")));
-    open(Step::language);
     process();
+    open(Step::language);
     QTest::mouseClick(view->languageStep()->keepOption(), Qt::LeftButton);
     settleNow();
     EXPECT_EQ(output(), OutputLanguage::target(QStringLiteral("de")));
