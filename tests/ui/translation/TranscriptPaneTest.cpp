@@ -221,6 +221,70 @@ TEST_F(MediaTranscript, ALineTallerThanTheViewportThatShowsInPartDoesNotScroll)
     EXPECT_EQ(bar()->value(), value);
 }
 
+TEST_F(MediaTranscript, AFullyVisibleCurrentLineDoesNotScroll)
+{
+    at(0.5);
+    make(false, false, {480, 640});
+    bar()->setValue(10);
+    const QRect next = *pane->list()->rowFrame(QStringLiteral("line-1"));
+    ASSERT_GE(next.top(), 0);
+    ASSERT_LE(next.bottom(), pane->list()->viewport()->height());
+    at(2.5);
+    runFrames(1s);
+    EXPECT_EQ(pane->currentLineID(), QStringLiteral("line-1"));
+    EXPECT_EQ(bar()->value(), 10);
+}
+
+// The bar moves on the kit's frames, 60 a second from the start of the motion, so no frame falls on
+// 0.125 s itself; the eased curve is symmetric about its middle, so the frames just before and just
+// after it lie as far short of the midpoint as past it.
+TEST_F(MediaTranscript, ALineOutOfViewIsCentredInAQuarterSecondHalfwayAtHalfOfIt)
+{
+    at(0.5);
+    make();
+    const int from = bar()->value();
+    const QRect row = *pane->list()->rowFrame(QStringLiteral("line-30"));
+    const int to = from + row.center().y() - pane->list()->viewport()->height() / 2;
+    ASSERT_GT(to, from + 1000);
+    ASSERT_LT(to, bar()->maximum());
+    at(60.5);
+    EXPECT_EQ(bar()->value(), from);
+
+    // Eased in: the first frame has hardly moved.
+    runFrames(20ms);
+    EXPECT_GT(bar()->value(), from);
+    EXPECT_LT(bar()->value() - from, (to - from) / 40);
+    runFrames(105ms);
+    const int before = bar()->value();
+    runFrames(10ms);
+    const int after = bar()->value();
+    EXPECT_LT(before, (from + to) / 2);
+    EXPECT_GT(after, (from + to) / 2);
+    EXPECT_NEAR(before + after, from + to, 1);
+
+    runFrames(115ms);
+    EXPECT_EQ(bar()->value(), to);
+    EXPECT_NEAR(pane->list()->rowFrame(QStringLiteral("line-30"))->center().y(), pane->list()->viewport()->height() / 2,
+                1);
+}
+
+TEST_F(MediaTranscript, ALineOutOfViewIsCentredAtOnceUnderReduceMotionAndOnFirstDisplay)
+{
+    source->setReduceMotion(true);
+    make();
+    const QRect row = *pane->list()->rowFrame(QStringLiteral("line-30"));
+    at(60.5);
+    EXPECT_NEAR(pane->list()->rowFrame(QStringLiteral("line-30"))->center().y(), pane->list()->viewport()->height() / 2,
+                1);
+    EXPECT_GT(row.top(), pane->list()->viewport()->height());
+
+    source->setReduceMotion(false);
+    at(70.5);
+    make();
+    EXPECT_NEAR(pane->list()->rowFrame(QStringLiteral("line-35"))->center().y(), pane->list()->viewport()->height() / 2,
+                1);
+}
+
 TEST_F(MediaTranscript, TheCurrentCardHasTheAccentTint)
 {
     at(0.5);
