@@ -112,7 +112,11 @@ QString TranslationModel::statusText(State state)
 
 void TranslationModel::setMode(TranslationMode mode)
 {
+    const TranslationDisplaySettings before = currentDisplaySettings();
     assign(m_mode, mode, &TranslationModel::modeChanged);
+    if (currentDisplaySettings() != before) {
+        emit currentDisplaySettingsChanged();
+    }
 }
 
 void TranslationModel::setWorkspacePresented(bool presented)
@@ -162,7 +166,11 @@ void TranslationModel::setSpeechSpeed(double speed)
 
 void TranslationModel::setDisplayPreferences(TranslationDisplayPreferences preferences)
 {
+    const TranslationDisplaySettings before = currentDisplaySettings();
     assign(m_displayPreferences, std::move(preferences), &TranslationModel::displayPreferencesChanged);
+    if (currentDisplaySettings() != before) {
+        emit currentDisplaySettingsChanged();
+    }
 }
 
 void TranslationModel::setState(State state)

@@ -64,6 +64,8 @@ class TranslationModel final : public QObject
     Q_PROPERTY(double speechSpeed READ speechSpeed WRITE setSpeechSpeed NOTIFY speechSpeedChanged)
     Q_PROPERTY(
         TranslationDisplayPreferences displayPreferences READ displayPreferences NOTIFY displayPreferencesChanged)
+    Q_PROPERTY(TranslationDisplaySettings currentDisplaySettings READ currentDisplaySettings WRITE
+                   setCurrentDisplaySettings NOTIFY currentDisplaySettingsChanged)
     Q_PROPERTY(bool overlayVisible READ overlayVisible NOTIFY overlayVisibleChanged)
     Q_PROPERTY(bool fullScreenPresented READ fullScreenPresented NOTIFY fullScreenPresentedChanged)
     Q_PROPERTY(State state READ state NOTIFY stateChanged)
@@ -271,6 +273,10 @@ public:
     TranslationDisplaySettings displaySettings(TranslationMode mode) const;
     // Keeps the settings for the mode, both sizes clamped, and saves the preferences.
     void setDisplaySettings(const TranslationDisplaySettings& settings, TranslationMode mode);
+    // The display settings of the current mode, as a transcript's content picker shows and changes
+    // them; setting passes the whole value to setDisplaySettings for the current mode.
+    TranslationDisplaySettings currentDisplaySettings() const { return displaySettings(m_mode); }
+    void setCurrentDisplaySettings(const TranslationDisplaySettings& settings);
     // Exports the transcript's final lines as the current mode shows them, to the file the user
     // chooses in the save panel; nothing without lines. A failed write shows its message.
     void exportTranscript(TranscriptExport::Format format);
@@ -353,6 +359,8 @@ signals:
     void strongNoiseReductionChanged();
     void speechSpeedChanged();
     void displayPreferencesChanged();
+    // The mode or its display settings changed what currentDisplaySettings() answers.
+    void currentDisplaySettingsChanged();
     void overlayVisibleChanged();
     void fullScreenPresentedChanged();
     void stateChanged();

@@ -142,3 +142,8 @@ void TranslationModel::setDisplaySettings(const TranslationDisplaySettings& sett
     setDisplayPreferences(std::move(preferences));
     savePreferences();
 }
+
+void TranslationModel::setCurrentDisplaySettings(const TranslationDisplaySettings& settings)
+{
+    setDisplaySettings(settings, m_mode);
+}

@@ -141,6 +141,33 @@ TEST_F(TranslationModelPreferencesTest, SetDisplaySettingsClampsAndSavesAtOnce)
     EXPECT_EQ(storedSettings("media"), Settings{});
 }
 
+TEST_F(TranslationModelPreferencesTest, CurrentDisplaySettingsAreThoseOfTheCurrentMode)
+{
+    model->configure(account);
+    host().setMode(TranslationMode::conversation);
+    int changes = 0;
+    QObject::connect(model.get(), &TranslationModel::currentDisplaySettingsChanged, [&] { ++changes; });
+    EXPECT_EQ(model->currentDisplaySettings(), Settings{});
+
+    model->setCurrentDisplaySettings(Settings{Settings::Layout::text, Settings::Content::original, 40, true, 10, true});
+    const Settings expected{Settings::Layout::text, Settings::Content::original, 32, true, 14, true};
+    EXPECT_EQ(model->currentDisplaySettings(), expected);
+    EXPECT_EQ(model->displaySettings(TranslationMode::conversation), expected);
+    EXPECT_EQ(model->displaySettings(TranslationMode::microphone), Settings{});
+    EXPECT_EQ(storedSettings("conversation"), expected);
+    EXPECT_EQ(changes, 1);
+
+    // Another mode's change, or a mode with the same settings, leaves the current ones as they are.
+    model->setDisplaySettings(expected, TranslationMode::media);
+    EXPECT_EQ(changes, 1);
+    host().setMode(TranslationMode::media);
+    EXPECT_EQ(changes, 1);
+    host().setMode(TranslationMode::microphone);
+    EXPECT_EQ(changes, 2);
+    EXPECT_EQ(model->currentDisplaySettings(), Settings{});
+    EXPECT_EQ(model->property("currentDisplaySettings").value<Settings>(), Settings{});
+}
+
 TEST_F(TranslationModelPreferencesTest, PreferencesComeBackFromTheReopenedSettingsFile)
 {
     model->configure(account);

@@ -146,15 +146,15 @@ void TranscriptPane::buildHeader(QWidget* header)
         contents.append(int(content));
     }
     const auto contentLabel = [](const QVariant& value) { return ::title(Content(value.toInt())); };
-    const int initial = m_model ? int(m_model->displaySettings(m_model->mode()).content) : int(Content::bilingual);
+    const int initial = m_model ? int(m_model->currentDisplaySettings().content) : int(Content::bilingual);
     m_content = new MacSegmentedPicker(tr("Subtitle content"), contents, contentLabel, initial, header);
     m_content->setObjectName(QStringLiteral("transcript-content"));
     m_content->setMaximumWidth(330);
     connect(m_content, &MacSegmentedPicker::selectionChanged, this, [this](const QVariant& value) {
         if (m_model) {
-            TranslationDisplaySettings settings = m_model->displaySettings(m_model->mode());
+            TranslationDisplaySettings settings = m_model->currentDisplaySettings();
             settings.content = Content(value.toInt());
-            m_model->setDisplaySettings(settings, m_model->mode());
+            m_model->setCurrentDisplaySettings(settings);
         }
     });
     line->addWidget(m_content, 1);
@@ -328,7 +328,7 @@ void TranscriptPane::refreshHeader()
         return;
     }
     if (m_content) {
-        m_content->setSelection(int(m_model->displaySettings(m_model->mode()).content));
+        m_content->setSelection(int(m_model->currentDisplaySettings().content));
     }
     if (m_follow) {
         m_follow->setChecked(m_following);

@@ -5,6 +5,7 @@
 #include "support/WidgetScreenshot.h"
 #include "translation/TranslationRecord.h"
 #include "ui/kit/KitLabel.h"
+#include "ui/kit/MacSegmentedPicker.h"
 #include "ui/translation/NaturalTranscriptText.h"
 #include "ui/translation/TranscriptCard.h"
 #include "ui/translation/TranscriptList.h"
@@ -333,11 +334,14 @@ TEST_F(TranscriptPaneTest, OriginalContentInTextLayoutIsTheDocumentViewForTheCur
     model->setDisplaySettings({.layout = Layout::text, .content = Content::bilingual}, TranslationMode::microphone);
     make();
     EXPECT_EQ(shown(*pane, QStringLiteral("transcript-document-title")), nullptr);
-    auto* picker = shown(*pane, QStringLiteral("transcript-content"));
+    auto* picker = shown<MacSegmentedPicker>(*pane, QStringLiteral("transcript-content"));
     ASSERT_NE(picker, nullptr);
-    TranslationDisplaySettings settings = model->displaySettings(model->mode());
-    settings.content = Content::original;
-    model->setDisplaySettings(settings, model->mode());
+    ASSERT_EQ(picker->segments().size(), 3u);
+    EXPECT_EQ(picker->segments()[1]->text(), QStringLiteral("Original"));
+    QTest::mouseClick(picker->segments()[1], Qt::LeftButton);
+    EXPECT_EQ(model->currentDisplaySettings().content, Content::original);
+    EXPECT_EQ(model->currentDisplaySettings().layout, Layout::text);
+    EXPECT_EQ(picker->selection().toInt(), int(Content::original));
     auto* title = shown<KitLabel>(*pane, QStringLiteral("transcript-document-title"));
     ASSERT_NE(title, nullptr);
     EXPECT_EQ(title->text(), QStringLiteral("Original"));
