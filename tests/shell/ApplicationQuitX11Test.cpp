@@ -84,20 +84,23 @@ TEST_F(ApplicationX11, SigtermDuringALiveSessionStopsAndSavesItBeforeEnding)
     ASSERT_TRUE(lineArrived && errors.contains("stand-in: line")) << errors.toStdString();
 
     program.terminate();
-    ASSERT_TRUE(ended(program)) << "the program did not end after SIGTERM";
+    // The quit waits up to its own bound for the service, then the room's page and its render process
+    // end: on a loaded machine that takes well over the plain program's end.
+    const bool hasEnded = ended(program, 30000);
     errors += program.readAllStandardError();
-    EXPECT_EQ(program.exitStatus(), QProcess::NormalExit) << "ended by the signal itself";
+    ASSERT_TRUE(hasEnded) << "the program did not end after SIGTERM\n" << errors.toStdString();
+    EXPECT_EQ(program.exitStatus(), QProcess::NormalExit) << "ended by the signal itself\n" << errors.toStdString();
     EXPECT_EQ(program.exitCode(), 0) << errors.toStdString();
 
     int stops = 0;
     for (const FakeService::Request& request : service.requests()) {
         stops += request.path == u"/v1/translation/stop" ? 1 : 0;
     }
-    EXPECT_EQ(stops, 1) << "the service was not told the session ended";
+    EXPECT_EQ(stops, 1) << "the service was not told the session ended\n" << errors.toStdString();
 
     QFile history(home.filePath(QStringLiteral("data/Quibrel/Translations/%1/history.json")
                                     .arg(user.toString(QUuid::WithoutBraces).toUpper())));
-    ASSERT_TRUE(history.open(QIODevice::ReadOnly)) << history.fileName().toStdString();
+    ASSERT_TRUE(history.open(QIODevice::ReadOnly)) << history.fileName().toStdString() << "\n" << errors.toStdString();
     const QJsonArray records = QJsonDocument::fromJson(history.readAll()).array();
     ASSERT_EQ(records.size(), 1);
     const QJsonObject record = records.first().toObject();
