@@ -5,15 +5,14 @@
 #include "ui/kit/KitEnvironment.h"
 #include "ui/kit/KitLabel.h"
 #include "ui/kit/KitPainting.h"
+#include "ui/kit/PlainToolButton.h"
 #include "ui/kit/Symbols.h"
 #include "ui/translation/NaturalTranscriptText.h"
 #include "ui/translation/TranslationSessionControls.h"
 
 #include <QGraphicsOpacityEffect>
-#include <QIcon>
 #include <QPainter>
 #include <QPainterPath>
-#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace {
@@ -44,11 +43,9 @@ TranscriptCard::TranscriptCard(TranslationModel* model, bool floating, QWidget* 
     m_tag->setObjectName(QStringLiteral("transcript-card-language"));
     column->addWidget(m_tag);
 
-    m_play = new QToolButton(this);
+    m_play = new PlainToolButton("play.circle"_symbol, 12, KitLabel::Ink::secondary, this);
     m_play->setObjectName(QStringLiteral("transcript-card-play"));
-    m_play->setIcon(QIcon(Symbols::path(QStringLiteral("play.circle"))));
     m_play->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    m_play->setAutoRaise(true);
     m_play->setToolTip(tr("Play from this sentence"));
     // The system font's digits are of one width already, so the times line up without a feature.
     m_play->setFont(KitPainting::font(11));

@@ -10,7 +10,7 @@
 class KitLabel;
 class NaturalTranscriptText;
 class QGraphicsOpacityEffect;
-class QToolButton;
+class PlainToolButton;
 class TranslationModel;
 
 // One line of the transcript's card list: the language tag (conversations), the button that plays
@@ -73,7 +73,7 @@ private:
     TranslationMode m_mode = TranslationMode::microphone;
     TranslationDisplaySettings m_settings;
     KitLabel* m_tag = nullptr;
-    QToolButton* m_play = nullptr;
+    PlainToolButton* m_play = nullptr;
     NaturalTranscriptText* m_original = nullptr;
     QWidget* m_divider = nullptr;
     NaturalTranscriptText* m_translation = nullptr;

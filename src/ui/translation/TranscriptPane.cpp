@@ -7,13 +7,13 @@
 #include "ui/kit/KitLabel.h"
 #include "ui/kit/KitPainting.h"
 #include "ui/kit/MacSegmentedPicker.h"
+#include "ui/kit/PlainToolButton.h"
 #include "ui/kit/Symbols.h"
 #include "ui/translation/TranscriptList.h"
 #include "ui/translation/TranscriptScrollIntent.h"
 
 #include <QCoreApplication>
 #include <QHBoxLayout>
-#include <QIcon>
 #include <QMenu>
 #include <QScrollBar>
 #include <QToolButton>
@@ -37,11 +37,6 @@ bool hasText(const TranslationLine& line, Content content)
         return !line.original.isEmpty() || !line.translated.isEmpty();
     }
     return false;
-}
-
-QIcon symbolIcon(const char* name)
-{
-    return QIcon(Symbols::path(QString::fromLatin1(name)));
 }
 
 } // namespace
@@ -90,15 +85,14 @@ TranscriptPane::TranscriptPane(TranslationModel* model, bool floating, bool comp
     m_intent = new TranscriptScrollIntent(m_list, [this] { stopFollowing(); });
 
     if (floating) {
-        m_roundFollow = new QToolButton(this);
+        // No ink of its own: the panel's foreground, on a dark disc.
+        m_roundFollow = new PlainToolButton("arrow.down"_symbol, 14, KitLabel::Ink::primary, this);
         m_roundFollow->setObjectName(QStringLiteral("transcript-follow-round"));
-        m_roundFollow->setIcon(symbolIcon("arrow.down"));
+        m_roundFollow->setToolButtonStyle(Qt::ToolButtonIconOnly);
         m_roundFollow->setFixedSize(28, 28);
-        m_roundFollow->setAutoRaise(true);
+        m_roundFollow->setFill([](Appearance) { return QColor::fromRgbF(0, 0, 0, 0.7F); }, 14);
         m_roundFollow->setToolTip(tr("Follow latest subtitles"));
         m_roundFollow->setAccessibleName(tr("Follow latest subtitles"));
-        m_roundFollow->setStyleSheet(
-            QStringLiteral("QToolButton { background: rgba(0, 0, 0, 178); border-radius: 14px; border: none; }"));
         connect(m_roundFollow, &QToolButton::clicked, this, &TranscriptPane::followAgain);
     }
 
@@ -160,28 +154,26 @@ void TranscriptPane::buildHeader(QWidget* header)
     line->addWidget(m_content, 1);
     line->addStretch(0);
 
-    m_follow = new QToolButton(header);
+    m_follow = new PlainToolButton("arrow.down.circle.fill"_symbol, 14, KitLabel::Ink::accent, header);
     m_follow->setObjectName(QStringLiteral("transcript-follow"));
     m_follow->setToolButtonStyle(m_compact ? Qt::ToolButtonIconOnly : Qt::ToolButtonTextBesideIcon);
     m_follow->setText(tr("Follow"));
     m_follow->setAccessibleName(tr("Follow"));
     m_follow->setToolTip(tr("Follow latest subtitles"));
     m_follow->setFont(KitPainting::font(12, QFont::Medium));
+    m_follow->setPadding(10);
     m_follow->setMinimumHeight(36);
     m_follow->setCheckable(true);
-    m_follow->setAutoRaise(true);
     connect(m_follow, &QToolButton::clicked, this, &TranscriptPane::toggleFollowing);
     line->addWidget(m_follow);
 
-    m_export = new QToolButton(header);
+    m_export = new PlainToolButton("square.and.arrow.up"_symbol, 15, KitLabel::Ink::primary, header);
     m_export->setObjectName(QStringLiteral("transcript-export"));
-    m_export->setIcon(symbolIcon("square.and.arrow.up"));
+    m_export->setToolButtonStyle(Qt::ToolButtonIconOnly);
     m_export->setFixedSize(32, 36);
-    m_export->setAutoRaise(true);
     m_export->setToolTip(tr("Export"));
     m_export->setAccessibleName(tr("Export"));
     m_export->setPopupMode(QToolButton::InstantPopup);
-    m_export->setStyleSheet(QStringLiteral("QToolButton::menu-indicator { image: none; width: 0; }"));
     auto* menu = new QMenu(m_export);
     menu->setObjectName(QStringLiteral("transcript-export-menu"));
     QAction* srt = menu->addAction(tr("Subtitles (.srt)"));
@@ -332,11 +324,16 @@ void TranscriptPane::refreshHeader()
     }
     if (m_follow) {
         m_follow->setChecked(m_following);
-        m_follow->setIcon(symbolIcon(m_following ? "arrow.down.circle.fill" : "arrow.down.circle"));
-        m_follow->setStyleSheet(m_following ? QStringLiteral("QToolButton { background: rgba(0, 122, 255, 19); "
-                                                             "border-radius: 10px; border: none; padding: 0 10px; }")
-                                            : QStringLiteral("QToolButton { background: transparent; "
-                                                             "border-radius: 10px; border: none; padding: 0 10px; }"));
+        m_follow->setSymbol(m_following ? "arrow.down.circle.fill"_symbol : "arrow.down.circle"_symbol);
+        m_follow->setInk(m_following ? KitLabel::Ink::accent : KitLabel::Ink::secondary);
+        const bool following = m_following;
+        m_follow->setFill(
+            [following](Appearance appearance) {
+                QColor fill = following ? Palette::accent(appearance) : QColor(Qt::transparent);
+                fill.setAlphaF(following ? float(followFillOpacity) : 0.0F);
+                return fill;
+            },
+            10);
     }
     if (m_export) {
         m_export->setVisible(m_model->viewedRecord().has_value());

@@ -10,7 +10,7 @@
 class ActivitySpinner;
 class KitLabel;
 class MacSegmentedPicker;
-class QToolButton;
+class PlainToolButton;
 class TranscriptList;
 class TranscriptScrollIntent;
 class TranslationModel;
@@ -41,6 +41,9 @@ public:
 
     static QString emptyText();
 
+    // The follow button's accent fill while following.
+    static constexpr qreal followFillOpacity = 0.075;
+
 protected:
     void showEvent(QShowEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
@@ -67,9 +70,9 @@ private:
     bool m_appeared = false;
     std::optional<QString> m_current;
     MacSegmentedPicker* m_content = nullptr;
-    QToolButton* m_follow = nullptr;
-    QToolButton* m_export = nullptr;
-    QToolButton* m_roundFollow = nullptr;
+    PlainToolButton* m_follow = nullptr;
+    PlainToolButton* m_export = nullptr;
+    PlainToolButton* m_roundFollow = nullptr;
     QWidget* m_empty = nullptr;
     ActivitySpinner* m_spinner = nullptr;
     KitLabel* m_emptyText = nullptr;

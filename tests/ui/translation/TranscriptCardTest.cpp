@@ -302,6 +302,7 @@ TEST_F(TranscriptCardTest, ShowsTheCardsOfAConversationInBothSchemes)
     TranslationSessionHost(model.get()).setMode(TranslationMode::conversation);
     QWidget list;
     auto* column = new QVBoxLayout(&list);
+    column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(8);
     const QList<TranslationLine> lines{
         lineOf(QString::fromUtf8("שלום עולם, מה שלומך היום?"), QStringLiteral("Hello world, how are you today?"),
@@ -312,6 +313,8 @@ TEST_F(TranscriptCardTest, ShowsTheCardsOfAConversationInBothSchemes)
     for (const TranslationLine& line : lines) {
         auto* row = new TranscriptCard(model.get(), false, &list);
         row->setLine(line, false);
+        // The height the transcript's list gives the card.
+        row->setFixedHeight(row->heightFor(line, 420));
         column->addWidget(row);
     }
     auto* paragraph = new TranscriptParagraph(model.get(), &list);

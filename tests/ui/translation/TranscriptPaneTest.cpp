@@ -6,11 +6,13 @@
 #include "translation/TranslationRecord.h"
 #include "ui/kit/KitLabel.h"
 #include "ui/kit/MacSegmentedPicker.h"
+#include "ui/kit/PlainToolButton.h"
 #include "ui/translation/NaturalTranscriptText.h"
 #include "ui/translation/TranscriptCard.h"
 #include "ui/translation/TranscriptList.h"
 
 #include <QApplication>
+#include <QLayout>
 #include <QMenu>
 #include <QScrollBar>
 #include <QTest>
@@ -176,6 +178,62 @@ TEST_F(TranscriptPaneTest, TheFollowButtonTogglesAndShowsItsState)
     EXPECT_TRUE(pane->following());
 }
 
+// While following: the filled symbol and the text in the accent on a 7.5 % accent fill; otherwise
+// the outlined symbol in the secondary ink on nothing; in either scheme, the scheme's colours.
+TEST_F(TranscriptPaneTest, TheFollowButtonTakesThePalettesColoursOfItsStateAndScheme)
+{
+    run(TranslationMode::microphone);
+    make(false, true);
+    auto* follow = shown<PlainToolButton>(*pane, QStringLiteral("transcript-follow"));
+    ASSERT_NE(follow, nullptr);
+    EXPECT_EQ(follow->toolButtonStyle(), Qt::ToolButtonIconOnly);
+    for (const Appearance appearance : {Appearance::light, Appearance::dark}) {
+        source->setColorScheme(appearance == Appearance::dark ? AppearanceSource::ColorScheme::dark
+                                                              : AppearanceSource::ColorScheme::light);
+        ASSERT_TRUE(pane->following());
+        EXPECT_EQ(follow->symbol(), QStringLiteral("arrow.down.circle.fill"));
+        EXPECT_EQ(follow->inkColor(), Palette::accent(appearance));
+        QColor fill = Palette::accent(appearance);
+        fill.setAlphaF(0.075F);
+        EXPECT_EQ(follow->fillColor(), fill);
+
+        QTest::mouseClick(follow, Qt::LeftButton);
+        EXPECT_EQ(follow->symbol(), QStringLiteral("arrow.down.circle"));
+        EXPECT_EQ(follow->inkColor(), Palette::secondary(appearance));
+        EXPECT_EQ(follow->fillColor().alpha(), 0);
+        QTest::mouseClick(follow, Qt::LeftButton);
+    }
+}
+
+// The floating form has no header; its round button shows only while the pane does not follow.
+TEST_F(TranscriptPaneTest, TheRoundFollowButtonShowsWhileNotFollowingAndResumesOverTheList)
+{
+    run(TranslationMode::microphone);
+    for (int i = 2; i < 20; ++i) {
+        hear(i);
+    }
+    make(true);
+    EXPECT_EQ(pane->findChild<QWidget*>(QStringLiteral("transcript-follow")), nullptr);
+    auto* round = pane->findChild<PlainToolButton*>(QStringLiteral("transcript-follow-round"));
+    ASSERT_NE(round, nullptr);
+    EXPECT_FALSE(round->isVisibleTo(pane.get()));
+
+    wheelOver(pane->list()->viewport(), QPoint(40, 40));
+    EXPECT_FALSE(pane->following());
+    ASSERT_TRUE(round->isVisibleTo(pane.get()));
+    EXPECT_EQ(round->size(), QSize(28, 28));
+    EXPECT_TRUE(pane->list()->geometry().contains(round->geometry()));
+    source->setColorScheme(AppearanceSource::ColorScheme::dark);
+    screenshotsInLightAndDark(*pane, *source, QStringLiteral("transcript-pane-floating"), &KitFixture::pageBackground);
+    bar()->setValue(0);
+
+    // The press lands inside the transcript first (following stops), then the button resumes it.
+    QTest::mouseClick(round, Qt::LeftButton);
+    EXPECT_TRUE(pane->following());
+    EXPECT_FALSE(round->isVisibleTo(pane.get()));
+    EXPECT_EQ(bar()->value(), bar()->maximum());
+}
+
 class MediaTranscript : public TranscriptPaneTest
 {
 protected:
@@ -301,6 +359,41 @@ TEST_F(MediaTranscript, TheCurrentCardHasTheAccentTint)
     EXPECT_TRUE(found);
 }
 
+TEST_F(TranscriptPaneTest, ConversationCardsShowTheirTagsAndTextsAtTheCardsPadding)
+{
+    run(TranslationMode::conversation);
+    const auto line = [](const char* id, const char* original, const char* translated, const char* language) {
+        return TranslationLine{.id = QString::fromLatin1(id),
+                               .start = 0,
+                               .end = 1000,
+                               .original = QString::fromUtf8(original),
+                               .translated = QString::fromUtf8(translated),
+                               .language = QString::fromLatin1(language),
+                               .final = true};
+    };
+    TranslationSessionHost(model.get())
+        .setLines({line("a", "שלום עולם, מה שלומך היום?", "Hello world, how are you today?", "iw"),
+                   line("b", "Hello, how are you?", "مرحبا، كيف حالك؟", "en"),
+                   line("c", "你好，世界", "Hello, world", "zh")});
+    make(false, false, {480, 560});
+    bar()->setValue(0);
+    screenshotsInLightAndDark(*pane, *source, QStringLiteral("transcript-pane-conversation"),
+                              &KitFixture::pageBackground);
+    const QList<QWidget*> rows = pane->list()->builtRows();
+    ASSERT_EQ(rows.size(), 3);
+    for (QWidget* row : rows) {
+        auto* card = qobject_cast<TranscriptCard*>(row);
+        ASSERT_NE(card, nullptr);
+        // The list gives each card the height it measured; the card's own layout needs just that.
+        EXPECT_EQ(card->height(), card->layout()->totalHeightForWidth(card->width())) << card->line().id.toStdString();
+        auto* tag = card->findChild<KitLabel*>(QStringLiteral("transcript-card-language"));
+        ASSERT_TRUE(tag && tag->isVisibleTo(card));
+        EXPECT_EQ(tag->geometry().top(), 16) << card->line().id.toStdString();
+        auto* translation = card->findChild<NaturalTranscriptText*>(QStringLiteral("transcript-card-translation"));
+        EXPECT_EQ(card->height() - translation->geometry().bottom() - 1, 16) << card->line().id.toStdString();
+    }
+}
+
 TEST_F(TranscriptPaneTest, LinesWithoutTheChosenTextShowTheSpinnerWhileActiveElseTheText)
 {
     run(TranslationMode::microphone);
@@ -347,6 +440,8 @@ TEST_F(TranscriptPaneTest, OriginalContentInTextLayoutIsTheDocumentViewForTheCur
     EXPECT_EQ(title->text(), QStringLiteral("Original"));
     EXPECT_EQ(pane->list()->rows(), TranscriptList::Rows::originals);
     EXPECT_EQ(model->displaySettings(TranslationMode::conversation).content, Content::bilingual);
+    // The picker's selection moves over.
+    runFrames(1s);
     screenshotsInLightAndDark(*pane, *source, QStringLiteral("transcript-pane-document"), &KitFixture::pageBackground);
 }
 
