@@ -283,6 +283,9 @@ public:
     void startInputJourney(bool force);
     void finishInputJourney(bool completed);
     void replayProductJourney();
+    // Ends the product tour for good: stores "product.guide.v1" true, so that it no longer opens at
+    // start-up, removes the tour and tells the shell once.
+    void completeProductJourney();
 
     void copyLastText();
     void copySupportDetails();

@@ -656,6 +656,16 @@ void AppModel::finishInputJourney(bool completed)
     callPresentationChanged();
 }
 
+void AppModel::completeProductJourney()
+{
+    m_services.settings->setValue(productGuideKey.toString(), true);
+    if (m_productJourney) {
+        m_productJourney.reset();
+        emit productJourneyChanged();
+    }
+    callPresentationChanged();
+}
+
 void AppModel::replayProductJourney()
 {
     if (isBusy(m_phase) || translationBlocksGuide() || m_accountBusy || m_inputJourney) {

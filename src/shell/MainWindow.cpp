@@ -1,11 +1,13 @@
 #include "shell/MainWindow.h"
 
+#include "core/InputTargetLanguages.h"
 #include "dictation/AppModel.h"
 #include "dictation/SidebarPages.h"
 #include "shell/SettingsWindow.h"
 #include "ui/dictation/InputIssueBanner.h"
 #include "ui/dictation/InputIssueView.h"
 #include "ui/dictation/InputJourneyView.h"
+#include "ui/onboarding/ProductOnboardingView.h"
 
 #include <QAction>
 
@@ -58,10 +60,60 @@ MainWindow::MainWindow(AppModel& model, std::shared_ptr<Clock> clock, bool servi
     connect(&m_model, &AppModel::userIDChanged, this, &MainWindow::showPage);
     connect(&m_model, &AppModel::showInputFailureChanged, this, &MainWindow::showInputFailure);
     connect(&m_model, &AppModel::inputJourneyChanged, this, &MainWindow::showInputJourney);
+    connect(&m_model, &AppModel::productJourneyChanged, this, &MainWindow::showProductJourney);
     connect(&m_model, &AppModel::productJourneyChanged, this, &MainWindow::showInputJourney);
     showPage();
     showInputFailure();
+    showProductJourney();
     showInputJourney();
+}
+
+void MainWindow::setOnboardingFilm(MediaEngineFactory engines)
+{
+    m_filmEngines = std::move(engines);
+}
+
+ProductOnboardingView* MainWindow::productTour() const
+{
+    return m_tour;
+}
+
+void MainWindow::showProductJourney()
+{
+    const bool open = m_model.productJourney().has_value();
+    if (open == (m_tour != nullptr)) {
+        return;
+    }
+    if (open) {
+        // A new tour each time it opens. Its film engines are asked for when a media demo shows, by
+        // which time the composition root has handed them over.
+        ProductDemoView::Film film;
+        film.engines = [this]() -> std::shared_ptr<MediaEngine> { return m_filmEngines ? m_filmEngines() : nullptr; };
+        film.clock = m_clock;
+        m_tour = new ProductOnboardingView(&m_model, std::move(film), InputTargetLanguages::applicationLocalizations(),
+                                           this);
+        m_content->addWidget(m_tour);
+        showContent();
+        return;
+    }
+    // The tour may be completing itself from one of its own buttons: it goes once that has returned.
+    ProductOnboardingView* tour = m_tour;
+    m_tour = nullptr;
+    m_content->removeWidget(tour);
+    tour->hide();
+    tour->deleteLater();
+    showContent();
+}
+
+void MainWindow::showContent()
+{
+    if (m_tour) {
+        m_content->setCurrentWidget(m_tour);
+    } else if (m_journey) {
+        m_content->setCurrentWidget(m_journey);
+    } else {
+        m_content->setCurrentWidget(m_page);
+    }
 }
 
 InputJourneyView* MainWindow::inputJourney() const
@@ -79,15 +131,16 @@ void MainWindow::showInputJourney()
         // A new guide each time it opens, with its own help and scene state.
         m_journey = new InputJourneyView(&m_model, m_clock, this);
         m_content->addWidget(m_journey);
-        m_content->setCurrentWidget(m_journey);
+        showContent();
         return;
     }
     // The guide may be closing itself from one of its own buttons: it goes once that has returned.
-    m_content->setCurrentWidget(m_page);
-    m_content->removeWidget(m_journey);
-    m_journey->hide();
-    m_journey->deleteLater();
+    InputJourneyView* journey = m_journey;
     m_journey = nullptr;
+    m_content->removeWidget(journey);
+    journey->hide();
+    journey->deleteLater();
+    showContent();
 }
 
 InputIssueView* MainWindow::issueDetails() const

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/Clock.h"
+#include "platform/MediaEngine.h"
 #include "ui/dictation/InputHistoryView.h"
 
 #include <QPointer>
@@ -13,6 +14,7 @@ class AppModel;
 class InputIssueBanner;
 class InputIssueView;
 class InputJourneyView;
+class ProductOnboardingView;
 class QLabel;
 class QStackedLayout;
 class QVBoxLayout;
@@ -20,8 +22,8 @@ class SettingsWindow;
 
 // The main window: at least 850 x 640, first opened at 1000 x 730 in the middle of the screen. It
 // shows the model's current page; pages whose views are not part of the program yet show their
-// title alone; the input history page shows while a user is signed in. While the voice-input guide
-// is open (and no product tour is), the guide is its whole content instead.
+// title alone; the input history page shows while a user is signed in. While the product tour runs,
+// the tour is its whole content; otherwise, while the voice-input guide is open, the guide is.
 class MainWindow : public QWidget
 {
     Q_OBJECT
@@ -45,6 +47,12 @@ public:
     // The input history page while it is shown: the signed-in user's, made anew for every user.
     InputHistoryView* inputHistory() const { return m_inputHistory; }
 
+    // What plays the onboarding film in the tour's media demos, from the composition root; without
+    // it the demos show the film's poster.
+    void setOnboardingFilm(MediaEngineFactory engines);
+    // The product tour while it is shown.
+    ProductOnboardingView* productTour() const;
+
     InputIssueBanner* issueBanner() const { return m_issueBanner; }
     // The voice-input guide while it is shown.
     InputJourneyView* inputJourney() const;
@@ -55,6 +63,9 @@ private:
     void showPage();
     void showInputFailure();
     void showInputJourney();
+    void showProductJourney();
+    // Shows the tour, else the guide, else the page.
+    void showContent();
 
     AppModel& m_model;
     std::shared_ptr<Clock> m_clock;
@@ -62,6 +73,8 @@ private:
     QStackedLayout* m_content = nullptr;
     QWidget* m_page = nullptr;
     QPointer<InputJourneyView> m_journey;
+    QPointer<ProductOnboardingView> m_tour;
+    MediaEngineFactory m_filmEngines;
     QLabel* m_title = nullptr;
     QLabel* m_detail = nullptr;
     QVBoxLayout* m_pageLayout = nullptr;

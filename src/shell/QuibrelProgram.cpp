@@ -10,6 +10,7 @@
 #include "dictation/AppModel.h"
 #include "dictation/PasteboardLease.h"
 #include "platform/linux/DesktopSessionEvents.h"
+#include "platform/linux/LibVlcMediaEngine.h"
 #include "platform/linux/OnDemandRoomBackend.h"
 #include "platform/linux/PortalAppearanceSource.h"
 #include "platform/linux/TerminationSignals.h"
@@ -185,6 +186,8 @@ int QuibrelProgram::run(int argc, char* argv[], const Options& options)
 
         MainWindow window(model, clock, serviceConfigured);
         window.setInputHistoryServices(std::move(history));
+        // The product tour plays its onboarding film with the same media engine as the media player.
+        window.setOnboardingFilm(LibVlcMediaEngine::factory());
         window.placeCentred();
         AppDelegate delegate(model, AppDelegate::Dependencies{
                                         .clock = clock,

@@ -80,6 +80,27 @@ TEST_F(AppModelStartup, WithoutDefaultsStartsSignedOutOnTheAccountPageWithTheTou
     EXPECT_FALSE(settings->contains(QStringLiteral("shortcut")));
 }
 
+// Completing the tour is remembered: the next start opens without it. The shell hears of it once.
+TEST_F(AppModelStartup, CompletingTheTourStoresItAndClearsTheJourneyOnce)
+{
+    start();
+    ASSERT_TRUE(model->productJourney().has_value());
+    int journeyChanges = 0;
+    QObject::connect(model.get(), &AppModel::productJourneyChanged, [&journeyChanges] { ++journeyChanges; });
+    const int before = presentations;
+
+    model->completeProductJourney();
+    EXPECT_EQ(model->productJourney(), std::nullopt);
+    EXPECT_EQ(journeyChanges, 1);
+    EXPECT_EQ(presentations, before + 1);
+    settings->sync();
+    EXPECT_EQ(settings->value(QStringLiteral("product.guide.v1")).toBool(), true);
+
+    model.reset();
+    start();
+    EXPECT_EQ(model->productJourney(), std::nullopt);
+}
+
 struct StoredDefaults
 {
     const char* name;

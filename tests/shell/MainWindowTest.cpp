@@ -4,6 +4,8 @@
 #include "ui/dictation/InputJourneyView.h"
 #include "ui/kit/FeatureControl.h"
 #include "ui/kit/KitEnvironment.h"
+#include "ui/onboarding/OnboardingPrimaryButton.h"
+#include "ui/onboarding/ProductOnboardingView.h"
 
 #include <QLabel>
 #include <QTest>
@@ -59,6 +61,43 @@ TEST_F(MainWindowTest, ShowsTheGuideAsItsWholeContentWhileItIsOpen)
     EXPECT_TRUE(title->isVisible());
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(window.findChild<InputJourneyView*>(), nullptr);
+}
+
+// While the product tour runs it is the window's whole content, ahead of the guide; completing it
+// from its own button stores that it was seen and brings back what the tour covered.
+TEST_F(MainWindowTest, ShowsTheTourAsItsWholeContentUntilItIsCompleted)
+{
+    MainWindow window(*model, clock);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    EXPECT_EQ(window.productTour(), nullptr);
+
+    model->setInputJourney(InputJourney{});
+    ASSERT_NE(window.inputJourney(), nullptr);
+    settings->remove(QStringLiteral("product.guide.v1"));
+    model->setProductJourney(ProductJourney{ProductJourney::Page::ready, ProductJourney::Demo::read, false});
+    ProductOnboardingView* tour = window.productTour();
+    ASSERT_NE(tour, nullptr);
+    EXPECT_TRUE(tour->isVisible());
+    EXPECT_EQ(tour->geometry(), window.rect());
+    EXPECT_EQ(window.inputJourney(), nullptr);
+
+    QTest::mouseClick(tour->nextButton(), Qt::LeftButton, {}, tour->nextButton()->rect().center());
+    EXPECT_EQ(model->productJourney(), std::nullopt);
+    EXPECT_EQ(window.productTour(), nullptr);
+    settings->sync();
+    EXPECT_EQ(settings->value(QStringLiteral("product.guide.v1")).toBool(), true);
+    ASSERT_NE(window.inputJourney(), nullptr);
+    EXPECT_TRUE(window.inputJourney()->isVisible());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(window.findChild<ProductOnboardingView*>(), nullptr);
+
+    // Replaying opens a new tour over the page.
+    model->setInputJourney(std::nullopt);
+    model->replayProductJourney();
+    ASSERT_NE(window.productTour(), nullptr);
+    EXPECT_TRUE(window.productTour()->isVisible());
+    EXPECT_EQ(window.productTour()->journey().replay, true);
 }
 
 } // namespace
