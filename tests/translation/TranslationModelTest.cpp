@@ -495,7 +495,7 @@ TEST_F(TranslationModelTest, StartAllowedFollowsTheInstalledPermission)
 
 // Views write only the languages, the voice options and the volume; everything else they show is
 // read-only and tells its changes.
-TEST_F(TranslationModelTest, ViewsWriteOnlyTheLanguagesVoiceOptionsAndVolume)
+TEST_F(TranslationModelTest, ViewsWriteOnlyTheLanguagesVoiceOptionsVolumeAndTheCurrentDisplaySettings)
 {
     const QMetaObject& meta = TranslationModel::staticMetaObject;
     QStringList writable;
@@ -507,9 +507,10 @@ TEST_F(TranslationModelTest, ViewsWriteOnlyTheLanguagesVoiceOptionsAndVolume)
         EXPECT_TRUE(property.hasNotifySignal() || property.isConstant()) << property.name();
     }
     writable.sort();
-    EXPECT_EQ(writable, (QStringList{QStringLiteral("source"), QStringLiteral("speak"), QStringLiteral("speechSpeed"),
-                                     QStringLiteral("strongNoiseReduction"), QStringLiteral("target"),
-                                     QStringLiteral("volume")}));
+    EXPECT_EQ(writable,
+              (QStringList{QStringLiteral("currentDisplaySettings"), QStringLiteral("source"), QStringLiteral("speak"),
+                           QStringLiteral("speechSpeed"), QStringLiteral("strongNoiseReduction"),
+                           QStringLiteral("target"), QStringLiteral("volume")}));
 }
 
 // How result messages become lines: ids, times, and which line a newer result replaces.
