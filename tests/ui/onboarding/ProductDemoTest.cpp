@@ -120,6 +120,9 @@ TEST_P(ProductDemoSamplesTest, TheFirstLocalizationPicksTheSampleLanguages)
                                 QStringLiteral("¡Estoy muy bien, gracias! ¿Vienes de visita desde España?"),
                                 QStringLiteral("0:12")};
     EXPECT_EQ(texts, expected);
+    if (c.localizations == QStringList{QStringLiteral("zh-Hans")}) {
+        screenshotsInLightAndDark(*view, *source, QStringLiteral("product-demo-1-chinese"), onboardingBackground);
+    }
 
     // The writing demos swap the sides: speak writes the translation, read reads the source.
     view = card(Demo::speak, false, c.localizations);
