@@ -14,6 +14,7 @@
 #include "ui/dictation/FloatingBar.h"
 #include "ui/kit/KitEnvironment.h"
 #include "ui/kit/Symbols.h"
+#include "ui/translation/MediaFullScreenController.h"
 #include "updates/AppUpdates.h"
 
 #include <QAction>
@@ -109,6 +110,9 @@ void AppDelegate::attach(QWidget* window)
     if (window != nullptr) {
         window->installEventFilter(this);
     }
+    if (m_fullScreen) {
+        m_fullScreen->setMainWindow(window);
+    }
 }
 
 void AppDelegate::applicationDidFinishLaunching()
@@ -152,6 +156,15 @@ void AppDelegate::applicationDidFinishLaunching()
     translations.showWorkspace = [self] {
         if (self) {
             self->openWorkspacePage();
+        }
+    };
+    if (!m_fullScreen) {
+        m_fullScreen = new MediaFullScreenController(this);
+        m_fullScreen->setMainWindow(m_window);
+    }
+    translations.fullScreenChanged = [self] {
+        if (self && self->m_fullScreen) {
+            self->m_fullScreen->update(&self->m_model.translations());
         }
     };
 

@@ -6,6 +6,7 @@
 #include "shell/PanelGeometry.h"
 #include "shell/SubtitlePanel.h"
 #include "ui/kit/Animation.h"
+#include "ui/translation/MediaFullScreenController.h"
 
 #include <QList>
 #include <QObject>
@@ -85,6 +86,8 @@ public:
     QMenu* trayMenu() const { return m_trayMenu.get(); }
     DictationPanel* barPanel() const { return m_panel; }
     SubtitlePanel* subtitlePanel() const { return m_subtitlePanel; }
+    // The full-screen media window's controller, made when launching has finished.
+    MediaFullScreenController* fullScreenController() const { return m_fullScreen; }
 
     // Whether the user is busy (dictating, translating, or in an account operation): no update
     // starts then.
@@ -132,6 +135,7 @@ private:
     QPointer<QWidget> m_window;
     QPointer<DictationPanel> m_panel;
     QPointer<SubtitlePanel> m_subtitlePanel;
+    QPointer<MediaFullScreenController> m_fullScreen;
     std::optional<PanelGeometry::SubtitleLayout> m_subtitleLayout;
     std::map<PanelGeometry::SubtitleLayout, QRect> m_subtitleFrames;
     bool m_constrainingSubtitles = false;

@@ -1,0 +1,282 @@
+// The full-screen media window and its controller, driven through the model's hook as the shell
+// installs it: the window opens centred at 1000 × 700 and fills the screen, takes the video, and
+// every road out of it (Escape, the close button, the window manager, a failure to enter full
+// screen, the workspace's return button) ends with the window gone, the flag false, the video back
+// in the workspace and close run once. The X11 test asks a real window manager to leave full screen.
+#include "ui/translation/MediaFullScreenController.h"
+
+#include "support/ServeUntil.h"
+#include "support/WidgetScreenshot.h"
+#include "support/XTestDisplay.h"
+#include "ui/kit/FeatureControl.h"
+#include "ui/translation/FullScreenMediaView.h"
+#include "ui/translation/MediaTransport.h"
+#include "ui/translation/MediaViewFixture.h"
+#include "ui/translation/MediaWorkspace.h"
+#include "ui/translation/NativeMediaPlayer.h"
+#include "ui/translation/VideoCaptionOverlay.h"
+#include "ui/translation/VideoView.h"
+
+#include <QApplication>
+#include <QScreen>
+#include <QSignalSpy>
+#include <QTest>
+#include <QWindow>
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// Whether the window manager has put `window` in full screen: its _NET_WM_STATE holds the state.
+bool netFullScreen(Display* display, Window window)
+{
+    const Atom state = XInternAtom(display, "_NET_WM_STATE", False);
+    const Atom fullScreen = XInternAtom(display, "_NET_WM_STATE_FULLSCREEN", False);
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0;
+    unsigned long after = 0;
+    unsigned char* data = nullptr;
+    if (XGetWindowProperty(display, window, state, 0, 64, False, XA_ATOM, &type, &format, &count, &after, &data) !=
+            Success ||
+        data == nullptr) {
+        return false;
+    }
+    bool found = false;
+    const auto* atoms = reinterpret_cast<const Atom*>(data);
+    for (unsigned long i = 0; i < count; ++i) {
+        found = found || atoms[i] == fullScreen;
+    }
+    XFree(data);
+    return found;
+}
+
+class MediaFullScreenTest : public MediaViewFixture
+{
+protected:
+    MediaFullScreenTest()
+    {
+        model->fullScreenChanged = [this] { controller.update(model.get()); };
+    }
+
+    // A file is open and the workspace shows its video.
+    void showWorkspace(const QString& name = QStringLiteral("clip.mp4"))
+    {
+        openMedia(name, 60, true);
+        workspace = std::make_unique<MediaWorkspace>(model.get());
+        workspace->resize(1100, 700);
+        workspace->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(workspace.get()));
+        ASSERT_EQ(video()->parentWidget(), workspace->videoHost());
+    }
+
+    VideoView* video() const { return NativeMediaPlayer::sharedVideoView(model.get()); }
+    FullScreenMediaView* view() const
+    {
+        return controller.window() ? controller.window()->findChild<FullScreenMediaView*>() : nullptr;
+    }
+
+    // The window is gone, the flag false, the video back in the workspace, and close ran once.
+    void expectEnded(const QPointer<QWidget>& window, const QSignalSpy& closes)
+    {
+        EXPECT_EQ(controller.window(), nullptr);
+        EXPECT_FALSE(model->fullScreenPresented());
+        EXPECT_EQ(video()->parentWidget(), workspace->videoHost());
+        EXPECT_TRUE(video()->isVisible());
+        EXPECT_EQ(closes.count(), 1);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_TRUE(window.isNull());
+    }
+
+    MediaFullScreenController controller;
+    std::unique_ptr<MediaWorkspace> workspace;
+};
+
+TEST_F(MediaFullScreenTest, OpensCentredThenFillsTheScreenWithTheVideoAndAnExitBar)
+{
+    showWorkspace(QStringLiteral("clip[*].mp4"));
+    model->setFullScreen(true);
+
+    QWidget* window = controller.window();
+    ASSERT_NE(window, nullptr);
+    QScreen* screen = window->screen();
+    ASSERT_NE(screen, nullptr);
+    QRect opened(0, 0, 1000, 700);
+    opened.moveCenter(screen->availableGeometry().center());
+    EXPECT_EQ(window->normalGeometry(), opened);
+    EXPECT_TRUE(window->windowState() & Qt::WindowFullScreen);
+    ASSERT_TRUE(serveUntil([&] { return window->geometry() == screen->geometry(); }));
+    ASSERT_NE(window->windowHandle(), nullptr);
+    EXPECT_EQ(window->windowHandle()->title(), QStringLiteral("clip[*].mp4"));
+
+    ASSERT_NE(view(), nullptr);
+    EXPECT_EQ(video()->parentWidget(), view()->videoHost());
+    EXPECT_TRUE(workspace->findChild<QWidget*>(QStringLiteral("media-return-video"))->isVisible());
+    auto* exit = window->findChild<FeatureControl*>(QStringLiteral("media-full-screen"));
+    ASSERT_NE(exit, nullptr);
+    EXPECT_EQ(exit->accessibleName(), QStringLiteral("Exit full screen"));
+    EXPECT_EQ(window->findChild<QWidget*>(QStringLiteral("media-mini-player")), nullptr);
+    EXPECT_LE(view()->transportPanel()->width(), FullScreenMediaView::panelMaximumWidth);
+
+    // A second update with the flag on keeps the same window.
+    controller.update(model.get());
+    EXPECT_EQ(controller.window(), window);
+
+    const QImage shot = takeScreenshot(*window, QStringLiteral("media-full-screen"), Qt::black);
+    EXPECT_EQ(shot.pixelColor(10, 10), QColor(Qt::black));
+}
+
+TEST_F(MediaFullScreenTest, WithoutAFileTheWindowIsTitledQuibrel)
+{
+    showWorkspace();
+    host().setFileURL(std::nullopt);
+    model->setFullScreen(true);
+    ASSERT_NE(controller.window(), nullptr);
+    EXPECT_EQ(controller.window()->windowHandle()->title(), QStringLiteral("Quibrel"));
+}
+
+enum class Ending
+{
+    escape,
+    closeButton,
+    windowManager,
+    failure,
+    exitControl,
+    returnButton,
+};
+
+class MediaFullScreenEndingTest : public MediaFullScreenTest, public testing::WithParamInterface<Ending>
+{
+};
+
+TEST_P(MediaFullScreenEndingTest, EndsWithTheWindowGoneAndTheVideoBackInTheWorkspace)
+{
+    showWorkspace();
+    model->setFullScreen(true);
+    const QPointer<QWidget> window = controller.window();
+    ASSERT_FALSE(window.isNull());
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.data()));
+    QSignalSpy closes(&controller, &MediaFullScreenController::closed);
+    QSignalSpy flags(model.get(), &TranslationModel::fullScreenUpdated);
+
+    switch (GetParam()) {
+    case Ending::escape:
+        QApplication::setActiveWindow(window);
+        ASSERT_TRUE(serveUntil([&] { return QApplication::activeWindow() == window.data(); }));
+        QTest::keyClick(view(), Qt::Key_Escape);
+        break;
+    case Ending::closeButton:
+        window->close();
+        break;
+    case Ending::windowManager:
+        // The window system reports the window out of full screen.
+        window->windowHandle()->showNormal();
+        ASSERT_TRUE(serveUntil([this] { return controller.window() == nullptr; }));
+        break;
+    case Ending::failure:
+        controller.fullScreenFailed();
+        break;
+    case Ending::exitControl:
+        window->findChild<FeatureControl*>(QStringLiteral("media-full-screen"))->click();
+        break;
+    case Ending::returnButton:
+        QTest::mouseClick(workspace->findChild<QAbstractButton*>(QStringLiteral("media-return-video")), Qt::LeftButton);
+        break;
+    }
+
+    expectEnded(window, closes);
+    EXPECT_EQ(flags.count(), 1);
+    EXPECT_TRUE(workspace->videoHost()->isVisible());
+    // Another update with the flag off finds no window and does nothing.
+    controller.update(model.get());
+    EXPECT_EQ(closes.count(), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Roads, MediaFullScreenEndingTest,
+                         testing::Values(Ending::escape, Ending::closeButton, Ending::windowManager, Ending::failure,
+                                         Ending::exitControl, Ending::returnButton));
+
+TEST_F(MediaFullScreenTest, FullScreenTakesTheVideoFromTheMiniPlayerAndLeavingGivesItToTheWorkspace)
+{
+    showWorkspace();
+    NativeMediaPlayer mini(model.get(), NativeMediaPlayer::Surface::miniPlayer);
+    model->toggleOverlay();
+    ASSERT_EQ(video()->parentWidget(), &mini);
+
+    model->setFullScreen(true);
+    EXPECT_FALSE(model->overlayVisible());
+    ASSERT_NE(view(), nullptr);
+    EXPECT_EQ(video()->parentWidget(), view()->videoHost());
+
+    QSignalSpy closes(&controller, &MediaFullScreenController::closed);
+    const QPointer<QWidget> window = controller.window();
+    model->setFullScreen(false);
+    expectEnded(window, closes);
+}
+
+TEST_F(MediaFullScreenTest, TheCaptionOverlayLetsClicksThroughToTheVideo)
+{
+    showWorkspace();
+    TranslationSessionHost(model.get())
+        .setLines({TranslationLine{.id = QStringLiteral("a"),
+                                   .start = 0,
+                                   .end = 5000,
+                                   .original = QStringLiteral("Hello there"),
+                                   .translated = QStringLiteral("Hallo"),
+                                   .language = QStringLiteral("en"),
+                                   .final = true}});
+    host().setPosition(1);
+    model->setFullScreen(true);
+    FullScreenMediaView* content = view();
+    ASSERT_NE(content, nullptr);
+    EXPECT_TRUE(content->captionOverlay()->line().has_value());
+    EXPECT_TRUE(content->captionOverlay()->testAttribute(Qt::WA_TransparentForMouseEvents));
+    const QPoint low(content->width() / 2, content->height() - FullScreenMediaView::captionBottom - 60);
+    EXPECT_EQ(content->childAt(low), video());
+}
+
+// Under Xvfb with openbox: the window really goes full screen, and the window manager taking it out
+// of full screen (as a pager or a key binding would, through _NET_WM_STATE) closes it.
+TEST_F(MediaFullScreenTest, TheWindowManagerLeavingFullScreenClosesTheWindowX11)
+{
+    if (QGuiApplication::platformName() != QStringLiteral("xcb")) {
+        GTEST_SKIP() << "needs the test session's X11 display";
+    }
+    showWorkspace();
+    model->setFullScreen(true);
+    const QPointer<QWidget> window = controller.window();
+    ASSERT_FALSE(window.isNull());
+    QScreen* screen = window->screen();
+    Display* display = openXTestDisplay();
+    ASSERT_NE(display, nullptr);
+    const auto id = Window(window->winId());
+    const bool entered =
+        serveUntil([&] { return window && window->geometry() == screen->geometry() && netFullScreen(display, id); });
+    if (!entered) {
+        XCloseDisplay(display);
+    }
+    ASSERT_TRUE(entered);
+    ASSERT_EQ(controller.window(), window.data());
+    QSignalSpy closes(&controller, &MediaFullScreenController::closed);
+
+    XEvent event{};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = id;
+    event.xclient.message_type = XInternAtom(display, "_NET_WM_STATE", False);
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = 0; // remove
+    event.xclient.data.l[1] = long(XInternAtom(display, "_NET_WM_STATE_FULLSCREEN", False));
+    event.xclient.data.l[3] = 1; // from an application
+    XSendEvent(display, DefaultRootWindow(display), False, SubstructureRedirectMask | SubstructureNotifyMask, &event);
+    XFlush(display);
+
+    const bool closed = serveUntil([this] { return controller.window() == nullptr; });
+    XCloseDisplay(display);
+    ASSERT_TRUE(closed);
+    expectEnded(window, closes);
+}
+
+} // namespace
