@@ -27,6 +27,7 @@
 #include "ui/dictation/InputIssueBanner.h"
 #include "ui/dictation/InputIssueView.h"
 #include "ui/kit/KitEnvironment.h"
+#include "ui/translation/MediaFullScreenController.h"
 #include "updates/AppUpdates.h"
 
 #include <QAction>
@@ -638,4 +639,28 @@ TEST_F(AppDelegateX11, TheMainWindowHostsTheIssueBannerAndSheet)
     EXPECT_TRUE(window->issueDetails()->isVisible());
     model->setShowInputFailure(false);
     EXPECT_TRUE(window->issueDetails() == nullptr || !window->issueDetails()->isVisible());
+}
+
+TEST_F(AppDelegateX11, TheModelsFullScreenFlagOpensAndClosesTheMediaWindow)
+{
+    launch();
+    MediaFullScreenController* controller = delegate->fullScreenController();
+    ASSERT_NE(controller, nullptr);
+    const TranslationSessionHost host(translations.get());
+    host.setMode(TranslationMode::media);
+    host.setFileURL(QUrl::fromLocalFile(QStringLiteral("/tmp/film.mp4")));
+    host.setMediaHasVideo(true);
+
+    translations->setFullScreen(true);
+    const QPointer<QWidget> media = controller->window();
+    ASSERT_FALSE(media.isNull());
+    EXPECT_EQ(media->windowTitle(), QStringLiteral("film.mp4"));
+    EXPECT_EQ(media->screen(), window->screen());
+    EXPECT_TRUE(media->windowState() & Qt::WindowFullScreen);
+
+    translations->setFullScreen(false);
+    EXPECT_EQ(controller->window(), nullptr);
+    EXPECT_FALSE(translations->fullScreenPresented());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(media.isNull());
 }
