@@ -1,0 +1,65 @@
+#pragma once
+
+#include "translation/TranslationRecord.h"
+
+#include <QAbstractButton>
+#include <QColor>
+
+class FeatureIcon;
+
+// The part of a history row that reopens its saved translation: the mode's tile, then the title, the
+// first line's translation (when there is a line) and the date, each on one line and cut with an
+// ellipsis where the row is too narrow. The whole rectangle takes the click. Titles and line texts
+// are drawn as plain text, a line break inside them as a space.
+class TranslationHistoryOpenButton : public QAbstractButton
+{
+    Q_OBJECT
+public:
+    explicit TranslationHistoryOpenButton(const TranslationRecord& record, QWidget* parent = nullptr);
+
+    void setRecord(const TranslationRecord& record);
+
+    // The texts as the row shows them, before any cut to the width.
+    QString titleText() const { return m_title; }
+    // Whether the first line's translation is shown: the record has a line.
+    bool showsLine() const { return m_hasLine; }
+    QString lineText() const { return m_line; }
+    QString dateText() const { return m_date; }
+    // The title as drawn at the current width.
+    QString shownTitle() const;
+    FeatureIcon* icon() const { return m_icon; }
+
+    // The tile of a mode and its colour in an appearance.
+    static QColor tint(TranslationMode mode, bool dark);
+    // `text` on one line: every line break (a CR LF pair counting as one) becomes a space.
+    static QString oneLine(const QString& text);
+
+    static constexpr qreal iconSize = 42;
+    static constexpr int iconSpacing = 16;
+    static constexpr int textSpacing = 7;
+    static constexpr qreal titlePixels = 15;
+    static constexpr qreal linePixels = 14;
+    static constexpr qreal datePixels = 12;
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
+private:
+    QRect textRect() const;
+    int textHeight() const;
+    // Makes the tile in the colours of the appearance the row is drawn in now.
+    void refreshIcon();
+    void placeIcon();
+
+    TranslationMode m_mode;
+    QString m_title;
+    bool m_hasLine = false;
+    QString m_line;
+    QString m_date;
+    FeatureIcon* m_icon = nullptr;
+};

@@ -1,0 +1,489 @@
+#include "ui/translation/TranslationHistoryView.h"
+
+#include "TranslationViewFixture.h"
+#include "support/PixelProbe.h"
+#include "support/ScopedLocale.h"
+#include "support/WidgetScreenshot.h"
+#include "ui/kit/ActionButton.h"
+#include "ui/kit/Divider.h"
+#include "ui/kit/FeatureIcon.h"
+#include "ui/kit/KitLabel.h"
+#include "ui/kit/PlainToolButton.h"
+#include "ui/kit/SearchField.h"
+#include "ui/kit/SymbolView.h"
+#include "ui/translation/TranslationHistoryList.h"
+#include "ui/translation/TranslationHistoryOpenButton.h"
+#include "ui/translation/TranslationHistoryRow.h"
+
+#include <QAction>
+#include <QDialogButtonBox>
+#include <QInputDialog>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPointer>
+#include <QPushButton>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <string>
+
+namespace {
+
+using State = TranslationModel::State;
+
+TranslationRecord record(const QString& title, QList<TranslationLine> lines = {},
+                         TranslationMode mode = TranslationMode::microphone)
+{
+    TranslationRecord saved;
+    saved.title = title;
+    saved.mode = mode;
+    saved.source = QStringLiteral("en");
+    saved.target = QStringLiteral("de");
+    saved.date = QDateTime(QDate(2026, 3, 5), QTime(15, 42));
+    saved.lines = std::move(lines);
+    return saved;
+}
+
+TranslationLine line(const QString& original, const QString& translated)
+{
+    return TranslationLine{.id = original,
+                           .start = 0,
+                           .end = 1000,
+                           .original = original,
+                           .translated = translated,
+                           .language = QStringLiteral("en"),
+                           .final = true};
+}
+
+QStringList titles(const QList<TranslationRecord>& records)
+{
+    QStringList names;
+    for (const TranslationRecord& each : records) {
+        names.append(each.title);
+    }
+    return names;
+}
+
+class TranslationHistoryViewTest : public TranslationViewFixture
+{
+protected:
+    // The account's saved translations, newest first, as the model reads them when it is configured.
+    void save(QList<TranslationRecord> records)
+    {
+        history->reading.records = records;
+        model->configure(user);
+        ASSERT_TRUE(serveUntil([&] { return model->records() == records; }));
+    }
+
+    TranslationHistoryView& make()
+    {
+        view = std::make_unique<TranslationHistoryView>(model.get(), [this] { ++opens; });
+        view->resize(700, 640);
+        view->show();
+        return *view;
+    }
+
+    template <typename T = QWidget>
+    T* part(const char* name)
+    {
+        return shown<T>(*view, QString::fromLatin1(name));
+    }
+
+    QList<TranslationHistoryRow*> rows() const { return view->findChild<TranslationHistoryList*>()->rows(); }
+
+    TranslationHistoryRow* row(const QString& title) const
+    {
+        for (TranslationHistoryRow* each : rows()) {
+            if (each->record().title == title) {
+                return each;
+            }
+        }
+        return nullptr;
+    }
+
+    void type(const QString& text) { part<SearchField>("history-search")->input()->setText(text); }
+
+    // The shown empty state's title, detail and symbol.
+    static QString labelText(QWidget* root, const char* name)
+    {
+        auto* label = root->findChild<KitLabel*>(QString::fromLatin1(name));
+        return label != nullptr && label->isVisibleTo(root) ? label->text() : QString();
+    }
+
+    std::unique_ptr<TranslationHistoryView> view;
+    int opens = 0;
+};
+
+TEST_F(TranslationHistoryViewTest, NoRecordsShowTheEmptyHistoryWithoutASearchField)
+{
+    make();
+    EXPECT_EQ(part("history-search"), nullptr);
+    EXPECT_EQ(part("history-list"), nullptr);
+    EXPECT_EQ(part("history-no-match"), nullptr);
+    QWidget* empty = part("history-empty");
+    ASSERT_NE(empty, nullptr);
+    EXPECT_EQ(empty->findChild<SymbolView*>()->symbol(), QStringLiteral("clock"));
+    EXPECT_EQ(labelText(empty, "emptyTitle"), QStringLiteral("Your translations, in one place."));
+    EXPECT_EQ(labelText(empty, "emptyDetail"), QStringLiteral("Completed translations will appear here."));
+    screenshotsInLightAndDark(*view, *source, QStringLiteral("translation-history-empty"), pageBackground);
+}
+
+// Rows show the mode's tile, the title, the first line's translation and the date; a record without
+// lines only its title and date. Every row but the last has a divider.
+TEST_F(TranslationHistoryViewTest, RowsShowTheirRecordsNewestFirstWithoutADividerUnderTheLast)
+{
+    ScopedLocale english(QStringLiteral("en_US"));
+    save({record(QStringLiteral("Standup"), {line(QStringLiteral("Good morning"), QStringLiteral("Guten Morgen")),
+                                             line(QStringLiteral("Bye"), QStringLiteral("Tschüss"))}),
+          record(QStringLiteral("Coffee chat"), {}, TranslationMode::conversation),
+          record(QStringLiteral("Keynote"), {line(QStringLiteral("Welcome"), QStringLiteral("Willkommen"))},
+                 TranslationMode::systemAudio),
+          record(QStringLiteral("Film"), {line(QStringLiteral("Run"), QStringLiteral("Lauf"))},
+                 TranslationMode::media)});
+    make();
+    ASSERT_NE(part("history-search"), nullptr);
+    EXPECT_EQ(part("history-empty"), nullptr);
+    ASSERT_EQ(rows().size(), 4);
+    EXPECT_EQ(titles(view->filteredRecords()), (QStringList{"Standup", "Coffee chat", "Keynote", "Film"}));
+
+    TranslationHistoryOpenButton* first = rows()[0]->openButton();
+    EXPECT_EQ(first->titleText(), QStringLiteral("Standup"));
+    EXPECT_TRUE(first->showsLine());
+    EXPECT_EQ(first->lineText(), QStringLiteral("Guten Morgen"));
+    EXPECT_EQ(first->dateText(), TranslationHistoryView::dateText(QDateTime(QDate(2026, 3, 5), QTime(15, 42))));
+    EXPECT_FALSE(rows()[1]->openButton()->showsLine()) << "a record without lines";
+    EXPECT_GT(first->height(), rows()[1]->openButton()->height());
+
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_TRUE(rows()[i]->divider()->isVisibleTo(view.get())) << i;
+    }
+    EXPECT_FALSE(rows()[3]->divider()->isVisibleTo(view.get()));
+    const QRect divider(rows()[0]->divider()->mapTo(view.get(), QPoint(0, 0)), rows()[0]->divider()->size());
+    EXPECT_EQ(divider.left(), 80);
+    EXPECT_EQ(view->width() - divider.right() - 1, 22);
+
+    // The tiles in their modes' colours; the menu is a "More" button.
+    const LightAndDark shots =
+        screenshotsInLightAndDark(*view, *source, QStringLiteral("translation-history"), pageBackground);
+    const std::array<QColor, 4> tiles{QColor(0xFF, 0x3B, 0x30), QColor(52, 199, 89), QColor(0x00, 0x7A, 0xFF),
+                                      QColor(255, 149, 0)};
+    for (int i = 0; i < 4; ++i) {
+        const FeatureIcon* icon = rows()[i]->openButton()->icon();
+        const QPoint corner = icon->mapTo(view.get(), QPoint(4, icon->height() / 2));
+        EXPECT_TRUE(pixelNear(shots.light, corner.x(), corner.y(), tiles[size_t(i)], 6)) << i;
+    }
+    const QPoint surface = rows()[0]->mapTo(view.get(), QPoint(8, 8));
+    EXPECT_TRUE(pixelNear(shots.light, surface.x(), surface.y(), QColor(Qt::white)));
+    EXPECT_TRUE(pixelNear(shots.dark, surface.x(), surface.y(), QColor(0x1E, 0x1E, 0x1E)));
+    PlainToolButton* more = rows()[0]->menuButton();
+    EXPECT_EQ(more->accessibleName(), QStringLiteral("More"));
+    EXPECT_EQ(more->symbol(), QStringLiteral("ellipsis"));
+    EXPECT_EQ(more->size(), QSize(28, 30));
+    QStringList items;
+    for (QAction* action : rows()[0]->menu()->actions()) {
+        items.append(action->text());
+    }
+    EXPECT_EQ(items, (QStringList{"Rename", "Delete translation"}));
+}
+
+TEST_F(TranslationHistoryViewTest, DatesFollowTheLocale)
+{
+    const QDateTime date(QDate(2026, 3, 5), QTime(15, 42));
+    // ICU writes a narrow no-break space before the day period.
+    QString english = TranslationHistoryView::dateText(date, QLocale(QStringLiteral("en_US")));
+    english.replace(QChar(0x202F), QLatin1Char(' '));
+    EXPECT_EQ(english, QStringLiteral("Mar 5, 3:42 PM"));
+    const QString german = TranslationHistoryView::dateText(date, QLocale(QStringLiteral("de_DE")));
+    EXPECT_TRUE(german.contains(QStringLiteral("15:42"))) << german.toStdString();
+    EXPECT_TRUE(german.contains(QStringLiteral("März"))) << german.toStdString();
+    EXPECT_FALSE(german.contains(QStringLiteral("PM")));
+}
+
+struct SearchCase
+{
+    const char* name;
+    QString search;
+    QStringList found;
+};
+
+class TranslationHistorySearch : public ::testing::TestWithParam<SearchCase>
+{
+};
+
+// Containment of the text as typed, ignoring case but not accents, in titles, then originals, then
+// translations.
+TEST_P(TranslationHistorySearch, KeepsTheRecordsThatContainTheText)
+{
+    const QList<TranslationRecord> records{
+        record(QStringLiteral("hello world")),
+        record(QStringLiteral("Meeting"), {line(QStringLiteral("First point"), QStringLiteral("Erster Punkt"))}),
+        record(QStringLiteral("café"), {line(QStringLiteral("Order"), QStringLiteral("Bestellung"))}),
+        record(QStringLiteral("Notes"), {line(QStringLiteral("Ok"), QStringLiteral("Gut")),
+                                         line(QStringLiteral("a.b*"), QStringLiteral("[x]"))}),
+        record(QStringLiteral("Solo")),
+    };
+    EXPECT_EQ(
+        titles(TranslationHistoryView::filteredRecords(records, GetParam().search, QLocale(QStringLiteral("en_US")))),
+        GetParam().found);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, TranslationHistorySearch,
+    ::testing::Values(SearchCase{"empty", QString(), {"hello world", "Meeting", "café", "Notes", "Solo"}},
+                      SearchCase{"capitals", QStringLiteral("HELLO"), {"hello world"}},
+                      SearchCase{"originalLine", QStringLiteral("first"), {"Meeting"}},
+                      SearchCase{"translatedLineOnly", QStringLiteral("punkt"), {"Meeting"}},
+                      SearchCase{"laterLine", QStringLiteral("[X]"), {"Notes"}},
+                      SearchCase{"accentsCount", QStringLiteral("cafe"), {}},
+                      SearchCase{"accentFound", QStringLiteral("CAFÉ"), {"café"}},
+                      SearchCase{"oneSpace", QStringLiteral(" "), {"hello world", "Meeting"}},
+                      SearchCase{"notTrimmed", QStringLiteral("hello "), {"hello world"}},
+                      SearchCase{"noPatternSyntax", QStringLiteral("a.b*"), {"Notes"}},
+                      SearchCase{"dotIsADot", QStringLiteral("a.c"), {}},
+                      SearchCase{"nowhere", QStringLiteral("zebra"), {}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// The search as the user types it: no match shows "No matching entries" and "Clear search", which
+// brings the list back.
+TEST_F(TranslationHistoryViewTest, ASearchWithoutMatchesOffersToClearIt)
+{
+    save({record(QStringLiteral("hello world")),
+          record(QStringLiteral("Meeting"), {line(QStringLiteral("Point"), QStringLiteral("Punkt"))})});
+    make();
+    type(QStringLiteral("HELLO"));
+    EXPECT_EQ(view->search(), QStringLiteral("HELLO"));
+    ASSERT_EQ(rows().size(), 1);
+    EXPECT_EQ(rows()[0]->record().title, QStringLiteral("hello world"));
+    EXPECT_FALSE(rows()[0]->divider()->isVisibleTo(view.get()));
+
+    type(QStringLiteral("punkt"));
+    ASSERT_EQ(rows().size(), 1);
+    EXPECT_EQ(rows()[0]->record().title, QStringLiteral("Meeting"));
+    screenshotsInLightAndDark(*view, *source, QStringLiteral("translation-history-searched"), pageBackground);
+
+    type(QStringLiteral("zebra"));
+    EXPECT_EQ(part("history-list"), nullptr);
+    QWidget* noMatch = part("history-no-match");
+    ASSERT_NE(noMatch, nullptr);
+    EXPECT_EQ(noMatch->findChild<SymbolView*>()->symbol(), QStringLiteral("magnifyingglass"));
+    EXPECT_EQ(labelText(noMatch, "emptyTitle"), QStringLiteral("No matching entries"));
+    EXPECT_EQ(noMatch->findChild<KitLabel*>(QStringLiteral("emptyDetail")), nullptr) << "an empty detail";
+    EXPECT_EQ(part("history-empty"), nullptr);
+    screenshotsInLightAndDark(*view, *source, QStringLiteral("translation-history-no-match"), pageBackground);
+    auto* clear = part<ActionButton>("history-clear-search");
+    ASSERT_NE(clear, nullptr);
+    EXPECT_EQ(clear->text(), QStringLiteral("Clear search"));
+    EXPECT_FALSE(clear->isProminent());
+
+    QTest::mouseClick(clear, Qt::LeftButton);
+    EXPECT_TRUE(view->search().isEmpty());
+    EXPECT_TRUE(part<SearchField>("history-search")->text().isEmpty());
+    EXPECT_EQ(rows().size(), 2);
+    EXPECT_NE(part("history-list"), nullptr);
+    EXPECT_EQ(part("history-no-match"), nullptr);
+}
+
+// The search field goes with the last record, but the search text stays: the page keeps saying that
+// nothing matches.
+TEST_F(TranslationHistoryViewTest, DeletingTheLastRecordDuringASearchKeepsNoMatchingEntries)
+{
+    save({record(QStringLiteral("hello world"))});
+    make();
+    type(QStringLiteral("hello"));
+    ASSERT_EQ(rows().size(), 1);
+    rows()[0]->deleteAction()->trigger();
+    EXPECT_TRUE(model->records().isEmpty());
+    EXPECT_EQ(part("history-search"), nullptr);
+    EXPECT_NE(part("history-no-match"), nullptr);
+    EXPECT_EQ(part("history-empty"), nullptr);
+    EXPECT_NE(part("history-clear-search"), nullptr);
+}
+
+// "Delete translation" deletes at once; the row that becomes last loses its divider.
+TEST_F(TranslationHistoryViewTest, DeletingTheLastRowTakesTheDividerFromTheNewLastRow)
+{
+    save({record(QStringLiteral("One")), record(QStringLiteral("Two")), record(QStringLiteral("Three"))});
+    make();
+    TranslationHistoryRow* two = row(QStringLiteral("Two"));
+    ASSERT_TRUE(two->divider()->isVisibleTo(view.get()));
+    row(QStringLiteral("Three"))->deleteAction()->trigger();
+    EXPECT_EQ(titles(model->records()), (QStringList{"One", "Two"}));
+    ASSERT_EQ(rows().size(), 2);
+    EXPECT_EQ(rows()[1], two) << "the other rows stay";
+    EXPECT_FALSE(two->divider()->isVisibleTo(view.get()));
+    EXPECT_TRUE(rows()[0]->divider()->isVisibleTo(view.get()));
+    ASSERT_TRUE(serveUntil([&] { return history->saves.size() >= 1; }));
+}
+
+// The row's own menu deletes its record: the row goes once the menu has returned.
+TEST_F(TranslationHistoryViewTest, TheMenuOfTheDeletedRowReturnsSafely)
+{
+    save({record(QStringLiteral("One")), record(QStringLiteral("Two"))});
+    make();
+    QPointer<TranslationHistoryRow> two = row(QStringLiteral("Two"));
+    QMenu* menu = two->menu();
+    QObject::connect(menu, &QMenu::aboutToShow, menu, [menu, two] {
+        QMetaObject::invokeMethod(
+            menu,
+            [menu, two] {
+                menu->setActiveAction(two->deleteAction());
+                QTest::keyClick(menu, Qt::Key_Return);
+            },
+            Qt::QueuedConnection);
+    });
+    QTest::mouseClick(two->menuButton(), Qt::LeftButton);
+    ASSERT_TRUE(serveUntil([&] { return two.isNull(); }));
+    EXPECT_EQ(titles(model->records()), QStringList{"One"});
+}
+
+struct RenameCase
+{
+    const char* name;
+    QString typed;
+    bool save;
+    QString title;
+};
+
+class TranslationHistoryRename : public TranslationHistoryViewTest, public ::testing::WithParamInterface<RenameCase>
+{
+};
+
+// "Rename" opens the prompt with the current title; Save gives the model the field's text (which
+// trims it, keeps 120 characters and ignores a blank title), Cancel nothing; it closes either way.
+TEST_P(TranslationHistoryRename, SavesThroughTheModel)
+{
+    save({record(QStringLiteral("Old title")), record(QStringLiteral("Other"))});
+    make();
+    TranslationHistoryRow* old = row(QStringLiteral("Old title"));
+    old->renameAction()->trigger();
+    QInputDialog* prompt = view->renamePrompt();
+    ASSERT_NE(prompt, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(prompt));
+    EXPECT_EQ(view->renaming(), old->record().id);
+    EXPECT_EQ(prompt->windowTitle(), QStringLiteral("Rename translation"));
+    auto* field = prompt->findChild<QLineEdit*>(QStringLiteral("history-rename-field"));
+    ASSERT_NE(field, nullptr);
+    EXPECT_EQ(field->text(), QStringLiteral("Old title"));
+    EXPECT_EQ(field->placeholderText(), QStringLiteral("Title"));
+    auto* buttons = prompt->findChild<QDialogButtonBox*>();
+    EXPECT_EQ(buttons->button(QDialogButtonBox::Ok)->text(), QStringLiteral("Save"));
+    EXPECT_EQ(buttons->button(QDialogButtonBox::Cancel)->text(), QStringLiteral("Cancel"));
+
+    field->selectAll();
+    QTest::keyClicks(field, GetParam().typed);
+    QTest::mouseClick(buttons->button(GetParam().save ? QDialogButtonBox::Ok : QDialogButtonBox::Cancel),
+                      Qt::LeftButton);
+    ASSERT_TRUE(serveUntil([&] { return view->renamePrompt() == nullptr; }));
+    EXPECT_FALSE(view->renaming().has_value());
+    EXPECT_EQ(model->records()[0].title, GetParam().title);
+    EXPECT_EQ(model->records()[1].title, QStringLiteral("Other"));
+    EXPECT_EQ(row(GetParam().title), old) << "the same row shows the new title";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, TranslationHistoryRename,
+    ::testing::Values(RenameCase{"saved", QStringLiteral("New title"), true, QStringLiteral("New title")},
+                      RenameCase{"cutTo120", QString(130, QLatin1Char('x')), true, QString(120, QLatin1Char('x'))},
+                      RenameCase{"spacesOnly", QStringLiteral("   "), true, QStringLiteral("Old title")},
+                      RenameCase{"cancelled", QStringLiteral("New title"), false, QStringLiteral("Old title")}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Dismissing the prompt (Escape) ends the rename without a change.
+TEST_F(TranslationHistoryViewTest, DismissingThePromptRenamesNothing)
+{
+    save({record(QStringLiteral("Old title"))});
+    make();
+    rows()[0]->renameAction()->trigger();
+    QInputDialog* prompt = view->renamePrompt();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(prompt));
+    auto* field = prompt->findChild<QLineEdit*>(QStringLiteral("history-rename-field"));
+    field->setText(QStringLiteral("Changed"));
+    QTest::keyClick(field, Qt::Key_Escape);
+    ASSERT_TRUE(serveUntil([&] { return view->renamePrompt() == nullptr; }));
+    EXPECT_FALSE(view->renaming().has_value());
+    EXPECT_EQ(model->records()[0].title, QStringLiteral("Old title"));
+}
+
+// Opening a row opens the record in the model, then runs the host's action.
+TEST_F(TranslationHistoryViewTest, ARowOpensItsRecord)
+{
+    const TranslationRecord saved = record(
+        QStringLiteral("Keynote"), {line(QStringLiteral("Hi"), QStringLiteral("Hallo"))}, TranslationMode::systemAudio);
+    save({saved});
+    make();
+    TranslationHistoryOpenButton* open = rows()[0]->openButton();
+    ASSERT_TRUE(open->isEnabled());
+    QTest::mouseClick(open, Qt::LeftButton, {}, QPoint(open->width() - 10, open->height() / 2));
+    EXPECT_EQ(opens, 1);
+    ASSERT_TRUE(model->viewedRecord().has_value());
+    EXPECT_EQ(model->viewedRecord()->id, saved.id);
+    EXPECT_EQ(model->mode(), TranslationMode::systemAudio);
+    EXPECT_TRUE(model->workspacePresented());
+}
+
+class TranslationHistoryDuringSession : public TranslationHistoryViewTest, public ::testing::WithParamInterface<bool>
+{
+};
+
+// While a session runs or is paused, rows cannot be opened but can be renamed and deleted.
+TEST_P(TranslationHistoryDuringSession, RowsCannotBeOpenedButCanBeRenamedAndDeleted)
+{
+    save({record(QStringLiteral("Old")), record(QStringLiteral("Gone"))});
+    make();
+    run(TranslationMode::microphone);
+    if (GetParam()) {
+        pause();
+    }
+    // A paused session has saved its own record beside the others.
+    ASSERT_GE(rows().size(), 2);
+    for (TranslationHistoryRow* each : rows()) {
+        EXPECT_FALSE(each->openButton()->isEnabled());
+        EXPECT_TRUE(each->menuButton()->isEnabled());
+    }
+    QTest::mouseClick(row(QStringLiteral("Old"))->openButton(), Qt::LeftButton);
+    EXPECT_EQ(opens, 0);
+    EXPECT_FALSE(model->viewedRecord().has_value());
+
+    row(QStringLiteral("Gone"))->deleteAction()->trigger();
+    row(QStringLiteral("Old"))->renameAction()->trigger();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(view->renamePrompt()));
+    view->renamePrompt()->setTextValue(QStringLiteral("Renamed"));
+    view->renamePrompt()->accept();
+    const QStringList left = titles(model->records());
+    EXPECT_TRUE(left.contains(QStringLiteral("Renamed")));
+    EXPECT_FALSE(left.contains(QStringLiteral("Gone")));
+    EXPECT_FALSE(left.contains(QStringLiteral("Old")));
+    ASSERT_NE(row(QStringLiteral("Renamed")), nullptr);
+    EXPECT_FALSE(row(QStringLiteral("Renamed"))->openButton()->isEnabled());
+}
+
+INSTANTIATE_TEST_SUITE_P(States, TranslationHistoryDuringSession, ::testing::Values(false, true),
+                         [](const auto& info) { return info.param ? std::string("paused") : std::string("running"); });
+
+// Titles and line texts are plain text on one line: markup is shown as typed, a line break as a space.
+TEST_F(TranslationHistoryViewTest, TitlesAreShownAsPlainTextOnOneLine)
+{
+    save({record(QStringLiteral("<b>x</b>\ny"), {line(QStringLiteral("a"), QStringLiteral("<i>one</i>\r\ntwo"))})});
+    make();
+    TranslationHistoryOpenButton* open = rows()[0]->openButton();
+    EXPECT_EQ(open->titleText(), QStringLiteral("<b>x</b> y"));
+    EXPECT_EQ(open->shownTitle(), QStringLiteral("<b>x</b> y"));
+    EXPECT_EQ(open->accessibleName(), QStringLiteral("<b>x</b> y"));
+    EXPECT_EQ(open->lineText(), QStringLiteral("<i>one</i> two"));
+    takeScreenshot(*view, QStringLiteral("translation-history-plain-text"), pageBackground(false));
+}
+
+// A long title is cut with an ellipsis to the row's width, never wrapped.
+TEST_F(TranslationHistoryViewTest, ALongTitleIsCutToTheRow)
+{
+    save({record(QString(300, QLatin1Char('w')))});
+    make();
+    TranslationHistoryOpenButton* open = rows()[0]->openButton();
+    EXPECT_TRUE(open->shownTitle().endsWith(QChar(0x2026)));
+    EXPECT_LE(open->x() + open->width(), rows()[0]->menuButton()->x());
+    EXPECT_EQ(open->height(), open->sizeHint().height());
+}
+
+} // namespace
