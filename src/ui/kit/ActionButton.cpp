@@ -64,6 +64,22 @@ QSize ActionButton::sizeHint() const
     return {textWidth + 2 * (labelPadding + bezelPadding), controlHeight};
 }
 
+void ActionButton::setAccentLabel(bool accent)
+{
+    if (accent != m_accentLabel) {
+        m_accentLabel = accent;
+        update();
+    }
+}
+
+QColor ActionButton::plainInk(Appearance appearance) const
+{
+    if (m_role == Role::destructive) {
+        return Palette::destructive(appearance);
+    }
+    return m_accentLabel ? Palette::accent(appearance) : Palette::primary(appearance, 0.85);
+}
+
 void ActionButton::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
@@ -82,11 +98,11 @@ void ActionButton::paintEvent(QPaintEvent*)
     } else if (environment.glassLook() == GlassLook::glass) {
         const ControlGlass glass{radius, std::nullopt, true};
         glass.paint(painter, capsule, {a, GlassLook::glass, false, isEnabled(), m_hovered, isDown()});
-        ink = m_role == Role::destructive ? Palette::destructive(a) : Palette::primary(a, 0.85);
+        ink = plainInk(a);
     } else {
         KitPainting::fillRounded(painter, capsule, radius, Palette::primary(a, 0.07));
         KitPainting::strokeInside(painter, capsule, radius, 1.0, Palette::hairline(a));
-        ink = m_role == Role::destructive ? Palette::destructive(a) : Palette::primary(a, 0.85);
+        ink = plainInk(a);
     }
     if (isDown()) {
         KitPainting::fillRounded(painter, capsule, radius, QColor(0, 0, 0, 38));

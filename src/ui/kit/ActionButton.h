@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/kit/Palette.h"
+
 #include <QAbstractButton>
 #include <QColor>
 
@@ -30,6 +32,9 @@ public:
     // accessibility; empty: the label is drawn.
     QString symbol() const { return m_symbol; }
     void setSymbol(const QString& symbol);
+    // The plain kind draws its label in the accent colour (a link-like action beside a title).
+    bool hasAccentLabel() const { return m_accentLabel; }
+    void setAccentLabel(bool accent);
     // The colour the style tints the button with: actionTint for the prominent kind, none else.
     std::optional<QColor> tintColor() const;
 
@@ -49,8 +54,11 @@ protected:
     void leaveEvent(QEvent* event) override;
 
 private:
+    QColor plainInk(Appearance appearance) const;
+
     bool m_prominent;
     Role m_role;
     bool m_hovered = false;
+    bool m_accentLabel = false;
     QString m_symbol;
 };

@@ -159,6 +159,7 @@ MediaWorkspace::MediaWorkspace(TranslationModel* model, QWidget* parent) : QWidg
     header->addSpacing(8);
     m_chooseFile = new ActionButton(tr("Choose file"), false, ActionButton::Role::none, this);
     m_chooseFile->setObjectName(QStringLiteral("media-choose-file"));
+    m_chooseFile->setAccentLabel(true);
     connect(m_chooseFile, &QAbstractButton::clicked, this, [this] {
         if (m_model) {
             m_model->chooseMediaFile();

@@ -128,6 +128,24 @@ INSTANTIATE_TEST_SUITE_P(
                       ButtonCase{false, GlassLook::material, false}, ButtonCase{false, GlassLook::material, true},
                       ButtonCase{false, GlassLook::glass, false}, ButtonCase{false, GlassLook::glass, true}));
 
+TEST_F(SurfacesTest, APlainActionButtonCanDrawItsLabelInTheAccentColour)
+{
+    for (const GlassLook look : {GlassLook::material, GlassLook::glass}) {
+        environment.setGlassLook(look);
+        ActionButton button(QStringLiteral("Choose file"), false);
+        button.setAccentLabel(true);
+        button.resize(button.sizeHint());
+        const QImage image =
+            shoot(button, look == GlassLook::glass ? "action-accent-label-glass" : "action-accent-label");
+        int bluest = 0;
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor ink = image.pixelColor(x, image.height() / 2);
+            bluest = std::max(bluest, ink.blue() - ink.red());
+        }
+        EXPECT_GT(bluest, 120);
+    }
+}
+
 TEST_F(SurfacesTest, ActionButtonClicksAndSwitchingAppearanceRecoloursIt)
 {
     ActionButton button(QStringLiteral("Continue"), true);

@@ -236,6 +236,12 @@ TEST_F(MediaFullScreenTest, TheCaptionOverlayLetsClicksThroughToTheVideo)
     EXPECT_TRUE(content->captionOverlay()->testAttribute(Qt::WA_TransparentForMouseEvents));
     const QPoint low(content->width() / 2, content->height() - FullScreenMediaView::captionBottom - 60);
     EXPECT_EQ(content->childAt(low), video());
+
+    // The window keeps the dark scheme on a light desktop: the same white caption on black.
+    const LightAndDark shots =
+        screenshotsInLightAndDark(*controller.window(), *source, QStringLiteral("media-full-screen-caption"),
+                                  [](bool) { return QColor(Qt::black); });
+    EXPECT_EQ(shots.light, shots.dark);
 }
 
 // Under Xvfb with openbox: the window really goes full screen, and the window manager taking it out
