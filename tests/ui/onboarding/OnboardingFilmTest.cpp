@@ -366,10 +366,11 @@ TEST_F(OnboardingFilmLibVlcTest, PlaysTheBuiltFilmLoopingWithItsCues)
     preview.resize(320, 180);
     preview.show();
     ASSERT_TRUE(preview.playback().hasFilm());
-    QTRY_COMPARE_WITH_TIMEOUT(preview.cue(), 1, 4'000);
+    // QTRY_* would only return from the test on a time-out, which GoogleTest does not see as a failure.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return preview.cue() == 1; }, 4'000)) << "cue " << preview.cue();
 
     // A frame of the playing film differs from the poster.
-    QTRY_VERIFY_WITH_TIMEOUT(!preview.playback().sink()->latestFrame().isNull(), 2'000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !preview.playback().sink()->latestFrame().isNull(); }, 2'000));
     const QImage poster =
         OnboardingFilmScene::frame(0).scaled(320, 180, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     const QImage playing = takeScreenshot(preview, QStringLiteral("onboarding-film-preview-playing"), Qt::black)
@@ -377,7 +378,7 @@ TEST_F(OnboardingFilmLibVlcTest, PlaysTheBuiltFilmLoopingWithItsCues)
     EXPECT_GT(meanDifference(playing, poster.convertToFormat(QImage::Format_RGB32)), 10.0);
 
     // The film starts again: the opening's cue comes back.
-    QTRY_COMPARE_WITH_TIMEOUT(preview.cue(), 0, 4'000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return preview.cue() == 0; }, 4'000)) << "cue " << preview.cue();
     EXPECT_EQ(cues, (QList<int>{1, 0}));
 }
 

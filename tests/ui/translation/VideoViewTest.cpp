@@ -25,7 +25,8 @@ TEST(VideoViewTest, PaintsTheLatestFrameFittedOnBlack)
     QImage frame(160, 120, QImage::Format_RGB32);
     frame.fill(QColor(200, 30, 40));
     sink->presentFrame(frame);
-    QTRY_COMPARE(view.grab().toImage().pixelColor(160, 60), QColor(200, 30, 40));
+    // QTRY_* would only return from the test on a time-out, which GoogleTest does not see as a failure.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view.grab().toImage().pixelColor(160, 60) == QColor(200, 30, 40); }));
     const QImage shot = view.grab().toImage();
     shot.save(QDir::temp().filePath(QStringLiteral("quibrel-video-view.png")));
     // Fitted into 160x120 at the centre: black bars left and right.
