@@ -356,6 +356,9 @@ public:
     // Adds a word of the personal dictionary or a snippet; true when saved.
     QCoro::Task<bool> saveDictionaryEntry(QString term);
     QCoro::Task<bool> saveSnippet(QString trigger, QString expansion);
+    // Deletes a word (`dictionary`) or a snippet of the user's store; true when the store took it. The
+    // returned copy is shown only while the same user is signed in; a refusal ends as `message`.
+    QCoro::Task<bool> deleteVocabularyEntry(QUuid id, qint64 revision, bool dictionary);
     // The signed-in account's name as the account views show it.
     QString accountLabel() const;
     // The desktop's settings for "Privacy_Microphone" (its sound settings) or "Privacy_Accessibility"

@@ -175,6 +175,21 @@ QCoro::Task<bool> AppModel::saveSnippet(QString trigger, QString expansion)
     co_return saved;
 }
 
+QCoro::Task<bool> AppModel::deleteVocabularyEntry(QUuid id, qint64 revision, bool dictionary)
+{
+    if (!m_repository) {
+        co_return false;
+    }
+    const auto collection =
+        dictionary ? InputRepository::Collection::dictionary : InputRepository::Collection::snippets;
+    auto remove = [id, revision, collection](InputRepository& repository) {
+        return repository.deleteEntry(id, revision, collection);
+    };
+    auto removing = saveThenPublish(m_repository, std::move(remove));
+    const bool removed = co_await removing;
+    co_return removed;
+}
+
 void AppModel::publishSaved(const InputCache& cache)
 {
     setCache(cache);

@@ -8,6 +8,7 @@
 #include "core/UuidText.h"
 #include "dictation/InputTextLimit.h"
 #include "store/InputCache.h"
+#include "store/InputMutation.h"
 #include "store/InputSharedStorage.h"
 #include "store/LockFile.h"
 #include "support/AwaitTask.h"
@@ -394,6 +395,87 @@ TEST_F(AppModelSettings, AWordAddedOfflineGoesOutAtTheNextSynchronisation)
     EXPECT_EQ(model->cache().dictionary.first().revision, 7);
     EXPECT_EQ(model->cache().dictionary.first().languageTag, QStringLiteral("en"));
     EXPECT_EQ(model->cache().dictionary.first().spokenForms, QStringList{QStringLiteral("quib rel")});
+}
+
+// A word of revision 5 in the signed-in user's stored copy, with `queued` other changes waiting in
+// its outbox; the store is then opened as a sign-in opens it.
+DictionaryEntry storeWord(AppModelFixture& fixture, qsizetype queued = 0)
+{
+    DictionaryEntry word;
+    word.term = QStringLiteral("Quibrel");
+    word.revision = 5;
+    InputCache cache;
+    cache.dictionary.append(word);
+    for (qsizetype i = 0; i < queued; ++i) {
+        cache.outbox.append(
+            InputMutation::entryDeletion(InputMutation::Collection::snippets, QUuid::createUuid(), i + 1));
+    }
+    const InputSharedStorage storage(fixture.user, fixture.storeRoot.path(), *fixture.clock);
+    storage.write(cache, InputCache::fileName);
+    fixture.openStore();
+    return word;
+}
+
+TEST_F(AppModelSettings, ADeletedWordLeavesTheCopyAndReachesTheService)
+{
+    serveSync();
+    start();
+    storeSession();
+    const DictionaryEntry word = storeWord(*this);
+    ASSERT_EQ(model->cache().dictionary.size(), 1);
+    const QString path = QStringLiteral("/v1/input-dictionary/") + UuidText::format(word.id);
+    service.on("DELETE", path, Reply::json(dataEnvelope(QJsonObject{})));
+
+    EXPECT_TRUE(awaitTask(model->deleteVocabularyEntry(word.id, word.revision, true)));
+
+    EXPECT_TRUE(model->cache().dictionary.isEmpty());
+    ASSERT_TRUE(synchronised());
+    EXPECT_EQ(requestCount("DELETE", path), 1);
+}
+
+TEST_F(AppModelSettings, ADeletionTheStoreRefusesKeepsTheWordAndSaysWhy)
+{
+    serveSync();
+    start();
+    storeSession();
+    const DictionaryEntry word = storeWord(*this, InputCache::maximumQueuedChanges);
+    const qsizetype checks = capabilityChecks();
+
+    EXPECT_FALSE(awaitTask(model->deleteVocabularyEntry(word.id, word.revision, true)));
+
+    ASSERT_EQ(model->cache().dictionary.size(), 1);
+    EXPECT_EQ(model->cache().dictionary.first().id, word.id);
+    EXPECT_TRUE(model->message().has_value() && !model->message()->isEmpty());
+    EXPECT_EQ(capabilityChecks(), checks) << "nothing changed, so nothing is synchronised";
+}
+
+TEST_F(AppModelSettings, ASignOutWhileADeletionIsPendingLeavesTheCopyEmpty)
+{
+    serveSync();
+    start();
+    storeSession();
+    const DictionaryEntry word = storeWord(*this);
+    // The store held by another process: the deletion waits for it.
+    const InputSharedStorage storage(user, storeRoot.path(), *clock);
+    const int lock = LockFile::open(storage.filePath(InputCache::lockFileName));
+    ASSERT_TRUE(LockFile::lock(lock));
+    auto deleting = model->deleteVocabularyEntry(word.id, word.revision, true);
+
+    awaitTask(model->signOut());
+    ASSERT_EQ(model->userID(), std::nullopt);
+    LockFile::unlockAndClose(lock);
+    awaitTask(std::move(deleting));
+
+    EXPECT_TRUE(model->cache().dictionary.isEmpty());
+    EXPECT_TRUE(model->cache().outbox.isEmpty());
+    EXPECT_EQ(model->userID(), std::nullopt);
+}
+
+TEST_F(AppModelSettings, SignedOutADeletionDoesNothing)
+{
+    start();
+    EXPECT_FALSE(awaitTask(model->deleteVocabularyEntry(QUuid::createUuid(), 1, false)));
+    EXPECT_EQ(model->message(), std::nullopt);
 }
 
 struct PrivacyCase

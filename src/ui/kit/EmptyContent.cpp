@@ -30,6 +30,9 @@ EmptyContent::EmptyContent(const QString& symbol, const QString& title, const QS
         // Lines run up to 330 px before they wrap, rather than the label's own narrow guess.
         body->setMaximumWidth(330);
         body->setMinimumWidth(qMin(330, body->fontMetrics().horizontalAdvance(detail) + 1));
+        // Centred by its alignment, the label is sized from its hint, not from its width: it asks for
+        // the height of its lines at the width it takes, so that a second line is not cut.
+        body->setMinimumHeight(body->heightForWidth(body->minimumWidth()));
         texts->addWidget(body, 0, Qt::AlignHCenter);
     }
     column->addLayout(texts);

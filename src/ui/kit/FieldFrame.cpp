@@ -41,7 +41,9 @@ void FieldFrame::paintEvent(QPaintEvent*)
     const Appearance a = appearanceOf(this);
     if (m_input) {
         const QColor text = Palette::primary(a);
-        if (m_input->palette().color(QPalette::Text) != text) {
+        // The frame draws the field: the input's own base stays clear whatever palette it inherits.
+        const QPalette& current = m_input->palette();
+        if (current.color(QPalette::Text) != text || current.color(QPalette::Base) != QColor(Qt::transparent)) {
             QPalette inked = m_input->palette();
             inked.setColor(QPalette::Base, Qt::transparent);
             inked.setColor(QPalette::Text, text);

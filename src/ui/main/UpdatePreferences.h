@@ -25,6 +25,7 @@ public:
 
     // Whether the user is busy (recording or translating), as the hosting page sees it.
     void setBusy(bool busy);
+    bool isBusy() const { return m_busy; }
 
     KitLabel* versionLabel() const { return m_version; }
     KitLabel* availableLabel() const { return m_available; }

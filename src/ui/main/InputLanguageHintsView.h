@@ -1,0 +1,62 @@
+#pragma once
+
+#include <QMessageBox>
+#include <QPointer>
+#include <QStringList>
+#include <QWidget>
+
+class AppModel;
+class KitLabel;
+class LanguageHintDelegate;
+class QListView;
+
+class QStandardItemModel;
+class SearchField;
+
+// The picker of at most three spoken languages that help recognition: every language of the
+// output-language catalogue in catalogue order, narrowed by a search, each row a tap that chooses or
+// drops it. A fourth choice is refused with an alert and changes nothing. The choices live in the
+// model's cached preferences; the picker keeps only its search and whether the alert shows.
+class InputLanguageHintsView : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit InputLanguageHintsView(AppModel& model, QWidget* parent = nullptr);
+
+    const QString& search() const { return m_search; }
+    void setSearch(const QString& search);
+    // The tags of the rows the search keeps, in catalogue order.
+    QStringList visibleTags() const;
+    // Chooses or drops the language of `tag`; a new one while three are chosen shows the alert.
+    void tap(const QString& tag);
+    bool isChosen(const QString& tag) const;
+    // "2/3".
+    QString counterText() const;
+    bool showingLimit() const;
+
+    KitLabel* detailLabel() const { return m_detail; }
+    KitLabel* counterLabel() const { return m_counter; }
+    SearchField* searchField() const { return m_searchField; }
+    QListView* list() const { return m_list; }
+    // The limit alert while it shows.
+    QMessageBox* limitAlert() const { return m_limit; }
+    // The rectangle of the row of `tag` in the list's viewport; empty while the row is hidden.
+    QRect rowRect(const QString& tag) const;
+
+    static constexpr int spacing = 14;
+    static constexpr int hintLimit = 3;
+
+private:
+    void refresh();
+
+    AppModel& m_model;
+    QString m_search;
+    QStringList m_tags;
+    KitLabel* m_detail;
+    KitLabel* m_counter;
+    SearchField* m_searchField;
+    QListView* m_list;
+    QStandardItemModel* m_items;
+    LanguageHintDelegate* m_delegate;
+    QPointer<QMessageBox> m_limit;
+};

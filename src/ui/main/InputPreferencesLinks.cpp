@@ -1,0 +1,113 @@
+#include "ui/main/InputPreferencesLinks.h"
+
+#include "core/InputStrings.h"
+#include "dictation/SidebarPages.h"
+#include "ui/kit/Divider.h"
+#include "ui/kit/Symbols.h"
+#include "ui/main/InputLanguageHintsView.h"
+#include "ui/main/InputPreferencesSheet.h"
+#include "ui/main/PreferenceLinkRow.h"
+
+#include <QHBoxLayout>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr int languagesSpacing = 18;
+constexpr int styleSpacing = 20;
+
+} // namespace
+
+InputPreferencesLinks::InputPreferencesLinks(AppModel& model, QWidget* parent) : QWidget(parent), m_model(model)
+{
+    setObjectName(QStringLiteral("inputPreferencesLinks"));
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+
+    auto addRow = [this, column](const QString& symbol, const QString& title) {
+        if (!m_rows.isEmpty()) {
+            auto* inset = new QWidget(this);
+            auto* line = new QHBoxLayout(inset);
+            line->setContentsMargins(dividerInset, 0, 0, 0);
+            line->addWidget(new Divider(inset));
+            column->addWidget(inset);
+        }
+        auto* row = new PreferenceLinkRow(symbol, title, this);
+        column->addWidget(row);
+        m_rows.append(row);
+        return row;
+    };
+    connect(addRow("waveform"_symbol, InputStrings::frequentInputLanguages()), &QAbstractButton::clicked, this,
+            [this] { setShowingLanguages(true); });
+    connect(addRow("fanblades"_symbol, InputStrings::translationStyle()), &QAbstractButton::clicked, this,
+            [this] { setShowingStyle(true); });
+    for (const AppModel::Page page : toolPages) {
+        PreferenceLinkRow* row = addRow(SidebarPages::systemImage(page), SidebarPages::title(page));
+        row->setObjectName(QStringLiteral("keyboard-tool-") + SidebarPages::rawValue(page));
+        connect(row, &QAbstractButton::clicked, this, [this, page] { openPage(page); });
+    }
+
+    connect(&m_model, &AppModel::phaseChanged, this, &InputPreferencesLinks::refresh);
+    connect(&m_model, &AppModel::userIDChanged, this, &InputPreferencesLinks::refresh);
+    refresh();
+}
+
+void InputPreferencesLinks::refresh()
+{
+    setEnabled(!isBusy(m_model.phase()) && m_model.userID().has_value());
+}
+
+void InputPreferencesLinks::openPage(AppModel::Page page)
+{
+    m_model.setPage(page);
+    if (m_model.showWindow) {
+        m_model.showWindow();
+    }
+}
+
+bool InputPreferencesLinks::showingLanguages() const
+{
+    return m_languages && m_languages->isVisible();
+}
+
+void InputPreferencesLinks::setShowingLanguages(bool showing)
+{
+    if (showing == showingLanguages()) {
+        return;
+    }
+    if (!showing) {
+        m_languages->reject();
+        return;
+    }
+    // Made afresh every time: the picker starts with an empty search.
+    m_languages = new InputPreferencesSheet(InputStrings::frequentInputLanguages(), languagesSpacing, this);
+    m_languages->setObjectName(QStringLiteral("inputLanguagesSheet"));
+    m_languages->setAttribute(Qt::WA_DeleteOnClose);
+    m_languages->setFixedSize(languagesSize);
+    m_hints = new InputLanguageHintsView(m_model, m_languages);
+    m_languages->body()->addWidget(m_hints, 1);
+    m_languages->open();
+}
+
+bool InputPreferencesLinks::showingStyle() const
+{
+    return m_style && m_style->isVisible();
+}
+
+void InputPreferencesLinks::setShowingStyle(bool showing)
+{
+    if (showing == showingStyle()) {
+        return;
+    }
+    if (!showing) {
+        m_style->reject();
+        return;
+    }
+    m_style = new InputPreferencesSheet(InputStrings::translationStyle(), styleSpacing, this);
+    m_style->setObjectName(QStringLiteral("inputStyleSheet"));
+    m_style->setAttribute(Qt::WA_DeleteOnClose);
+    m_style->setFixedWidth(styleWidth);
+    m_style->body()->setSizeConstraint(QLayout::SetMinAndMaxSize);
+    m_style->open();
+}

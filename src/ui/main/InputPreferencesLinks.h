@@ -1,0 +1,58 @@
+#pragma once
+
+#include "dictation/AppModel.h"
+#include "ui/main/InputLanguageHintsView.h"
+#include "ui/main/InputPreferencesSheet.h"
+
+#include <QList>
+#include <QPointer>
+#include <QWidget>
+#include <array>
+
+class InputPromptEditor;
+class PreferenceLinkRow;
+
+// The links from a page to the voice-input settings kept on the service and to the voice-input tool
+// pages: the spoken-language hints and the style instructions open sheets, input history, dictionary
+// and shortcuts open their page of the main window and bring the window forward. Every row is off
+// while a dictation runs or nobody is signed in.
+class InputPreferencesLinks : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit InputPreferencesLinks(AppModel& model, QWidget* parent = nullptr);
+
+    // The tool pages of the last three rows, in their order.
+    static constexpr std::array<AppModel::Page, 3> toolPages{AppModel::Page::inputHistory, AppModel::Page::dictionary,
+                                                             AppModel::Page::snippets};
+
+    // The sheets' flags.
+    bool showingLanguages() const;
+    void setShowingLanguages(bool showing);
+    bool showingStyle() const;
+    void setShowingStyle(bool showing);
+    // Selects a tool page and brings the main window forward.
+    void openPage(AppModel::Page page);
+
+    // The five rows in order: languages, style, then the tool pages.
+    const QList<PreferenceLinkRow*>& rows() const { return m_rows; }
+    // The sheets while they are made.
+    InputPreferencesSheet* languagesSheet() const { return m_languages; }
+    InputPreferencesSheet* styleSheet() const { return m_style; }
+    InputLanguageHintsView* languageHints() const { return m_hints; }
+    InputPromptEditor* promptEditor() const { return m_editor; }
+
+    static constexpr int dividerInset = 48;
+    static constexpr QSize languagesSize{400, 520};
+    static constexpr int styleWidth = 440;
+
+private:
+    void refresh();
+
+    AppModel& m_model;
+    QList<PreferenceLinkRow*> m_rows;
+    QPointer<InputPreferencesSheet> m_languages;
+    QPointer<InputPreferencesSheet> m_style;
+    QPointer<InputLanguageHintsView> m_hints;
+    InputPromptEditor* m_editor = nullptr;
+};

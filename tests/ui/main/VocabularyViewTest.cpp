@@ -1,0 +1,416 @@
+#include "ui/main/VocabularyView.h"
+#include "support/AppModelFixture.h"
+
+#include "store/InputCache.h"
+#include "store/InputMutation.h"
+#include "store/InputSharedStorage.h"
+#include "support/PixelProbe.h"
+#include "support/WidgetScreenshot.h"
+#include "ui/kit/ActionButton.h"
+#include "ui/kit/EmptyContent.h"
+#include "ui/kit/KitEnvironment.h"
+#include "ui/kit/KitLabel.h"
+#include "ui/kit/MacField.h"
+#include "ui/kit/PageHeading.h"
+#include "ui/kit/SearchField.h"
+#include "ui/kit/SymbolView.h"
+#include "ui/main/VocabularyExpansionEditor.h"
+#include "ui/main/VocabularyList.h"
+#include "ui/main/VocabularyRow.h"
+#include "ui/main/VocabularySheet.h"
+#include "ui/main/WrappingLabel.h"
+
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTest>
+#include <QVBoxLayout>
+
+namespace {
+
+using Reply = FakeService::Reply;
+
+// A vocabulary page in a window of its own over the central model of fakes, signed in with a stored
+// copy the test writes. The service does not answer, so the synchronisations that edits start leave
+// the copy as the edits made it.
+class VocabularyViewTest : public AppModelFixture
+{
+public:
+    void SetUp() override
+    {
+        source->setColorScheme(AppearanceSource::ColorScheme::light);
+        environment.install();
+        settings->setValue(QStringLiteral("product.guide.v1"), true);
+        service.setFallback(
+            [](const FakeService::Request&) { return Reply::withEnding(Reply::Ending::CloseWithoutReply); });
+        start();
+    }
+
+    void TearDown() override
+    {
+        if (view && view->sheet()) {
+            view->sheet()->hide();
+        }
+        delete window;
+    }
+
+    // Signs in with a stored copy holding these words and snippets (trigger, expansion).
+    void signIn(const QStringList& words, const QList<std::pair<QString, QString>>& snippets = {}, qsizetype queued = 0)
+    {
+        InputCache cache;
+        for (const QString& term : words) {
+            DictionaryEntry word;
+            word.term = term;
+            word.revision = 3;
+            cache.dictionary.append(word);
+        }
+        for (const auto& [trigger, expansion] : snippets) {
+            InputSnippet snippet;
+            snippet.trigger = trigger;
+            snippet.expansion = expansion;
+            snippet.revision = 3;
+            cache.snippets.append(snippet);
+        }
+        for (qsizetype i = 0; i < queued; ++i) {
+            cache.outbox.append(
+                InputMutation::entryDeletion(InputMutation::Collection::snippets, QUuid::createUuid(), i + 1));
+        }
+        const InputSharedStorage storage(user, storeRoot.path(), *clock);
+        storage.write(cache, InputCache::fileName);
+        storeSession();
+        openStore();
+        ASSERT_EQ(model->userID(), user);
+    }
+
+    void open(bool dictionary = true)
+    {
+        window = new QWidget;
+        auto* column = new QVBoxLayout(window);
+        column->setContentsMargins(28, 28, 28, 28);
+        view = new VocabularyView(*model, dictionary, window);
+        column->addWidget(view);
+        column->addStretch(1);
+        window->resize(720, 560);
+        window->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    }
+
+    QStringList shownKeys() const
+    {
+        QStringList keys;
+        for (const VocabularyRow* row : view->list()->rows()) {
+            keys.append(row->keyLabel()->text());
+        }
+        return keys;
+    }
+
+    void search(const QString& text)
+    {
+        QLineEdit* input = view->searchField()->input();
+        input->setFocus();
+        input->selectAll();
+        QTest::keyClick(input, Qt::Key_Backspace);
+        QTest::keyClicks(input, text);
+    }
+
+    VocabularySheet* openSheet()
+    {
+        ActionButton* button =
+            view->headerAddButton()->isVisible() ? view->headerAddButton() : view->firstEntryButton();
+        QTest::mouseClick(button, Qt::LeftButton);
+        VocabularySheet* sheet = view->sheet();
+        EXPECT_TRUE(sheet && QTest::qWaitForWindowExposed(sheet));
+        return sheet;
+    }
+
+    void shots(QWidget& widget, const QString& name)
+    {
+        // Wrapped labels settle their height over a few layout passes.
+        for (int i = 0; i < 3; ++i) {
+            QCoreApplication::processEvents();
+        }
+        screenshotsInLightAndDark(widget, *source, name, [](bool dark) {
+            return Palette::pageBackground(dark ? Appearance::dark : Appearance::light);
+        });
+    }
+
+    std::shared_ptr<FixedAppearanceSource> source = std::make_shared<FixedAppearanceSource>();
+    KitEnvironment environment{source, clock};
+    QWidget* window = nullptr;
+    VocabularyView* view = nullptr;
+};
+
+struct EmptyCase
+{
+    const char* name;
+    bool dictionary;
+    const char* heading;
+    const char* title;
+    const char* button;
+};
+
+class VocabularyEmpty : public VocabularyViewTest, public ::testing::WithParamInterface<EmptyCase>
+{
+};
+
+TEST_P(VocabularyEmpty, AnEmptyListShowsItsEmptyStateWithoutSearchOrHeaderButton)
+{
+    signIn({});
+    open(GetParam().dictionary);
+    EXPECT_EQ(view->heading()->titleLabel()->text(), QString::fromUtf8(GetParam().heading));
+    EXPECT_TRUE(view->emptyState()->isVisible());
+    EXPECT_FALSE(view->searchField()->isVisible());
+    EXPECT_FALSE(view->headerAddButton()->isVisible());
+    EXPECT_FALSE(view->list()->isVisible());
+    EXPECT_FALSE(view->noMatches()->isVisible());
+    QStringList texts;
+    for (const QLabel* label : view->emptyState()->findChildren<QLabel*>()) {
+        texts.append(label->text());
+    }
+    EXPECT_TRUE(texts.contains(QString::fromUtf8(GetParam().title))) << texts.join(u'|').toStdString();
+    EXPECT_EQ(view->firstEntryButton()->text(), QString::fromUtf8(GetParam().button));
+    EXPECT_EQ(view->firstEntryButton()->objectName(), QStringLiteral("addVocabulary"));
+    EXPECT_TRUE(view->firstEntryButton()->isEnabled());
+    shots(*window, QStringLiteral("vocabulary-empty-") + QString::fromUtf8(GetParam().name));
+
+    QTest::mouseClick(view->firstEntryButton(), Qt::LeftButton);
+    EXPECT_TRUE(view->isAdding());
+    ASSERT_TRUE(view->sheet() && QTest::qWaitForWindowExposed(view->sheet()));
+    EXPECT_EQ(view->sheet()->titleLabel()->text(), view->addTitle());
+    EXPECT_EQ(view->sheet()->width(), VocabularySheet::sheetWidth);
+    EXPECT_EQ(view->sheet()->expansionEditor() == nullptr, GetParam().dictionary);
+}
+
+INSTANTIATE_TEST_SUITE_P(Pages, VocabularyEmpty,
+                         ::testing::Values(EmptyCase{"dictionary", true, "Dictionary", "Your words, understood.",
+                                                     "Add your first word"},
+                                           EmptyCase{"snippets", false, "Shortcuts", "A few words. A whole message.",
+                                                     "Add your first shortcut"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+struct SearchCase
+{
+    const char* name;
+    QString search;
+    QStringList shown;
+};
+
+class VocabularySearch : public VocabularyViewTest, public ::testing::WithParamInterface<SearchCase>
+{
+};
+
+TEST_P(VocabularySearch, TheSearchIsAnUntrimmedCaseInsensitiveContainmentOnTheKey)
+{
+    signIn({QStringLiteral("word"), QStringLiteral("Crossword"), QStringLiteral("a+b (c)"), QStringLiteral("Straße")});
+    open();
+    search(GetParam().search);
+    EXPECT_EQ(view->search(), GetParam().search);
+    EXPECT_EQ(shownKeys(), GetParam().shown);
+    EXPECT_EQ(view->list()->isVisible(), !GetParam().shown.isEmpty());
+    EXPECT_EQ(view->noMatches()->isVisible(), GetParam().shown.isEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Searches, VocabularySearch,
+    ::testing::Values(
+        SearchCase{"capitals", QStringLiteral("WORD"), {QStringLiteral("word"), QStringLiteral("Crossword")}},
+        SearchCase{"trailingSpace", QStringLiteral("word "), {}},
+        SearchCase{"noPatternSyntax", QStringLiteral("+b ("), {QStringLiteral("a+b (c)")}},
+        SearchCase{"dotIsNoWildcard", QStringLiteral("w.rd"), {}}, SearchCase{"nothing", QStringLiteral("zzz"), {}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(VocabularyViewTest, NoMatchOffersClearSearchWhichBringsBackEveryRowInStoredOrder)
+{
+    signIn({QStringLiteral("zeta"), QStringLiteral("alpha"), QStringLiteral("mu")});
+    open();
+    EXPECT_EQ(shownKeys(), (QStringList{"zeta", "alpha", "mu"})) << "stored order, not sorted";
+    search(QStringLiteral("nothing like it"));
+    ASSERT_TRUE(view->noMatches()->isVisible());
+    EXPECT_TRUE(view->searchField()->isVisible());
+    shots(*window, QStringLiteral("vocabulary-no-matches"));
+    QTest::mouseClick(view->clearSearchButton(), Qt::LeftButton);
+    EXPECT_EQ(view->search(), QString());
+    EXPECT_EQ(view->searchField()->text(), QString());
+    EXPECT_EQ(shownKeys(), (QStringList{"zeta", "alpha", "mu"}));
+}
+
+TEST_F(VocabularyViewTest, SnippetSearchLooksAtThePhraseOnlyAndRowsShowTheText)
+{
+    signIn({}, {{QStringLiteral("my sign off"), QStringLiteral("Best regards, Alex")},
+                {QStringLiteral("address"), QStringLiteral("1 Main Street\nSpringfield\n12345\nUSA")}});
+    open(false);
+    ASSERT_EQ(shownKeys(), (QStringList{"my sign off", "address"}));
+    const VocabularyRow* first = view->list()->rows().first();
+    ASSERT_NE(first->detailLabel(), nullptr);
+    EXPECT_EQ(first->detailLabel()->text(), QStringLiteral("Best regards, Alex"));
+    EXPECT_EQ(first->detailLabel()->toolTip(), QStringLiteral("Best regards, Alex"));
+    const VocabularyRow* second = view->list()->rows().last();
+    EXPECT_LE(second->detailLabel()->height(), 3 * second->detailLabel()->fontMetrics().lineSpacing());
+    EXPECT_EQ(first->deleteButton()->accessibleName(), QStringLiteral("Delete entry: my sign off"));
+    shots(*window, QStringLiteral("vocabulary-snippets"));
+
+    search(QStringLiteral("regards"));
+    EXPECT_TRUE(shownKeys().isEmpty()) << "the text is never searched";
+    search(QStringLiteral("SIGN"));
+    EXPECT_EQ(shownKeys(), QStringList{QStringLiteral("my sign off")});
+}
+
+TEST_F(VocabularyViewTest, AWordRowHasNoSecondLineAndTheLastFilteredRowNoDivider)
+{
+    signIn({QStringLiteral("Ada"), QStringLiteral("Adam"), QStringLiteral("Eve")});
+    open();
+    EXPECT_EQ(view->list()->rows().first()->detailLabel(), nullptr);
+    EXPECT_EQ(view->list()->dividers().size(), 2);
+    // The divider follows the filtered list: "Adam" is now the last row.
+    search(QStringLiteral("ada"));
+    ASSERT_EQ(shownKeys(), (QStringList{"Ada", "Adam"}));
+    ASSERT_EQ(view->list()->dividers().size(), 1);
+    QCoreApplication::processEvents();
+    QWidget* divider = view->list()->dividers().first();
+    EXPECT_GT(divider->y(), view->list()->rows().first()->y());
+    EXPECT_LT(divider->y(), view->list()->rows().last()->y());
+    EXPECT_EQ(divider->layout()->contentsMargins().left(), VocabularyList::dividerLeading);
+    EXPECT_EQ(divider->layout()->contentsMargins().right(), VocabularyList::dividerTrailing);
+
+    // The list's surface: #FFFFFF light, #1E1E1E dark, radius 20.
+    search(QString());
+    const LightAndDark images =
+        screenshotsInLightAndDark(*window, *source, QStringLiteral("vocabulary-words"), [](bool dark) {
+            return Palette::pageBackground(dark ? Appearance::dark : Appearance::light);
+        });
+    const QPoint inside = view->list()->mapTo(window, QPoint(view->list()->width() - 6, 30));
+    EXPECT_TRUE(pixelNear(images.light, inside.x(), inside.y(), QColor(0xFF, 0xFF, 0xFF), 2));
+    EXPECT_TRUE(pixelNear(images.dark, inside.x(), inside.y(), QColor(0x1E, 0x1E, 0x1E), 2));
+    const QPoint corner = view->list()->mapTo(window, QPoint(1, 1));
+    EXPECT_TRUE(pixelNear(images.light, corner.x(), corner.y(), Palette::pageBackground(Appearance::light), 2));
+}
+
+TEST_F(VocabularyViewTest, DeletingTheOnlyEntryBringsBackTheEmptyState)
+{
+    signIn({QStringLiteral("Quibrel")});
+    open();
+    ASSERT_EQ(view->list()->rows().size(), 1);
+    SymbolButton* remove = view->list()->rows().first()->deleteButton();
+    QTest::mouseClick(remove, Qt::LeftButton);
+    EXPECT_FALSE(remove->isEnabled()) << "off while the deletion runs";
+    ASSERT_TRUE(serveUntil([this] { return model->cache().dictionary.isEmpty(); }));
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(view->emptyState()->isVisible());
+    EXPECT_FALSE(view->headerAddButton()->isVisible());
+    EXPECT_FALSE(view->searchField()->isVisible());
+}
+
+TEST_F(VocabularyViewTest, ADeletionTheStoreRefusesShowsItsMessageAndKeepsTheRow)
+{
+    signIn({QStringLiteral("Quibrel")}, {}, InputCache::maximumQueuedChanges);
+    open();
+    model->setMessage(std::nullopt);
+    QTest::mouseClick(view->list()->rows().first()->deleteButton(), Qt::LeftButton);
+    ASSERT_TRUE(serveUntil([this] { return model->message().has_value(); }));
+    ASSERT_TRUE(serveUntil([this] { return !view->isDeleting(model->cache().dictionary.first().id); }));
+    EXPECT_EQ(shownKeys(), QStringList{QStringLiteral("Quibrel")});
+    EXPECT_TRUE(view->list()->rows().first()->deleteButton()->isEnabled()) << "it may be tried again";
+}
+
+TEST_F(VocabularyViewTest, ATooLongWordKeepsTheSheetOpenWithTheMessageAndCancelKeepsTheText)
+{
+    signIn({QStringLiteral("Quibrel")});
+    open();
+    model->setMessage(std::nullopt);
+    VocabularySheet* sheet = openSheet();
+    ASSERT_TRUE(sheet);
+    EXPECT_FALSE(sheet->messageLabel()->isVisible());
+    EXPECT_FALSE(sheet->addButton()->isEnabled());
+    const QString word(81, u'w');
+    sheet->termField()->input()->setFocus();
+    QTest::keyClicks(sheet->termField()->input(), word);
+    EXPECT_TRUE(sheet->addButton()->isEnabled());
+    QTest::mouseClick(sheet->addButton(), Qt::LeftButton);
+    ASSERT_TRUE(serveUntil([this] { return model->message().has_value(); }));
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(sheet->isVisible());
+    EXPECT_TRUE(view->isAdding());
+    EXPECT_TRUE(sheet->messageLabel()->isVisible());
+    EXPECT_EQ(sheet->messageLabel()->text(), QStringLiteral("Use up to 80 characters for a word or name."));
+    EXPECT_EQ(sheet->termField()->text(), word);
+    EXPECT_EQ(model->cache().dictionary.size(), 1);
+    shots(*sheet, QStringLiteral("vocabulary-sheet-refused"));
+
+    QTest::mouseClick(sheet->cancelButton(), Qt::LeftButton);
+    EXPECT_FALSE(view->isAdding());
+    EXPECT_FALSE(sheet->isVisible());
+    sheet = openSheet();
+    EXPECT_EQ(sheet->termField()->text(), word);
+    // Escape is Cancel.
+    QTest::keyClick(sheet, Qt::Key_Escape);
+    EXPECT_FALSE(view->isAdding());
+    EXPECT_EQ(view->term(), word);
+}
+
+TEST_F(VocabularyViewTest, ReturnInTheTermAddsTheWordClosesTheSheetAndClearsIt)
+{
+    signIn({QStringLiteral("Quibrel")});
+    open();
+    VocabularySheet* sheet = openSheet();
+    ASSERT_TRUE(sheet);
+    sheet->termField()->input()->setFocus();
+    QTest::keyClicks(sheet->termField()->input(), QStringLiteral("   "));
+    EXPECT_FALSE(sheet->addButton()->isEnabled()) << "spaces only";
+    QTest::keyClicks(sheet->termField()->input(), QStringLiteral("Ada "));
+    QTest::keyClick(sheet->termField()->input(), Qt::Key_Return);
+    ASSERT_TRUE(serveUntil([this] { return !view->isAdding(); }));
+    EXPECT_FALSE(sheet->isVisible());
+    EXPECT_EQ(view->term(), QString());
+    EXPECT_EQ(shownKeys(), (QStringList{"Quibrel", "Ada"}));
+    sheet = openSheet();
+    EXPECT_EQ(sheet->termField()->text(), QString());
+}
+
+TEST_F(VocabularyViewTest, TheSnippetSheetWantsAPhraseAndAText)
+{
+    signIn({});
+    open(false);
+    VocabularySheet* sheet = openSheet();
+    ASSERT_TRUE(sheet && sheet->expansionEditor());
+    sheet->termField()->input()->setFocus();
+    QTest::keyClicks(sheet->termField()->input(), QStringLiteral("sig"));
+    EXPECT_FALSE(sheet->addButton()->isEnabled());
+    QPlainTextEdit* text = sheet->expansionEditor()->editor();
+    text->setFocus();
+    QTest::keyClicks(text, QStringLiteral("  "));
+    QTest::keyClick(text, Qt::Key_Return);
+    EXPECT_FALSE(sheet->addButton()->isEnabled()) << "white space and a line break only";
+    EXPECT_TRUE(sheet->isVisible()) << "Return in the text is a line break";
+    EXPECT_EQ(sheet->expansionEditor()->borderColor(), Palette::accent(Appearance::light));
+    QTest::keyClicks(text, QStringLiteral("Best regards"));
+    EXPECT_TRUE(sheet->addButton()->isEnabled());
+    shots(*sheet, QStringLiteral("vocabulary-snippet-sheet"));
+    QTest::mouseClick(sheet->addButton(), Qt::LeftButton);
+    ASSERT_TRUE(serveUntil([this] { return !view->isAdding(); }));
+    ASSERT_EQ(model->cache().snippets.size(), 1);
+    EXPECT_EQ(model->cache().snippets.first().expansion, QStringLiteral("Best regards"));
+}
+
+TEST_F(VocabularyViewTest, SignedOutTheAddButtonsAreOff)
+{
+    signIn({QStringLiteral("Quibrel")});
+    open();
+    EXPECT_TRUE(view->headerAddButton()->isEnabled());
+    awaitTask(model->signOut());
+    ASSERT_EQ(model->userID(), std::nullopt);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(view->emptyState()->isVisible());
+    EXPECT_FALSE(view->firstEntryButton()->isEnabled());
+}
+
+TEST_F(VocabularyViewTest, AMessageTheModelAlreadyHoldsShowsInTheSheet)
+{
+    signIn({});
+    model->setMessage(QStringLiteral("Earlier trouble"));
+    open();
+    VocabularySheet* sheet = openSheet();
+    ASSERT_TRUE(sheet);
+    EXPECT_TRUE(sheet->messageLabel()->isVisible());
+    EXPECT_EQ(sheet->messageLabel()->text(), QStringLiteral("Earlier trouble"));
+}
+
+} // namespace
