@@ -6,6 +6,7 @@
 #include "ui/kit/EmptyContent.h"
 #include "ui/kit/KitPainting.h"
 #include "ui/kit/PageHeading.h"
+#include "ui/kit/SearchContainment.h"
 #include "ui/kit/SearchField.h"
 #include "ui/kit/Symbols.h"
 #include "ui/main/VocabularyList.h"
@@ -13,7 +14,6 @@
 
 #include <QCoreApplication>
 #include <QHBoxLayout>
-#include <QLocale>
 #include <QVBoxLayout>
 
 namespace {
@@ -200,7 +200,11 @@ QList<VocabularyView::Entry> VocabularyView::currentEntries() const
 QList<VocabularyView::Entry> VocabularyView::filteredEntries() const
 {
     QList<Entry> kept = currentEntries();
-    kept.removeIf([this](const Entry& entry) { return !matches(entry.key, m_search); });
+    if (m_search.isEmpty()) {
+        return kept;
+    }
+    SearchContainment containment(m_search);
+    kept.removeIf([&containment](const Entry& entry) { return !containment.foundIn(entry.key); });
     return kept;
 }
 
@@ -209,8 +213,7 @@ bool VocabularyView::matches(const QString& key, const QString& search)
     if (search.isEmpty()) {
         return true;
     }
-    const QLocale locale;
-    return locale.toLower(key).contains(locale.toLower(search));
+    return SearchContainment(search).foundIn(key);
 }
 
 bool VocabularyView::isSignedIn() const

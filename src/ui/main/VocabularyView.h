@@ -57,8 +57,8 @@ public:
     static QList<Entry> entries(const InputCache& cache, bool dictionary);
     QList<Entry> currentEntries() const;
     QList<Entry> filteredEntries() const;
-    // Whether `key` contains `search`, ignoring case as the user's language does; an empty search
-    // keeps everything. The search is no pattern: every character stands for itself.
+    // Whether `key` contains `search` as the lists' searches decide it (SearchContainment: case
+    // ignored in the user's language, no pattern syntax, nothing trimmed); an empty search keeps all.
     static bool matches(const QString& key, const QString& search);
 
     bool isSignedIn() const;

@@ -5,6 +5,7 @@
 #include "ui/kit/ContextHelp.h"
 #include "ui/kit/EmptyContent.h"
 #include "ui/kit/PageHeading.h"
+#include "ui/kit/SearchContainment.h"
 #include "ui/kit/SearchField.h"
 #include "ui/kit/Symbols.h"
 #include "ui/translation/TranslationHistoryList.h"
@@ -14,23 +15,15 @@
 #include <QLineEdit>
 #include <QVBoxLayout>
 
-#include <unicode/coll.h>
 #include <unicode/dtptngen.h>
 #include <unicode/locid.h>
 #include <unicode/smpdtfmt.h>
-#include <unicode/stsearch.h>
-#include <unicode/tblcoll.h>
 #include <unicode/unistr.h>
 
 #include <memory>
 #include <utility>
 
 namespace {
-
-icu::UnicodeString icuText(const QString& text)
-{
-    return icu::UnicodeString(reinterpret_cast<const UChar*>(text.utf16()), int32_t(text.size()));
-}
 
 QString qtText(const icu::UnicodeString& text)
 {
@@ -41,54 +34,6 @@ icu::Locale icuLocale(const QLocale& locale)
 {
     return icu::Locale(locale.name().toStdString().c_str());
 }
-
-// Whether texts contain one search text: the locale's collation at secondary strength, so that
-// letters differing only in case match and letters differing in accents do not. The text is taken
-// literally; nothing in it is pattern syntax.
-class Containment
-{
-public:
-    Containment(const QString& search, const QLocale& locale) : m_search(search)
-    {
-        UErrorCode status = U_ZERO_ERROR;
-        m_collator.reset(icu::Collator::createInstance(icuLocale(locale), status));
-        auto* rules = dynamic_cast<icu::RuleBasedCollator*>(m_collator.get());
-        if (U_FAILURE(status) || rules == nullptr) {
-            return;
-        }
-        rules->setStrength(icu::Collator::SECONDARY);
-        // The search needs a text from the start; each test sets its own.
-        auto searcher =
-            std::make_unique<icu::StringSearch>(icuText(search), icu::UnicodeString(u" "), rules, nullptr, status);
-        if (U_SUCCESS(status)) {
-            m_searcher = std::move(searcher);
-        }
-    }
-
-    bool foundIn(const QString& text)
-    {
-        if (text.isEmpty()) {
-            return false;
-        }
-        if (!m_searcher) {
-            // Without the locale's collation (which ICU always has for the root locale), a plain
-            // containment that ignores case.
-            return text.contains(m_search, Qt::CaseInsensitive);
-        }
-        UErrorCode status = U_ZERO_ERROR;
-        m_searcher->setText(icuText(text), status);
-        if (U_FAILURE(status)) {
-            return false;
-        }
-        const int32_t at = m_searcher->first(status);
-        return U_SUCCESS(status) && at != USEARCH_DONE;
-    }
-
-private:
-    QString m_search;
-    std::unique_ptr<icu::Collator> m_collator;
-    std::unique_ptr<icu::StringSearch> m_searcher;
-};
 
 // The date format of one locale, kept while the locale stays the same: making one reads the
 // locale's pattern data.
@@ -215,7 +160,7 @@ QList<TranslationRecord> TranslationHistoryView::filteredRecords(const QList<Tra
     if (search.isEmpty()) {
         return records;
     }
-    Containment containment(search, locale);
+    SearchContainment containment(search, locale);
     QList<TranslationRecord> kept;
     for (const TranslationRecord& record : records) {
         bool found = containment.foundIn(record.title);
