@@ -14,6 +14,7 @@
 #include "ui/dictation/FloatingBar.h"
 #include "ui/kit/KitEnvironment.h"
 #include "ui/kit/Symbols.h"
+#include "ui/translation/FloatingSubtitles.h"
 #include "ui/translation/MediaFullScreenController.h"
 #include "updates/AppUpdates.h"
 
@@ -158,6 +159,12 @@ void AppDelegate::applicationDidFinishLaunching()
             self->openWorkspacePage();
         }
     };
+    // A change of mode or file while the panel is out changes its layout as a change of video does.
+    connect(&translations, &TranslationModel::usesMiniPlayerChanged, this, [this] {
+        if (m_subtitlePanel != nullptr) {
+            updateSubtitlePanel();
+        }
+    });
     if (!m_fullScreen) {
         m_fullScreen = new MediaFullScreenController(this);
         m_fullScreen->setMainWindow(m_window);
@@ -582,13 +589,13 @@ void AppDelegate::stepBar()
 
 void AppDelegate::updateSubtitlePanel()
 {
-    const TranslationModel& translations = m_model.translations();
-    const Layout layout = translations.mode() == TranslationMode::media && translations.fileURL().has_value() &&
-                                  translations.mediaHasVideo()
-                              ? Layout::miniPlayer
-                              : Layout::subtitles;
+    TranslationModel& translations = m_model.translations();
+    // The same test as the content's choice between the mini player and the subtitles.
+    const Layout layout = translations.usesMiniPlayer() ? Layout::miniPlayer : Layout::subtitles;
     if (m_subtitlePanel == nullptr) {
         m_subtitlePanel = new SubtitlePanel();
+        forceAppearance(m_subtitlePanel, Appearance::dark);
+        m_subtitlePanel->setContent(new FloatingSubtitles(&translations));
         m_subtitlePanel->setGeometry(0, 0, 560, 300);
         connect(m_subtitlePanel, &SubtitlePanel::moved, this, &AppDelegate::subtitlePanelMoved);
         connect(m_subtitlePanel, &SubtitlePanel::resized, this, &AppDelegate::subtitlePanelResized);

@@ -2,8 +2,6 @@
 
 #include <QApplication>
 #include <QMouseEvent>
-#include <QPainter>
-#include <QPainterPath>
 #include <QSizeGrip>
 #include <QWindow>
 
@@ -67,19 +65,4 @@ void SubtitlePanel::mousePressEvent(QMouseEvent* event)
         return;
     }
     FloatingPanel::mousePressEvent(event);
-}
-
-void SubtitlePanel::paintEvent(QPaintEvent*)
-{
-    // Until the subtitles' own view is put in, a dark surface with the panel's title.
-    if (content() != nullptr) {
-        return;
-    }
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    QPainterPath surface;
-    surface.addRoundedRect(QRectF(rect()), 14, 14);
-    painter.fillPath(surface, QColor(20, 20, 22, 225));
-    painter.setPen(QColor(235, 235, 240));
-    painter.drawText(rect(), Qt::AlignCenter, windowTitle());
 }

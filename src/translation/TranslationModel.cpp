@@ -113,9 +113,13 @@ QString TranslationModel::statusText(State state)
 void TranslationModel::setMode(TranslationMode mode)
 {
     const TranslationDisplaySettings before = currentDisplaySettings();
+    const bool miniPlayer = usesMiniPlayer();
     assign(m_mode, mode, &TranslationModel::modeChanged);
     if (currentDisplaySettings() != before) {
         emit currentDisplaySettingsChanged();
+    }
+    if (usesMiniPlayer() != miniPlayer) {
+        emit usesMiniPlayerChanged();
     }
 }
 
@@ -197,7 +201,11 @@ void TranslationModel::setMessage(std::optional<QString> message)
 
 void TranslationModel::setFileURL(std::optional<QUrl> url)
 {
+    const bool miniPlayer = usesMiniPlayer();
     assign(m_fileURL, std::move(url), &TranslationModel::fileURLChanged);
+    if (usesMiniPlayer() != miniPlayer) {
+        emit usesMiniPlayerChanged();
+    }
 }
 
 void TranslationModel::setPosition(double seconds)
@@ -217,7 +225,11 @@ void TranslationModel::setMediaAspectRatio(double ratio)
 
 void TranslationModel::setMediaHasVideo(bool hasVideo)
 {
+    const bool miniPlayer = usesMiniPlayer();
     if (assign(m_mediaHasVideo, hasVideo, &TranslationModel::mediaHasVideoChanged)) {
+        if (usesMiniPlayer() != miniPlayer) {
+            emit usesMiniPlayerChanged();
+        }
         notifyOverlay();
     }
 }

@@ -78,6 +78,8 @@ class TranslationModel final : public QObject
     Q_PROPERTY(double duration READ duration NOTIFY durationChanged)
     Q_PROPERTY(double mediaAspectRatio READ mediaAspectRatio NOTIFY mediaAspectRatioChanged)
     Q_PROPERTY(bool mediaHasVideo READ mediaHasVideo NOTIFY mediaHasVideoChanged)
+    // The floating window shows the mini player rather than the subtitles.
+    Q_PROPERTY(bool usesMiniPlayer READ usesMiniPlayer NOTIFY usesMiniPlayerChanged)
     Q_PROPERTY(QList<MediaAudioTrack> audioTracks READ audioTracks NOTIFY audioTracksChanged)
     Q_PROPERTY(std::optional<int> selectedAudioTrack READ selectedAudioTrack NOTIFY selectedAudioTrackChanged)
     Q_PROPERTY(double buffered READ buffered NOTIFY bufferedChanged)
@@ -164,6 +166,9 @@ public:
     double duration() const { return m_duration; }
     double mediaAspectRatio() const { return m_mediaAspectRatio; }
     bool mediaHasVideo() const { return m_mediaHasVideo; }
+    // A media file with a picture is loaded in the media mode: the floating window is its mini player,
+    // and the shell's panel takes the mini player's title and sizes.
+    bool usesMiniPlayer() const { return m_mode == TranslationMode::media && m_fileURL.has_value() && m_mediaHasVideo; }
     const QList<MediaAudioTrack>& audioTracks() const { return m_audioTracks; }
     std::optional<int> selectedAudioTrack() const { return m_selectedAudioTrack; }
     double buffered() const { return m_buffered; }
@@ -372,6 +377,8 @@ signals:
     void durationChanged();
     void mediaAspectRatioChanged();
     void mediaHasVideoChanged();
+    // Follows the change of mode, file or video that changed usesMiniPlayer().
+    void usesMiniPlayerChanged();
     void audioTracksChanged();
     void selectedAudioTrackChanged();
     void bufferedChanged();

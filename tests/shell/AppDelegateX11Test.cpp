@@ -27,7 +27,11 @@
 #include "ui/dictation/InputIssueBanner.h"
 #include "ui/dictation/InputIssueView.h"
 #include "ui/kit/KitEnvironment.h"
+#include "ui/kit/PlainToolButton.h"
+#include "ui/translation/FloatingSubtitles.h"
 #include "ui/translation/MediaFullScreenController.h"
+#include "ui/translation/MiniPlayerLayout.h"
+#include "ui/translation/NativeMediaPlayer.h"
 #include "updates/AppUpdates.h"
 
 #include <QAction>
@@ -398,6 +402,31 @@ TEST_F(SubtitlePanelX11, OpensAtTheDefaultFrameAndSwitchesLayoutWithTheMedia)
     EXPECT_FALSE(panel->isVisible());
 }
 
+// The panel hosts the floating subtitles, whose layout, and the panel's title and minimum size,
+// follow the same test: a change of mode while it is out switches both.
+TEST_F(SubtitlePanelX11, HostsTheFloatingSubtitlesInTheLayoutOfItsTitle)
+{
+    launch();
+    show();
+    SubtitlePanel* panel = delegate->subtitlePanel();
+    auto* content = qobject_cast<FloatingSubtitles*>(panel->content());
+    ASSERT_NE(content, nullptr);
+    EXPECT_EQ(content->geometry(), panel->rect());
+    EXPECT_NE(content->transcript(), nullptr);
+
+    show(TranslationMode::media, true);
+    EXPECT_EQ(panel->content(), content) << "put in once";
+    EXPECT_NE(content->miniPlayer(), nullptr);
+    EXPECT_EQ(panel->windowTitle(), QStringLiteral("Mini player"));
+
+    TranslationSessionHost(translations.get()).setMode(TranslationMode::systemAudio);
+    EXPECT_FALSE(translations->usesMiniPlayer());
+    EXPECT_NE(content->transcript(), nullptr);
+    EXPECT_EQ(panel->windowTitle(), QStringLiteral("Floating subtitles"));
+    EXPECT_EQ(panel->minimumSize(), QSize(360, 200));
+    takeScreenshot(*panel, QStringLiteral("shell-floating-subtitles"), Qt::gray);
+}
+
 struct SavedFrameCase
 {
     const char* name;
@@ -542,6 +571,79 @@ TEST_F(SubtitlePanelX11, TakesTheKeyboardOnlyWhenOneOfItsControlsIsClicked)
 
     ASSERT_TRUE(focused.showFocused());
     ASSERT_TRUE(QTest::qWaitFor([&] { return !panel->acceptsKeyboard(); }));
+}
+
+// The controls of the floating subtitles: invisible while the pointer is away and nothing is focused,
+// shown at once when the pointer comes in. Pressing one gives the panel the keyboard and that control
+// the focus, which keeps them shown with the pointer away; the focus leaving hides them.
+TEST_F(SubtitlePanelX11, TheControlsShowOnHoverAndWhileOneOfThemHasTheFocus)
+{
+    XTestPointer pointer;
+    ASSERT_TRUE(pointer.isOpen());
+    FocusedTestWindow focused;
+    launch();
+    ASSERT_TRUE(focused.showFocused());
+    show();
+    SubtitlePanel* panel = delegate->subtitlePanel();
+    auto* content = qobject_cast<FloatingSubtitles*>(panel->content());
+    ASSERT_NE(content, nullptr);
+    const QRect frame = panel->frameGeometry();
+    const QPoint away = frame.bottomRight() + QPoint(40, 40);
+    pointer.moveTo(away);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !content->hovered(); }));
+    const auto capsule = [&] {
+        const QWidget* controls = content->controls();
+        const QPoint at = controls->mapTo(panel, QPoint(controls->width() / 2, controls->height() / 2));
+        return takeScreenshot(*panel, QStringLiteral("shell-floating-controls"), Qt::gray).pixelColor(at);
+    };
+    EXPECT_EQ(content->controlsOpacity(), 0);
+    EXPECT_EQ(capsule(), FloatingSubtitles::background()) << "invisible";
+
+    pointer.moveTo(panel->mapToGlobal(QPoint(panel->width() / 2, panel->height() / 2)));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return content->hovered(); }));
+    EXPECT_EQ(content->controlsOpacity(), 1);
+    EXPECT_NE(capsule(), FloatingSubtitles::background());
+    pointer.moveTo(away);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !content->hovered(); }));
+    EXPECT_EQ(content->controlsOpacity(), 0);
+
+    // A press on "Close floating window", released away from it so that it does not act.
+    PlainToolButton* close = content->closeButton();
+    EXPECT_FALSE(panel->acceptsKeyboard());
+    pointer.moveTo(close->mapToGlobal(QPoint(close->width() / 2, close->height() / 2)));
+    pointer.press();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return close->hasFocus() && panel->isActiveWindow(); }));
+    EXPECT_TRUE(panel->acceptsKeyboard());
+    pointer.moveTo(away);
+    pointer.release();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !content->hovered(); }));
+    EXPECT_TRUE(translations->overlayVisible());
+    EXPECT_TRUE(content->controlsFocused());
+    EXPECT_EQ(content->controlsOpacity(), 1) << "focused, with the pointer away";
+
+    ASSERT_TRUE(focused.showFocused());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !content->controlsFocused(); }));
+    EXPECT_EQ(content->controlsOpacity(), 0);
+    EXPECT_FALSE(panel->acceptsKeyboard());
+}
+
+// The mini player takes the one video view while the panel is out, and "Return to translation" hands
+// it back to the workspace with the panel hidden.
+TEST_F(SubtitlePanelX11, TheMiniPlayerHoldsTheVideoUntilReturnToTranslation)
+{
+    launch();
+    show(TranslationMode::media, true);
+    auto* content = qobject_cast<FloatingSubtitles*>(delegate->subtitlePanel()->content());
+    ASSERT_NE(content, nullptr);
+    ASSERT_NE(content->miniPlayer(), nullptr);
+    EXPECT_NE(qobject_cast<NativeMediaPlayer*>(content->miniPlayer()->video()), nullptr);
+
+    QTest::mouseClick(content->returnButton(), Qt::LeftButton);
+    EXPECT_FALSE(translations->overlayVisible());
+    EXPECT_TRUE(translations->workspacePresented());
+    EXPECT_FALSE(delegate->subtitlePanel()->isVisible());
+    EXPECT_EQ(content->miniPlayer()->video(), nullptr);
+    EXPECT_EQ(model->page(), AppModel::Page::localVideo);
 }
 
 // The bar in its panel: another application keeps the active window and the keyboard focus while the

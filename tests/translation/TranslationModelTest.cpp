@@ -420,6 +420,43 @@ TEST_F(TranslationModelTest, TheCurrentLineOfMediaHoldsThePosition)
     EXPECT_EQ(at(std::numeric_limits<double>::infinity()), QStringLiteral("none"));
 }
 
+// The floating window is a mini player exactly for a media file with a picture in the media mode; the
+// signal follows every change of the answer, whichever of the three made it, and no other.
+TEST_F(TranslationModelTest, UsesMiniPlayerOnlyForAMediaFileWithAPicture)
+{
+    QSignalSpy changes(model.get(), &TranslationModel::usesMiniPlayerChanged);
+    const auto film = std::optional<QUrl>(QUrl::fromLocalFile(QStringLiteral("/tmp/film.mp4")));
+    EXPECT_FALSE(model->usesMiniPlayer());
+    host().setMediaHasVideo(true);
+    host().setFileURL(film);
+    EXPECT_FALSE(model->usesMiniPlayer()) << "not in the media mode";
+    EXPECT_EQ(changes.size(), 0);
+
+    host().setMode(TranslationMode::media);
+    EXPECT_TRUE(model->usesMiniPlayer());
+    EXPECT_EQ(changes.size(), 1);
+    host().setMediaHasVideo(false);
+    EXPECT_FALSE(model->usesMiniPlayer()) << "audio only";
+    host().setMediaHasVideo(true);
+    host().setFileURL(std::nullopt);
+    EXPECT_FALSE(model->usesMiniPlayer()) << "no file";
+    EXPECT_EQ(changes.size(), 4);
+    host().setFileURL(film);
+    host().setMode(TranslationMode::systemAudio);
+    EXPECT_FALSE(model->usesMiniPlayer());
+    EXPECT_EQ(changes.size(), 6);
+    host().setMode(TranslationMode::conversation);
+    EXPECT_EQ(changes.size(), 6);
+
+    // The overlay hook, which the shell sizes its panel in, already reads the new answer.
+    host().setMode(TranslationMode::media);
+    host().setMediaHasVideo(false);
+    std::optional<bool> seen;
+    model->overlayChanged = [&] { seen = model->usesMiniPlayer(); };
+    host().setMediaHasVideo(true);
+    EXPECT_EQ(seen, true);
+}
+
 TEST_F(TranslationModelTest, PresentationHooksFollowTheirFlagsInOrder)
 {
     QStringList calls;
