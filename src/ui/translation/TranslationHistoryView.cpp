@@ -12,6 +12,7 @@
 
 #include <QHBoxLayout>
 #include <QInputDialog>
+#include <QLabel>
 #include <QLineEdit>
 #include <QVBoxLayout>
 
@@ -223,6 +224,13 @@ void TranslationHistoryView::startRename(const TranslationRecord& record)
     prompt->setTextValue(m_recordTitle);
     prompt->setOkButtonText(tr("Save"));
     prompt->setCancelButtonText(tr("Cancel"));
+    // The prompt's title reads as an alert's heading, above its field.
+    if (auto* heading = prompt->findChild<QLabel*>()) {
+        QFont font = heading->font();
+        font.setBold(true);
+        heading->setFont(font);
+        heading->setTextFormat(Qt::PlainText);
+    }
     if (auto* field = prompt->findChild<QLineEdit*>()) {
         field->setObjectName(QStringLiteral("history-rename-field"));
         field->setPlaceholderText(tr("Title"));

@@ -399,6 +399,7 @@ TEST_F(TranslationHistoryViewTest, DismissingThePromptRenamesNothing)
     QInputDialog* prompt = view->renamePrompt();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(prompt));
     auto* field = prompt->findChild<QLineEdit*>(QStringLiteral("history-rename-field"));
+    takeScreenshot(*prompt, QStringLiteral("translation-history-rename"), pageBackground(false));
     field->setText(QStringLiteral("Changed"));
     QTest::keyClick(field, Qt::Key_Escape);
     ASSERT_TRUE(serveUntil([&] { return view->renamePrompt() == nullptr; }));
