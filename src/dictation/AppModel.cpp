@@ -318,6 +318,11 @@ void AppModel::setShortcutChoice(ShortcutChoice choice)
     }
 }
 
+bool AppModel::shortcutSupported(ShortcutChoice choice) const
+{
+    return m_services.shortcut->supports(choice);
+}
+
 void AppModel::setPhase(DictationPhase phase)
 {
     if (m_phase == phase) {

@@ -231,6 +231,9 @@ public:
     // Persisted under "shortcut" and handed to the shortcut (which drops its gesture).
     ShortcutChoice shortcutChoice() const { return m_shortcutChoice; }
     void setShortcutChoice(ShortcutChoice choice);
+    // Whether this session's keyboard can give the shortcut at all: Fn only where the keyboard
+    // reports it (many keep it in their firmware), so choosing it elsewhere would end input.
+    bool shortcutSupported(ShortcutChoice choice) const;
     bool launchAtLogin() const { return m_launchAtLogin; }
     // The recorder's level meter, silent while nothing records: what the level bars show.
     const MicrophoneActivity& microphoneActivity() const { return m_microphoneActivity; }
@@ -367,6 +370,8 @@ public:
     QCoro::Task<void> openPrivacySettings(QString anchor);
     // The desktop's sound settings, where the microphone is chosen.
     QCoro::Task<void> openSoundSettings();
+    // The desktop's keyboard settings, where the Fn key is kept from opening anything else.
+    QCoro::Task<void> openKeyboardSettings();
     // The product web site's contact page in the user's browser.
     void openContactPage();
     // A page of the product web site ("/privacy-policy") in the user's browser; only over https, so a

@@ -253,6 +253,12 @@ QCoro::Task<void> AppModel::openSoundSettings()
     co_await opening;
 }
 
+QCoro::Task<void> AppModel::openKeyboardSettings()
+{
+    auto opening = openDesktopSettings(DesktopSettings::Pane::keyboard, false);
+    co_await opening;
+}
+
 QCoro::Task<void> AppModel::openDesktopSettings(DesktopSettings::Pane pane, bool enableAccessibility)
 {
     const std::shared_ptr<DesktopSettings> desktop = m_services.desktopSettings;
@@ -278,12 +284,19 @@ QCoro::Task<void> AppModel::openDesktopSettings(DesktopSettings::Pane pane, bool
     if (opened) {
         co_return;
     }
-    if (pane == DesktopSettings::Pane::accessibility) {
+    switch (pane) {
+    case DesktopSettings::Pane::accessibility:
         setMessage(text(QT_TRANSLATE_NOOP("Dictation", "Open your desktop's accessibility settings and turn on "
                                                        "assistive technologies, then try again.")));
-    } else {
+        break;
+    case DesktopSettings::Pane::sound:
         setMessage(text(QT_TRANSLATE_NOOP("Dictation", "Open your desktop's sound settings and choose and unmute "
                                                        "your microphone, then try again.")));
+        break;
+    case DesktopSettings::Pane::keyboard:
+        setMessage(text(QT_TRANSLATE_NOOP("Dictation", "Open your desktop's keyboard settings and make sure the Fn "
+                                                       "key opens nothing else, then try again.")));
+        break;
     }
 }
 

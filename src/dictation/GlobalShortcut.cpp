@@ -43,12 +43,17 @@ void GlobalShortcut::setActive(bool active)
     updateEscapeSwallowing();
 }
 
+bool GlobalShortcut::supports(ShortcutChoice choice) const
+{
+    return choice != ShortcutChoice::fn || m_source->reportsKey(Key::fn);
+}
+
 bool GlobalShortcut::start()
 {
     if (!m_source->start()) {
         return false;
     }
-    if (m_choice == ShortcutChoice::fn && !m_source->reportsKey(Key::fn)) {
+    if (!supports(m_choice)) {
         qCInfo(lcShortcut) << "The keyboard does not report an Fn key to this session; the Fn shortcut is unavailable";
         stop();
         return false;

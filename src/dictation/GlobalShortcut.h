@@ -57,6 +57,10 @@ public:
     // A start that has not fired yet.
     bool isStartPending() const { return m_pending.has_value(); }
 
+    // Whether the keyboard gives the shortcut at all: Fn only where it reports that key, which is
+    // known while the keyboard is watched (not watched: Fn counts as missing).
+    bool supports(ShortcutChoice choice) const;
+
     // Starts watching the keyboard; true when it is watched. False when this session's keyboard cannot
     // be watched, or when the chosen key is Fn and the keyboard does not report it.
     bool start();

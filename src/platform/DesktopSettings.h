@@ -1,8 +1,9 @@
 #pragma once
 
 // The desktop's own settings, where the user allows what this program needs: the accessibility
-// switch that lets it read and paste into other applications' fields, and the sound settings where
-// the microphone is chosen and unmuted.
+// switch that lets it read and paste into other applications' fields, the sound settings where
+// the microphone is chosen and unmuted, and the keyboard settings where a key the shortcut uses is
+// kept from other duties.
 //
 // Calls may block briefly (a session-bus call, a search of the program path), so callers make them
 // off the UI thread.
@@ -13,6 +14,7 @@ public:
     {
         accessibility,
         sound,
+        keyboard,
     };
 
     virtual ~DesktopSettings() = default;

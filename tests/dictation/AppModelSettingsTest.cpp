@@ -518,6 +518,22 @@ INSTANTIATE_TEST_SUITE_P(
         PrivacyCase{"unknownAnchor", "Privacy_Camera", true, {}, false, ""}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// The Fn key's help opens the keyboard settings; without a settings program the message says where
+// to look.
+TEST_F(AppModelSettings, KeyboardSettingsOpenTheKeyboardPaneOrSayWhereItIs)
+{
+    start();
+    awaitTask(model->openKeyboardSettings());
+    EXPECT_EQ(desktopSettings->opened, QList<Pane>{Pane::keyboard});
+    EXPECT_FALSE(desktopSettings->accessibilityEnabled);
+    EXPECT_EQ(model->message(), std::nullopt);
+
+    desktopSettings->hasSettingsProgram = false;
+    awaitTask(model->openKeyboardSettings());
+    ASSERT_TRUE(model->message().has_value());
+    EXPECT_TRUE(model->message()->contains(QStringLiteral("keyboard settings"))) << model->message()->toStdString();
+}
+
 TEST_F(AppModelSettings, MicrophoneAccessSendsAUserWithoutItToTheSoundSettings)
 {
     microphonePermission->authorized = false;

@@ -333,6 +333,18 @@ TEST_F(GlobalShortcutTest, FnIsUnavailableWhereTheKeyboardDoesNotReportIt)
     EXPECT_TRUE(shortcut.start());
 }
 
+// What a shortcut picker asks before offering a choice: Fn only where the keyboard reports it.
+TEST_F(GlobalShortcutTest, SupportsFnOnlyWhereTheKeyboardReportsIt)
+{
+    for (const ShortcutChoice choice : allShortcutChoices) {
+        EXPECT_TRUE(shortcut.supports(choice)) << rawValue(choice).toStdString();
+    }
+    keys->reportsFn = false;
+    EXPECT_FALSE(shortcut.supports(ShortcutChoice::fn));
+    EXPECT_TRUE(shortcut.supports(ShortcutChoice::controlOption));
+    EXPECT_TRUE(shortcut.supports(ShortcutChoice::rightOption));
+}
+
 TEST_F(GlobalShortcutTest, DestroyedShortcutNeverStarts)
 {
     auto second = std::make_unique<GlobalShortcut>(keys, clock);

@@ -83,7 +83,14 @@ INSTANTIATE_TEST_SUITE_P(
                           "gnome-control-center universal-access"},
         InstalledPrograms{"kdeAccessibility", Pane::accessibility, {"systemsettings"}, "systemsettings kcm_access"},
         // The volume control has no accessibility settings.
-        InstalledPrograms{"noAccessibilitySettings", Pane::accessibility, {"pavucontrol"}, ""}),
+        InstalledPrograms{"noAccessibilitySettings", Pane::accessibility, {"pavucontrol"}, ""},
+        InstalledPrograms{"gnomeKeyboard",
+                          Pane::keyboard,
+                          {"systemsettings", "gnome-control-center"},
+                          "gnome-control-center keyboard"},
+        InstalledPrograms{"kdeKeyboard", Pane::keyboard, {"systemsettings"}, "systemsettings kcm_keyboard"},
+        // Nor keyboard settings.
+        InstalledPrograms{"noKeyboardSettings", Pane::keyboard, {"pavucontrol"}, ""}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // On the test session's accessibility bus, whose switch other X11 tests also use.

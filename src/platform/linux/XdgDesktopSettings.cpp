@@ -23,6 +23,9 @@ std::vector<XdgDesktopSettings::Program> XdgDesktopSettings::candidates(Pane pan
         return {{QStringLiteral("gnome-control-center"), {QStringLiteral("sound")}},
                 {QStringLiteral("systemsettings"), {QStringLiteral("kcm_pulseaudio")}},
                 {QStringLiteral("pavucontrol"), {}}};
+    case Pane::keyboard:
+        return {{QStringLiteral("gnome-control-center"), {QStringLiteral("keyboard")}},
+                {QStringLiteral("systemsettings"), {QStringLiteral("kcm_keyboard")}}};
     }
     return {};
 }

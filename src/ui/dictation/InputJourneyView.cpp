@@ -3,9 +3,15 @@
 #include "core/CancellationError.h"
 #include "dictation/AppModel.h"
 #include "ui/dictation/InputIssueBanner.h"
+#include "ui/dictation/JourneyCompleteIllustration.h"
+#include "ui/dictation/JourneyCompleteStep.h"
 #include "ui/dictation/JourneyLanguageIllustration.h"
 #include "ui/dictation/JourneyLanguageStep.h"
 #include "ui/dictation/JourneyPermissionsStep.h"
+#include "ui/dictation/JourneyPracticeIllustration.h"
+#include "ui/dictation/JourneyPracticeStep.h"
+#include "ui/dictation/JourneyShortcutIllustration.h"
+#include "ui/dictation/JourneyShortcutStep.h"
 #include "ui/dictation/JourneyStage.h"
 #include "ui/dictation/LinkButton.h"
 #include "ui/kit/FeatureControl.h"
@@ -211,6 +217,44 @@ JourneyLanguageIllustration* InputJourneyView::languageIllustration() const
     return m_languageIllustration;
 }
 
+JourneyShortcutStep* InputJourneyView::shortcutStep() const
+{
+    return m_shortcut;
+}
+
+JourneyShortcutIllustration* InputJourneyView::shortcutIllustration() const
+{
+    return m_shortcutIllustration;
+}
+
+JourneyPracticeStep* InputJourneyView::practiceStep() const
+{
+    return m_practice;
+}
+
+JourneyPracticeIllustration* InputJourneyView::practiceIllustration() const
+{
+    return m_practiceIllustration;
+}
+
+JourneyCompleteStep* InputJourneyView::completeStep() const
+{
+    return m_complete;
+}
+
+JourneyCompleteIllustration* InputJourneyView::completeIllustration() const
+{
+    return m_completeIllustration;
+}
+
+void InputJourneyView::setEmailScene(bool email)
+{
+    m_emailScene = email;
+    if (m_practiceIllustration) {
+        m_practiceIllustration->setEmailScene(email);
+    }
+}
+
 QMargins InputJourneyView::illustrationMargins(Step step, bool compact)
 {
     const auto all = [](int margin) { return QMargins(margin, margin, margin, margin); };
@@ -401,7 +445,7 @@ void InputJourneyView::heightMeasured(int height)
     m_compact = compact;
     m_middle->setSpacing(middleSpacing(compact));
     if (m_row) {
-        buildIllustration();
+        refitIllustration();
     }
     refreshControls();
 }
@@ -488,10 +532,20 @@ void InputJourneyView::buildRow()
         m_language = new JourneyLanguageStep(m_model, m_content);
         content->addWidget(m_language);
         break;
-    case Step::overview:
     case Step::shortcut:
+        m_shortcut = new JourneyShortcutStep(m_model, m_content);
+        content->addWidget(m_shortcut);
+        break;
     case Step::practice:
+        m_practice = new JourneyPracticeStep(m_model, m_emailScene, m_content);
+        connect(m_practice, &JourneyPracticeStep::emailSceneChosen, this, &InputJourneyView::setEmailScene);
+        content->addWidget(m_practice);
+        break;
     case Step::complete:
+        m_complete = new JourneyCompleteStep(m_model, m_content);
+        content->addWidget(m_complete);
+        break;
+    case Step::overview:
         break;
     }
 
@@ -527,11 +581,39 @@ void InputJourneyView::buildIllustration()
         m_languageIllustration = new JourneyLanguageIllustration(m_model, m_illustration);
         column->addWidget(m_languageIllustration);
         break;
-    case Step::overview:
     case Step::shortcut:
-    case Step::practice:
-    case Step::complete:
+        m_shortcutIllustration = new JourneyShortcutIllustration(m_model, m_illustration);
+        column->addWidget(m_shortcutIllustration);
         break;
+    case Step::practice:
+        // The practice scene stands on a card as wide as the column, its margins inside the card.
+        column->setContentsMargins(0, 0, 0, 0);
+        m_practiceIllustration = new JourneyPracticeIllustration(m_model, m_compact, m_emailScene, m_illustration);
+        column->addWidget(m_practiceIllustration);
+        break;
+    case Step::complete:
+        m_completeIllustration = new JourneyCompleteIllustration(m_model, m_compact, m_illustration);
+        column->addWidget(m_completeIllustration);
+        break;
+    case Step::overview:
+        break;
+    }
+}
+
+void InputJourneyView::refitIllustration()
+{
+    // The practice area keeps the user's cursor and the ready artwork its sequence: they change their
+    // sizes in place. The others are made again at the new size.
+    const Step current = step();
+    if (current == Step::practice && m_practiceIllustration) {
+        m_illustration->setFixedWidth(illustrationWidth(m_compact));
+        m_practiceIllustration->setCompact(m_compact);
+    } else if (current == Step::complete && m_completeIllustration) {
+        m_illustration->setFixedWidth(illustrationWidth(m_compact));
+        m_illustration->layout()->setContentsMargins(illustrationMargins(current, m_compact));
+        m_completeIllustration->setCompact(m_compact);
+    } else {
+        buildIllustration();
     }
 }
 

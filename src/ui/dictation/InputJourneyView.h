@@ -18,11 +18,17 @@ class AppModel;
 class BridgeWelcomeArtwork;
 class FeatureControl;
 class InputIssueBanner;
+class JourneyCompleteIllustration;
+class JourneyCompleteStep;
 class JourneyHeading;
 class JourneyLanguageIllustration;
 class JourneyLanguageStep;
 class JourneyPermissionsStep;
+class JourneyPracticeIllustration;
+class JourneyPracticeStep;
 class JourneyProgress;
+class JourneyShortcutIllustration;
+class JourneyShortcutStep;
 class JourneyStage;
 class KitLabel;
 class LinkButton;
@@ -82,6 +88,8 @@ public:
     bool canContinue() const;
     bool showHelp() const { return m_showHelp; }
     bool emailScene() const { return m_emailScene; }
+    // The practice scene: an e-mail, or a chat message. It lasts as long as the guide.
+    void setEmailScene(bool email);
     // How far the last step change has faded in, 0 to 1.
     double stepFade() const;
     // The heading's title as shown: a compact step's title on one line.
@@ -107,6 +115,12 @@ public:
     PermissionWalkthrough* walkthrough() const;
     JourneyLanguageStep* languageStep() const;
     JourneyLanguageIllustration* languageIllustration() const;
+    JourneyShortcutStep* shortcutStep() const;
+    JourneyShortcutIllustration* shortcutIllustration() const;
+    JourneyPracticeStep* practiceStep() const;
+    JourneyPracticeIllustration* practiceIllustration() const;
+    JourneyCompleteStep* completeStep() const;
+    JourneyCompleteIllustration* completeIllustration() const;
     InputIssueBanner* issueBanner() const { return m_banner; }
     KitLabel* messageLabel() const { return m_message; }
     OnboardingPrimaryButton* continueButton() const { return m_continue; }
@@ -128,6 +142,8 @@ private:
     void showStep(bool animated);
     void buildRow();
     void buildIllustration();
+    // Fits the illustration to a change of `compact`.
+    void refitIllustration();
     void refreshControls();
     void refreshMessage();
     void refreshWalkthrough();
@@ -162,6 +178,12 @@ private:
     QPointer<PermissionWalkthrough> m_walkthrough;
     QPointer<JourneyLanguageStep> m_language;
     QPointer<JourneyLanguageIllustration> m_languageIllustration;
+    QPointer<JourneyShortcutStep> m_shortcut;
+    QPointer<JourneyShortcutIllustration> m_shortcutIllustration;
+    QPointer<JourneyPracticeStep> m_practice;
+    QPointer<JourneyPracticeIllustration> m_practiceIllustration;
+    QPointer<JourneyCompleteStep> m_complete;
+    QPointer<JourneyCompleteIllustration> m_completeIllustration;
     InputIssueBanner* m_banner = nullptr;
     KitLabel* m_message = nullptr;
     OnboardingPrimaryButton* m_continue = nullptr;

@@ -47,6 +47,13 @@ void ActionButton::setSymbol(const QString& symbol)
     update();
 }
 
+void ActionButton::setLeadingSymbol(const QString& symbol)
+{
+    m_leadingSymbol = symbol;
+    updateGeometry();
+    update();
+}
+
 std::optional<QColor> ActionButton::tintColor() const
 {
     if (!m_prominent) {
@@ -60,7 +67,10 @@ QSize ActionButton::sizeHint() const
     if (!m_symbol.isEmpty()) {
         return {symbolWidth, controlHeight};
     }
-    const int textWidth = fontMetrics().horizontalAdvance(text());
+    int textWidth = fontMetrics().horizontalAdvance(text());
+    if (!m_leadingSymbol.isEmpty()) {
+        textWidth += int(symbolSize) + leadingSymbolSpacing;
+    }
     return {textWidth + 2 * (labelPadding + bezelPadding), controlHeight};
 }
 
@@ -116,8 +126,17 @@ void ActionButton::paintEvent(QPaintEvent*)
     }
     painter.setPen(ink);
     painter.setFont(font());
-    painter.drawText(QRectF(rect()).adjusted(labelPadding + bezelPadding, 0, -(labelPadding + bezelPadding), 0),
-                     Qt::AlignCenter | Qt::TextSingleLine, text());
+    const QRectF label = QRectF(rect()).adjusted(labelPadding + bezelPadding, 0, -(labelPadding + bezelPadding), 0);
+    if (m_leadingSymbol.isEmpty()) {
+        painter.drawText(label, Qt::AlignCenter | Qt::TextSingleLine, text());
+        return;
+    }
+    // The symbol and the label side by side, centred together.
+    const qreal textWidth = QFontMetricsF(font()).horizontalAdvance(text());
+    const qreal left = label.center().x() - (symbolSize + leadingSymbolSpacing + textWidth) / 2;
+    Symbols::paint(painter, QRectF(left, label.top(), symbolSize, label.height()), m_leadingSymbol, symbolSize, ink);
+    painter.drawText(QRectF(left + symbolSize + leadingSymbolSpacing, label.top(), textWidth + 1, label.height()),
+                     Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, text());
 }
 
 void ActionButton::keyPressEvent(QKeyEvent* event)

@@ -35,6 +35,9 @@ public:
     // The plain kind draws its label in the accent colour (a link-like action beside a title).
     bool hasAccentLabel() const { return m_accentLabel; }
     void setAccentLabel(bool accent);
+    // A system symbol drawn before the label (a label with an icon); empty: the label alone.
+    QString leadingSymbol() const { return m_leadingSymbol; }
+    void setLeadingSymbol(const QString& symbol);
     // The colour the style tints the button with: actionTint for the prominent kind, none else.
     std::optional<QColor> tintColor() const;
 
@@ -46,6 +49,8 @@ public:
     // A symbol button: the symbol's size and the capsule's width.
     static constexpr qreal symbolSize = 15;
     static constexpr int symbolWidth = 44;
+    // Between a leading symbol and the label.
+    static constexpr int leadingSymbolSpacing = 6;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -61,4 +66,5 @@ private:
     bool m_hovered = false;
     bool m_accentLabel = false;
     QString m_symbol;
+    QString m_leadingSymbol;
 };

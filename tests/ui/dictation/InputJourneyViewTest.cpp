@@ -2,19 +2,36 @@
 
 #include "core/InputLanguages.h"
 #include "support/PixelProbe.h"
+#include "ui/dictation/DisclosureButton.h"
+#include "ui/dictation/FnShortcutHelp.h"
 #include "ui/dictation/InputIssueBanner.h"
 #include "ui/dictation/InputJourneyView.h"
+#include "ui/dictation/InputProductivityView.h"
+#include "ui/dictation/InputPromptEditor.h"
+#include "ui/dictation/JourneyCompleteIllustration.h"
+#include "ui/dictation/JourneyCompleteStep.h"
 #include "ui/dictation/JourneyLanguageIllustration.h"
 #include "ui/dictation/JourneyLanguageStep.h"
 #include "ui/dictation/JourneyPermissionsStep.h"
+#include "ui/dictation/JourneyPracticeIllustration.h"
+#include "ui/dictation/JourneyPracticeStep.h"
+#include "ui/dictation/JourneyShortcutIllustration.h"
+#include "ui/dictation/JourneyShortcutStep.h"
 #include "ui/dictation/JourneyStage.h"
 #include "ui/dictation/LanguageOption.h"
 #include "ui/dictation/LinkButton.h"
 #include "ui/dictation/PermissionCard.h"
+#include "ui/dictation/PlainTextField.h"
+#include "ui/dictation/PracticeTextArea.h"
+#include "ui/dictation/ShortcutKeyCard.h"
+#include "ui/dictation/SymbolLabel.h"
 #include "ui/kit/ActionButton.h"
+#include "ui/kit/ActivitySpinner.h"
+#include "ui/kit/AudioBars.h"
 #include "ui/kit/FeatureControl.h"
 #include "ui/kit/KitLabel.h"
 #include "ui/kit/LanguageMenu.h"
+#include "ui/kit/MacSegmentedPicker.h"
 #include "ui/kit/PopoverFrame.h"
 #include "ui/onboarding/BridgeWelcomeArtwork.h"
 #include "ui/onboarding/JourneyHeading.h"
@@ -22,9 +39,13 @@
 #include "ui/onboarding/OnboardingPalette.h"
 #include "ui/onboarding/OnboardingPrimaryButton.h"
 #include "ui/onboarding/PermissionWalkthrough.h"
+#include "ui/onboarding/ReadyToExploreArtwork.h"
 
+#include <QAbstractItemView>
+#include <QComboBox>
 #include <QGraphicsEffect>
 #include <QPlainTextEdit>
+#include <QStandardItemModel>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -774,6 +795,430 @@ TEST_F(InputJourneyViewTest, KeepingTheLanguageWhileProcessingChangesNothing)
     EXPECT_TRUE(settle([&] { return lookups() == InputAPI::cancellationLookups && clock->pendingSleepers() == 0; }));
     serveAWhile();
     EXPECT_EQ(clock->pendingSleepers(), 0);
+}
+
+} // namespace
+
+namespace {
+
+using Key = KeyEventSource::Key;
+using namespace std::chrono_literals;
+
+// The guide's last three steps over the same fixture.
+class JourneyLastStepsTest : public InputJourneyViewTest
+{
+public:
+    // Waits that serve only the sleeps shorter than the guide's 0.75 s refresh: a wait for real time
+    // (the recorder on its worker) would otherwise step the refresh on and on, hours of virtual time.
+    bool settleShort(const std::function<bool()>& done) { return settleWithin(done, 500ms); }
+
+    // The service answers the next dictation with `text`.
+    void answerWith(const QString& text)
+    {
+        const InputJob done = serviceJob(QStringLiteral("succeeded"), text);
+        service.on("POST", QStringLiteral("/v1/input"), jobReply(done));
+        service.on("PUT", receiptPath(done), FakeService::Reply::json("{\"data\":{}}"));
+    }
+
+    // A practice dictation from the step's button, from start to delivery.
+    void practise(const QString& text)
+    {
+        answerWith(text);
+        JourneyPracticeStep* practice = view->practiceStep();
+        ASSERT_NE(practice, nullptr);
+        QTest::mouseClick(practice->dictationButton(), Qt::LeftButton);
+        ASSERT_TRUE(settleShort([this] { return model->phase() == DictationPhase::listening; }));
+        record(0.5);
+        QTest::mouseClick(practice->dictationButton(), Qt::LeftButton);
+        ASSERT_TRUE(settleShort([this] { return model->phase() == DictationPhase::delivered; }));
+    }
+
+    QStandardItem* pickerRow(ShortcutChoice choice) const
+    {
+        QComboBox* picker = view->shortcutStep()->picker();
+        auto* rows = qobject_cast<QStandardItemModel*>(picker->model());
+        return rows->item(picker->findData(QVariant::fromValue(int(choice))));
+    }
+};
+
+// Without a journey the shortcut's status asks for the shortcut and the key card has a hairline.
+TEST_F(JourneyLastStepsTest, WithoutAJourneyTheShortcutIsNotDetected)
+{
+    model->setInputJourney(std::nullopt);
+    JourneyShortcutStep step(model.get());
+    JourneyShortcutIllustration illustration(model.get());
+    EXPECT_EQ(step.statusLabel()->text(), QStringLiteral("Hold your shortcut to test it"));
+    EXPECT_EQ(step.statusLabel()->symbol(), QStringLiteral("keyboard"));
+    EXPECT_EQ(illustration.keyCard()->borderColor(), Palette::hairline(Appearance::light));
+    EXPECT_FALSE(step.fnHelp()->isVisibleTo(&step));
+}
+
+// The pop-up offers the three shortcuts in order under its accessible name; the shortcut detected
+// on this step turns the status and the card's 2 px border to the accent; another choice has to be
+// detected again.
+TEST_F(JourneyLastStepsTest, TheShortcutIsDetectedWithoutRecording)
+{
+    open(Step::shortcut);
+    JourneyShortcutStep* shortcut = view->shortcutStep();
+    ASSERT_NE(shortcut, nullptr);
+    QComboBox* picker = shortcut->picker();
+    EXPECT_EQ(picker->accessibleName(), QStringLiteral("Dictation shortcut"));
+    ASSERT_EQ(picker->count(), 3);
+    EXPECT_EQ(picker->itemText(0), QStringLiteral("⌃ ⌥"));
+    EXPECT_EQ(picker->itemText(1), QStringLiteral("Fn / 🌐"));
+    EXPECT_EQ(picker->itemText(2), QStringLiteral("Right ⌥"));
+    EXPECT_EQ(picker->currentIndex(), 0);
+    EXPECT_EQ(picker->width(), view->contentColumn()->width());
+    EXPECT_EQ(shortcut->noteLabel()->text(), QStringLiteral("No recording starts during this test."));
+    ShortcutKeyCard* card = view->shortcutIllustration()->keyCard();
+    EXPECT_EQ(shortcut->statusLabel()->text(), QStringLiteral("Hold your shortcut to test it"));
+    EXPECT_EQ(card->borderColor(), Palette::hairline(Appearance::light));
+    EXPECT_EQ(view->shortcutIllustration()->gestureLabel()->text(), QStringLiteral("Hold · Speak · Release"));
+    shoot(QStringLiteral("shortcut"));
+
+    // Held past the start delay: detected, nothing recorded.
+    keys->press(Key::leftControl);
+    keys->press(Key::leftAlt);
+    pass(300ms);
+    keys->release(Key::leftAlt);
+    keys->release(Key::leftControl);
+    settleNow();
+    ASSERT_TRUE(model->inputJourney()->shortcutDetected);
+    EXPECT_EQ(model->phase(), DictationPhase::idle);
+    EXPECT_EQ(shortcut->statusLabel()->text(), QStringLiteral("Shortcut detected"));
+    EXPECT_EQ(shortcut->statusLabel()->symbol(), QStringLiteral("checkmark.circle.fill"));
+    EXPECT_EQ(card->borderColor(), QColor(QStringLiteral("#007AFF")));
+    EXPECT_TRUE(view->continueButton()->isEnabled());
+    const QImage image = view->grab().toImage();
+    const QPoint edge = card->mapTo(view.get(), QPoint(1, card->height() / 2));
+    EXPECT_TRUE(pixelNear(image, edge.x(), edge.y(), QColor(QStringLiteral("#007AFF")), 8));
+    const QPoint inside = card->mapTo(view.get(), QPoint(4, card->height() / 2));
+    EXPECT_TRUE(pixelNear(image, inside.x(), inside.y(), Qt::white, 2));
+    shoot(QStringLiteral("shortcut-detected"));
+
+    picker->activated(2);
+    settleNow();
+    EXPECT_EQ(model->shortcutChoice(), ShortcutChoice::rightOption);
+    EXPECT_FALSE(model->inputJourney()->shortcutDetected);
+    EXPECT_EQ(shortcut->statusLabel()->text(), QStringLiteral("Hold your shortcut to test it"));
+    EXPECT_EQ(card->borderColor(), Palette::hairline(Appearance::light));
+    EXPECT_EQ(card->choice(), ShortcutChoice::rightOption);
+    EXPECT_FALSE(shortcut->fnHelp()->isVisible());
+}
+
+// With Fn the card shows "Fn" and the globe and the help card follows the status; its button opens
+// the keyboard settings.
+TEST_F(JourneyLastStepsTest, FnShowsTheGlobeAndItsHelp)
+{
+    model->setShortcutChoice(ShortcutChoice::fn);
+    open(Step::shortcut);
+    JourneyShortcutStep* shortcut = view->shortcutStep();
+    EXPECT_EQ(shortcut->picker()->currentText(), QStringLiteral("Fn / 🌐"));
+    EXPECT_EQ(view->shortcutIllustration()->keyCard()->choice(), ShortcutChoice::fn);
+    FnShortcutHelp* help = shortcut->fnHelp();
+    ASSERT_TRUE(help->isVisible());
+    EXPECT_EQ(help->header()->text(), QStringLiteral("Fn opens emoji or system dictation?"));
+    EXPECT_FALSE(help->settingsButton()->isVisible());
+    QTest::mouseClick(help->header(), Qt::LeftButton);
+    ASSERT_TRUE(help->isExpanded());
+    EXPECT_EQ(help->explanation()->text(), QStringLiteral("In Keyboard settings, set ‘Press Fn / 🌐 key to’ to ‘Do "
+                                                          "Nothing’. Quibrel can still use this key."));
+    ASSERT_TRUE(help->settingsButton()->isVisible());
+    EXPECT_EQ(help->settingsButton()->text(), QStringLiteral("Open Keyboard settings"));
+    settleNow();
+    shoot(QStringLiteral("shortcut-fn"));
+    shortcut->picker()->showPopup();
+    settleNow();
+    takeScreenshot(*shortcut->picker()->view()->window(), QStringLiteral("journey-shortcut-popup"), Qt::white);
+    shortcut->picker()->hidePopup();
+
+    QTest::mouseClick(help->settingsButton(), Qt::LeftButton);
+    EXPECT_TRUE(serveUntil([this] { return !desktopSettings->opened.isEmpty(); }));
+    EXPECT_EQ(desktopSettings->opened, QList<DesktopSettings::Pane>{DesktopSettings::Pane::keyboard});
+}
+
+// A keyboard that does not report Fn to the session has the Fn row off: chosen, it would end input
+// and send the guide back to the permissions.
+TEST_F(JourneyLastStepsTest, AKeyboardWithoutFnHasThatRowOff)
+{
+    keys->reportsFn = false;
+    open(Step::shortcut);
+    EXPECT_FALSE(pickerRow(ShortcutChoice::fn)->isEnabled());
+    EXPECT_TRUE(pickerRow(ShortcutChoice::controlOption)->isEnabled());
+    EXPECT_TRUE(pickerRow(ShortcutChoice::rightOption)->isEnabled());
+
+    keys->reportsFn = true;
+    open(Step::shortcut);
+    EXPECT_TRUE(pickerRow(ShortcutChoice::fn)->isEnabled());
+}
+
+// The practice step at rest: the chat scene, the full language menu, the style editor on the cached
+// instructions, "Try dictation" and no Cancel; the area shows its placeholder.
+TEST_F(JourneyLastStepsTest, ThePracticeStepAtRest)
+{
+    open(Step::practice, true, false);
+    setMiddleHeight(620);
+    JourneyPracticeStep* practice = view->practiceStep();
+    ASSERT_NE(practice, nullptr);
+    JourneyPracticeIllustration* illustration = view->practiceIllustration();
+    ASSERT_NE(illustration, nullptr);
+    EXPECT_EQ(practice->scenePicker()->accessibleName(), QStringLiteral("Practice scene"));
+    EXPECT_EQ(practice->scenePicker()->segments().at(0)->text(), QStringLiteral("Chat"));
+    EXPECT_EQ(practice->scenePicker()->segments().at(1)->text(), QStringLiteral("Email"));
+    EXPECT_EQ(practice->scenePicker()->selection(), QVariant(false));
+    EXPECT_FALSE(practice->languageMenu()->isCompact());
+    EXPECT_FALSE(practice->languageMenu()->isChoosing());
+    EXPECT_EQ(practice->dictationButton()->text(), QStringLiteral("Try dictation"));
+    EXPECT_EQ(practice->dictationButton()->leadingSymbol(), QStringLiteral("mic.fill"));
+    EXPECT_TRUE(practice->dictationButton()->isProminent());
+    EXPECT_TRUE(practice->dictationButton()->isEnabled());
+    EXPECT_FALSE(practice->cancelButton()->isVisible());
+    EXPECT_EQ(illustration->headerLabel()->text(), QStringLiteral("Message practice"));
+    EXPECT_EQ(illustration->suggestionLabel()->text(),
+              QStringLiteral("Try: Shall we meet tomorrow afternoon at three?"));
+    EXPECT_TRUE(illustration->chatRow()->isVisible());
+    EXPECT_FALSE(illustration->emailRow()->isVisible());
+    PracticeTextArea* area = illustration->practiceArea();
+    EXPECT_EQ(area->field()->objectName(), QStringLiteral("journey-practice"));
+    EXPECT_EQ(area->height(), 170);
+    EXPECT_TRUE(area->showsPlaceholder());
+    EXPECT_FALSE(illustration->readyLabel()->isVisible());
+    EXPECT_FALSE(illustration->levelCapsule()->isVisible());
+    EXPECT_FALSE(illustration->spinner()->isVisible());
+    // The card behind the scene is the column's whole width, its margins inside.
+    EXPECT_EQ(illustration->width(), 400);
+    EXPECT_EQ(illustration->layout()->contentsMargins(), QMargins(26, 26, 26, 26));
+    shoot(QStringLiteral("practice-chat"));
+
+    // Compact, the same illustration tightens: the user's cursor in the area stays.
+    setMiddleHeight(579);
+    ASSERT_EQ(view->practiceIllustration(), illustration);
+    EXPECT_EQ(illustration->width(), 360);
+    EXPECT_EQ(area->height(), 100);
+    EXPECT_EQ(illustration->layout()->contentsMargins(), QMargins(16, 16, 16, 16));
+    EXPECT_EQ(illustration->layout()->spacing(), 10);
+    setMiddleHeight(620);
+
+    // The scene is the guide's: the e-mail changes the illustration only.
+    QTest::mouseClick(practice->scenePicker()->segments().at(1), Qt::LeftButton);
+    EXPECT_TRUE(view->emailScene());
+    EXPECT_EQ(illustration->headerLabel()->text(), QStringLiteral("Email practice"));
+    EXPECT_EQ(illustration->headerLabel()->symbol(), QStringLiteral("envelope"));
+    EXPECT_EQ(illustration->suggestionLabel()->text(),
+              QStringLiteral("Try: Please send me the updated proposal by Friday. Thank you!"));
+    EXPECT_TRUE(illustration->emailRow()->isVisible());
+    EXPECT_FALSE(illustration->chatRow()->isVisible());
+    shoot(QStringLiteral("practice-email"));
+}
+
+// Preparing: "Try dictation" off, Cancel shown, scene and style editor off, no status. Listening:
+// "Finish" on with Cancel, the level bars. Delivered: the text in the area, "Your words, ready to
+// use", no Cancel, Continue on.
+TEST_F(JourneyLastStepsTest, APracticeDictationRunsIntoTheArea)
+{
+    open(Step::practice, true, false);
+    JourneyPracticeStep* practice = view->practiceStep();
+    JourneyPracticeIllustration* illustration = view->practiceIllustration();
+    struct Seen
+    {
+        bool dictationEnabled = true;
+        bool cancelShown = false;
+        bool sceneEnabled = true;
+        bool editorEnabled = true;
+        bool anyStatus = true;
+    };
+    std::optional<Seen> preparing;
+    QObject::connect(model.get(), &AppModel::phaseChanged, view.get(), [&] {
+        if (model->phase() == DictationPhase::preparing) {
+            preparing = Seen{practice->dictationButton()->isEnabled(), !practice->cancelButton()->isHidden(),
+                             practice->scenePicker()->isEnabled(), practice->promptEditor()->isEnabled(),
+                             !illustration->levelCapsule()->isHidden() || !illustration->spinner()->isHidden() ||
+                                 !illustration->readyLabel()->isHidden()};
+        }
+    });
+    answerWith(QStringLiteral("Hello"));
+    QTest::mouseClick(practice->dictationButton(), Qt::LeftButton);
+    ASSERT_TRUE(settleShort([this] { return model->phase() == DictationPhase::listening; }));
+    ASSERT_TRUE(preparing.has_value());
+    EXPECT_FALSE(preparing->dictationEnabled);
+    EXPECT_TRUE(preparing->cancelShown);
+    EXPECT_FALSE(preparing->sceneEnabled);
+    EXPECT_FALSE(preparing->editorEnabled);
+    EXPECT_FALSE(preparing->anyStatus);
+
+    EXPECT_EQ(practice->dictationButton()->text(), QStringLiteral("Finish"));
+    EXPECT_EQ(practice->dictationButton()->leadingSymbol(), QStringLiteral("checkmark"));
+    EXPECT_TRUE(practice->dictationButton()->isEnabled());
+    EXPECT_TRUE(practice->cancelButton()->isVisible());
+    EXPECT_TRUE(illustration->levelCapsule()->isVisible());
+    EXPECT_FALSE(practice->scenePicker()->isEnabled());
+    record(0.5);
+    shoot(QStringLiteral("practice-listening"));
+
+    QTest::mouseClick(practice->dictationButton(), Qt::LeftButton);
+    ASSERT_TRUE(settleShort([this] { return model->phase() == DictationPhase::delivered; }));
+    EXPECT_EQ(model->practiceText(), QStringLiteral("Hello"));
+    EXPECT_EQ(illustration->practiceArea()->field()->toPlainText(), QStringLiteral("Hello"));
+    EXPECT_TRUE(model->inputJourney()->practiced);
+    EXPECT_EQ(practice->dictationButton()->text(), QStringLiteral("Try dictation"));
+    EXPECT_TRUE(practice->dictationButton()->isEnabled());
+    EXPECT_FALSE(practice->cancelButton()->isVisible());
+    EXPECT_TRUE(illustration->readyLabel()->isVisible());
+    EXPECT_EQ(illustration->readyLabel()->text(), QStringLiteral("Your words, ready to use"));
+    EXPECT_TRUE(view->continueButton()->isEnabled());
+    EXPECT_FALSE(view->tryLaterButton()->isVisible());
+    shoot(QStringLiteral("practice-delivered"));
+
+    // The next one follows directly, without a separator.
+    practise(QStringLiteral("World"));
+    EXPECT_EQ(illustration->practiceArea()->field()->toPlainText(), QStringLiteral("HelloWorld"));
+    EXPECT_EQ(model->practiceText(), QStringLiteral("HelloWorld"));
+}
+
+// While processing the dictation button is off and the spinner shows; Cancel resets the dictation.
+TEST_F(JourneyLastStepsTest, ProcessingShowsTheSpinnerAndCancelResets)
+{
+    open(Step::practice, true, false);
+    service.on("POST", QStringLiteral("/v1/input"), FakeService::Reply::withEnding(FakeService::Reply::Ending::Hang));
+    JourneyPracticeStep* practice = view->practiceStep();
+    QTest::mouseClick(practice->dictationButton(), Qt::LeftButton);
+    ASSERT_TRUE(settleShort([this] { return model->phase() == DictationPhase::listening; }));
+    record(0.5);
+    QTest::mouseClick(practice->dictationButton(), Qt::LeftButton);
+    ASSERT_TRUE(serveUntil([this] { return model->phase() == DictationPhase::processing; }));
+    EXPECT_FALSE(practice->dictationButton()->isEnabled());
+    EXPECT_EQ(practice->dictationButton()->text(), QStringLiteral("Try dictation"));
+    EXPECT_TRUE(practice->cancelButton()->isVisible());
+    EXPECT_TRUE(view->practiceIllustration()->spinner()->isVisible());
+    EXPECT_FALSE(view->practiceIllustration()->levelCapsule()->isVisible());
+    QTest::mouseClick(practice->cancelButton(), Qt::LeftButton);
+    EXPECT_EQ(model->phase(), DictationPhase::idle);
+    EXPECT_FALSE(practice->cancelButton()->isVisible());
+    EXPECT_FALSE(model->inputJourney()->practiced);
+}
+
+// The shortcut held on the practice step dictates into the area, and Continue comes on.
+TEST_F(JourneyLastStepsTest, TheShortcutDictatesOnThePracticeStep)
+{
+    open(Step::practice, true, false);
+    EXPECT_FALSE(view->continueButton()->isEnabled());
+    answerWith(QStringLiteral("By shortcut."));
+    keys->press(Key::leftControl);
+    keys->press(Key::leftAlt);
+    ASSERT_TRUE(settleShort([this] { return model->phase() == DictationPhase::listening; }));
+    record(0.5);
+    keys->release(Key::leftAlt);
+    keys->release(Key::leftControl);
+    ASSERT_TRUE(settleShort([this] { return model->phase() == DictationPhase::delivered; }));
+    EXPECT_EQ(view->practiceIllustration()->practiceArea()->field()->toPlainText(), QStringLiteral("By shortcut."));
+    EXPECT_TRUE(model->inputJourney()->practiced);
+    EXPECT_TRUE(view->continueButton()->isEnabled());
+    EXPECT_EQ(model->productivity().sessions, 1) << "a practice dictation counts";
+}
+
+// The area is bound to the practice text without echo: typing reaches the model, a space hides the
+// placeholder, Return makes a line break, and text that arrives is appended at the end without
+// moving the user's cursor.
+TEST_F(JourneyLastStepsTest, ThePracticeAreaFollowsThePracticeText)
+{
+    open(Step::practice, true, false);
+    PracticeTextArea* area = view->practiceIllustration()->practiceArea();
+    PlainTextField* field = area->field();
+    view->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(view.get()));
+    field->setFocus();
+    QTest::keyClick(field, Qt::Key_Space);
+    EXPECT_EQ(model->practiceText(), QStringLiteral(" "));
+    EXPECT_FALSE(area->showsPlaceholder());
+    QTest::keyClick(field, Qt::Key_Backspace);
+    EXPECT_TRUE(area->showsPlaceholder());
+
+    QTest::keyClicks(field, QStringLiteral("Dear"));
+    QTest::keyClick(field, Qt::Key_Return);
+    EXPECT_EQ(model->practiceText(), QStringLiteral("Dear\n"));
+    EXPECT_EQ(step(), Step::practice) << "Return stays in the area";
+
+    QTextCursor cursor = field->textCursor();
+    cursor.setPosition(3);
+    field->setTextCursor(cursor);
+    model->setPracticeText(model->practiceText() + QStringLiteral("Team"));
+    EXPECT_EQ(field->toPlainText(), QStringLiteral("Dear\nTeam"));
+    EXPECT_EQ(field->textCursor().position(), 3);
+
+    // A text that does not continue the field's replaces it.
+    model->setPracticeText(QStringLiteral("Hi"));
+    EXPECT_EQ(field->toPlainText(), QStringLiteral("Hi"));
+    model->setPracticeText(QString());
+    EXPECT_TRUE(area->showsPlaceholder());
+}
+
+// The style editor of the practice step saves through the model, and the saved text comes back as
+// its value; while a dictation runs it is off.
+TEST_F(JourneyLastStepsTest, TheStyleEditorSavesThroughTheModel)
+{
+    open(Step::practice, true, false);
+    InputPromptEditor* editor = view->practiceStep()->promptEditor();
+    EXPECT_EQ(editor->value(), model->cache().preferences.preferences.customPrompt);
+    editor->editor()->setPlainText(QStringLiteral("Short and warm."));
+    ASSERT_TRUE(editor->saveButton()->isEnabled());
+    QTest::mouseClick(editor->saveButton(), Qt::LeftButton);
+    ASSERT_TRUE(settleShort(
+        [this] { return model->cache().preferences.preferences.customPrompt == QStringLiteral("Short and warm."); }));
+    EXPECT_EQ(editor->value(), QStringLiteral("Short and warm."));
+    EXPECT_FALSE(editor->saveButton()->isEnabled());
+}
+
+// The completion summary: the output language ("Original language" by default) and the shortcut;
+// the ready artwork, the slogan and the productivity card, stacked.
+TEST_F(JourneyLastStepsTest, TheCompletionSummarises)
+{
+    open(Step::complete, true, true);
+    JourneyCompleteStep* complete = view->completeStep();
+    ASSERT_NE(complete, nullptr);
+    EXPECT_EQ(complete->languageLabel()->text(), QStringLiteral("Original language"));
+    EXPECT_EQ(complete->languageLabel()->symbol(), QStringLiteral("globe"));
+    EXPECT_EQ(complete->shortcutLabel()->text(), QStringLiteral("⌃ ⌥"));
+    EXPECT_EQ(complete->shortcutLabel()->symbol(), QStringLiteral("keyboard"));
+    EXPECT_EQ(complete->reopenLabel()->text(),
+              QStringLiteral("You can reopen this guide from Keyboard translation or Settings."));
+    JourneyCompleteIllustration* illustration = view->completeIllustration();
+    ASSERT_NE(illustration, nullptr);
+    EXPECT_TRUE(illustration->artwork()->isCompact());
+    EXPECT_EQ(illustration->sloganLabel()->text(), QStringLiteral("Less typing. More you."));
+    EXPECT_TRUE(illustration->productivity()->isVertical());
+    EXPECT_TRUE(illustration->productivity()->emptyLabel()->isVisible()) << "no dictation counted yet";
+    pass(3s);
+    shoot(QStringLiteral("complete-empty"));
+
+    awaitTask(model->setOutputLanguage(QStringLiteral("de")));
+    model->setShortcutChoice(ShortcutChoice::fn);
+    settleNow();
+    EXPECT_EQ(complete->languageLabel()->text(), InputLanguages::displayName(QStringLiteral("de")));
+    EXPECT_EQ(complete->shortcutLabel()->text(), QStringLiteral("Fn / 🌐"));
+}
+
+// A practice dictation is already counted when the completion shows.
+TEST_F(JourneyLastStepsTest, TheCompletionCountsThePractice)
+{
+    open(Step::practice, true, false);
+    practise(QStringLiteral("One two three four five six seven eight nine ten eleven twelve"));
+    view->continueGuide();
+    ASSERT_EQ(step(), Step::complete);
+    InputProductivityView* card = view->completeIllustration()->productivity();
+    EXPECT_FALSE(card->emptyLabel()->isVisible());
+    EXPECT_EQ(card->wordsValue()->text(), QStringLiteral("12"));
+    pass(3s);
+    shoot(QStringLiteral("complete-counted"));
+}
+
+// "Try later" reaches the completion with the practice not done.
+TEST_F(JourneyLastStepsTest, TryLaterReachesTheCompletionUnpractised)
+{
+    open(Step::practice, true, false);
+    QTest::mouseClick(view->tryLaterButton(), Qt::LeftButton);
+    EXPECT_EQ(step(), Step::complete);
+    EXPECT_FALSE(model->inputJourney()->practiced);
+    ASSERT_NE(view->completeStep(), nullptr);
 }
 
 } // namespace

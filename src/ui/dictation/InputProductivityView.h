@@ -1,0 +1,67 @@
+#pragma once
+
+#include "dictation/InputProductivity.h"
+
+#include <QWidget>
+
+class ContextHelp;
+class KitLabel;
+class QBoxLayout;
+
+// What voice input has done for the user on this computer: the words written by dictation and the
+// minutes it saved against typing, side by side or one under the other; before the first counted
+// dictation, a sentence saying that the figures will appear. A passive view of the figures it is
+// given. The minutes label carries a help button that says how the estimate is made.
+class InputProductivityView : public QWidget
+{
+    Q_OBJECT
+public:
+    InputProductivityView(const InputProductivity& metrics, bool vertical, QWidget* parent = nullptr);
+
+    const InputProductivity& metrics() const { return m_metrics; }
+    void setMetrics(const InputProductivity& metrics);
+    bool isVertical() const { return m_vertical; }
+    void setVertical(bool vertical);
+
+    // The words as an integer in the current locale's style, with its grouping ("12,345" in English).
+    static QString wordsText(qint64 words);
+    // The seconds saved as minutes with one decimal, always with a full stop and never grouped
+    // ("1234.5" in every locale).
+    static QString minutesText(double secondsSaved);
+
+    KitLabel* emptyLabel() const { return m_empty; }
+    QWidget* figures() const { return m_figures; }
+    QWidget* wordsBlock() const { return m_wordsBlock; }
+    QWidget* minutesBlock() const { return m_minutesBlock; }
+    KitLabel* wordsValue() const { return m_wordsValue; }
+    KitLabel* minutesValue() const { return m_minutesValue; }
+    KitLabel* wordsLabel() const { return m_wordsLabel; }
+    KitLabel* minutesLabel() const { return m_minutesLabel; }
+    ContextHelp* help() const { return m_help; }
+
+    static constexpr int verticalSpacing = 20;
+    static constexpr int horizontalSpacing = 32;
+    static constexpr int blockSpacing = 5;
+    static constexpr int labelSpacing = 4;
+    static constexpr qreal valuePixels = 30;
+    static constexpr qreal labelPixels = 13;
+    static constexpr qreal emptyPixels = 15;
+
+private:
+    QWidget* figureBlock(KitLabel** value, KitLabel** label, const QString& text, ContextHelp* help);
+    void refresh();
+    void arrange();
+
+    InputProductivity m_metrics;
+    bool m_vertical;
+    KitLabel* m_empty;
+    QWidget* m_figures;
+    QBoxLayout* m_figureLayout;
+    QWidget* m_wordsBlock;
+    QWidget* m_minutesBlock;
+    KitLabel* m_wordsValue = nullptr;
+    KitLabel* m_minutesValue = nullptr;
+    KitLabel* m_wordsLabel = nullptr;
+    KitLabel* m_minutesLabel = nullptr;
+    ContextHelp* m_help;
+};

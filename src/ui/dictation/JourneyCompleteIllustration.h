@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QPointer>
+#include <QWidget>
+
+class AppModel;
+class InputProductivityView;
+class KitLabel;
+class ReadyToExploreArtwork;
+
+// The illustration of the guide's completion step: the ready artwork, which plays from the moment
+// it is made, the closing line and the productivity card (a practice dictation already counted).
+class JourneyCompleteIllustration : public QWidget
+{
+    Q_OBJECT
+public:
+    JourneyCompleteIllustration(AppModel* model, bool compact, QWidget* parent = nullptr);
+
+    void setCompact(bool compact);
+
+    ReadyToExploreArtwork* artwork() const { return m_artwork; }
+    KitLabel* sloganLabel() const { return m_slogan; }
+    InputProductivityView* productivity() const { return m_productivity; }
+
+    static int spacingFor(bool compact) { return compact ? 12 : 30; }
+
+private:
+    QPointer<AppModel> m_model;
+    ReadyToExploreArtwork* m_artwork;
+    KitLabel* m_slogan;
+    InputProductivityView* m_productivity;
+};

@@ -1,0 +1,44 @@
+#include "ui/dictation/JourneyCompleteStep.h"
+
+#include "core/InputLanguages.h"
+#include "dictation/AppModel.h"
+#include "ui/dictation/JourneyShortcutStep.h"
+#include "ui/dictation/SymbolLabel.h"
+#include "ui/kit/KitLabel.h"
+#include "ui/kit/Symbols.h"
+
+#include <QVBoxLayout>
+
+JourneyCompleteStep::JourneyCompleteStep(AppModel* model, QWidget* parent) : QWidget(parent), m_model(model)
+{
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(spacing);
+    m_language = new SymbolLabel("globe"_symbol, QString(), textPixels, QFont::Medium, KitLabel::Ink::primary, this);
+    m_language->setObjectName(QStringLiteral("journey-complete-language"));
+    m_shortcut = new SymbolLabel("keyboard"_symbol, QString(), textPixels, QFont::Medium, KitLabel::Ink::primary, this);
+    m_shortcut->setObjectName(QStringLiteral("journey-complete-shortcut"));
+    m_reopen = new KitLabel(tr("You can reopen this guide from Keyboard translation or Settings."), 13, QFont::Normal,
+                            KitLabel::Ink::secondary, this);
+    m_reopen->setWordWrap(true);
+    column->addWidget(m_language);
+    column->addWidget(m_shortcut);
+    column->addWidget(m_reopen);
+    column->addStretch(1);
+
+    if (m_model) {
+        connect(m_model, &AppModel::cacheChanged, this, &JourneyCompleteStep::refresh);
+        connect(m_model, &AppModel::phaseChanged, this, &JourneyCompleteStep::refresh);
+        connect(m_model, &AppModel::shortcutChoiceChanged, this, &JourneyCompleteStep::refresh);
+    }
+    refresh();
+}
+
+void JourneyCompleteStep::refresh()
+{
+    if (!m_model) {
+        return;
+    }
+    m_language->setText(InputLanguages::displayName(m_model->outputLanguage().tag));
+    m_shortcut->setText(JourneyShortcutStep::keysLabel(m_model->shortcutChoice()));
+}

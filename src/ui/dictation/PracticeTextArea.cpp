@@ -1,0 +1,89 @@
+#include "ui/dictation/PracticeTextArea.h"
+
+#include "dictation/AppModel.h"
+#include "ui/dictation/PlainTextField.h"
+#include "ui/kit/KitEnvironment.h"
+#include "ui/kit/KitPainting.h"
+
+#include <QPainter>
+#include <QTextCursor>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+PracticeTextArea::PracticeTextArea(AppModel* model, bool compact, QWidget* parent) : QWidget(parent), m_model(model)
+{
+    setFixedHeight(heightFor(compact));
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(fieldMargin, fieldMargin, fieldMargin, fieldMargin);
+    m_field = new PlainTextField(textPixels, this);
+    m_field->setObjectName(QStringLiteral("journey-practice"));
+    m_field->setAccessibleName(tr("Practice text"));
+    column->addWidget(m_field);
+
+    connect(m_field, &QPlainTextEdit::textChanged, this, &PracticeTextArea::fieldTextChanged);
+    if (m_model) {
+        connect(m_model, &AppModel::practiceTextChanged, this, &PracticeTextArea::modelTextChanged);
+    }
+    KitPainting::followEnvironment(this);
+    modelTextChanged();
+}
+
+bool PracticeTextArea::showsPlaceholder() const
+{
+    return m_field->document()->isEmpty();
+}
+
+void PracticeTextArea::fieldTextChanged()
+{
+    update();
+    if (m_applying || !m_model) {
+        return;
+    }
+    m_model->setPracticeText(m_field->toPlainText());
+}
+
+void PracticeTextArea::modelTextChanged()
+{
+    if (!m_model) {
+        return;
+    }
+    const QString text = m_model->practiceText();
+    const QString shown = m_field->toPlainText();
+    // The field's own edit coming back: nothing to do.
+    if (text == shown) {
+        return;
+    }
+    m_applying = true;
+    if (text.startsWith(shown)) {
+        // Dictated text arrives at the end; the user's cursor and selection stay where they are (a
+        // cursor at the end moves on with the text).
+        QTextCursor end(m_field->document());
+        end.movePosition(QTextCursor::End);
+        end.insertText(text.mid(shown.size()));
+    } else {
+        const int position = m_field->textCursor().position();
+        m_field->setPlainText(text);
+        QTextCursor cursor = m_field->textCursor();
+        cursor.setPosition(std::min(position, int(text.size())));
+        m_field->setTextCursor(cursor);
+    }
+    m_applying = false;
+    update();
+}
+
+void PracticeTextArea::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::TextAntialiasing);
+    const Appearance a = appearanceOf(this);
+    KitPainting::fillRounded(painter, QRectF(rect()), cornerRadius, Palette::fieldFill(a));
+    if (!showsPlaceholder()) {
+        return;
+    }
+    painter.setFont(KitPainting::font(placeholderPixels));
+    painter.setPen(Palette::primary(a, placeholderOpacity));
+    const QRectF text =
+        QRectF(rect()).adjusted(placeholderMargin, placeholderMargin, -placeholderMargin, -placeholderMargin);
+    painter.drawText(text, Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, tr("Your words appear here…"));
+}

@@ -1,0 +1,137 @@
+#include "ui/dictation/InputProductivityView.h"
+#include "support/KitFixture.h"
+#include "support/ScopedLocale.h"
+#include "support/WidgetScreenshot.h"
+#include "ui/kit/ContextHelp.h"
+#include "ui/kit/KitLabel.h"
+#include "ui/kit/SymbolView.h"
+
+#include <QCoreApplication>
+#include <QTest>
+
+#include <ostream>
+
+namespace {
+
+class InputProductivityViewTest : public KitFixture
+{
+public:
+    // The card at a width its holder might give it, laid out and on screen.
+    void show(InputProductivityView& view)
+    {
+        view.resize(360, view.hasHeightForWidth() ? view.heightForWidth(360) : view.sizeHint().height());
+        view.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+        QCoreApplication::processEvents();
+    }
+
+    static QRect rectIn(const QWidget& ancestor, const QWidget* child)
+    {
+        return {child->mapTo(&ancestor, QPoint(0, 0)), child->size()};
+    }
+};
+
+// A user with no counted dictation sees only the sentence, whatever the other figures hold.
+TEST_F(InputProductivityViewTest, WithoutADictationOnlyTheEmptyTextShows)
+{
+    InputProductivityView view(InputProductivity{500, 0, 600}, false);
+    show(view);
+    EXPECT_TRUE(view.emptyLabel()->isVisible());
+    EXPECT_EQ(view.emptyLabel()->text(), QStringLiteral("Your first dictation starts your progress. Words written and "
+                                                        "estimated time saved will appear here."));
+    EXPECT_TRUE(view.emptyLabel()->wordWrap());
+    EXPECT_FALSE(view.figures()->isVisible());
+    screenshotsInLightAndDark(view, *source, QStringLiteral("productivity-empty"), pageBackground);
+
+    view.setMetrics(InputProductivity{12, 1, 10});
+    EXPECT_FALSE(view.emptyLabel()->isVisible());
+    EXPECT_TRUE(view.figures()->isVisible());
+}
+
+struct FigureCase
+{
+    const char* name;
+    InputProductivity metrics;
+    const char* locale;
+    QString words;
+    QString minutes;
+};
+
+void PrintTo(const FigureCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class FigureTest : public InputProductivityViewTest, public ::testing::WithParamInterface<FigureCase>
+{
+};
+
+// Words in the locale's integer style; minutes rounded to a tenth with a full stop in every locale
+// and never grouped.
+TEST_P(FigureTest, ShowsTheFiguresInTheirFormats)
+{
+    const FigureCase& c = GetParam();
+    const ScopedLocale locale(QString::fromLatin1(c.locale));
+    InputProductivityView view(c.metrics, false);
+    EXPECT_EQ(view.wordsValue()->text(), c.words);
+    EXPECT_EQ(view.minutesValue()->text(), c.minutes);
+    EXPECT_EQ(view.wordsLabel()->text(), QStringLiteral("Words written"));
+    EXPECT_EQ(view.minutesLabel()->text(), QStringLiteral("Minutes saved · estimated"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Figures, FigureTest,
+    ::testing::Values(FigureCase{"first", {12, 1, 10}, "en_US", "12", "0.2"},
+                      FigureCase{"nothingSaved", {3, 1, 0}, "en_US", "3", "0.0"},
+                      FigureCase{"almostAMinute", {3, 1, 59.9}, "en_US", "3", "1.0"},
+                      FigureCase{"threeSeconds", {3, 1, 3}, "en_US", "3", "0.1"},
+                      FigureCase{"underHalfATenth", {3, 1, 2.9}, "en_US", "3", "0.0"},
+                      FigureCase{"groupedInEnglish", {12345, 40, 74070}, "en_US", "12,345", "1234.5"},
+                      FigureCase{"groupedInGerman", {12345, 40, 74070}, "de_DE", "12.345", "1234.5"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Side by side the blocks stand 32 apart, centred on each other; stacked, the minutes stand 20 below
+// the words, both at the leading edge. The same blocks move between the two.
+TEST_F(InputProductivityViewTest, StandsSideBySideOrStacked)
+{
+    InputProductivityView view(InputProductivity{1234, 3, 95}, false);
+    show(view);
+    QWidget* words = view.wordsBlock();
+    QWidget* minutes = view.minutesBlock();
+    QRect w = rectIn(view, words);
+    QRect m = rectIn(view, minutes);
+    EXPECT_EQ(m.left() - w.right() - 1, 32);
+    EXPECT_NEAR(w.center().y(), m.center().y(), 1);
+    EXPECT_EQ(w.left(), 0);
+    screenshotsInLightAndDark(view, *source, QStringLiteral("productivity-horizontal"), pageBackground);
+
+    view.setVertical(true);
+    view.resize(360, view.hasHeightForWidth() ? view.heightForWidth(360) : view.sizeHint().height());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(view.wordsBlock(), words);
+    EXPECT_EQ(view.minutesBlock(), minutes);
+    w = rectIn(view, words);
+    m = rectIn(view, minutes);
+    EXPECT_EQ(m.top() - w.bottom() - 1, 20);
+    EXPECT_EQ(w.left(), 0);
+    EXPECT_EQ(m.left(), 0);
+    screenshotsInLightAndDark(view, *source, QStringLiteral("productivity-vertical"), pageBackground);
+}
+
+// Only the minutes carry the help button, and it tells how the estimate is made.
+TEST_F(InputProductivityViewTest, TheFootnoteIsBehindTheMinutesHelpButton)
+{
+    InputProductivityView view(InputProductivity{12, 1, 10}, true);
+    show(view);
+    EXPECT_TRUE(view.minutesBlock()->isAncestorOf(view.help()));
+    EXPECT_TRUE(view.wordsBlock()->findChildren<ContextHelp*>().isEmpty());
+    QTest::mouseClick(view.help()->button(), Qt::LeftButton);
+    ASSERT_TRUE(view.help()->isShowing());
+    auto* text = view.help()->popover()->findChild<KitLabel*>(QStringLiteral("contextHelpText"));
+    ASSERT_NE(text, nullptr);
+    EXPECT_EQ(text->text(), QStringLiteral("On this Mac. Estimated against typing 40 words/min, minus recording and "
+                                           "processing time. Word counts are approximate, not billing usage."));
+    view.help()->popover()->hide();
+}
+
+} // namespace
