@@ -108,6 +108,17 @@ void InputPreferencesLinks::setShowingStyle(bool showing)
     m_style->setObjectName(QStringLiteral("inputStyleSheet"));
     m_style->setAttribute(Qt::WA_DeleteOnClose);
     m_style->setFixedWidth(styleWidth);
-    m_style->body()->setSizeConstraint(QLayout::SetMinAndMaxSize);
+    // The editor starts from the instructions as they are now; Save goes through the model.
+    const QPointer<AppModel> model(&m_model);
+    m_editor = new InputPromptEditor(
+        m_model.cache().preferences.preferences.customPrompt,
+        [model](const QString& text) {
+            if (model) {
+                auto saving = model->saveCustomPrompt(text);
+                Q_UNUSED(saving);
+            }
+        },
+        m_style);
+    m_style->body()->addWidget(m_editor);
     m_style->open();
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "dictation/AppModel.h"
+#include "ui/dictation/InputPromptEditor.h"
 #include "ui/main/InputLanguageHintsView.h"
 #include "ui/main/InputPreferencesSheet.h"
 
@@ -9,7 +10,6 @@
 #include <QWidget>
 #include <array>
 
-class InputPromptEditor;
 class PreferenceLinkRow;
 
 // The links from a page to the voice-input settings kept on the service and to the voice-input tool
@@ -54,5 +54,5 @@ private:
     QPointer<InputPreferencesSheet> m_languages;
     QPointer<InputPreferencesSheet> m_style;
     QPointer<InputLanguageHintsView> m_hints;
-    InputPromptEditor* m_editor = nullptr;
+    QPointer<InputPromptEditor> m_editor;
 };

@@ -55,6 +55,7 @@ VocabularyView::VocabularyView(AppModel& model, bool dictionary, QWidget* parent
     m_headerAdd = new ActionButton(addTitle(), /*prominent*/ true, ActionButton::Role::none, this);
     m_headerAdd->setObjectName(QStringLiteral("addVocabulary"));
     m_headerAdd->setAccessibleName(addTitle());
+    m_headerAdd->setLeadingSymbol("plus"_symbol);
     connect(m_headerAdd, &QAbstractButton::clicked, this, [this] { setAdding(true); });
     header->addWidget(m_headerAdd, 0, Qt::AlignVCenter);
     column->addLayout(header);

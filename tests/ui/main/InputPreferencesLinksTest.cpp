@@ -3,6 +3,8 @@
 
 #include "core/InputLanguages.h"
 #include "support/WidgetScreenshot.h"
+#include "ui/dictation/InputPromptEditor.h"
+#include "ui/dictation/PlainTextField.h"
 #include "ui/kit/ActionButton.h"
 #include "ui/kit/Card.h"
 #include "ui/kit/KitEnvironment.h"
@@ -216,6 +218,34 @@ TEST_F(InputPreferencesLinksTest, TheLanguagesSheetCountsTheChosenAndEscapeClose
     EXPECT_EQ(hintsView->visibleTags().size(), 109);
     QTest::mouseClick(links->languagesSheet()->doneButton(), Qt::LeftButton);
     EXPECT_FALSE(links->showingLanguages());
+}
+
+TEST_F(InputPreferencesLinksTest, TheStyleSheetEditsTheInstructionsAndSavesThemThroughTheModel)
+{
+    open();
+    awaitTask(model->saveCustomPrompt(QStringLiteral("Short sentences.")));
+    click(links->rows().at(1));
+    ASSERT_TRUE(links->showingStyle());
+    InputPreferencesSheet* sheet = links->styleSheet();
+    ASSERT_TRUE(sheet && QTest::qWaitForWindowExposed(sheet));
+    EXPECT_EQ(sheet->width(), InputPreferencesLinks::styleWidth);
+    EXPECT_EQ(sheet->titleLabel()->text(), QStringLiteral("Translation style"));
+    InputPromptEditor* editor = links->promptEditor();
+    ASSERT_TRUE(editor);
+    EXPECT_EQ(editor->draft(), QStringLiteral("Short sentences."));
+    EXPECT_FALSE(editor->saveButton()->isProminent());
+    shots(*sheet, QStringLiteral("input-style-sheet"));
+
+    editor->editor()->setFocus();
+    editor->editor()->moveCursor(QTextCursor::End);
+    QTest::keyClicks(editor->editor(), QStringLiteral(" Warm."));
+    ASSERT_TRUE(editor->saveButton()->isEnabled());
+    QTest::mouseClick(editor->saveButton(), Qt::LeftButton);
+    ASSERT_TRUE(serveUntil(
+        [this] { return model->cache().preferences.preferences.customPrompt == u"Short sentences. Warm."; }));
+
+    QTest::keyClick(sheet, Qt::Key_Escape);
+    EXPECT_FALSE(links->showingStyle());
 }
 
 struct HintSearchCase

@@ -1,0 +1,338 @@
+#include "ui/main/PreferencesView.h"
+#include "support/AppModelFixture.h"
+
+#include "service/MacProviderSignIn.h"
+#include "support/WidgetScreenshot.h"
+#include "translation/TranslationModel.h"
+#include "ui/dictation/DisclosureButton.h"
+#include "ui/dictation/FnShortcutHelp.h"
+#include "ui/dictation/LinkButton.h"
+#include "ui/kit/ActionButton.h"
+#include "ui/kit/Card.h"
+#include "ui/kit/KitEnvironment.h"
+#include "ui/kit/KitLabel.h"
+#include "ui/kit/MacSegmentedPicker.h"
+#include "ui/kit/PageHeading.h"
+#include "ui/kit/SwitchToggle.h"
+#include "ui/main/InputPreferencesLinks.h"
+#include "ui/main/UpdatePreferences.h"
+#include "ui/translation/TranslationDisplaySettingsView.h"
+
+#include <QComboBox>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QTest>
+#include <QVBoxLayout>
+
+namespace {
+
+using Pane = DesktopSettings::Pane;
+
+// The settings page in a scrolling window of its own over the central model of fakes, signed in
+// through the stored session unless a test says otherwise.
+class PreferencesViewTest : public AppModelFixture
+{
+public:
+    void SetUp() override
+    {
+        source->setColorScheme(AppearanceSource::ColorScheme::light);
+        environment.install();
+        settings->setValue(QStringLiteral("product.guide.v1"), true);
+        serveSync();
+    }
+
+    void TearDown() override { delete window; }
+
+    void open(bool signedIn = true, int width = 900)
+    {
+        if (signedIn) {
+            settings->setValue(AppModel::inputGuideKey(user), true);
+            settings->setValue(QStringLiteral("accountIsGuest"), false);
+            storeSession();
+        }
+        start();
+        ASSERT_EQ(model->userID().has_value(), signedIn);
+        // The page scrolls in the window, as the main window and the settings window show it.
+        window = new QScrollArea;
+        window->setWidgetResizable(true);
+        window->setFrameShape(QFrame::NoFrame);
+        page = new QWidget;
+        auto* column = new QVBoxLayout(page);
+        column->setContentsMargins(28, 28, 28, 28);
+        view = new PreferencesView(*model, page);
+        column->addWidget(view);
+        window->setWidget(page);
+        // The screenshots draw the page's own background under it.
+        page->setAutoFillBackground(false);
+        window->resize(width, 900);
+        window->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+        model->authenticationWindow = window->windowHandle();
+    }
+
+    // Scrolls to a control and clicks it as the user does.
+    void press(QWidget* control)
+    {
+        window->ensureWidgetVisible(control);
+        QCoreApplication::processEvents();
+        QTest::mouseClick(control, Qt::LeftButton);
+    }
+
+    void dictate()
+    {
+        model->startDictation(false);
+        ASSERT_TRUE(settleWithin([this] { return model->phase() == DictationPhase::listening; }));
+    }
+
+    void shots(QWidget& widget, const QString& name)
+    {
+        for (int i = 0; i < 3; ++i) {
+            QCoreApplication::processEvents();
+        }
+        screenshotsInLightAndDark(widget, *source, name, [](bool dark) {
+            return Palette::pageBackground(dark ? Appearance::dark : Appearance::light);
+        });
+    }
+
+    std::shared_ptr<FixedAppearanceSource> source = std::make_shared<FixedAppearanceSource>();
+    KitEnvironment environment{source, clock};
+    QScrollArea* window = nullptr;
+    QWidget* page = nullptr;
+    PreferencesView* view = nullptr;
+};
+
+TEST_F(PreferencesViewTest, ThePageIsAtMost680WideAndLeadingAligned)
+{
+    open(true, 1200);
+    EXPECT_LE(view->content()->width(), PreferencesView::maximumWidth);
+    EXPECT_EQ(view->content()->mapTo(page, QPoint()).x(), 28);
+    EXPECT_EQ(view->heading()->titleLabel()->text(), QStringLiteral("Settings"));
+    EXPECT_EQ(view->heading()->toolTip(), QStringLiteral("Language and writing preferences sync across your devices."));
+    EXPECT_EQ(view->shortcutPicker()->width(), PreferencesView::shortcutWidth);
+    EXPECT_TRUE(view->signOutButton()->isVisible());
+    EXPECT_TRUE(view->writingCard()->isEnabled());
+    EXPECT_FALSE(view->fnHelp()->isVisible());
+    EXPECT_FALSE(view->privacyBody()->isVisible());
+    view->privacyHeader()->click();
+    EXPECT_TRUE(view->privacyBody()->isVisible());
+    shots(*page, QStringLiteral("settings"));
+}
+
+TEST_F(PreferencesViewTest, TheShortcutOptionsAndTheFnHelpUnderThem)
+{
+    open();
+    QComboBox* picker = view->shortcutPicker();
+    ASSERT_EQ(picker->count(), 3);
+    EXPECT_EQ(picker->itemText(0), QStringLiteral("⌃ ⌥"));
+    EXPECT_EQ(picker->itemText(1), QStringLiteral("Fn / 🌐"));
+    EXPECT_EQ(picker->itemText(2), QStringLiteral("Right ⌥"));
+    EXPECT_EQ(picker->currentIndex(), 0);
+    EXPECT_EQ(picker->toolTip(),
+              QStringLiteral("If another dictation app uses Fn, choose a different shortcut or quit that app."));
+
+    picker->setCurrentIndex(1);
+    emit picker->activated(1);
+    EXPECT_EQ(model->shortcutChoice(), ShortcutChoice::fn);
+    EXPECT_EQ(settings->value(QStringLiteral("shortcut")).toString(), QStringLiteral("fn"));
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(view->fnHelp()->isVisible());
+    EXPECT_GT(view->fnHelp()->y(), picker->parentWidget()->y()) << "right under the picker";
+    press(view->fnHelp()->header());
+    shots(*view->fnHelp()->parentWidget(), QStringLiteral("settings-fn-help"));
+
+    model->setShortcutChoice(ShortcutChoice::rightOption);
+    EXPECT_EQ(picker->currentIndex(), 2);
+    EXPECT_FALSE(view->fnHelp()->isVisible());
+}
+
+struct KeyboardCase
+{
+    const char* name;
+    bool hasSettingsProgram;
+    QList<Pane> opened;
+    bool message;
+};
+
+class PreferencesKeyboardSettings : public PreferencesViewTest, public ::testing::WithParamInterface<KeyboardCase>
+{
+};
+
+TEST_P(PreferencesKeyboardSettings, OpenKeyboardSettingsGoesToTheDesktopNeverToAnAppleAddress)
+{
+    settings->setValue(QStringLiteral("shortcut"), QStringLiteral("fn"));
+    open();
+    desktopSettings->hasSettingsProgram = GetParam().hasSettingsProgram;
+    model->setMessage(std::nullopt);
+    openedURLs.clear();
+    ASSERT_TRUE(view->fnHelp()->isVisible());
+    press(view->fnHelp()->header());
+    ASSERT_TRUE(view->fnHelp()->isExpanded());
+    for (int i = 0; i < 3; ++i) {
+        QCoreApplication::processEvents();
+    }
+    ASSERT_TRUE(view->fnHelp()->settingsButton()->isVisible());
+    press(view->fnHelp()->settingsButton());
+    ASSERT_TRUE(serveUntil([this] { return !desktopSettings->opened.isEmpty() || model->message().has_value(); }));
+    EXPECT_EQ(desktopSettings->opened, GetParam().opened);
+    EXPECT_EQ(model->message().has_value(), GetParam().message);
+    for (const QUrl& url : std::as_const(openedURLs)) {
+        EXPECT_FALSE(url.toString().startsWith(QStringLiteral("x-apple"))) << url.toString().toStdString();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Desktops, PreferencesKeyboardSettings,
+                         ::testing::Values(KeyboardCase{"withSettings", true, {Pane::keyboard}, false},
+                                           KeyboardCase{"withoutSettings", false, {}, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(PreferencesViewTest, WhileListeningTheGuideTheWritingCardTheShortcutAndSignOutAreOff)
+{
+    open();
+    dictate();
+    EXPECT_FALSE(view->setupGuideButton()->isEnabled());
+    EXPECT_FALSE(view->writingCard()->isEnabled());
+    EXPECT_FALSE(view->shortcutPicker()->isEnabled());
+    EXPECT_FALSE(view->signOutButton()->isEnabled());
+    EXPECT_TRUE(view->updatePreferences()->isBusy());
+    EXPECT_TRUE(view->floatingBarToggle()->isEnabled()) << "the rest stays usable";
+    model->resetDictation();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(view->setupGuideButton()->isEnabled());
+    EXPECT_TRUE(view->writingCard()->isEnabled());
+    EXPECT_TRUE(view->shortcutPicker()->isEnabled());
+    EXPECT_TRUE(view->signOutButton()->isEnabled());
+    EXPECT_FALSE(view->updatePreferences()->isBusy());
+}
+
+TEST_F(PreferencesViewTest, AnAccountActionDisablesOnlySignOutAndMakesTheUpdatesBusy)
+{
+    providerBrowserOpens = true;
+    open();
+    auto signingIn = model->signInWithProvider(MacLoginProvider::apple);
+    ASSERT_TRUE(model->accountBusy());
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(view->signOutButton()->isEnabled());
+    EXPECT_TRUE(view->updatePreferences()->isBusy());
+    EXPECT_TRUE(view->setupGuideButton()->isEnabled());
+    EXPECT_TRUE(view->writingCard()->isEnabled());
+    EXPECT_TRUE(view->shortcutPicker()->isEnabled());
+    providerLogin->cancel();
+    ASSERT_TRUE(serveUntil([this] { return !model->accountBusy(); }));
+    EXPECT_TRUE(view->signOutButton()->isEnabled());
+    EXPECT_FALSE(view->updatePreferences()->isBusy());
+}
+
+TEST_F(PreferencesViewTest, WhileTranslatingSignOutAndTheGuideAreOff)
+{
+    open();
+    ASSERT_TRUE(startTranslation());
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(view->signOutButton()->isEnabled());
+    EXPECT_FALSE(view->setupGuideButton()->isEnabled());
+    EXPECT_TRUE(view->updatePreferences()->isBusy());
+    EXPECT_TRUE(view->writingCard()->isEnabled());
+}
+
+TEST_F(PreferencesViewTest, ConfirmingSignOutSignsOutAndTheButtonGoes)
+{
+    open();
+    press(view->signOutButton());
+    ASSERT_TRUE(view->confirmingSignOut());
+    QMessageBox* box = view->signOutConfirmation();
+    EXPECT_EQ(box->text(), QStringLiteral("Sign out of Quibrel?"));
+    QPushButton* confirm = box->findChild<QPushButton*>(QStringLiteral("settingsSignOutConfirm"));
+    ASSERT_TRUE(confirm);
+    EXPECT_EQ(confirm->text(), QStringLiteral("Sign out"));
+    confirm->click();
+    ASSERT_TRUE(serveUntil([this] { return !model->userID().has_value(); }));
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(view->signOutButton()->isVisible());
+    EXPECT_FALSE(view->writingCard()->isEnabled());
+    shots(*page, QStringLiteral("settings-signed-out"));
+}
+
+TEST_F(PreferencesViewTest, EscapeDismissesTheConfirmationAndKeepsTheUserSignedIn)
+{
+    open();
+    press(view->signOutButton());
+    ASSERT_TRUE(view->confirmingSignOut());
+    QTest::keyClick(view->signOutConfirmation(), Qt::Key_Escape);
+    ASSERT_TRUE(serveUntil([this] { return !view->confirmingSignOut(); }));
+    for (int i = 0; i < 5; ++i) {
+        QCoreApplication::processEvents();
+    }
+    EXPECT_EQ(model->userID(), user);
+    EXPECT_TRUE(view->signOutButton()->isVisible());
+}
+
+TEST_F(PreferencesViewTest, ARefusedLaunchAtLoginChangePutsTheSwitchBackOff)
+{
+    open();
+    loginItem->failure = QStringLiteral("The desktop refused the login item.");
+    ASSERT_FALSE(view->launchAtLoginToggle()->isChecked());
+    press(view->launchAtLoginToggle());
+    EXPECT_FALSE(view->launchAtLoginToggle()->isChecked());
+    EXPECT_FALSE(model->launchAtLogin());
+    EXPECT_EQ(model->message(), QStringLiteral("The desktop refused the login item."));
+
+    loginItem->failure.clear();
+    press(view->launchAtLoginToggle());
+    EXPECT_TRUE(view->launchAtLoginToggle()->isChecked());
+    EXPECT_TRUE(model->launchAtLogin());
+}
+
+TEST_F(PreferencesViewTest, TheFloatingBarSwitchIsBoundBothWays)
+{
+    open();
+    ASSERT_TRUE(view->floatingBarToggle()->isChecked());
+    press(view->floatingBarToggle());
+    EXPECT_FALSE(model->showBar());
+    EXPECT_EQ(settings->value(QStringLiteral("showBar")).toBool(), false);
+    model->setShowBar(true);
+    EXPECT_TRUE(view->floatingBarToggle()->isChecked());
+}
+
+TEST_F(PreferencesViewTest, TheTranslationPickerShowsAnotherModesSettingsWithoutTouchingTheSession)
+{
+    open();
+    const TranslationMode before = model->translations().mode();
+    EXPECT_EQ(view->displaySettings()->mode(), TranslationMode::microphone);
+    PickerSegment* appAudio = view->translationPicker()->segments().at(2);
+    EXPECT_EQ(appAudio->text(), QStringLiteral("App audio"));
+    press(appAudio);
+    EXPECT_EQ(view->translationMode(), TranslationMode::systemAudio);
+    EXPECT_EQ(view->displaySettings()->mode(), TranslationMode::systemAudio);
+    EXPECT_EQ(model->translations().mode(), before);
+    EXPECT_FALSE(model->translations().isActive());
+}
+
+TEST_F(PreferencesViewTest, SignedOutTheWritingCardIsOffAndThereIsNoSignOut)
+{
+    open(/*signedIn*/ false);
+    EXPECT_FALSE(view->writingCard()->isEnabled());
+    EXPECT_FALSE(view->signOutButton()->isVisible());
+    EXPECT_TRUE(view->shortcutPicker()->isEnabled());
+    EXPECT_TRUE(view->setupGuideButton()->isEnabled());
+}
+
+TEST_F(PreferencesViewTest, SetupGuideOpensTheGuideAndBringsTheWindowForward)
+{
+    open();
+    const int shown = windowsShown;
+    press(view->setupGuideButton());
+    ASSERT_TRUE(serveUntil([this] { return model->inputJourney().has_value(); }));
+    EXPECT_EQ(windowsShown, shown + 1);
+    EXPECT_EQ(model->page(), AppModel::Page::home);
+}
+
+TEST_F(PreferencesViewTest, ReviewPermissionsGoesHome)
+{
+    open();
+    model->setPage(AppModel::Page::settings);
+    view->privacyHeader()->click();
+    press(view->reviewPermissionsButton());
+    EXPECT_EQ(model->page(), AppModel::Page::home);
+}
+
+} // namespace
