@@ -58,7 +58,9 @@ VocabularyRow::VocabularyRow(const VocabularyView::Entry& entry, bool dictionary
     if (!entry.detail.isEmpty()) {
         m_detail = wrapped(entry.detail, 14, QFont::Normal, KitLabel::Ink::secondary, detailLines, this);
         m_detail->setObjectName(QStringLiteral("vocabularyDetail"));
-        m_detail->setToolTip(entry.detail);
+        // A tooltip reads markup-like text as markup: the text goes in escaped, line breaks kept.
+        m_detail->setToolTip(QStringLiteral("<p style=\"white-space:pre-wrap\">") + entry.detail.toHtmlEscaped() +
+                             QStringLiteral("</p>"));
         texts->addWidget(m_detail);
     }
     row->addLayout(texts, 1);

@@ -23,6 +23,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTest>
+#include <QTextDocument>
 #include <QVBoxLayout>
 
 namespace {
@@ -242,7 +243,7 @@ TEST_F(VocabularyViewTest, SnippetSearchLooksAtThePhraseOnlyAndRowsShowTheText)
     const VocabularyRow* first = view->list()->rows().first();
     ASSERT_NE(first->detailLabel(), nullptr);
     EXPECT_EQ(first->detailLabel()->text(), QStringLiteral("Best regards, Alex"));
-    EXPECT_EQ(first->detailLabel()->toolTip(), QStringLiteral("Best regards, Alex"));
+    EXPECT_TRUE(first->detailLabel()->toolTip().contains(QStringLiteral("Best regards, Alex")));
     const VocabularyRow* second = view->list()->rows().last();
     EXPECT_LE(second->detailLabel()->height(), 3 * second->detailLabel()->fontMetrics().lineSpacing());
     EXPECT_EQ(first->deleteButton()->accessibleName(), QStringLiteral("Delete entry: my sign off"));
@@ -252,6 +253,19 @@ TEST_F(VocabularyViewTest, SnippetSearchLooksAtThePhraseOnlyAndRowsShowTheText)
     EXPECT_TRUE(shownKeys().isEmpty()) << "the text is never searched";
     search(QStringLiteral("SIGN"));
     EXPECT_EQ(shownKeys(), QStringList{QStringLiteral("my sign off")});
+}
+
+TEST_F(VocabularyViewTest, TextsThatLookLikeMarkupAreShownAsTyped)
+{
+    signIn({}, {{QStringLiteral("<b>bold</b>"), QStringLiteral("<i>x</i> & <a href=\"y\">z</a>")}});
+    open(false);
+    const VocabularyRow* row = view->list()->rows().first();
+    EXPECT_EQ(row->keyLabel()->textFormat(), Qt::PlainText);
+    EXPECT_EQ(row->detailLabel()->textFormat(), Qt::PlainText);
+    EXPECT_EQ(row->detailLabel()->text(), QStringLiteral("<i>x</i> & <a href=\"y\">z</a>"));
+    QTextDocument tooltip;
+    tooltip.setHtml(row->detailLabel()->toolTip());
+    EXPECT_EQ(tooltip.toPlainText(), QStringLiteral("<i>x</i> & <a href=\"y\">z</a>"));
 }
 
 TEST_F(VocabularyViewTest, AWordRowHasNoSecondLineAndTheLastFilteredRowNoDivider)
