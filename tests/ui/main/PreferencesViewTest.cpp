@@ -22,6 +22,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QStandardItemModel>
 #include <QTest>
 #include <QVBoxLayout>
 
@@ -144,6 +145,19 @@ TEST_F(PreferencesViewTest, TheShortcutOptionsAndTheFnHelpUnderThem)
     model->setShortcutChoice(ShortcutChoice::rightOption);
     EXPECT_EQ(picker->currentIndex(), 2);
     EXPECT_FALSE(view->fnHelp()->isVisible());
+}
+
+// As in the guide: a keyboard that never reports Fn to the session has that row off, since choosing it
+// would leave voice input without a shortcut.
+TEST_F(PreferencesViewTest, AKeyboardWithoutFnHasThatRowOff)
+{
+    keys->reportsFn = false;
+    open();
+    auto* rows = qobject_cast<QStandardItemModel*>(view->shortcutPicker()->model());
+    ASSERT_TRUE(rows);
+    EXPECT_TRUE(rows->item(0)->isEnabled());
+    EXPECT_FALSE(rows->item(1)->isEnabled());
+    EXPECT_TRUE(rows->item(2)->isEnabled());
 }
 
 struct KeyboardCase
