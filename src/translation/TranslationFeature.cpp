@@ -15,3 +15,17 @@ QString title(TranslationFeature feature)
     Q_UNREACHABLE();
     return {};
 }
+
+QList<TranslationMode> modes(TranslationFeature feature)
+{
+    switch (feature) {
+    case TranslationFeature::live:
+        return {TranslationMode::microphone, TranslationMode::conversation};
+    case TranslationFeature::crossApp:
+        return {TranslationMode::systemAudio};
+    case TranslationFeature::localVideo:
+        return {TranslationMode::media};
+    }
+    Q_UNREACHABLE();
+    return {};
+}

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "core/TranslationMode.h"
+
+#include <QList>
 #include <QString>
 
 #include <array>
@@ -17,3 +20,7 @@ inline constexpr std::array<TranslationFeature, 3> allTranslationFeatures{
 
 // The page's name for people, in the current locale's language.
 QString title(TranslationFeature feature);
+
+// The modes the page offers, in the order it offers them: the live page both microphone modes, the
+// other pages their one mode.
+QList<TranslationMode> modes(TranslationFeature feature);

@@ -28,4 +28,20 @@ TEST(TranslationFeatureTitles, FollowTheCurrentLocaleWithEnglishFallback)
     EXPECT_EQ(title(TranslationFeature::live), QStringLiteral("Real-time translation"));
 }
 
+TEST(TranslationFeatureModes, EachPageOffersItsOwnModesInOrder)
+{
+    EXPECT_EQ(modes(TranslationFeature::live),
+              QList<TranslationMode>({TranslationMode::microphone, TranslationMode::conversation}));
+    EXPECT_EQ(modes(TranslationFeature::crossApp), QList<TranslationMode>({TranslationMode::systemAudio}));
+    EXPECT_EQ(modes(TranslationFeature::localVideo), QList<TranslationMode>({TranslationMode::media}));
+    // Every mode belongs to exactly one page.
+    for (TranslationMode mode : allTranslationModes) {
+        int pages = 0;
+        for (TranslationFeature feature : allTranslationFeatures) {
+            pages += modes(feature).count(mode);
+        }
+        EXPECT_EQ(pages, 1) << rawValue(mode).toStdString();
+    }
+}
+
 } // namespace

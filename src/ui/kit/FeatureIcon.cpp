@@ -16,6 +16,15 @@ FeatureIcon::FeatureIcon(const QString& symbol, const QColor& tint, qreal size, 
     setAttribute(Qt::WA_TransparentForMouseEvents, false);
 }
 
+void FeatureIcon::setSymbol(const QString& symbol, const QColor& tint)
+{
+    if (symbol != m_symbol || tint != m_tint) {
+        m_symbol = symbol;
+        m_tint = tint;
+        update();
+    }
+}
+
 void FeatureIcon::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);

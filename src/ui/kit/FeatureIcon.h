@@ -12,6 +12,10 @@ public:
     FeatureIcon(const QString& symbol, const QColor& tint, qreal size, const QColor& foreground,
                 QWidget* parent = nullptr);
 
+    QString symbol() const { return m_symbol; }
+    QColor tint() const { return m_tint; }
+    // A tile whose mode follows a choice changes in place.
+    void setSymbol(const QString& symbol, const QColor& tint);
     qreal symbolSize() const { return 0.42 * m_size; }
     qreal cornerRadius() const { return 0.3 * m_size; }
 

@@ -180,4 +180,33 @@ TEST_F(SurfacesTest, ASymbolActionButtonDrawsItsSymbolInPlaceOfItsLabel)
     }
 }
 
+TEST_F(SurfacesTest, ALeadingSymbolStandsBeforeTheLabelAndWidensTheButton)
+{
+    ActionButton plain(QStringLiteral("Start translation"), true);
+    ActionButton button(QStringLiteral("Start translation"), true);
+    button.setLeadingSymbol(QStringLiteral("play.fill"));
+    EXPECT_EQ(button.leadingSymbol(), QStringLiteral("play.fill"));
+    EXPECT_GE(button.sizeHint().width(),
+              plain.sizeHint().width() + int(ActionButton::symbolSize) + ActionButton::leadingSymbolSpacing);
+    EXPECT_EQ(button.sizeHint().height(), ActionButton::controlHeight);
+    EXPECT_EQ(button.accessibleName(), QStringLiteral("Start translation"));
+    // Wider than it needs: symbol and label stay together in the middle.
+    button.resize(button.sizeHint().width() + 60, ActionButton::controlHeight);
+    const QImage image = shoot(button, "action-label-symbol");
+    int first = image.width();
+    int last = -1;
+    for (int x = 0; x < image.width(); ++x) {
+        for (int y = 8; y < 24; ++y) {
+            if (image.pixelColor(x, y).lightness() > 200) {
+                first = std::min(first, x);
+                last = std::max(last, x);
+            }
+        }
+    }
+    ASSERT_LT(first, last);
+    const int inked = last - first + 1;
+    EXPECT_GE(inked, plain.fontMetrics().horizontalAdvance(plain.text()) + ActionButton::leadingSymbolSpacing);
+    EXPECT_NEAR((first + last) / 2.0, button.width() / 2.0, 3);
+}
+
 } // namespace
