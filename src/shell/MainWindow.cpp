@@ -8,6 +8,7 @@
 #include "ui/dictation/InputIssueView.h"
 #include "ui/dictation/InputJourneyView.h"
 #include "ui/onboarding/ProductOnboardingView.h"
+#include "ui/translation/TranslationView.h"
 
 #include <QAction>
 
@@ -189,6 +190,30 @@ void MainWindow::setInputHistoryServices(InputHistoryView::Services services)
     showPage();
 }
 
+namespace {
+
+// The translation feature a page shows, if it is one of theirs.
+std::optional<TranslationFeature> translationFeature(AppModel::Page page)
+{
+    switch (page) {
+    case AppModel::Page::translation:
+        return TranslationFeature::live;
+    case AppModel::Page::crossApp:
+        return TranslationFeature::crossApp;
+    case AppModel::Page::localVideo:
+        return TranslationFeature::localVideo;
+    default:
+        return std::nullopt;
+    }
+}
+
+} // namespace
+
+TranslationView* MainWindow::translationPage() const
+{
+    return m_translation;
+}
+
 void MainWindow::showPage()
 {
     const AppModel::Page page = m_model.page();
@@ -207,8 +232,19 @@ void MainWindow::showPage()
             m_inputHistory->show();
         }
     }
-    m_title->setVisible(!history);
-    m_pageLayout->setStretch(m_pageLayout->count() - 1, history ? 0 : 1);
+    const std::optional<TranslationFeature> feature = translationFeature(page);
+    if (m_translation && (!feature || m_translation->feature() != *feature)) {
+        delete m_translation;
+    }
+    if (feature && !m_translation) {
+        m_translation = new TranslationView(&m_model.translations(), *feature, m_clock, m_page);
+        m_pageLayout->insertWidget(m_pageLayout->indexOf(m_detail) + 1, m_translation, 1);
+        if (isVisible()) {
+            m_translation->show();
+        }
+    }
+    m_title->setVisible(!history && !feature);
+    m_pageLayout->setStretch(m_pageLayout->count() - 1, history || feature ? 0 : 1);
     m_title->setText(SidebarPages::title(page));
     const bool unconfigured = !m_serviceConfigured && page == AppModel::Page::account;
     m_detail->setText(unconfigured ? tr("No service is configured for this copy of Quibrel, so there is no account to "

@@ -19,6 +19,7 @@ class QLabel;
 class QStackedLayout;
 class QVBoxLayout;
 class SettingsWindow;
+class TranslationView;
 
 // The main window: at least 850 x 640, first opened at 1000 x 730 in the middle of the screen. It
 // shows the model's current page; pages whose views are not part of the program yet show their
@@ -53,6 +54,10 @@ public:
     // The product tour while it is shown.
     ProductOnboardingView* productTour() const;
 
+    // The translation page while one of the three translation features is the model's page: made
+    // anew for every feature, so that each starts with its own fresh choices.
+    TranslationView* translationPage() const;
+
     InputIssueBanner* issueBanner() const { return m_issueBanner; }
     // The voice-input guide while it is shown.
     InputJourneyView* inputJourney() const;
@@ -83,4 +88,5 @@ private:
     QPointer<InputIssueView> m_issueDetails;
     std::optional<InputHistoryView::Services> m_historyServices;
     QPointer<InputHistoryView> m_inputHistory;
+    QPointer<TranslationView> m_translation;
 };

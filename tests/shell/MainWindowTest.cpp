@@ -6,6 +6,7 @@
 #include "ui/kit/KitEnvironment.h"
 #include "ui/onboarding/OnboardingPrimaryButton.h"
 #include "ui/onboarding/ProductOnboardingView.h"
+#include "ui/translation/TranslationView.h"
 
 #include <QLabel>
 #include <QTest>
@@ -58,7 +59,9 @@ TEST_F(MainWindowTest, ShowsTheGuideAsItsWholeContentWhileItIsOpen)
     QTest::mouseClick(window.inputJourney()->backButton(), Qt::LeftButton);
     EXPECT_EQ(window.inputJourney(), nullptr);
     EXPECT_EQ(model->page(), AppModel::Page::translation);
-    EXPECT_TRUE(title->isVisible());
+    // The page comes back: the translation screen, which carries its own title.
+    ASSERT_NE(window.translationPage(), nullptr);
+    EXPECT_TRUE(window.translationPage()->isVisible());
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(window.findChild<InputJourneyView*>(), nullptr);
 }
