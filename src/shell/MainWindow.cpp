@@ -60,6 +60,7 @@ MainWindow::MainWindow(AppModel& model, std::shared_ptr<Clock> clock, bool servi
     connect(&m_model, &AppModel::pageChanged, this, &MainWindow::showPage);
     connect(&m_model, &AppModel::userIDChanged, this, &MainWindow::showPage);
     connect(&m_model, &AppModel::showInputFailureChanged, this, &MainWindow::showInputFailure);
+    connect(&m_model, &AppModel::lastResultChanged, this, &MainWindow::showLastResult);
     connect(&m_model, &AppModel::inputJourneyChanged, this, &MainWindow::showInputJourney);
     connect(&m_model, &AppModel::productJourneyChanged, this, &MainWindow::showProductJourney);
     connect(&m_model, &AppModel::productJourneyChanged, this, &MainWindow::showInputJourney);
@@ -166,6 +167,20 @@ void MainWindow::showInputFailure()
     m_issueDetails = new InputIssueView(&m_model, this);
     m_issueDetails->setAttribute(Qt::WA_DeleteOnClose);
     m_issueDetails->open();
+}
+
+void MainWindow::showLastResult()
+{
+    const bool open = m_lastResult != nullptr && m_lastResult->isVisible();
+    if (!m_model.showLastResult() || open) {
+        // The sheet closes itself when the flag is cleared.
+        return;
+    }
+    // A new sheet each time, so that its copy button starts afresh.
+    delete m_lastResult;
+    m_lastResult = new ResultView(m_model, this);
+    m_lastResult->setAttribute(Qt::WA_DeleteOnClose);
+    m_lastResult->open();
 }
 
 void MainWindow::placeCentred()

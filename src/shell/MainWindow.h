@@ -3,6 +3,7 @@
 #include "core/Clock.h"
 #include "platform/MediaEngine.h"
 #include "ui/dictation/InputHistoryView.h"
+#include "ui/main/ResultView.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -63,10 +64,13 @@ public:
     InputJourneyView* inputJourney() const;
     // The details sheet of the shown issue while the model asks for it.
     InputIssueView* issueDetails() const;
+    // The last-result sheet while the model asks for it.
+    ResultView* lastResult() const { return m_lastResult; }
 
 private:
     void showPage();
     void showInputFailure();
+    void showLastResult();
     void showInputJourney();
     void showProductJourney();
     // Shows the tour, else the guide, else the page.
@@ -86,6 +90,7 @@ private:
     SettingsWindow* m_settings = nullptr;
     InputIssueBanner* m_issueBanner = nullptr;
     QPointer<InputIssueView> m_issueDetails;
+    QPointer<ResultView> m_lastResult;
     std::optional<InputHistoryView::Services> m_historyServices;
     QPointer<InputHistoryView> m_inputHistory;
     QPointer<TranslationView> m_translation;

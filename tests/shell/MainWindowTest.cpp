@@ -2,6 +2,7 @@
 
 #include "shell/MainWindow.h"
 #include "ui/dictation/InputJourneyView.h"
+#include "ui/kit/ActionButton.h"
 #include "ui/kit/FeatureControl.h"
 #include "ui/kit/KitEnvironment.h"
 #include "ui/onboarding/OnboardingPrimaryButton.h"
@@ -101,6 +102,38 @@ TEST_F(MainWindowTest, ShowsTheTourAsItsWholeContentUntilItIsCompleted)
     ASSERT_NE(window.productTour(), nullptr);
     EXPECT_TRUE(window.productTour()->isVisible());
     EXPECT_EQ(window.productTour()->journey().replay, true);
+}
+
+} // namespace
+
+namespace {
+
+// The last-result sheet opens over the window while the model asks for it, new each time, so that
+// its copy button starts afresh; clearing the flag closes it.
+TEST_F(MainWindowTest, PresentsTheLastResultWhileTheModelAsksForIt)
+{
+    MainWindow window(*model, clock);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    EXPECT_EQ(window.lastResult(), nullptr);
+
+    model->setShowLastResult(true);
+    ResultView* first = window.lastResult();
+    ASSERT_NE(first, nullptr);
+    EXPECT_TRUE(first->isVisible());
+    EXPECT_EQ(first->windowModality(), Qt::WindowModal);
+    EXPECT_EQ(first->parentWidget(), &window);
+
+    QTest::mouseClick(first->doneButton(), Qt::LeftButton);
+    EXPECT_FALSE(model->showLastResult());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(window.lastResult(), nullptr);
+
+    model->setShowLastResult(true);
+    ASSERT_NE(window.lastResult(), nullptr);
+    EXPECT_TRUE(window.lastResult()->isVisible());
+    model->setShowLastResult(false);
+    EXPECT_FALSE(window.lastResult() && window.lastResult()->isVisible());
 }
 
 } // namespace
