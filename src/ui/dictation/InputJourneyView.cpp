@@ -34,6 +34,7 @@
 #include <QShowEvent>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <iterator>
 
 using Step = InputJourney::Step;
@@ -171,6 +172,7 @@ InputJourneyView::InputJourneyView(AppModel* model, std::shared_ptr<Clock> clock
     connect(m_continue, &QAbstractButton::clicked, this, &InputJourneyView::continueGuide);
     connect(m_tryLater, &QAbstractButton::clicked, this, &InputJourneyView::tryLater);
     connect(m_stage, &JourneyStage::heightChanged, this, &InputJourneyView::heightMeasured);
+    connect(m_stage, &JourneyStage::placing, this, &InputJourneyView::fitCompletion);
     if (m_model) {
         connect(m_model, &AppModel::inputJourneyChanged, this, &InputJourneyView::journeyChanged);
         connect(m_model, &AppModel::phaseChanged, this, &InputJourneyView::refreshControls);
@@ -594,6 +596,8 @@ void InputJourneyView::buildIllustration()
     case Step::complete:
         m_completeIllustration = new JourneyCompleteIllustration(m_model, m_compact, m_illustration);
         column->addWidget(m_completeIllustration);
+        // The full form first; the stage tightens it before it is placed if it does not fit.
+        m_completionTight = false;
         break;
     case Step::overview:
         break;
@@ -610,11 +614,45 @@ void InputJourneyView::refitIllustration()
         m_practiceIllustration->setCompact(m_compact);
     } else if (current == Step::complete && m_completeIllustration) {
         m_illustration->setFixedWidth(illustrationWidth(m_compact));
-        m_illustration->layout()->setContentsMargins(illustrationMargins(current, m_compact));
-        m_completeIllustration->setCompact(m_compact);
+        applyCompletionForm();
     } else {
         buildIllustration();
     }
+}
+
+void InputJourneyView::fitCompletion()
+{
+    if (!m_completeIllustration || !m_row || !m_content) {
+        return;
+    }
+    // The row is as high as the taller of its columns; everything else in the middle column keeps its
+    // height whatever the illustration's form, so the full form's need follows from the present one.
+    const int contentHeight = m_content->sizeHint().height();
+    const auto rowHeight = [&](bool tight) {
+        const bool compact = m_compact || tight;
+        const QMargins margins = illustrationMargins(Step::complete, compact);
+        const int width = illustrationWidth(m_compact) - margins.left() - margins.right();
+        const int illustration =
+            margins.top() + margins.bottom() + m_completeIllustration->heightFor(width, compact, !tight);
+        return std::max(contentHeight, illustration);
+    };
+    const int others = m_stage->contentHeight() - rowHeight(m_completionTight);
+    const bool tight = others + rowHeight(false) > m_stage->height();
+    if (tight != m_completionTight) {
+        m_completionTight = tight;
+        applyCompletionForm();
+    }
+}
+
+void InputJourneyView::applyCompletionForm()
+{
+    if (!m_completeIllustration) {
+        return;
+    }
+    const bool compact = m_compact || m_completionTight;
+    m_illustration->layout()->setContentsMargins(illustrationMargins(Step::complete, compact));
+    m_completeIllustration->setCompact(compact);
+    m_completeIllustration->setCardStacked(!m_completionTight);
 }
 
 void InputJourneyView::refreshWalkthrough()

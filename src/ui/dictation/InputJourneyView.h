@@ -47,7 +47,9 @@ class QVBoxLayout;
 //
 // While the guide is on screen it refreshes the permissions at once and then every 0.75 s on its
 // clock. When input stops being ready on a step past the permissions, it resets the dictation and
-// goes back to the permissions. Below 580 px of middle height it is compact. Step changes fade in
+// goes back to the permissions. Below 580 px of middle height it is compact. The completion step,
+// the tallest, also takes its compact illustration with the productivity card side by side whenever
+// its full form would be taller than the middle area. Step changes fade in
 // over 0.2 s (at once under reduce motion). Return clicks Continue when it is enabled, unless a text
 // field that takes Return has the focus. Nothing acts while a dictation runs.
 class InputJourneyView : public QWidget
@@ -85,6 +87,8 @@ public:
     // The microphone, accessibility and the shortcut all work.
     bool ready() const;
     bool isCompact() const { return m_compact; }
+    // The completion step's illustration is tightened to fit the middle area's height.
+    bool completionTightened() const { return m_completionTight; }
     bool canContinue() const;
     bool showHelp() const { return m_showHelp; }
     bool emailScene() const { return m_emailScene; }
@@ -144,6 +148,10 @@ private:
     void buildIllustration();
     // Fits the illustration to a change of `compact`.
     void refitIllustration();
+    // Tightens the completion illustration when its full form would not fit the middle area, and
+    // loosens it again once it would.
+    void fitCompletion();
+    void applyCompletionForm();
     void refreshControls();
     void refreshMessage();
     void refreshWalkthrough();
@@ -154,6 +162,7 @@ private:
     QPointer<AppModel> m_model;
     std::shared_ptr<Clock> m_clock;
     bool m_compact = false;
+    bool m_completionTight = false;
     bool m_showHelp = false;
     bool m_emailScene = false;
     // The step the middle area was built for.

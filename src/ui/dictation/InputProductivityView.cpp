@@ -8,6 +8,8 @@
 #include <QLocale>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 InputProductivityView::InputProductivityView(const InputProductivity& metrics, bool vertical, QWidget* parent)
     : QWidget(parent), m_metrics(metrics), m_vertical(vertical)
 {
@@ -81,6 +83,16 @@ void InputProductivityView::setVertical(bool vertical)
     }
     m_vertical = vertical;
     arrange();
+}
+
+int InputProductivityView::heightFor(bool vertical, int width) const
+{
+    if (m_metrics.sessions < 1) {
+        return m_empty->heightForWidth(width);
+    }
+    const int words = m_wordsBlock->sizeHint().height();
+    const int minutes = m_minutesBlock->sizeHint().height();
+    return vertical ? words + verticalSpacing + minutes : std::max(words, minutes);
 }
 
 QString InputProductivityView::wordsText(qint64 words)

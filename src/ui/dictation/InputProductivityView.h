@@ -22,6 +22,9 @@ public:
     void setMetrics(const InputProductivity& metrics);
     bool isVertical() const { return m_vertical; }
     void setVertical(bool vertical);
+    // The height the card takes at `width` in either arrangement, whichever it shows now, so that an
+    // owner short of room can tell whether the side-by-side one would fit where the stacked one does not.
+    int heightFor(bool vertical, int width) const;
 
     // The words as an integer in the current locale's style, with its grouping ("12,345" in English).
     static QString wordsText(qint64 words);

@@ -33,3 +33,19 @@ void JourneyCompleteIllustration::setCompact(bool compact)
 {
     static_cast<QVBoxLayout*>(layout())->setSpacing(spacingFor(compact));
 }
+
+bool JourneyCompleteIllustration::cardStacked() const
+{
+    return m_productivity->isVertical();
+}
+
+void JourneyCompleteIllustration::setCardStacked(bool stacked)
+{
+    m_productivity->setVertical(stacked);
+}
+
+int JourneyCompleteIllustration::heightFor(int width, bool compact, bool cardStacked) const
+{
+    return m_artwork->minimumHeight() + spacingFor(compact) + m_slogan->heightForWidth(width) + spacingFor(compact) +
+           m_productivity->heightFor(cardStacked, width);
+}

@@ -10,6 +10,8 @@ class ReadyToExploreArtwork;
 
 // The illustration of the guide's completion step: the ready artwork, which plays from the moment
 // it is made, the closing line and the productivity card (a practice dictation already counted).
+// The card stands stacked; where the guide is short of height it stands side by side instead, which
+// takes a little more than half the height.
 class JourneyCompleteIllustration : public QWidget
 {
     Q_OBJECT
@@ -17,6 +19,11 @@ public:
     JourneyCompleteIllustration(AppModel* model, bool compact, QWidget* parent = nullptr);
 
     void setCompact(bool compact);
+    bool cardStacked() const;
+    void setCardStacked(bool stacked);
+    // The height the illustration takes at `width` with the compact spacing or the full one, and the
+    // card stacked or side by side, whichever it shows now.
+    int heightFor(int width, bool compact, bool cardStacked) const;
 
     ReadyToExploreArtwork* artwork() const { return m_artwork; }
     KitLabel* sloganLabel() const { return m_slogan; }

@@ -13,17 +13,31 @@ JourneyStage::JourneyStage(QWidget* content, int maximumContentWidth, QWidget* p
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
 }
 
+int JourneyStage::contentWidth() const
+{
+    return std::min(width(), m_maximumContentWidth);
+}
+
+int JourneyStage::contentHeight() const
+{
+    if (!m_content) {
+        return 0;
+    }
+    int height = m_content->hasHeightForWidth() ? m_content->heightForWidth(contentWidth()) : -1;
+    if (height < 0) {
+        height = m_content->sizeHint().height();
+    }
+    return std::max(height, m_content->minimumSizeHint().height());
+}
+
 void JourneyStage::placeContent()
 {
     if (!m_content) {
         return;
     }
-    const int width = std::min(this->width(), m_maximumContentWidth);
-    int height = m_content->hasHeightForWidth() ? m_content->heightForWidth(width) : -1;
-    if (height < 0) {
-        height = m_content->sizeHint().height();
-    }
-    height = std::max(height, m_content->minimumSizeHint().height());
+    emit placing();
+    const int width = contentWidth();
+    const int height = contentHeight();
     // Centred in the whole area, overhanging it evenly when taller.
     m_content->setGeometry((this->width() - width) / 2, (this->height() - height) / 2, width, height);
 }

@@ -13,11 +13,16 @@ public:
     JourneyStage(QWidget* content, int maximumContentWidth, QWidget* parent = nullptr);
 
     QWidget* content() const { return m_content; }
+    // The width the content is given and the height it asks for at that width.
+    int contentWidth() const;
+    int contentHeight() const;
     // Places the content again, after it changed.
     void placeContent();
 
 signals:
     void heightChanged(int height);
+    // The content is about to be measured and placed: its owner may fit it to the height first.
+    void placing();
 
 protected:
     bool event(QEvent* event) override;

@@ -1190,6 +1190,9 @@ TEST_F(JourneyLastStepsTest, TheCompletionSummarises)
     pass(3s);
     shoot(QStringLiteral("complete-empty"));
 
+    // The first synchronisation runs on the service's own time: a late reply of it would put the
+    // service's older preferences back over the choice.
+    ASSERT_TRUE(settleWithin([this] { return !model->syncBusy(); }));
     awaitTask(model->setOutputLanguage(QStringLiteral("de")));
     model->setShortcutChoice(ShortcutChoice::fn);
     settleNow();
@@ -1219,6 +1222,152 @@ TEST_F(JourneyLastStepsTest, TryLaterReachesTheCompletionUnpractised)
     EXPECT_EQ(step(), Step::complete);
     EXPECT_FALSE(model->inputJourney()->practiced);
     ASSERT_NE(view->completeStep(), nullptr);
+}
+
+// The completion step reached after one counted practice dictation, or straight away with no
+// dictation counted (the card's empty sentence), at the window size `window`.
+struct CompletionFitCase
+{
+    QSize window;
+    bool counted;
+    // Whether the illustration has to tighten; unset where the fonts decide it within a few pixels.
+    std::optional<bool> tight;
+};
+
+void PrintTo(const CompletionFitCase& c, std::ostream* out)
+{
+    *out << c.window.width() << "x" << c.window.height() << (c.counted ? " counted" : " empty");
+}
+
+class CompletionFitTest : public JourneyLastStepsTest, public ::testing::WithParamInterface<CompletionFitCase>
+{
+public:
+    void openCompletion(const CompletionFitCase& c)
+    {
+        if (c.counted) {
+            open(Step::practice, true, false);
+            practise(QStringLiteral("One two three four five six seven eight nine ten eleven twelve"));
+            view->continueGuide();
+            ASSERT_EQ(step(), Step::complete);
+        } else {
+            open(Step::complete, true, true);
+        }
+        resizeTo(c.window);
+        pass(3s);
+    }
+
+    // Qt lays nested widgets out one level per pass of the event loop, and a new form changes the
+    // sizes a few levels down: enough passes for the middle area to settle, with no time passing.
+    void resizeTo(QSize size)
+    {
+        view->resize(size);
+        for (int i = 0; i < 20; ++i) {
+            QCoreApplication::processEvents();
+        }
+    }
+
+    QRect inGuide(const QWidget* widget) const { return {widget->mapTo(view.get(), QPoint(0, 0)), widget->size()}; }
+};
+
+// At the main window's default size and at its smallest (850 x 640) the heading and every part of the
+// completion step lie inside the middle area, none over another: where the full form is too tall,
+// the illustration takes its compact spacing and the card stands side by side. Where there is room,
+// the step keeps the full form.
+TEST_P(CompletionFitTest, EveryPartLiesInsideTheMiddleArea)
+{
+    const CompletionFitCase& c = GetParam();
+    openCompletion(c);
+    if (HasFatalFailure()) {
+        return;
+    }
+    JourneyCompleteStep* complete = view->completeStep();
+    JourneyCompleteIllustration* illustration = view->completeIllustration();
+    ASSERT_NE(complete, nullptr);
+    ASSERT_NE(illustration, nullptr);
+    InputProductivityView* card = illustration->productivity();
+    const QRect middle = inGuide(view->stage());
+
+    struct Part
+    {
+        const char* name;
+        QWidget* widget;
+    };
+    std::vector<Part> parts = {{"title", view->heading()->titleLabel()}, {"detail", view->heading()->detailLabel()},
+                               {"language", complete->languageLabel()},  {"shortcut", complete->shortcutLabel()},
+                               {"reopen", complete->reopenLabel()},      {"artwork", illustration->artwork()},
+                               {"slogan", illustration->sloganLabel()},  {"card", card}};
+    if (c.counted) {
+        parts.push_back({"words", card->wordsBlock()});
+        parts.push_back({"minutes", card->minutesBlock()});
+    } else {
+        parts.push_back({"empty", card->emptyLabel()});
+    }
+    for (const Part& part : parts) {
+        ASSERT_NE(part.widget, nullptr) << part.name;
+        EXPECT_TRUE(part.widget->isVisible()) << part.name;
+        const QRect shown = inGuide(part.widget);
+        EXPECT_TRUE(middle.contains(shown)) << part.name << " at " << shown.y() << "-" << shown.bottom()
+                                            << " lies outside the middle area " << middle.y() << "-" << middle.bottom();
+    }
+    // The illustration's parts stand one under the other inside their column.
+    const QRect column = inGuide(view->illustrationColumn());
+    EXPECT_TRUE(column.contains(inGuide(card))) << "the card stays in its column";
+    EXPECT_LE(inGuide(illustration->artwork()).bottom(), inGuide(illustration->sloganLabel()).top());
+    EXPECT_LE(inGuide(illustration->sloganLabel()).bottom(), inGuide(card).top());
+    EXPECT_LE(inGuide(view->heading()).bottom(), inGuide(view->stepRow()).top());
+    if (c.counted) {
+        EXPECT_FALSE(inGuide(card->wordsBlock()).intersects(inGuide(card->minutesBlock())));
+    }
+
+    const bool tight = view->completionTightened();
+    if (c.tight) {
+        EXPECT_EQ(tight, *c.tight);
+    }
+    EXPECT_EQ(illustration->cardStacked(), !tight);
+    const bool compact = view->isCompact() || tight;
+    EXPECT_EQ(illustration->layout()->spacing(), compact ? 12 : 30);
+    EXPECT_EQ(view->illustrationColumn()->layout()->contentsMargins(),
+              InputJourneyView::illustrationMargins(Step::complete, compact));
+    shoot(QStringLiteral("complete-fit-%1x%2-%3")
+              .arg(c.window.width())
+              .arg(c.window.height())
+              .arg(c.counted ? QStringLiteral("counted") : QStringLiteral("empty")));
+}
+
+INSTANTIATE_TEST_SUITE_P(Windows, CompletionFitTest,
+                         ::testing::Values(CompletionFitCase{QSize(1000, 730), true, true},
+                                           CompletionFitCase{QSize(1000, 730), false, std::nullopt},
+                                           CompletionFitCase{QSize(850, 640), true, true},
+                                           CompletionFitCase{QSize(850, 640), false, std::nullopt},
+                                           CompletionFitCase{QSize(1000, 900), true, false},
+                                           CompletionFitCase{QSize(1000, 900), false, false}));
+
+// The form follows the window both ways: a taller window gives the full form back, a shorter one
+// tightens it again, and the card keeps its figures throughout.
+TEST_F(CompletionFitTest, FollowsTheWindowBothWays)
+{
+    openCompletion(CompletionFitCase{QSize(1000, 730), true, true});
+    if (HasFatalFailure()) {
+        return;
+    }
+    JourneyCompleteIllustration* illustration = view->completeIllustration();
+    ASSERT_NE(illustration, nullptr);
+    EXPECT_TRUE(view->completionTightened());
+    EXPECT_FALSE(illustration->cardStacked());
+
+    resizeTo(QSize(1000, 1000));
+    EXPECT_FALSE(view->completionTightened());
+    EXPECT_TRUE(illustration->cardStacked());
+    EXPECT_EQ(illustration->layout()->spacing(), 30);
+    EXPECT_EQ(view->illustrationColumn()->layout()->contentsMargins(), QMargins(32, 32, 32, 32));
+
+    resizeTo(QSize(1000, 730));
+    EXPECT_TRUE(view->completionTightened());
+    EXPECT_FALSE(illustration->cardStacked());
+    EXPECT_EQ(illustration->layout()->spacing(), 12);
+    EXPECT_EQ(illustration, view->completeIllustration()) << "the artwork keeps its sequence";
+    EXPECT_EQ(illustration->productivity()->wordsValue()->text(), QStringLiteral("12"));
+    EXPECT_LE(view->stage()->contentHeight(), view->stage()->height());
 }
 
 } // namespace

@@ -9,6 +9,7 @@
 #include <QCoreApplication>
 #include <QTest>
 
+#include <algorithm>
 #include <ostream>
 
 namespace {
@@ -116,6 +117,30 @@ TEST_F(InputProductivityViewTest, StandsSideBySideOrStacked)
     EXPECT_EQ(w.left(), 0);
     EXPECT_EQ(m.left(), 0);
     screenshotsInLightAndDark(view, *source, QStringLiteral("productivity-vertical"), pageBackground);
+}
+
+// An owner short of height asks how tall either arrangement is before choosing one: the answer is
+// what the card then takes, the figures' blocks or the empty sentence at that width.
+TEST_F(InputProductivityViewTest, TellsTheHeightOfEitherArrangement)
+{
+    for (const InputProductivity& metrics : {InputProductivity{1234, 3, 95}, InputProductivity{0, 0, 0}}) {
+        InputProductivityView view(metrics, true);
+        const int stacked = view.heightFor(true, 360);
+        const int beside = view.heightFor(false, 360);
+        for (const bool vertical : {true, false}) {
+            view.setVertical(vertical);
+            // The new arrangement reaches the card's own size a pass of the event loop later.
+            QCoreApplication::processEvents();
+            show(view);
+            EXPECT_EQ(view.height(), vertical ? stacked : beside) << metrics.sessions << " " << vertical;
+        }
+        if (metrics.sessions > 0) {
+            EXPECT_EQ(stacked - beside, view.minutesBlock()->height() + 20 + view.wordsBlock()->height() -
+                                            std::max(view.wordsBlock()->height(), view.minutesBlock()->height()));
+        } else {
+            EXPECT_EQ(stacked, beside) << "the empty sentence is the same either way";
+        }
+    }
 }
 
 // Only the minutes carry the help button, and it tells how the estimate is made.
