@@ -48,28 +48,32 @@ void PracticeTextArea::modelTextChanged()
     if (!m_model) {
         return;
     }
-    const QString text = m_model->practiceText();
-    const QString shown = m_field->toPlainText();
+    m_applying = true;
+    applyModelText(*m_field, m_model->practiceText());
+    m_applying = false;
+    update();
+}
+
+void PracticeTextArea::applyModelText(QPlainTextEdit& field, const QString& text)
+{
+    const QString shown = field.toPlainText();
     // The field's own edit coming back: nothing to do.
     if (text == shown) {
         return;
     }
-    m_applying = true;
     if (text.startsWith(shown)) {
         // Dictated text arrives at the end; the user's cursor and selection stay where they are (a
         // cursor at the end moves on with the text).
-        QTextCursor end(m_field->document());
+        QTextCursor end(field.document());
         end.movePosition(QTextCursor::End);
         end.insertText(text.mid(shown.size()));
     } else {
-        const int position = m_field->textCursor().position();
-        m_field->setPlainText(text);
-        QTextCursor cursor = m_field->textCursor();
+        const int position = field.textCursor().position();
+        field.setPlainText(text);
+        QTextCursor cursor = field.textCursor();
         cursor.setPosition(std::min(position, int(text.size())));
-        m_field->setTextCursor(cursor);
+        field.setTextCursor(cursor);
     }
-    m_applying = false;
-    update();
 }
 
 void PracticeTextArea::paintEvent(QPaintEvent*)

@@ -1,0 +1,219 @@
+#include "ui/main/PracticeCard.h"
+#include "ui/dictation/DictationViewFixture.h"
+
+#include "ui/dictation/LinkButton.h"
+#include "ui/dictation/PlainTextField.h"
+#include "ui/kit/ActionButton.h"
+#include "ui/kit/KitLabel.h"
+#include "ui/kit/Palette.h"
+
+#include <QTextCursor>
+#include <QVBoxLayout>
+
+#include <memory>
+#include <tuple>
+#include <vector>
+
+namespace {
+
+// The practice card in a window of its own over the central model, signed in.
+class PracticeCardTest : public DictationViewFixture
+{
+public:
+    void SetUp() override
+    {
+        DictationViewFixture::SetUp();
+        window = std::make_unique<QWidget>();
+        auto* column = new QVBoxLayout(window.get());
+        column->setContentsMargins(28, 28, 28, 28);
+        card = new PracticeCard(*model, window.get());
+        column->addWidget(card);
+        column->addStretch(1);
+        window->resize(640, 420);
+        window->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    }
+
+    // A practice dictation whose text the service returns.
+    void practise(const QString& text)
+    {
+        const InputJob done = serviceJob(QStringLiteral("succeeded"), text);
+        service.on("POST", QStringLiteral("/v1/input"), jobReply(done));
+        service.on("PUT", receiptPath(done), FakeService::Reply::json("{\"data\":{}}"));
+        QTest::mouseClick(card->dictationButton(), Qt::LeftButton);
+        ASSERT_TRUE(settleWithin([this] { return model->phase() == DictationPhase::listening; }));
+        record(0.5);
+        QTest::mouseClick(card->dictationButton(), Qt::LeftButton);
+        ASSERT_TRUE(settleWithin([this] { return model->phase() == DictationPhase::delivered; }));
+    }
+
+    // The border's pixel at the middle of the top edge, against the colour expected there.
+    static int distance(const QColor& a, const QColor& b)
+    {
+        return std::max({std::abs(a.red() - b.red()), std::abs(a.green() - b.green()), std::abs(a.blue() - b.blue())});
+    }
+    static QColor over(const QColor& top, const QColor& bottom)
+    {
+        const qreal alpha = top.alphaF();
+        return QColor::fromRgbF(top.redF() * alpha + bottom.redF() * (1 - alpha),
+                                top.greenF() * alpha + bottom.greenF() * (1 - alpha),
+                                top.blueF() * alpha + bottom.blueF() * (1 - alpha));
+    }
+    QColor topEdge() const
+    {
+        const QImage image = card->grab().toImage();
+        return image.pixelColor(image.width() / 2, 0);
+    }
+
+    std::unique_ptr<QWidget> window;
+    PracticeCard* card = nullptr;
+};
+
+// The placeholder shows only while the text is empty: a single space hides it. Typing writes the
+// model's text at once.
+TEST_F(PracticeCardTest, PlaceholderFollowsTheTextAndTypingWritesIt)
+{
+    EXPECT_TRUE(card->placeholder()->isVisible());
+    EXPECT_TRUE(card->placeholder()->testAttribute(Qt::WA_TransparentForMouseEvents));
+    EXPECT_EQ(card->editor()->objectName(), QStringLiteral("practiceEditor"));
+    EXPECT_EQ(card->editor()->height(), PracticeCard::editorHeight);
+    model->setPracticeText(QStringLiteral(" "));
+    EXPECT_FALSE(card->placeholder()->isVisible());
+    model->setPracticeText(QString());
+    EXPECT_TRUE(card->placeholder()->isVisible());
+
+    // A click where the placeholder lies reaches the editor.
+    QTest::mouseClick(card->editor()->viewport(), Qt::LeftButton, {}, QPoint(10, 10));
+    QTest::keyClicks(card->editor(), QStringLiteral("Hi"));
+    EXPECT_EQ(model->practiceText(), QStringLiteral("Hi"));
+    EXPECT_FALSE(card->placeholder()->isVisible());
+    QTest::keyClick(card->editor(), Qt::Key_Backspace);
+    QTest::keyClick(card->editor(), Qt::Key_Backspace);
+    EXPECT_EQ(model->practiceText(), QString());
+    EXPECT_TRUE(card->placeholder()->isVisible());
+}
+
+// Text the model appends does not move the user's cursor or wipe the undo history.
+TEST_F(PracticeCardTest, AppendedTextLeavesTheCursorWhereItWas)
+{
+    card->editor()->setFocus();
+    QTest::keyClicks(card->editor(), QStringLiteral("abcdef"));
+    QTextCursor cursor = card->editor()->textCursor();
+    cursor.setPosition(3);
+    card->editor()->setTextCursor(cursor);
+    model->setPracticeText(QStringLiteral("abcdef Hi"));
+    EXPECT_EQ(card->editor()->toPlainText(), QStringLiteral("abcdef Hi"));
+    EXPECT_EQ(card->editor()->textCursor().position(), 3);
+    EXPECT_TRUE(card->editor()->document()->isUndoAvailable());
+}
+
+// A practice dictation writes into the editor; afterwards the result link replaces the hint and
+// opens the last result.
+TEST_F(PracticeCardTest, PractiseThenOpenTheResult)
+{
+    EXPECT_TRUE(card->hint()->isVisible());
+    EXPECT_FALSE(card->resultLink()->isVisible());
+    model->setPracticeText(QStringLiteral("Typed."));
+    practise(QStringLiteral("Spoken."));
+    EXPECT_TRUE(card->editor()->toPlainText().startsWith(QStringLiteral("Typed.")));
+    EXPECT_TRUE(card->editor()->toPlainText().endsWith(QStringLiteral("Spoken.")));
+    EXPECT_FALSE(card->hint()->isVisible());
+    ASSERT_TRUE(card->resultLink()->isVisible());
+    QTest::mouseClick(card->resultLink(), Qt::LeftButton);
+    EXPECT_TRUE(model->showLastResult());
+}
+
+// The button through a whole dictation: "Try dictation" with the microphone, off while preparing
+// and processing, "Finish" with a check mark while listening; the border is accent only then.
+TEST_F(PracticeCardTest, ButtonAndBorderFollowThePhase)
+{
+    std::vector<std::tuple<DictationPhase, QString, QString, bool, QColor>> seen;
+    QObject::connect(model.get(), &AppModel::phaseChanged, card, [&] {
+        ActionButton* button = card->dictationButton();
+        seen.emplace_back(model->phase(), button->text(), button->leadingSymbol(), button->isEnabled(),
+                          card->borderColor());
+    });
+    ActionButton* button = card->dictationButton();
+    EXPECT_EQ(button->objectName(), QStringLiteral("practiceDictation"));
+    EXPECT_EQ(button->text(), QStringLiteral("Try dictation"));
+    EXPECT_EQ(button->leadingSymbol(), QStringLiteral("mic.fill"));
+    EXPECT_TRUE(button->isEnabled());
+    const QColor idleEdge = topEdge();
+
+    const Appearance light = Appearance::light;
+    const InputJob done = serviceJob(QStringLiteral("succeeded"), QStringLiteral("Hello."));
+    service.on("POST", QStringLiteral("/v1/input"), jobReply(done));
+    service.on("PUT", receiptPath(done), FakeService::Reply::json("{\"data\":{}}"));
+    QTest::mouseClick(button, Qt::LeftButton);
+    ASSERT_TRUE(settleWithin([this] { return model->phase() == DictationPhase::listening; }));
+    EXPECT_EQ(button->text(), QStringLiteral("Finish"));
+    EXPECT_EQ(button->leadingSymbol(), QStringLiteral("checkmark"));
+    EXPECT_TRUE(button->isEnabled());
+    const QColor listeningEdge = topEdge();
+    screenshotsInLightAndDark(*card, *source, QStringLiteral("practice-card-listening"),
+                              [](bool dark) { return pageBackground(dark); });
+    record(0.5);
+    QTest::mouseClick(button, Qt::LeftButton);
+    ASSERT_TRUE(settleWithin([this] { return model->phase() == DictationPhase::delivered; }));
+    EXPECT_EQ(button->text(), QStringLiteral("Try dictation"));
+    EXPECT_TRUE(button->isEnabled());
+
+    bool sawPreparing = false;
+    bool sawProcessing = false;
+    for (const auto& [phase, text, symbol, enabled, border] : seen) {
+        const bool listening = phase == DictationPhase::listening;
+        EXPECT_EQ(text, listening ? QStringLiteral("Finish") : QStringLiteral("Try dictation"));
+        EXPECT_EQ(symbol, listening ? QStringLiteral("checkmark") : QStringLiteral("mic.fill"));
+        const bool working = phase == DictationPhase::preparing || phase == DictationPhase::processing;
+        EXPECT_EQ(enabled, !working) << int(phase);
+        EXPECT_EQ(border.rgb(), (listening ? Palette::accent(light) : Palette::hairline(light)).rgb());
+        sawPreparing = sawPreparing || phase == DictationPhase::preparing;
+        sawProcessing = sawProcessing || phase == DictationPhase::processing;
+    }
+    EXPECT_TRUE(sawPreparing);
+    EXPECT_TRUE(sawProcessing);
+
+    // The probe: the accent border only while listening.
+    const QColor surface = Palette::surface(light);
+    QColor accent = Palette::accent(light);
+    accent.setAlphaF(accent.alphaF() * 0.5);
+    QColor hairline = Palette::hairline(light);
+    hairline.setAlphaF(hairline.alphaF() * 0.5);
+    EXPECT_LE(distance(listeningEdge, over(accent, surface)), 12) << listeningEdge.name().toStdString();
+    EXPECT_LE(distance(idleEdge, over(hairline, surface)), 12) << idleEdge.name().toStdString();
+    EXPECT_LE(distance(topEdge(), idleEdge), 2);
+}
+
+// The phases of a failed or unconfirmed dictation offer a new one.
+TEST_F(PracticeCardTest, FailedAndNeedsPasteOfferANewDictation)
+{
+    dictate(QStringLiteral("Paste me by hand."), false);
+    ASSERT_EQ(model->phase(), DictationPhase::needsPaste);
+    EXPECT_EQ(card->dictationButton()->text(), QStringLiteral("Try dictation"));
+    EXPECT_EQ(card->dictationButton()->leadingSymbol(), QStringLiteral("mic.fill"));
+    EXPECT_TRUE(card->dictationButton()->isEnabled());
+    failWithoutMicrophone();
+    ASSERT_EQ(model->phase(), DictationPhase::failed);
+    EXPECT_EQ(card->dictationButton()->text(), QStringLiteral("Try dictation"));
+    EXPECT_TRUE(card->dictationButton()->isEnabled());
+}
+
+// Signed out the button is off whatever the phase; the editor stays editable and keeps its text.
+TEST_F(PracticeCardTest, SignedOutDisablesOnlyTheButton)
+{
+    dictate(QStringLiteral("Paste me by hand."), false);
+    model->setPracticeText(QStringLiteral("Kept."));
+    auto out = model->signOut();
+    ASSERT_TRUE(settle([this] { return !model->userID().has_value(); }));
+    EXPECT_FALSE(card->dictationButton()->isEnabled());
+    EXPECT_FALSE(card->editor()->isReadOnly());
+    EXPECT_TRUE(card->editor()->isEnabled());
+    EXPECT_EQ(card->editor()->toPlainText(), QStringLiteral("Kept."));
+    card->editor()->setFocus();
+    card->editor()->moveCursor(QTextCursor::End);
+    QTest::keyClicks(card->editor(), QStringLiteral(" More"));
+    EXPECT_EQ(model->practiceText(), QStringLiteral("Kept. More"));
+    EXPECT_FALSE(card->dictationButton()->isEnabled());
+}
+
+} // namespace
