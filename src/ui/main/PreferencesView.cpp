@@ -210,7 +210,8 @@ void PreferencesView::setTranslationMode(TranslationMode mode)
     m_translationPicker->setSelection(QVariant::fromValue(int(mode)));
     // The settings view edits one mode for its life: a new mode is a new view in its place.
     auto* settings = new TranslationDisplaySettingsView(&m_model.translations(), mode, false, m_translationCard);
-    m_translationCard->contentLayout()->replaceWidget(m_displaySettings, settings);
+    // The layout hands back the old widget's item, which is ours to delete with the widget.
+    delete m_translationCard->contentLayout()->replaceWidget(m_displaySettings, settings);
     delete m_displaySettings;
     m_displaySettings = settings;
 }

@@ -44,7 +44,7 @@ FloatingSubtitles::FloatingSubtitles(TranslationModel* model, QWidget* parent) :
     setMinimumSize(minimumWidth, subtitlesMinimumHeight);
 
     buildControls();
-    connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
+    m_focusWatch = connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
         m_controlsFocused = now != nullptr && (now == m_return || now == m_close);
         refreshControls();
     });
@@ -74,6 +74,13 @@ QColor FloatingSubtitles::background()
 qreal FloatingSubtitles::controlsOpacity() const
 {
     return m_controlsEffect->isEnabled() ? m_controlsEffect->opacity() : 1.0;
+}
+
+// The base's destructor closes the window, which moves the focus and would call back into this part
+// of the object after it has gone.
+FloatingSubtitles::~FloatingSubtitles()
+{
+    disconnect(m_focusWatch);
 }
 
 void FloatingSubtitles::buildControls()

@@ -21,6 +21,7 @@ class FloatingSubtitles : public QWidget
     Q_OBJECT
 public:
     explicit FloatingSubtitles(TranslationModel* model, QWidget* parent = nullptr);
+    ~FloatingSubtitles() override;
 
     bool hovered() const { return m_hovered; }
     bool controlsFocused() const { return m_controlsFocused; }
@@ -64,6 +65,7 @@ private:
     QPointer<TranslationModel> m_model;
     bool m_hovered = false;
     bool m_controlsFocused = false;
+    QMetaObject::Connection m_focusWatch;
     QWidget* m_body = nullptr;
     MiniPlayerLayout* m_miniPlayer = nullptr;
     MediaCurrentCaption* m_caption = nullptr;
