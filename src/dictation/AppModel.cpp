@@ -684,6 +684,7 @@ QCoro::Task<void> AppModel::refreshCapabilities()
 
     const QPointer<AppModel> self(this);
     const std::shared_ptr<InputRepository> repository = m_repository;
+    const quint64 editsBefore = m_cacheEdits;
     const InputAPI api = makeAPI(user);
     std::optional<InputCache> synced;
     std::optional<InputCapabilities> capabilities;
@@ -705,7 +706,20 @@ QCoro::Task<void> AppModel::refreshCapabilities()
     const bool current = m_userID == user && !m_signingOut;
     if (!error) {
         if (current) {
-            setCache(*synced);
+            // An edit published while the sync ran is newer than the copy the sync returned (the
+            // capabilities request came after it): showing that copy would hide the edit, and the
+            // next edit, which starts from what is shown, would undo it. The stored cache holds
+            // both; it is read again until no edit lands during the read.
+            InputCache latest = std::move(*synced);
+            for (quint64 seen = editsBefore; m_cacheEdits != seen;) {
+                seen = m_cacheEdits;
+                auto reading = repository->snapshot();
+                latest = co_await reading;
+                if (!self) {
+                    co_return;
+                }
+            }
+            setCache(latest);
             if (!capabilities->enabled) {
                 const InputFailure failure(
                     capabilities->availabilityReason.value_or(QStringLiteral("INPUT_FEATURE_UNAVAILABLE")));

@@ -532,6 +532,8 @@ private:
     double m_recordingElapsed = 0;
     Derived m_derived;
     bool m_syncAgain = false;
+    // Edits published so far: a sync that saw this change while it ran reads the stored cache again.
+    quint64 m_cacheEdits = 0;
     std::shared_ptr<InputRepository> m_repository;
     // The running capture, submission or retry of the current dictation.
     std::optional<CancellationSource> m_operation;

@@ -192,6 +192,7 @@ QCoro::Task<bool> AppModel::deleteVocabularyEntry(QUuid id, qint64 revision, boo
 
 void AppModel::publishSaved(const InputCache& cache)
 {
+    ++m_cacheEdits;
     setCache(cache);
     auto refreshing = refreshCapabilities();
     Q_UNUSED(refreshing);

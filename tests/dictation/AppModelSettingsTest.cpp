@@ -24,6 +24,7 @@
 namespace {
 
 using Reply = FakeService::Reply;
+using namespace std::chrono_literals;
 using Pane = DesktopSettings::Pane;
 
 class AppModelSettings : public AppModelFixture
@@ -144,6 +145,30 @@ TEST_F(AppModelSettings, EditsInARowKeepEachOther)
     awaitTask(std::move(third));
     EXPECT_EQ(preferences().inputLanguageHints, (QStringList{"de", "fr"}));
     EXPECT_EQ(preferences().customPrompt, QStringLiteral("Short sentences."));
+}
+
+// An edit saved while a synchronisation waits for its last answer is newer than the copy that
+// synchronisation read: it stays shown when the synchronisation ends, so the next edit builds on it.
+TEST_F(AppModelSettings, AnEditDuringASynchronisationOutlivesItsEnd)
+{
+    startSignedIn();
+    ASSERT_TRUE(synchronised());
+    Reply capabilities = Reply::json(R"({"data":{"enabled":true}})");
+    capabilities.delay = 500ms;
+    service.on("GET", QStringLiteral("/v1/input-capabilities"), capabilities);
+    const qsizetype checks = capabilityChecks();
+    auto synchronising = model->refreshCapabilities();
+    ASSERT_TRUE(serveUntil([&] { return capabilityChecks() == checks + 1; }));
+
+    awaitTask(model->setOutputLanguage(QStringLiteral("de")));
+    ASSERT_EQ(preferences().output.language.tag, std::optional<QString>(QStringLiteral("de")));
+    awaitTask(std::move(synchronising));
+    EXPECT_EQ(preferences().output.language.tag, std::optional<QString>(QStringLiteral("de")));
+
+    awaitTask(model->toggleInputLanguageHint(QStringLiteral("fr")));
+    ASSERT_TRUE(synchronised());
+    EXPECT_EQ(preferences().output.language.tag, std::optional<QString>(QStringLiteral("de")));
+    EXPECT_EQ(preferences().inputLanguageHints, QStringList{"fr"});
 }
 
 QCoro::Task<void> toggleHint(AppModel& model)
