@@ -23,6 +23,14 @@ class TranslationViewFixture : public KitFixture
 {
 protected:
     TranslationViewFixture() { model->configure(user); }
+    // A session a test left held (connecting, or saving its stop) would keep its coroutine and the
+    // flow or history holding it alive for ever, each holding the other: it ends while the model is
+    // still there.
+    ~TranslationViewFixture() override
+    {
+        flow->hold.release();
+        saves->release();
+    }
 
     // Opens a session of `mode` (media: on a file) and waits until it runs; it has heard one sentence,
     // so that its stop saves a record.
