@@ -13,6 +13,17 @@ KeyCap::KeyCap(const QString& label, QWidget* parent) : QWidget(parent), m_label
     KitPainting::followEnvironment(this);
 }
 
+void KeyCap::setLabel(const QString& label)
+{
+    if (label == m_label) {
+        return;
+    }
+    m_label = label;
+    setAccessibleName(label);
+    updateGeometry();
+    update();
+}
+
 QSize KeyCap::sizeHint() const
 {
     const QFontMetrics metrics = fontMetrics();

@@ -11,6 +11,8 @@ public:
     explicit KeyCap(const QString& label, QWidget* parent = nullptr);
 
     QString label() const { return m_label; }
+    // A new label: the cap takes the width it needs.
+    void setLabel(const QString& label);
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return sizeHint(); }
 
