@@ -30,7 +30,6 @@
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QPainter>
-#include <QShortcut>
 #include <QShowEvent>
 #include <QVBoxLayout>
 
@@ -156,17 +155,8 @@ InputJourneyView::InputJourneyView(AppModel* model, std::shared_ptr<Clock> clock
     bottom->addWidget(centredAtMost(bottomColumn, maximumBottomWidth + shadow.left() + shadow.right(), this));
     page->addLayout(bottom);
 
-    // Only dialogs have default buttons: Return in the guide goes to Continue, unless a multi-line text
-    // field that has the focus takes it (such a field claims Return before shortcuts see it).
-    for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Enter}) {
-        auto* shortcut = new QShortcut(QKeySequence(key), this);
-        shortcut->setContext(Qt::WidgetWithChildrenShortcut);
-        connect(shortcut, &QShortcut::activated, this, [this] {
-            if (m_continue->isEnabled()) {
-                m_continue->click();
-            }
-        });
-    }
+    // Return in the guide goes to Continue, unless a multi-line text field that has the focus takes it.
+    m_continue->clickOnReturnWithin(this);
 
     connect(m_back, &QAbstractButton::clicked, this, &InputJourneyView::goBack);
     connect(m_continue, &QAbstractButton::clicked, this, &InputJourneyView::continueGuide);

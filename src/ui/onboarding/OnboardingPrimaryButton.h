@@ -28,6 +28,9 @@ public:
     static constexpr qreal pressedScale = 0.985;
 
     static QMargins shadowMargins();
+    // Only dialogs have default buttons: this makes Return and Enter anywhere inside `scope` click the
+    // button while it is enabled, unless a focused multi-line text field claims the key first.
+    void clickOnReturnWithin(QWidget* scope);
     // The rounded rectangle the button is drawn in.
     QRect shapeRect() const;
     // The opacity and scale the button is drawn with now.

@@ -21,7 +21,6 @@
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QPainter>
-#include <QShortcut>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -151,16 +150,8 @@ ProductOnboardingView::ProductOnboardingView(AppModel* model, ProductDemoView::F
     footer->addLayout(centredAtMost(footerColumn, footerMaximumWidth + shadow.left() + shadow.right()));
     column->addLayout(footer);
 
-    // Only dialogs have default buttons: Return anywhere in the tour presses the primary button.
-    for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Enter}) {
-        auto* shortcut = new QShortcut(QKeySequence(key), this);
-        shortcut->setContext(Qt::WidgetWithChildrenShortcut);
-        connect(shortcut, &QShortcut::activated, this, [this] {
-            if (m_next->isEnabled()) {
-                m_next->click();
-            }
-        });
-    }
+    // Return anywhere in the tour presses the primary button.
+    m_next->clickOnReturnWithin(this);
 
     connect(m_back, &QAbstractButton::clicked, this, &ProductOnboardingView::back);
     connect(m_skip, &QAbstractButton::clicked, this, &ProductOnboardingView::skip);

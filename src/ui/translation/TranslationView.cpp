@@ -34,11 +34,11 @@ using State = TranslationModel::State;
 constexpr qreal title3Pixels = 15;
 constexpr qreal calloutPixels = 12;
 
-// From, the swap button and To, bound to the model's languages.
+// From, the swap button and To, bound to the model's languages: a choice goes to the model.
 class LanguageBar final : public QWidget
 {
 public:
-    explicit LanguageBar(QWidget* parent) : QWidget(parent)
+    LanguageBar(QPointer<TranslationModel> model, QWidget* parent) : QWidget(parent)
     {
         setObjectName(QStringLiteral("translation-language-bar"));
         auto* line = new QHBoxLayout(this);
@@ -55,6 +55,16 @@ public:
         target = new TranslationLanguageButton(TranslationView::tr("To"), QString(), this);
         target->setObjectName(QStringLiteral("translation-target"));
         line->addWidget(target, 1);
+        connect(source, &TranslationLanguageButton::selectionChanged, this, [model](const QString& code) {
+            if (model) {
+                model->setSource(code);
+            }
+        });
+        connect(target, &TranslationLanguageButton::selectionChanged, this, [model](const QString& code) {
+            if (model) {
+                model->setTarget(code);
+            }
+        });
     }
 
     void show(const TranslationModel& model, TranslationMode shownMode)
@@ -205,17 +215,7 @@ QWidget* TranslationView::buildStartPage()
     }
 
     if (m_feature != TranslationFeature::localVideo) {
-        auto* languages = new LanguageBar(column);
-        connect(languages->source, &TranslationLanguageButton::selectionChanged, this, [this](const QString& code) {
-            if (m_model) {
-                m_model->setSource(code);
-            }
-        });
-        connect(languages->target, &TranslationLanguageButton::selectionChanged, this, [this](const QString& code) {
-            if (m_model) {
-                m_model->setTarget(code);
-            }
-        });
+        auto* languages = new LanguageBar(m_model, column);
         connect(languages->swap, &QAbstractButton::clicked, this, &TranslationView::swapLanguages);
         m_startLanguages = languages;
         stack->addWidget(languages);
@@ -297,17 +297,7 @@ QWidget* TranslationView::buildSessionPage()
     m_sessionLanguagesRow = new QWidget(page);
     auto* languagesLine = new QHBoxLayout(m_sessionLanguagesRow);
     languagesLine->setContentsMargins(16, 0, 16, 0);
-    auto* languages = new LanguageBar(m_sessionLanguagesRow);
-    connect(languages->source, &TranslationLanguageButton::selectionChanged, this, [this](const QString& code) {
-        if (m_model) {
-            m_model->setSource(code);
-        }
-    });
-    connect(languages->target, &TranslationLanguageButton::selectionChanged, this, [this](const QString& code) {
-        if (m_model) {
-            m_model->setTarget(code);
-        }
-    });
+    auto* languages = new LanguageBar(m_model, m_sessionLanguagesRow);
     connect(languages->swap, &QAbstractButton::clicked, this, &TranslationView::swapLanguages);
     languagesLine->addWidget(languages);
     m_sessionLanguages = languages;
