@@ -7,7 +7,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QUuid>
 
 #include <csignal>
 #include <string>
@@ -15,11 +14,6 @@
 #include <signal.h>
 
 namespace {
-
-FakeService::Reply json(const QJsonObject& object)
-{
-    return FakeService::Reply::json(QJsonDocument(object).toJson(QJsonDocument::Compact));
-}
 
 class ApplicationSignalX11 : public ApplicationX11, public ::testing::WithParamInterface<int>
 {
@@ -46,42 +40,13 @@ INSTANTIATE_TEST_SUITE_P(Signals, ApplicationSignalX11, ::testing::Values(SIGTER
 // it), saves its record in the account's history file, and ends with status 0.
 TEST_F(ApplicationX11, SigtermDuringALiveSessionStopsAndSavesItBeforeEnding)
 {
-    service.on("GET", QStringLiteral("/v1/token/agora"),
-               json(QJsonObject{{QStringLiteral("data"), QJsonObject{
-                                                             {QStringLiteral("rtc_token"), QStringLiteral("rtc-1")},
-                                                             {QStringLiteral("rtm_token"), QStringLiteral("rtm-1")},
-                                                             {QStringLiteral("channel_name"), QStringLiteral("c-9")},
-                                                             {QStringLiteral("uid"), 42},
-                                                             {QStringLiteral("app_id"), QString(32, u'a')},
-                                                         }}}));
-    service.on(
-        "POST", QStringLiteral("/v1/translation/start"),
-        json(QJsonObject{{QStringLiteral("data"), QJsonObject{{QStringLiteral("task_id"), QStringLiteral("t-9")},
-                                                              {QStringLiteral("expiration_in_seconds"), 3600}}}}));
-    service.on("POST", QStringLiteral("/v1/translation/stop"),
-               json(QJsonObject{{QStringLiteral("data"), QJsonObject{}}}));
-
+    serveLiveSessions();
     const QUuid user = QUuid::createUuid();
-    QProcessEnvironment added;
-    added.insert(QStringLiteral("QUIBREL_STAND_IN_USER"), user.toString(QUuid::WithoutBraces));
-    // The program's runtime folder is its own; the session's sound server, which the microphone
-    // session records from, stays where the session's runtime folder has its socket.
-    if (!qEnvironmentVariableIsSet("PULSE_SERVER")) {
-        added.insert(QStringLiteral("PULSE_SERVER"), QStringLiteral("unix:") + qEnvironmentVariable("XDG_RUNTIME_DIR") +
-                                                         QStringLiteral("/pulse/native"));
-    }
     QProcess program;
-    start(program, {}, QProcess::SeparateChannels, QStringLiteral(QUIBREL_LIVE_STAND_IN), added);
+    startLiveStandIn(program, user);
 
     QByteArray errors;
-    const bool lineArrived = QTest::qWaitFor(
-        [&] {
-            errors += program.readAllStandardError();
-            return errors.contains("stand-in: line") || errors.contains("stand-in: failed") ||
-                   program.state() == QProcess::NotRunning;
-        },
-        60000);
-    ASSERT_TRUE(lineArrived && errors.contains("stand-in: line")) << errors.toStdString();
+    ASSERT_TRUE(standInSays(program, errors, "stand-in: line")) << errors.toStdString();
 
     program.terminate();
     // The quit waits up to its own bound for the service, then the room's page and its render process

@@ -4,10 +4,13 @@
 // the service played by FakeService, the test session's X11 display.
 #include "support/FakeService.h"
 
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QUuid>
 
 #include <gtest/gtest.h>
 
@@ -61,6 +64,58 @@ public:
         program.setProcessChannelMode(channels);
         program.start(executable, arguments);
         ASSERT_TRUE(program.waitForStarted(5000));
+    }
+
+    // The service's side of live sessions: a room token, a started translation task and its stop.
+    void serveLiveSessions()
+    {
+        const auto json = [](const QJsonObject& object) {
+            return FakeService::Reply::json(QJsonDocument(object).toJson(QJsonDocument::Compact));
+        };
+        service.on(
+            "GET", QStringLiteral("/v1/token/agora"),
+            json(QJsonObject{{QStringLiteral("data"), QJsonObject{
+                                                          {QStringLiteral("rtc_token"), QStringLiteral("rtc-1")},
+                                                          {QStringLiteral("rtm_token"), QStringLiteral("rtm-1")},
+                                                          {QStringLiteral("channel_name"), QStringLiteral("c-9")},
+                                                          {QStringLiteral("uid"), 42},
+                                                          {QStringLiteral("app_id"), QString(32, u'a')},
+                                                      }}}));
+        service.on(
+            "POST", QStringLiteral("/v1/translation/start"),
+            json(QJsonObject{{QStringLiteral("data"), QJsonObject{{QStringLiteral("task_id"), QStringLiteral("t-9")},
+                                                                  {QStringLiteral("expiration_in_seconds"), 3600}}}}));
+        service.on("POST", QStringLiteral("/v1/translation/stop"),
+                   json(QJsonObject{{QStringLiteral("data"), QJsonObject{}}}));
+    }
+
+    // Starts the live stand-in of the program, signed in as `user`, which starts a microphone session
+    // once it has launched.
+    void startLiveStandIn(QProcess& program, const QUuid& user) const
+    {
+        QProcessEnvironment added;
+        added.insert(QStringLiteral("QUIBREL_STAND_IN_USER"), user.toString(QUuid::WithoutBraces));
+        // The program's runtime folder is its own; the session's sound server, which the microphone
+        // session records from, stays where the session's runtime folder has its socket.
+        if (!qEnvironmentVariableIsSet("PULSE_SERVER")) {
+            added.insert(QStringLiteral("PULSE_SERVER"), QStringLiteral("unix:") +
+                                                             qEnvironmentVariable("XDG_RUNTIME_DIR") +
+                                                             QStringLiteral("/pulse/native"));
+        }
+        start(program, {}, QProcess::SeparateChannels, QStringLiteral(QUIBREL_LIVE_STAND_IN), added);
+    }
+
+    // Collects the stand-in's stderr into `said` until it has said `what`, failed or ended.
+    static bool standInSays(QProcess& program, QByteArray& said, const QByteArray& what)
+    {
+        return QTest::qWaitFor(
+                   [&] {
+                       said += program.readAllStandardError();
+                       return said.contains(what) || said.contains("stand-in: failed") ||
+                              program.state() == QProcess::NotRunning;
+                   },
+                   60000) &&
+               said.contains(what);
     }
 
     static bool ended(QProcess& program, int milliseconds = 10000)

@@ -2,9 +2,10 @@
 // end it from outside: the room page runs the stand-in of the vendor's SDKs, whose messaging service
 // publishes one final sentence once the session's channel is subscribed; the account's session, for
 // the user QUIBREL_STAND_IN_USER names, is kept in a keyring of the program's own rather than the
-// desktop's shared one. Once launched and signed in, it starts a microphone session and says on
-// stderr when the session runs ("stand-in: running") and when the sentence is in its transcript
-// ("stand-in: line"). Everything else, the quit paths among it, is the program itself.
+// desktop's shared one. Once launched it says on stderr whether Qt WebEngine is mapped yet
+// ("stand-in: launched, web engine mapped: no"); signed in, it starts a microphone session and says
+// when the session runs, with its status ("stand-in: running: Translating"), and when the sentence is
+// in its transcript ("stand-in: line"). Everything else, the quit paths among it, is the program itself.
 #include "core/Clock.h"
 #include "core/InputCredentials.h"
 #include "core/UserDefaults.h"
@@ -16,6 +17,7 @@
 #include "translation/TranslationModel.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QSettings>
 #include <QUuid>
 
@@ -28,6 +30,12 @@ void say(const char* text)
 {
     std::fprintf(stderr, "stand-in: %s\n", text);
     std::fflush(stderr);
+}
+
+bool standInMapsWebEngine()
+{
+    QFile maps(QStringLiteral("/proc/self/maps"));
+    return maps.open(QIODevice::ReadOnly) && maps.readAll().contains("libQt6WebEngineCore");
 }
 
 // Starts the microphone session as soon as the account is signed in and a session may start.
@@ -46,7 +54,7 @@ void startWhenSignedIn(AppModel& model)
     QObject::connect(&translations, &TranslationModel::startAllowedChanged, &translations, begin);
     QObject::connect(&translations, &TranslationModel::stateChanged, &translations, [&translations] {
         if (translations.state() == TranslationModel::State::running) {
-            say("running");
+            say(qUtf8Printable(QStringLiteral("running: ") + TranslationModel::statusText(translations.state())));
         } else if (translations.state() == TranslationModel::State::failed) {
             say(qUtf8Printable(QStringLiteral("failed: ") + translations.message().value_or(QString())));
         }
@@ -56,6 +64,7 @@ void startWhenSignedIn(AppModel& model)
             say("line");
         }
     });
+    say(standInMapsWebEngine() ? "launched, web engine mapped: yes" : "launched, web engine mapped: no");
     begin();
 }
 
