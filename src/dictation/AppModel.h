@@ -335,7 +335,9 @@ public:
     QCoro::Task<void> signInWithProvider(MacLoginProvider provider);
     // Deletes the stored session and returns to the signed-out state.
     QCoro::Task<void> signOut();
-    // Publishes the user's cache as it is stored.
+    // Takes the service's version after a conflict: drops the queued changes the service refused as
+    // stale, synchronises and publishes the result for the same user; a failure becomes the message.
+    // It counts as a synchronisation (syncBusy); while another runs it does nothing.
     QCoro::Task<void> reloadCache();
     // The window that presents a provider sign-in (the main window, set by the application delegate).
     QPointer<QWindow> authenticationWindow;

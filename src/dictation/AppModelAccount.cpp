@@ -219,16 +219,43 @@ QCoro::Task<void> AppModel::signOut()
 
 QCoro::Task<void> AppModel::reloadCache()
 {
-    if (!m_repository || !m_userID) {
+    if (!m_repository || !m_userID || m_syncBusy) {
         co_return;
     }
     const QUuid user = *m_userID;
+    setSyncBusy(true);
     const QPointer<AppModel> self(this);
     const std::shared_ptr<InputRepository> repository = m_repository;
-    auto reading = repository->snapshot();
-    const InputCache stored = co_await reading;
-    if (!self || m_userID != user) {
+    const quint64 editsBefore = m_cacheEdits;
+    std::optional<InputCache> latest;
+    std::exception_ptr error;
+    try {
+        auto syncing = repository->discardConflictsAndSync();
+        latest = co_await syncing;
+        // As after any synchronisation, an edit published meanwhile is newer than the synced copy:
+        // the stored cache holds both.
+        for (quint64 seen = editsBefore; self && m_cacheEdits != seen;) {
+            seen = m_cacheEdits;
+            auto reading = repository->snapshot();
+            latest = co_await reading;
+        }
+    } catch (...) {
+        error = std::current_exception();
+    }
+    if (!self) {
         co_return;
     }
-    setCache(stored);
+    if (m_userID == user && !m_signingOut) {
+        if (error) {
+            setMessage(ErrorDescription::localized(error));
+        } else {
+            setCache(*latest);
+        }
+    }
+    setSyncBusy(false);
+    if (m_syncAgain) {
+        m_syncAgain = false;
+        auto again = refreshCapabilities();
+        Q_UNUSED(again);
+    }
 }

@@ -1,18 +1,36 @@
 #include "shell/SettingsWindow.h"
 
 #include "dictation/AppModel.h"
+#include "ui/kit/KitEnvironment.h"
+#include "ui/kit/KitPainting.h"
+#include "ui/kit/Palette.h"
+#include "ui/main/AccountView.h"
+#include "ui/main/PreferencesView.h"
 
-#include <QLabel>
 #include <QVBoxLayout>
 
-SettingsWindow::SettingsWindow(AppModel& model, QWidget* parent) : QScrollArea(parent), m_model(model)
+SettingsWindow::SettingsWindow(AppModel& model, std::shared_ptr<Clock> clock, QWidget* parent)
+    : QScrollArea(parent), m_model(model), m_clock(std::move(clock))
 {
     setWindowFlag(Qt::Window);
     setObjectName(QStringLiteral("settingsWindow"));
     setWindowTitle(tr("Settings"));
     setFixedSize(660, 640);
+    setFrameShape(QFrame::NoFrame);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setWidgetResizable(true);
+    KitPainting::inkStockControls(this);
+    // The pages lie on the page background, in the appearance of the moment.
+    const auto background = [this] {
+        QPalette palette = viewport()->palette();
+        const QColor page = Palette::pageBackground(appearanceOf(this));
+        palette.setColor(QPalette::Base, page);
+        palette.setColor(QPalette::Window, page);
+        viewport()->setPalette(palette);
+    };
+    background();
+    connect(&KitEnvironment::current(), &KitEnvironment::changed, this, background);
 }
 
 void SettingsWindow::open()
@@ -21,16 +39,17 @@ void SettingsWindow::open()
     auto* content = new QWidget();
     content->setObjectName(signedIn ? QStringLiteral("preferencesView") : QStringLiteral("accountView"));
     auto* layout = new QVBoxLayout(content);
-    layout->setContentsMargins(28, 28, 28, 28);
-    auto* title = new QLabel(signedIn ? tr("Preferences") : tr("Account"), content);
-    title->setObjectName(QStringLiteral("settingsTitle"));
-    QFont font = title->font();
-    font.setPointSizeF(font.pointSizeF() * 1.6);
-    font.setBold(true);
-    title->setFont(font);
-    layout->addWidget(title);
+    layout->setContentsMargins(padding, padding, padding, padding);
+    if (signedIn) {
+        m_view = new PreferencesView(m_model, content);
+    } else {
+        m_view = new AccountView(m_model, m_clock, content);
+    }
+    layout->addWidget(m_view);
     layout->addStretch(1);
+    // The previous content goes with its view.
     setWidget(content);
+    content->setAutoFillBackground(false);
     show();
     raise();
     activateWindow();

@@ -1,21 +1,30 @@
 #pragma once
 
+#include "core/Clock.h"
+
 #include <QScrollArea>
+
+#include <memory>
 
 class AppModel;
 
 // The settings window, 660 x 640, scrolling: the account view while nobody is signed in, the
-// preferences while a user is, chosen each time the window is opened. Views that are not part of
-// the program yet show their title alone.
+// preferences while a user is, padded 28, chosen each time the window is opened.
 class SettingsWindow : public QScrollArea
 {
     Q_OBJECT
 public:
-    explicit SettingsWindow(AppModel& model, QWidget* parent = nullptr);
+    SettingsWindow(AppModel& model, std::shared_ptr<Clock> clock, QWidget* parent = nullptr);
 
     // Builds the content for the model's user now and shows the window.
     void open();
+    // The account or preferences view shown now.
+    QWidget* view() const { return m_view; }
+
+    static constexpr int padding = 28;
 
 private:
     AppModel& m_model;
+    std::shared_ptr<Clock> m_clock;
+    QWidget* m_view = nullptr;
 };

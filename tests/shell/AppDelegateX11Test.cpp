@@ -537,14 +537,15 @@ TEST_F(AppDelegateX11, AnUnconfiguredServiceIsNamedOnTheAccountPage)
 {
     MainWindow unconfigured(*model, clock, false);
     model->setPage(AppModel::Page::account);
-    const auto* detail = unconfigured.findChild<QLabel*>(QStringLiteral("pageDetail"));
+    const QPointer<QLabel> detail = unconfigured.findChild<QLabel*>(QStringLiteral("pageDetail"));
     ASSERT_NE(detail, nullptr);
     EXPECT_FALSE(detail->isHidden());
     EXPECT_TRUE(detail->text().contains(QStringLiteral("No service is configured")));
     takeScreenshot(unconfigured, QStringLiteral("shell-account-unconfigured"), Qt::white);
 
     model->setPage(AppModel::Page::home);
-    EXPECT_TRUE(detail->isHidden());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(detail.isNull());
 }
 
 // The panel shows without taking the focus from the window the user works in; a click on one of its
@@ -731,7 +732,7 @@ TEST_F(AppDelegateX11, TheMainWindowHostsTheIssueBannerAndSheet)
     InputIssueView* sheet = window->issueDetails();
     ASSERT_NE(sheet, nullptr);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(sheet));
-    EXPECT_EQ(sheet->parentWidget(), window.get());
+    EXPECT_EQ(sheet->parentWidget()->window(), window.get());
     takeScreenshot(*sheet, QStringLiteral("shell-issue-sheet"), Qt::white);
     sheet->reject();
     EXPECT_FALSE(model->showInputFailure());

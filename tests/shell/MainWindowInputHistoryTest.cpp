@@ -70,14 +70,14 @@ TEST_F(MainWindowInputHistory, ShowsTheSignedInUsersPageForInputHistoryOnly)
     ASSERT_NE(page, nullptr);
     EXPECT_EQ(page->userId(), user);
     EXPECT_TRUE(page->isVisible());
-    // The page carries its own title.
-    EXPECT_FALSE(window->findChild<QLabel*>(QStringLiteral("pageTitle"))->isVisible());
+    // The page sits under the way back to the keyboard translation page.
+    EXPECT_TRUE(window->findChild<QWidget*>(QStringLiteral("keyboard-tool-back"))->isVisible());
     EXPECT_EQ(InputHistoryView::title(), SidebarPages::title(AppModel::Page::inputHistory));
     ASSERT_TRUE(serveUntil([&] { return historyRequests() == 1 && !page->controller()->isBusy(); }));
 
     model->setPage(AppModel::Page::home);
     EXPECT_EQ(window->inputHistory(), nullptr);
-    EXPECT_TRUE(window->findChild<QLabel*>(QStringLiteral("pageTitle"))->isVisible());
+    EXPECT_FALSE(window->findChild<QWidget*>(QStringLiteral("keyboard-tool-back"))->isVisible());
 }
 
 TEST_F(MainWindowInputHistory, AnotherUserGetsANewPageAndNobodySignedInNone)
@@ -89,6 +89,7 @@ TEST_F(MainWindowInputHistory, AnotherUserGetsANewPageAndNobodySignedInNone)
     const QUuid other = QUuid::createUuid();
     awaitTask(model->openUserStore(other));
     ASSERT_EQ(model->userID(), other);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(first.isNull());
     ASSERT_NE(window->inputHistory(), nullptr);
     EXPECT_EQ(window->inputHistory()->userId(), other);

@@ -5,11 +5,13 @@
 #include "ui/kit/ActionButton.h"
 #include "ui/kit/FeatureControl.h"
 #include "ui/kit/KitEnvironment.h"
+#include "ui/main/ResultView.h"
 #include "ui/onboarding/OnboardingPrimaryButton.h"
 #include "ui/onboarding/ProductOnboardingView.h"
 #include "ui/translation/TranslationView.h"
 
 #include <QLabel>
+#include <QSplitter>
 #include <QTest>
 
 namespace {
@@ -32,14 +34,15 @@ public:
 };
 
 // While the voice-input guide is open and no product tour is, the guide is the window's whole
-// content; closing it brings the page back.
+// content for a signed-in user; closing it brings the page back.
 TEST_F(MainWindowTest, ShowsTheGuideAsItsWholeContentWhileItIsOpen)
 {
+    openStore();
     MainWindow window(*model, clock);
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
-    auto* title = window.findChild<QLabel*>(QStringLiteral("pageTitle"));
-    ASSERT_NE(title, nullptr);
+    QWidget* columns = window.contentView()->columns();
+    EXPECT_TRUE(columns->isVisible());
     EXPECT_EQ(window.inputJourney(), nullptr);
 
     model->setInputJourney(InputJourney{});
@@ -47,7 +50,7 @@ TEST_F(MainWindowTest, ShowsTheGuideAsItsWholeContentWhileItIsOpen)
     ASSERT_NE(guide, nullptr);
     EXPECT_TRUE(guide->isVisible());
     EXPECT_EQ(guide->geometry(), window.rect());
-    EXPECT_FALSE(title->isVisible());
+    EXPECT_FALSE(columns->isVisible());
 
     // A tour takes precedence; the guide comes back, new, once it has gone.
     model->setProductJourney(ProductJourney{});
@@ -71,6 +74,7 @@ TEST_F(MainWindowTest, ShowsTheGuideAsItsWholeContentWhileItIsOpen)
 // from its own button stores that it was seen and brings back what the tour covered.
 TEST_F(MainWindowTest, ShowsTheTourAsItsWholeContentUntilItIsCompleted)
 {
+    openStore();
     MainWindow window(*model, clock);
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
@@ -112,6 +116,7 @@ namespace {
 // its copy button starts afresh; clearing the flag closes it.
 TEST_F(MainWindowTest, PresentsTheLastResultWhileTheModelAsksForIt)
 {
+    openStore();
     MainWindow window(*model, clock);
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
@@ -122,7 +127,7 @@ TEST_F(MainWindowTest, PresentsTheLastResultWhileTheModelAsksForIt)
     ASSERT_NE(first, nullptr);
     EXPECT_TRUE(first->isVisible());
     EXPECT_EQ(first->windowModality(), Qt::WindowModal);
-    EXPECT_EQ(first->parentWidget(), &window);
+    EXPECT_EQ(first->parentWidget()->window(), &window);
 
     QTest::mouseClick(first->doneButton(), Qt::LeftButton);
     EXPECT_FALSE(model->showLastResult());

@@ -58,16 +58,15 @@ TEST_F(MainWindowTranslation, EachTranslationPageShowsAFreshScreenOfItsFeature)
         EXPECT_EQ(view->feature(), step.feature);
         EXPECT_TRUE(view->isVisible());
         EXPECT_EQ(view->content(), TranslationView::Content::start);
-        // The screen carries its own title.
-        EXPECT_FALSE(window->findChild<QLabel*>(QStringLiteral("pageTitle"))->isVisible());
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         EXPECT_TRUE(before.isNull()) << "the page of the feature before is gone";
         before = view;
     }
 
     model->setPage(AppModel::Page::home);
     EXPECT_EQ(window->translationPage(), nullptr);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(before.isNull());
-    EXPECT_TRUE(window->findChild<QLabel*>(QStringLiteral("pageTitle"))->isVisible());
 }
 
 } // namespace

@@ -1,0 +1,88 @@
+#pragma once
+
+#include "core/Clock.h"
+#include "platform/MediaEngine.h"
+#include "ui/dictation/InputHistoryView.h"
+
+#include <QPointer>
+#include <QWidget>
+
+#include <memory>
+
+class AppModel;
+class DetailColumn;
+class HelpSheet;
+class InputIssueView;
+class InputJourneyView;
+class ProductOnboardingView;
+class QSplitter;
+class QStackedLayout;
+class ResultView;
+class SidebarColumn;
+class SignInScreen;
+
+// What fills the main window, chosen from the model on every change, first that applies: the product
+// tour while it runs, the sign-in screen while nobody is signed in, the voice-input guide while it is
+// open, else the two columns of sidebar and page. The tour, sign-in screen and guide are made anew
+// each time they come up. Over any of them it presents the issue details while the model asks and the
+// help sheet while showingHelp holds; over the two columns, the last result. Every sheet is
+// window-modal, and dismissing one writes its flag back false.
+class ContentView : public QWidget
+{
+    Q_OBJECT
+public:
+    enum class Screen
+    {
+        tour,
+        signIn,
+        guide,
+        columns,
+    };
+
+    ContentView(AppModel& model, std::shared_ptr<Clock> clock, QWidget* parent = nullptr);
+
+    Screen screen() const { return m_screen; }
+
+    // What plays the onboarding film in the tour's media demos; without it the demos show the poster.
+    void setOnboardingFilm(MediaEngineFactory engines);
+    void setInputHistoryServices(InputHistoryView::Services services);
+    void setServiceConfigured(bool configured);
+
+    bool showingHelp() const { return m_showingHelp; }
+    void setShowingHelp(bool showing);
+
+    ProductOnboardingView* productTour() const;
+    SignInScreen* signInScreen() const;
+    InputJourneyView* inputJourney() const;
+    QSplitter* columns() const { return m_columns; }
+    SidebarColumn* sidebar() const { return m_sidebar; }
+    DetailColumn* detail() const { return m_detail; }
+    InputIssueView* issueDetails() const;
+    ResultView* lastResult() const;
+    HelpSheet* helpSheet() const;
+
+private:
+    void chooseScreen();
+    void showInputFailure();
+    void showLastResult();
+    void showHelp();
+    // Takes a full-window screen out of the stack; it goes once the event that removed it has returned
+    // (it may be going from one of its own buttons).
+    void retire(QWidget* screen);
+
+    AppModel& m_model;
+    std::shared_ptr<Clock> m_clock;
+    MediaEngineFactory m_filmEngines;
+    QStackedLayout* m_stack;
+    Screen m_screen = Screen::columns;
+    QPointer<ProductOnboardingView> m_tour;
+    QPointer<SignInScreen> m_signIn;
+    QPointer<InputJourneyView> m_journey;
+    QSplitter* m_columns;
+    SidebarColumn* m_sidebar;
+    DetailColumn* m_detail;
+    bool m_showingHelp = false;
+    QPointer<InputIssueView> m_issueDetails;
+    QPointer<ResultView> m_lastResult;
+    QPointer<HelpSheet> m_help;
+};

@@ -1,0 +1,64 @@
+#pragma once
+
+#include "core/TranslationMode.h"
+#include "dictation/AppModel.h"
+
+#include <QList>
+#include <QWidget>
+
+class PlainToolButton;
+class QAction;
+class QMenu;
+class SidebarAccountMenu;
+class SidebarRow;
+class UpdateReminder;
+
+// The first column of the main window: the logo and name, the page rows (real-time, keyboard,
+// cross-app and local video translation, then the history) and a footer with "Finish setup" while
+// voice input is not ready, the update reminder while an update is under way, and the account menu.
+// Every row and entry acts on the model; the highlight follows the model's page, the voice-input
+// pages reading as the keyboard row. Between 220 and 280 wide.
+class SidebarColumn : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit SidebarColumn(AppModel& model, QWidget* parent = nullptr);
+
+    // The rows in their order.
+    const QList<SidebarRow*>& rows() const { return m_rows; }
+    SidebarRow* row(AppModel::Page page) const;
+    PlainToolButton* finishSetupButton() const { return m_finishSetup; }
+    UpdateReminder* updateReminder() const { return m_updates; }
+    SidebarAccountMenu* accountMenu() const { return m_account; }
+    QMenu* menu() const { return m_menu; }
+    // The menu entry of an identifier ("nav-account", "nav-onboarding", ...).
+    QAction* menuAction(const QString& identifier) const;
+
+    // The row a page highlights: the voice-input pages highlight the keyboard row.
+    static AppModel::Page highlightedPage(AppModel::Page page);
+    // The page of a translation mode's row.
+    static AppModel::Page pageOf(TranslationMode mode);
+
+    static constexpr int minimumColumnWidth = 220;
+    static constexpr int idealColumnWidth = 240;
+    static constexpr int maximumColumnWidth = 280;
+
+signals:
+    // "Help" was chosen from the account menu.
+    void helpRequested();
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    void rowClicked(AppModel::Page page);
+    void refresh();
+
+    AppModel& m_model;
+    QList<SidebarRow*> m_rows;
+    PlainToolButton* m_finishSetup;
+    UpdateReminder* m_updates;
+    SidebarAccountMenu* m_account;
+    QMenu* m_menu;
+    QAction* m_explore = nullptr;
+};

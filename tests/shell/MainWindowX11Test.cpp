@@ -1,0 +1,452 @@
+#include "support/AppModelFixture.h"
+
+#include "dictation/SidebarPages.h"
+#include "shell/MainWindow.h"
+#include "shell/SettingsWindow.h"
+#include "support/ScriptedTranslationFlow.h"
+#include "support/WidgetScreenshot.h"
+#include "translation/TranslationModel.h"
+#include "ui/dictation/InputJourneyView.h"
+#include "ui/kit/ActionButton.h"
+#include "ui/kit/KitEnvironment.h"
+#include "ui/kit/KitLabel.h"
+#include "ui/kit/KitPainting.h"
+#include "ui/kit/PlainToolButton.h"
+#include "ui/kit/SymbolView.h"
+#include "ui/main/ContentView.h"
+#include "ui/main/DetailColumn.h"
+#include "ui/main/HelpSheet.h"
+#include "ui/main/MessageBanner.h"
+#include "ui/main/PageBanners.h"
+#include "ui/main/PreferencesView.h"
+#include "ui/main/SidebarColumn.h"
+#include "ui/main/SidebarRow.h"
+#include "ui/main/SignInScreen.h"
+#include "ui/main/SyncConflictCard.h"
+#include "ui/onboarding/OnboardingPrimaryButton.h"
+#include "ui/onboarding/ProductOnboardingView.h"
+#include "ui/translation/TranslationHistoryList.h"
+#include "ui/translation/TranslationHistoryOpenButton.h"
+#include "ui/translation/TranslationHistoryRow.h"
+#include "ui/translation/TranslationView.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QSplitter>
+#include <QSplitterHandle>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using Page = AppModel::Page;
+using Screen = ContentView::Screen;
+
+// The real main window at its first size over the central model of fakes, with the service serving
+// the account's settings; a test chooses whether a session is stored before the model starts.
+class MainWindowX11 : public AppModelFixture
+{
+public:
+    void SetUp() override
+    {
+        environment.install();
+        settings->setValue(QStringLiteral("product.guide.v1"), true);
+        settings->setValue(AppModel::inputGuideKey(user), true);
+        settings->setValue(QStringLiteral("accountIsGuest"), false);
+        serveSync();
+    }
+
+    void TearDown() override
+    {
+        if (model) {
+            model->resetDictation();
+        }
+        window.reset();
+    }
+
+    void startSignedIn()
+    {
+        storeSession();
+        start();
+        ASSERT_EQ(model->userID(), user);
+        ASSERT_TRUE(settle([this] { return !model->syncBusy(); }));
+    }
+
+    void open()
+    {
+        window = std::make_unique<MainWindow>(*model, clock);
+        window->resize(MainWindow::defaultSize);
+        window->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    }
+
+    ContentView& content() const { return *window->contentView(); }
+    SidebarColumn& sidebar() const { return *content().sidebar(); }
+    DetailColumn& detail() const { return *content().detail(); }
+
+    // Completes the tour from its last page's own button.
+    void completeTour()
+    {
+        model->setProductJourney(ProductJourney{ProductJourney::Page::ready, ProductJourney::Demo::read, false});
+        ProductOnboardingView* tour = window->productTour();
+        ASSERT_NE(tour, nullptr);
+        QTest::mouseClick(tour->nextButton(), Qt::LeftButton, {}, tour->nextButton()->rect().center());
+    }
+
+    // Drags the splitter's handle by `dx` as a mouse would.
+    void dragSplitter(int dx)
+    {
+        QSplitterHandle* handle = content().columns()->handle(1);
+        const QPoint from = handle->rect().center();
+        const QPoint to = from + QPoint(dx, 0);
+        const auto send = [handle](QEvent::Type type, QPoint at, Qt::MouseButtons buttons) {
+            QMouseEvent event(type, at, handle->mapToGlobal(at), Qt::LeftButton, buttons, Qt::NoModifier);
+            QApplication::sendEvent(handle, &event);
+        };
+        send(QEvent::MouseButtonPress, from, Qt::LeftButton);
+        send(QEvent::MouseMove, to, Qt::LeftButton);
+        send(QEvent::MouseButtonRelease, to, Qt::NoButton);
+    }
+
+    bool beginTranslation(TranslationMode mode)
+    {
+        translations->begin(mode);
+        return settle([this] { return translations->state() == TranslationModel::State::running; });
+    }
+
+    void pauseTranslation() { awaitTask(translations->stop(true)); }
+
+    void screenshots(const QString& name)
+    {
+        QCoreApplication::processEvents();
+        screenshotsInLightAndDark(*window, *appearance, name, [](bool dark) {
+            return Palette::pageBackground(dark ? Appearance::dark : Appearance::light);
+        });
+    }
+
+    std::shared_ptr<FixedAppearanceSource> appearance = std::make_shared<FixedAppearanceSource>();
+    KitEnvironment environment{appearance, clock};
+    std::unique_ptr<MainWindow> window;
+};
+
+// A first launch without a session shows the tour; completing it stores that it was seen and shows
+// the sign-in screen. Signed out, neither the guide nor the two columns ever show, whatever the
+// model's page.
+TEST_F(MainWindowX11, SignedOutTheTourThenTheSignInScreen)
+{
+    settings->remove(QStringLiteral("product.guide.v1"));
+    start();
+    ASSERT_NE(model->productJourney(), std::nullopt);
+    open();
+    EXPECT_EQ(content().screen(), Screen::tour);
+    ASSERT_NE(window->productTour(), nullptr);
+    EXPECT_EQ(window->productTour()->geometry(), window->rect());
+    screenshots(QStringLiteral("main-window-tour"));
+
+    completeTour();
+    EXPECT_EQ(content().screen(), Screen::signIn);
+    settings->sync();
+    EXPECT_TRUE(settings->value(QStringLiteral("product.guide.v1")).toBool());
+    ASSERT_NE(content().signInScreen(), nullptr);
+    EXPECT_TRUE(content().signInScreen()->isVisible());
+    EXPECT_EQ(content().signInScreen()->geometry(), window->rect());
+    screenshots(QStringLiteral("main-window-sign-in"));
+
+    model->setInputJourney(InputJourney{});
+    for (const Page page : SidebarPages::pages) {
+        model->setPage(page);
+        EXPECT_EQ(content().screen(), Screen::signIn) << SidebarPages::rawValue(page).toStdString();
+        EXPECT_FALSE(content().columns()->isVisible());
+        EXPECT_EQ(window->inputJourney(), nullptr);
+    }
+}
+
+// Signed in with both the tour and the guide pending, the tour comes first, then the guide, then
+// the two columns.
+TEST_F(MainWindowX11, SignedInTheTourThenTheGuideThenTheColumns)
+{
+    startSignedIn();
+    open();
+    EXPECT_EQ(content().screen(), Screen::columns);
+    model->setInputJourney(InputJourney{});
+    model->setProductJourney(ProductJourney{});
+    EXPECT_EQ(content().screen(), Screen::tour);
+    EXPECT_EQ(window->inputJourney(), nullptr);
+
+    completeTour();
+    EXPECT_EQ(content().screen(), Screen::guide);
+    ASSERT_NE(window->inputJourney(), nullptr);
+    EXPECT_TRUE(window->inputJourney()->isVisible());
+
+    model->finishInputJourney(false);
+    EXPECT_EQ(content().screen(), Screen::columns);
+    EXPECT_TRUE(content().columns()->isVisible());
+}
+
+// The sidebar starts 240 wide and a drag keeps it within 220 to 280 and the page at least 550; the
+// window itself stays at least 850 x 640. Ctrl+, opens the settings with the preferences.
+TEST_F(MainWindowX11, TheColumnsKeepTheirBoundsAndCtrlCommaOpensThePreferences)
+{
+    startSignedIn();
+    open();
+    EXPECT_EQ(window->minimumSize(), QSize(850, 640));
+    EXPECT_EQ(window->size(), QSize(1000, 730));
+    EXPECT_EQ(sidebar().width(), 240);
+
+    for (const int dx : {200, -200, 30}) {
+        dragSplitter(dx);
+        EXPECT_GE(sidebar().width(), 220) << dx;
+        EXPECT_LE(sidebar().width(), 280) << dx;
+        EXPECT_GE(detail().width(), 550) << dx;
+    }
+    dragSplitter(200);
+    EXPECT_EQ(sidebar().width(), 280);
+    window->resize(850, 640);
+    ASSERT_TRUE(QTest::qWaitFor([this] { return window->width() == 850; }));
+    EXPECT_GE(detail().width(), 550);
+    EXPECT_GE(sidebar().width(), 220);
+
+    QTest::keyClick(window.get(), Qt::Key_Comma, Qt::ControlModifier);
+    SettingsWindow* settingsWindow = window->settingsWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(settingsWindow));
+    EXPECT_NE(qobject_cast<PreferencesView*>(settingsWindow->view()), nullptr);
+    settingsWindow->close();
+}
+
+// The rows in order; on a voice-input page the keyboard row is the highlighted one, in medium weight;
+// a click on it that the model refuses (a dictation runs) moves neither the page nor the highlight.
+TEST_F(MainWindowX11, SidebarRowsFollowTheModelsPage)
+{
+    startSignedIn();
+    open();
+    QStringList names;
+    for (const SidebarRow* row : sidebar().rows()) {
+        names.append(row->objectName());
+    }
+    EXPECT_EQ(names, (QStringList{QStringLiteral("nav-translation"), QStringLiteral("nav-home"),
+                                  QStringLiteral("nav-crossApp"), QStringLiteral("nav-localVideo"),
+                                  QStringLiteral("nav-history")}));
+
+    model->setPage(Page::dictionary);
+    for (const SidebarRow* row : sidebar().rows()) {
+        const bool home = row->page() == Page::home;
+        EXPECT_EQ(row->isHighlighted(), home) << row->objectName().toStdString();
+        EXPECT_EQ(row->titleFont().weight(), home ? QFont::Medium : QFont::Normal);
+    }
+    EXPECT_TRUE(detail().keyboardBackButton()->isVisible());
+    screenshots(QStringLiteral("main-window-dictionary"));
+    QTest::mouseClick(detail().keyboardBackButton(), Qt::LeftButton);
+    EXPECT_EQ(model->page(), Page::home);
+
+    SidebarRow* crossApp = sidebar().row(Page::crossApp);
+    QTest::mouseClick(crossApp, Qt::LeftButton);
+    EXPECT_EQ(model->page(), Page::crossApp);
+    EXPECT_TRUE(crossApp->isHighlighted());
+
+    model->startDictation(false);
+    ASSERT_TRUE(settle([this] { return model->phase() == DictationPhase::listening; }));
+    SidebarRow* keyboard = sidebar().row(Page::home);
+    QTest::mouseClick(keyboard, Qt::LeftButton);
+    EXPECT_EQ(model->page(), Page::crossApp);
+    EXPECT_TRUE(crossApp->isHighlighted());
+    EXPECT_FALSE(keyboard->isHighlighted());
+}
+
+struct LiveDotCase
+{
+    TranslationMode mode;
+    Page page;
+};
+
+class MainWindowLiveDotX11 : public MainWindowX11, public ::testing::WithParamInterface<LiveDotCase>
+{
+};
+
+// The red dot marks the row of the running session's kind and goes while it is paused; paused, the
+// tour cannot be replayed from the menu or the help sheet, while the help sheet's guide button stays.
+TEST_P(MainWindowLiveDotX11, MarksTheRowOfTheRunningSessionUntilPaused)
+{
+    startSignedIn();
+    open();
+    ASSERT_TRUE(beginTranslation(GetParam().mode));
+    for (const SidebarRow* row : sidebar().rows()) {
+        EXPECT_EQ(row->showsLiveIndicator(), row->page() == GetParam().page) << row->objectName().toStdString();
+    }
+    EXPECT_FALSE(sidebar().menuAction(QStringLiteral("nav-onboarding"))->isEnabled());
+    if (GetParam().mode == TranslationMode::conversation) {
+        model->setPage(Page::translation);
+        screenshots(QStringLiteral("main-window-conversation"));
+    }
+
+    pauseTranslation();
+    ASSERT_EQ(translations->state(), TranslationModel::State::paused);
+    for (const SidebarRow* row : sidebar().rows()) {
+        EXPECT_FALSE(row->showsLiveIndicator()) << row->objectName().toStdString();
+    }
+    EXPECT_FALSE(sidebar().menuAction(QStringLiteral("nav-onboarding"))->isEnabled());
+    content().setShowingHelp(true);
+    HelpSheet* help = content().helpSheet();
+    ASSERT_NE(help, nullptr);
+    EXPECT_FALSE(help->exploreButton()->isEnabled());
+    EXPECT_TRUE(help->setupGuideButton()->isEnabled());
+    EXPECT_TRUE(help->contactButton()->isEnabled());
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, MainWindowLiveDotX11,
+                         ::testing::Values(LiveDotCase{TranslationMode::conversation, Page::translation},
+                                           LiveDotCase{TranslationMode::systemAudio, Page::crossApp}));
+
+// "Help" from the account menu opens the sheet, 520 wide, window-modal; "Contact support" opens the
+// contact page and keeps it; Escape closes it and clears the flag.
+TEST_F(MainWindowX11, TheHelpSheetOpensFromTheMenuAndClosesOnEscape)
+{
+    startSignedIn();
+    open();
+    sidebar().menuAction(QStringLiteral("nav-help"))->trigger();
+    EXPECT_TRUE(content().showingHelp());
+    HelpSheet* help = content().helpSheet();
+    ASSERT_NE(help, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(help));
+    EXPECT_EQ(help->width(), 520);
+    EXPECT_EQ(help->windowModality(), Qt::WindowModal);
+    EXPECT_TRUE(help->exploreButton()->isEnabled());
+    screenshotsInLightAndDark(*help, *appearance, QStringLiteral("main-window-help"), [](bool dark) {
+        return Palette::pageBackground(dark ? Appearance::dark : Appearance::light);
+    });
+
+    QTest::mouseClick(help->contactButton(), Qt::LeftButton);
+    ASSERT_EQ(openedURLs.size(), 1);
+    EXPECT_EQ(openedURLs[0].path(), QStringLiteral("/contact-us"));
+    EXPECT_TRUE(help->isVisible());
+
+    QTest::keyClick(help, Qt::Key_Escape);
+    EXPECT_FALSE(help->isVisible());
+    EXPECT_FALSE(content().showingHelp());
+
+    // "Setup guide" closes the sheet and opens the guide over the window.
+    content().setShowingHelp(true);
+    QTest::mouseClick(content().helpSheet()->setupGuideButton(), Qt::LeftButton);
+    EXPECT_FALSE(content().showingHelp());
+    EXPECT_EQ(content().screen(), Screen::guide);
+}
+
+// With nothing to say, the translation screen starts at the top edge of the page column; a message
+// shows above it and on the scrolled pages, and dismissing it clears it for the sign-in screen too.
+TEST_F(MainWindowX11, TheMessageBannerComesAndGoesWithTheMessage)
+{
+    startSignedIn();
+    open();
+    model->setMessage(std::nullopt);
+    model->setPage(Page::translation);
+    TranslationView* screen = window->translationPage();
+    ASSERT_NE(screen, nullptr);
+    EXPECT_EQ(screen->mapTo(&detail(), QPoint(0, 0)), QPoint(0, 0));
+    EXPECT_FALSE(detail().banners()->isVisible());
+
+    const QString text = QStringLiteral("The service could not be reached. Check the connection and try again; "
+                                        "this sentence is long enough to wrap within the banner.");
+    model->setMessage(text);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(detail().banners()->isVisible());
+    EXPECT_EQ(screen->mapTo(&detail(), QPoint(0, 0)).y(), detail().banners()->height());
+    screenshots(QStringLiteral("main-window-translation-message"));
+
+    model->setPage(Page::settings);
+    MessageBanner* banner = detail().banners()->messageBanner();
+    ASSERT_TRUE(banner->isVisible());
+    EXPECT_EQ(banner->textLabel()->text(), text);
+    EXPECT_TRUE(banner->textLabel()->textInteractionFlags() & Qt::TextSelectableByMouse);
+    QTest::mouseClick(banner->dismissButton(), Qt::LeftButton);
+    EXPECT_EQ(model->message(), std::nullopt);
+    EXPECT_FALSE(detail().banners()->isVisible());
+
+    model->resetAccount();
+    ASSERT_EQ(content().screen(), Screen::signIn);
+    EXPECT_FALSE(content().signInScreen()->messageLabel()->isVisible());
+    model->setMessage(text);
+    EXPECT_TRUE(content().signInScreen()->messageLabel()->isVisible());
+}
+
+// A local change the service refused shows the conflict card; a failing "Use cloud settings" keeps
+// it and says why, and cannot be pressed again while it runs; a successful one removes it.
+TEST_F(MainWindowX11, UseCloudSettingsResolvesTheConflict)
+{
+    startSignedIn();
+    open();
+    model->setPage(Page::settings);
+    service.on("PATCH", QStringLiteral("/v1/input-preferences"),
+               FakeService::Reply::json(R"({"code":"INPUT_REVISION_CONFLICT"})", 412));
+    awaitTask(model->setCustomPrompt(QStringLiteral("mine")));
+    ASSERT_TRUE(settle([this] { return model->hasSyncConflict() && !model->syncBusy(); }));
+    model->setMessage(std::nullopt);
+    SyncConflictCard* card = detail().banners()->conflictCard();
+    ASSERT_TRUE(card->isVisible());
+    screenshots(QStringLiteral("main-window-settings-conflict"));
+
+    const auto preferenceReads = [this] { return requestCount("GET", QStringLiteral("/v1/input-preferences")); };
+    const qsizetype readsBefore = preferenceReads();
+    service.enqueue("GET", QStringLiteral("/v1/input-preferences"),
+                    FakeService::Reply::json(R"({"code":"INPUT_INTERNAL"})", 500));
+    QTest::mouseClick(card->useCloudButton(), Qt::LeftButton);
+    EXPECT_TRUE(model->syncBusy());
+    EXPECT_FALSE(card->useCloudButton()->isEnabled());
+    QTest::mouseClick(card->useCloudButton(), Qt::LeftButton);
+    ASSERT_TRUE(settle([this] { return !model->syncBusy(); }));
+    EXPECT_EQ(preferenceReads(), readsBefore + 1) << "one reload for two presses";
+    EXPECT_TRUE(card->isVisible());
+    ASSERT_NE(model->message(), std::nullopt);
+    EXPECT_TRUE(detail().banners()->messageBanner()->isVisible());
+    EXPECT_EQ(detail().banners()->messageBanner()->textLabel()->text(), *model->message());
+    EXPECT_TRUE(card->useCloudButton()->isEnabled());
+
+    QTest::mouseClick(card->useCloudButton(), Qt::LeftButton);
+    ASSERT_TRUE(settle([this] { return !model->syncBusy(); }));
+    EXPECT_FALSE(model->hasSyncConflict());
+    EXPECT_FALSE(card->isVisible());
+}
+
+// Opening a saved conversation from the history lands on the real-time translation page; a scrolled
+// page left scrolled does not carry its position to the next.
+TEST_F(MainWindowX11, HistoryOpensOnTheModesPageAndScrolledPagesStartAtTheTop)
+{
+    TranslationRecord saved;
+    saved.title = QStringLiteral("Meeting");
+    saved.mode = TranslationMode::conversation;
+    saved.source = QStringLiteral("en");
+    saved.target = QStringLiteral("de");
+    saved.date = QDateTime(QDate(2026, 3, 5), QTime(15, 42));
+    translationHistory->reading.records = {saved};
+    startSignedIn();
+    open();
+
+    model->setPage(Page::settings);
+    QScrollArea* settingsScroll = detail().scrollArea();
+    ASSERT_NE(settingsScroll, nullptr);
+    ASSERT_GT(settingsScroll->verticalScrollBar()->maximum(), 0);
+    settingsScroll->verticalScrollBar()->setValue(settingsScroll->verticalScrollBar()->maximum());
+
+    QTest::mouseClick(sidebar().row(Page::history), Qt::LeftButton);
+    EXPECT_EQ(model->page(), Page::history);
+    ASSERT_NE(detail().scrollArea(), nullptr);
+    EXPECT_EQ(detail().scrollArea()->verticalScrollBar()->value(), 0);
+
+    ASSERT_TRUE(settle([this] { return !translations->records().isEmpty(); }));
+    auto* list = detail().findChild<TranslationHistoryList*>();
+    ASSERT_NE(list, nullptr);
+    ASSERT_EQ(list->rows().size(), 1);
+    screenshots(QStringLiteral("main-window-history"));
+    TranslationHistoryOpenButton* openButton = list->rows()[0]->openButton();
+    QTest::mouseClick(openButton, Qt::LeftButton, {}, QPoint(openButton->width() - 10, openButton->height() / 2));
+    EXPECT_EQ(translations->mode(), TranslationMode::conversation);
+    EXPECT_EQ(model->page(), Page::translation);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_NE(window->translationPage(), nullptr);
+    EXPECT_TRUE(window->translationPage()->isVisible());
+}
+
+} // namespace
