@@ -175,6 +175,35 @@ TEST_F(AppModelAccount, ThreeRequestsDuringOneSynchronisationLeadToExactlyOneMor
     EXPECT_FALSE(model->syncBusy());
 }
 
+// Taking the cloud settings after a conflict drops the refused change and synchronises, as one
+// synchronisation: a second reload meanwhile does nothing, and a sync asked for meanwhile runs after.
+TEST_F(AppModelAccount, TakingTheCloudSettingsIsOneSynchronisation)
+{
+    serveSync();
+    start();
+    storeSession();
+    openStore();
+    ASSERT_TRUE(serveUntil([this] { return !model->syncBusy(); }));
+    service.on("PATCH", QStringLiteral("/v1/input-preferences"),
+               Reply::json(R"({"code":"INPUT_REVISION_CONFLICT"})", 412));
+    awaitTask(model->setCustomPrompt(QStringLiteral("mine")));
+    ASSERT_TRUE(serveUntil([this] { return model->hasSyncConflict() && !model->syncBusy(); }));
+    const qsizetype checks = capabilityChecks();
+    const qsizetype reads = requestCount("GET", QStringLiteral("/v1/input-dictionary"));
+
+    auto reload = model->reloadCache();
+    EXPECT_TRUE(model->syncBusy());
+    auto second = model->reloadCache();
+    auto refresh = model->refreshCapabilities();
+    Q_UNUSED(second);
+    Q_UNUSED(refresh);
+    ASSERT_TRUE(serveUntil([&] { return capabilityChecks() == checks + 1 && !model->syncBusy(); }));
+    EXPECT_EQ(requestCount("GET", QStringLiteral("/v1/input-dictionary")), reads + 2) << "the reload, then the sync";
+    EXPECT_FALSE(model->hasSyncConflict());
+    EXPECT_NE(model->cache().preferences.preferences.customPrompt, QStringLiteral("mine"));
+    EXPECT_EQ(model->message(), std::nullopt);
+}
+
 TEST_F(AppModelAccount, SigningOutDuringASynchronisationDropsItsResult)
 {
     serveSync(false);

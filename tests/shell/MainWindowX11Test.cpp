@@ -3,6 +3,7 @@
 #include "dictation/SidebarPages.h"
 #include "shell/MainWindow.h"
 #include "shell/SettingsWindow.h"
+#include "support/FakeFocusedElementReader.h"
 #include "support/ScriptedTranslationFlow.h"
 #include "support/WidgetScreenshot.h"
 #include "translation/TranslationModel.h"
@@ -19,6 +20,8 @@
 #include "ui/main/MessageBanner.h"
 #include "ui/main/PageBanners.h"
 #include "ui/main/PreferencesView.h"
+#include "ui/main/ResultView.h"
+#include "ui/main/SidebarAccountMenu.h"
 #include "ui/main/SidebarColumn.h"
 #include "ui/main/SidebarRow.h"
 #include "ui/main/SignInScreen.h"
@@ -39,6 +42,7 @@
 #include <QSplitter>
 #include <QSplitterHandle>
 #include <QTest>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
 
@@ -301,6 +305,75 @@ INSTANTIATE_TEST_SUITE_P(Modes, MainWindowLiveDotX11,
                          ::testing::Values(LiveDotCase{TranslationMode::conversation, Page::translation},
                                            LiveDotCase{TranslationMode::systemAudio, Page::crossApp}));
 
+// The account menu's entries act on the model: the account and settings pages, the contact page.
+TEST_F(MainWindowX11, TheAccountMenusEntriesActOnTheModel)
+{
+    startSignedIn();
+    open();
+    EXPECT_EQ(sidebar().accountMenu()->popupMode(), QToolButton::InstantPopup);
+    QStringList entries;
+    for (const QAction* action : sidebar().menu()->actions()) {
+        entries.append(action->isSeparator() ? QStringLiteral("-") : action->objectName());
+    }
+    EXPECT_EQ(entries, (QStringList{QStringLiteral("nav-account"), QStringLiteral("nav-settings"), QStringLiteral("-"),
+                                    QStringLiteral("nav-onboarding"), QStringLiteral("nav-help"),
+                                    QStringLiteral("nav-feedback")}));
+
+    sidebar().menuAction(QStringLiteral("nav-account"))->trigger();
+    EXPECT_EQ(model->page(), Page::account);
+    sidebar().menuAction(QStringLiteral("nav-settings"))->trigger();
+    EXPECT_EQ(model->page(), Page::settings);
+    sidebar().menuAction(QStringLiteral("nav-feedback"))->trigger();
+    ASSERT_EQ(openedURLs.size(), 1);
+    EXPECT_EQ(openedURLs[0].path(), QStringLiteral("/contact-us"));
+    sidebar().menuAction(QStringLiteral("nav-onboarding"))->trigger();
+    EXPECT_EQ(content().screen(), Screen::tour);
+}
+
+// "Finish setup" shows while voice input is not ready (here the accessibility permission is
+// missing) and opens the guide; it goes once everything is granted. The keyboard row, before the
+// guide was completed, opens the guide too.
+TEST_F(MainWindowX11, FinishSetupAndTheKeyboardRowLeadToTheGuideUntilInputIsReady)
+{
+    settings->remove(AppModel::inputGuideKey(user));
+    startSignedIn();
+    model->setInputJourney(std::nullopt);
+    open();
+    reader->trusted = false;
+    awaitTask(model->refreshPermissions());
+    ASSERT_FALSE(model->inputReady());
+    EXPECT_TRUE(sidebar().finishSetupButton()->isVisible());
+    screenshots(QStringLiteral("main-window-finish-setup"));
+    QTest::mouseClick(sidebar().finishSetupButton(), Qt::LeftButton);
+    EXPECT_EQ(content().screen(), Screen::guide);
+    EXPECT_EQ(model->page(), Page::home);
+
+    model->setInputJourney(std::nullopt);
+    model->setPage(Page::translation);
+    reader->trusted = true;
+    awaitTask(model->refreshPermissions());
+    ASSERT_TRUE(model->inputReady());
+    EXPECT_FALSE(sidebar().finishSetupButton()->isVisible());
+    QTest::mouseClick(sidebar().row(Page::home), Qt::LeftButton);
+    EXPECT_EQ(content().screen(), Screen::guide) << "the guide was never completed";
+}
+
+// The last result belongs to the two columns: leaving them closes it and clears its flag.
+TEST_F(MainWindowX11, LeavingTheColumnsClosesTheLastResult)
+{
+    startSignedIn();
+    open();
+    model->setShowLastResult(true);
+    const QPointer<ResultView> sheet = window->lastResult();
+    ASSERT_FALSE(sheet.isNull());
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(sheet));
+
+    model->setInputJourney(InputJourney{});
+    EXPECT_EQ(content().screen(), Screen::guide);
+    EXPECT_TRUE(sheet.isNull() || !sheet->isVisible());
+    EXPECT_FALSE(model->showLastResult());
+}
+
 // "Help" from the account menu opens the sheet, 520 wide, window-modal; "Contact support" opens the
 // contact page and keeps it; Escape closes it and clears the flag.
 TEST_F(MainWindowX11, TheHelpSheetOpensFromTheMenuAndClosesOnEscape)
@@ -333,6 +406,15 @@ TEST_F(MainWindowX11, TheHelpSheetOpensFromTheMenuAndClosesOnEscape)
     QTest::mouseClick(content().helpSheet()->setupGuideButton(), Qt::LeftButton);
     EXPECT_FALSE(content().showingHelp());
     EXPECT_EQ(content().screen(), Screen::guide);
+
+    // "Explore Quibrel" closes it and replays the tour over the whole window.
+    model->finishInputJourney(false);
+    content().setShowingHelp(true);
+    QTest::mouseClick(content().helpSheet()->exploreButton(), Qt::LeftButton);
+    EXPECT_FALSE(content().showingHelp());
+    EXPECT_EQ(content().screen(), Screen::tour);
+    ASSERT_NE(window->productTour(), nullptr);
+    EXPECT_TRUE(window->productTour()->journey().replay);
 }
 
 // With nothing to say, the translation screen starts at the top edge of the page column; a message
