@@ -243,7 +243,21 @@ TEST_F(MainWindowX11, SidebarRowsFollowTheModelsPage)
         EXPECT_EQ(row->titleFont().weight(), home ? QFont::Medium : QFont::Normal);
     }
     EXPECT_TRUE(detail().keyboardBackButton()->isVisible());
-    screenshots(QStringLiteral("main-window-dictionary"));
+    QCoreApplication::processEvents();
+    const LightAndDark shots =
+        screenshotsInLightAndDark(*window, *appearance, QStringLiteral("main-window-dictionary"), [](bool dark) {
+            return Palette::pageBackground(dark ? Appearance::dark : Appearance::light);
+        });
+    // The tiles' colours, read 2 pixels inside the top edge of each 22-pixel tile, clear of its symbol.
+    const auto tileAt = [this](const QImage& shot, Page page) {
+        const SidebarRow* row = sidebar().row(page);
+        return shot.pixelColor(
+            row->mapTo(window.get(), QPoint(SidebarRow::horizontalInset + 14, row->height() / 2 - 9)));
+    };
+    EXPECT_EQ(tileAt(shots.light, Page::home), QColor(160, 160, 165));
+    EXPECT_EQ(tileAt(shots.dark, Page::home), QColor(Qt::white));
+    EXPECT_EQ(tileAt(shots.light, Page::localVideo), QColor(255, 149, 0));
+    EXPECT_EQ(tileAt(shots.dark, Page::translation), Palette::destructive(Appearance::dark));
     QTest::mouseClick(detail().keyboardBackButton(), Qt::LeftButton);
     EXPECT_EQ(model->page(), Page::home);
 
