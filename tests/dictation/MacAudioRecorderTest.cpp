@@ -4,6 +4,7 @@
 #include "core/InputFailure.h"
 #include "dictation/CaptureEncoder.h"
 #include "support/AwaitTask.h"
+#include "support/EmptyUserHomes.h"
 #include "support/FakeMicrophone.h"
 #include "support/MediaProbe.h"
 #include "support/VirtualClock.h"
@@ -190,9 +191,16 @@ TEST_F(MacAudioRecorderTest, ARecorderHandedAStoreRootRecordsThereAndNowhereElse
 {
     QTemporaryDir root;
     ASSERT_TRUE(root.isValid());
-    recorder = std::make_unique<MacAudioRecorder>(clock, std::make_unique<FakeMicrophone>(), root.path());
-    awaitTask(recorder->start());
-    const std::optional<QString> file = stopRecording();
+    std::optional<QString> file;
+    {
+        // The user's homes, empty while the recorder records and prepares its folder: they stay so.
+        const EmptyUserHomes homes;
+        ASSERT_TRUE(homes.isValid());
+        recorder = std::make_unique<MacAudioRecorder>(clock, std::make_unique<FakeMicrophone>(), root.path());
+        awaitTask(recorder->start());
+        file = stopRecording();
+        EXPECT_TRUE(homes.files().isEmpty()) << homes.files().join(u' ').toStdString();
+    }
     ASSERT_TRUE(file);
 
     EXPECT_EQ(QFileInfo(*file).absolutePath(), root.filePath(QStringLiteral("Captures")));

@@ -4,6 +4,7 @@
 
 #include "core/TranslationMode.h"
 #include "support/AwaitTask.h"
+#include "support/EmptyUserHomes.h"
 #include "support/ScriptedTranslationFlow.h"
 #include "support/VirtualClock.h"
 #include "translation/TranslationHistory.h"
@@ -186,6 +187,9 @@ TEST_F(TranslationModelHistoryTest, ANewAccountGetsItsOwnerOnlyFileAtTheFirstCom
 // the system would name for this process.
 TEST_F(TranslationModelHistoryTest, TheFileIsInTheHandedFolderAndNowhereElse)
 {
+    // The user's homes, empty while the history is read and saved: they stay so.
+    const EmptyUserHomes homes;
+    ASSERT_TRUE(homes.isValid());
     const QString systemDataHome = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
     ASSERT_NE(QDir(systemDataHome).canonicalPath(), QDir(home.path()).canonicalPath());
     model->configure(user);
@@ -193,6 +197,7 @@ TEST_F(TranslationModelHistoryTest, TheFileIsInTheHandedFolderAndNowhereElse)
     ASSERT_TRUE(fileHolds(model->records()));
     EXPECT_TRUE(QFileInfo(file()).absoluteFilePath().startsWith(home.path() + u'/'));
     EXPECT_FALSE(QFileInfo::exists(systemDataHome + QStringLiteral("/Quibrel/Translations")));
+    EXPECT_TRUE(homes.files().isEmpty()) << homes.files().join(u' ').toStdString();
 }
 
 TEST_F(TranslationModelHistoryTest, CommitsMadeWhileTheFileIsReadKeepTheSavedRecords)

@@ -35,6 +35,7 @@
 
 #include <algorithm>
 #include <iterator>
+#include <stdexcept>
 
 using Step = InputJourney::Step;
 
@@ -88,8 +89,13 @@ static_assert(std::size(stepTexts) == InputJourney::allSteps.size());
 } // namespace
 
 InputJourneyView::InputJourneyView(AppModel* model, std::shared_ptr<Clock> clock, QWidget* parent)
-    : QWidget(parent), m_model(model), m_clock(clock ? std::move(clock) : Clock::system())
+    : QWidget(parent), m_model(model), m_clock(std::move(clock))
 {
+    // A guide without its clock is refused rather than polled on the system clock: in a test that
+    // forgot it, a refresh would wait in real time.
+    if (!m_clock) {
+        throw std::invalid_argument("InputJourneyView needs a clock");
+    }
     setObjectName(QStringLiteral("inputJourney"));
     // A click on the guide's background brings the keyboard (and so Return) back to it.
     setFocusPolicy(Qt::ClickFocus);

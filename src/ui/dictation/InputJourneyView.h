@@ -56,6 +56,8 @@ class InputJourneyView : public QWidget
 {
     Q_OBJECT
 public:
+    // `clock` times the permission refresh while the guide is shown; throws std::invalid_argument
+    // without one.
     InputJourneyView(AppModel* model, std::shared_ptr<Clock> clock, QWidget* parent = nullptr);
     ~InputJourneyView() override;
 

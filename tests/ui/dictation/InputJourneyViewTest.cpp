@@ -50,6 +50,7 @@
 
 #include <algorithm>
 #include <ostream>
+#include <stdexcept>
 
 namespace {
 
@@ -421,6 +422,13 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(HeightCase{579, Step::permissions, true}, HeightCase{580, Step::permissions, false},
                       HeightCase{579, Step::language, true}, HeightCase{580, Step::language, false},
                       HeightCase{579, Step::overview, true}, HeightCase{580, Step::overview, false}));
+
+// A guide made without a clock is refused at once rather than polled on the system clock.
+TEST_F(InputJourneyViewTest, AGuideWithoutAClockIsRefused)
+{
+    model->setInputJourney(InputJourney{});
+    EXPECT_THROW(InputJourneyView(model.get(), nullptr), std::invalid_argument);
+}
 
 // While shown, the guide refreshes the permissions at once and then every 0.75 s; hidden, it leaves
 // no sleep behind and refreshes no more.
