@@ -523,6 +523,16 @@ TEST_F(MainWindowX11, HistoryOpensOnTheModesPageAndScrolledPagesStartAtTheTop)
     model->setPage(Page::settings);
     QScrollArea* settingsScroll = detail().scrollArea();
     ASSERT_NE(settingsScroll, nullptr);
+    // The page's column takes the whole width up to 860, in the middle: here the whole width.
+    QWidget* stack = settingsScroll->widget()->findChild<QWidget*>(QStringLiteral("pageStack"));
+    ASSERT_NE(stack, nullptr);
+    EXPECT_EQ(stack->width(), std::min(settingsScroll->viewport()->width(), DetailColumn::maximumScrolledWidth));
+    window->resize(1400, 730);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return settingsScroll->viewport()->width() > 900; }));
+    EXPECT_EQ(stack->width(), DetailColumn::maximumScrolledWidth);
+    EXPECT_LE(std::abs(stack->geometry().center().x() - settingsScroll->viewport()->rect().center().x()), 1);
+    window->resize(MainWindow::defaultSize);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window->width() == MainWindow::defaultSize.width(); }));
     ASSERT_GT(settingsScroll->verticalScrollBar()->maximum(), 0);
     settingsScroll->verticalScrollBar()->setValue(settingsScroll->verticalScrollBar()->maximum());
 

@@ -177,7 +177,10 @@ void DetailColumn::buildArea(AppModel::Page page)
             column->addWidget(m_pageView);
         }
         column->addStretch(1);
-        centring->addWidget(stack, 1, Qt::AlignHCenter | Qt::AlignTop);
+        // As wide as the column allows up to the limit, the rest split evenly on both sides.
+        centring->addStretch(0);
+        centring->addWidget(stack, 1);
+        centring->addStretch(0);
         scroll->setWidget(content);
         // The column's own background shows through (the scroll area would fill it with the desktop's).
         content->setAutoFillBackground(false);
