@@ -5,6 +5,11 @@
 // threads; a thread that ends meanwhile counts up to its last reading) and its resident memory.
 // Targets: start at most 1.5 times the bare program's; idle CPU at most 0.1 % of one core and at most
 // one wake-up a second; RSS at most the bare program's plus 40 MB.
+//
+// Quibrel is measured as it starts every day, signed out and past the product tour, and apart from
+// that at its very first start, where its window shows the tour with the onboarding film playing in
+// a loop (so that start does not idle: its figures are for comparison, the targets are not for it).
+#include "InterleavedStart.h"
 #include "support/TrayHost.h"
 
 #include <QCoreApplication>
@@ -88,9 +93,24 @@ int idleSeconds()
     return ok && seconds > 0 ? seconds : 60;
 }
 
-std::optional<Measurement> measure(const QString& program)
+// How the user's defaults stand when the program starts.
+enum class Defaults
+{
+    none,
+    tourSeen
+};
+
+std::optional<Measurement> measure(const QString& program, Defaults defaults)
 {
     QTemporaryDir home;
+    if (defaults == Defaults::tourSeen) {
+        // The program's own defaults file, as the product tour leaves it once completed.
+        QDir().mkpath(home.filePath(QStringLiteral("config/Quibrel")));
+        QFile file(home.filePath(QStringLiteral("config/Quibrel/Quibrel.conf")));
+        if (!file.open(QIODevice::WriteOnly) || file.write("[General]\nproduct.guide.v1=true\n") < 0) {
+            return std::nullopt;
+        }
+    }
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("XDG_CONFIG_HOME"), home.filePath(QStringLiteral("config")));
     environment.insert(QStringLiteral("XDG_DATA_HOME"), home.filePath(QStringLiteral("data")));
@@ -140,10 +160,10 @@ std::optional<Measurement> measure(const QString& program)
     return measurement;
 }
 
-void run(benchmark::State& state, const QString& program, const char* name)
+void run(benchmark::State& state, const QString& program, const char* name, Defaults defaults = Defaults::none)
 {
     for (auto _ : state) {
-        const auto measurement = measure(program);
+        const auto measurement = measure(program, defaults);
         if (!measurement) {
             state.SkipWithError("the program registered no tray item (is a tray host and a display there?)");
             return;
@@ -164,7 +184,7 @@ void BM_BareTrayProgram(benchmark::State& state)
 
 void BM_Quibrel(benchmark::State& state)
 {
-    run(state, QStringLiteral(QUIBREL_EXECUTABLE), "quibrel");
+    run(state, QStringLiteral(QUIBREL_EXECUTABLE), "quibrel", Defaults::tourSeen);
     const auto bare = results->find("bare");
     const auto quibrel = results->find("quibrel");
     if (bare != results->end() && quibrel != results->end()) {
@@ -173,8 +193,14 @@ void BM_Quibrel(benchmark::State& state)
     }
 }
 
+void BM_QuibrelFirstStart(benchmark::State& state)
+{
+    run(state, QStringLiteral(QUIBREL_EXECUTABLE), "quibrel_first_start");
+}
+
 BENCHMARK(BM_BareTrayProgram)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Quibrel)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_QuibrelFirstStart)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 } // namespace
 
@@ -189,7 +215,9 @@ int main(int argc, char* argv[])
         std::fprintf(stderr, "app_start_bench: another tray host owns the watcher name\n");
         return 1;
     }
-    benchmark::Initialize(&argc, argv);
+    // With repetitions, the programs take turns, so that a busy moment of the shared machine falls on
+    // each alike; a ratio compares Quibrel with the bare program's run closest before it.
+    initializeInterleaved(argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     return 0;

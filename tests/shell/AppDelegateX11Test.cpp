@@ -536,6 +536,9 @@ TEST_F(AppDelegateX11, SettingsShowTheAccountOrThePreferencesByTheUser)
 TEST_F(AppDelegateX11, AnUnconfiguredServiceIsNamedOnTheAccountPage)
 {
     MainWindow unconfigured(*model, clock, false);
+    // Page views are made once the window shows.
+    unconfigured.show();
+    model->setPage(AppModel::Page::home);
     model->setPage(AppModel::Page::account);
     const QPointer<QLabel> detail = unconfigured.findChild<QLabel*>(QStringLiteral("pageDetail"));
     ASSERT_NE(detail, nullptr);

@@ -69,4 +69,20 @@ TEST_F(MainWindowTranslation, EachTranslationPageShowsAFreshScreenOfItsFeature)
     EXPECT_TRUE(before.isNull());
 }
 
+// A window made before it shows, as at start-up while the stored session is read, makes no screen
+// for its page until it shows.
+TEST_F(MainWindowTranslation, AHiddenWindowMakesItsPagesScreenWhenItShows)
+{
+    model->setPage(AppModel::Page::crossApp);
+    MainWindow hidden(*model, clock);
+    EXPECT_EQ(hidden.translationPage(), nullptr);
+    model->setPage(AppModel::Page::localVideo);
+    EXPECT_EQ(hidden.translationPage(), nullptr);
+
+    hidden.show();
+    ASSERT_NE(hidden.translationPage(), nullptr);
+    EXPECT_EQ(hidden.translationPage()->feature(), TranslationFeature::localVideo);
+    EXPECT_TRUE(hidden.translationPage()->isVisible());
+}
+
 } // namespace

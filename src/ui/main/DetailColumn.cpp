@@ -99,8 +99,20 @@ void DetailColumn::setServiceConfigured(bool configured)
     showPage();
 }
 
+void DetailColumn::showEvent(QShowEvent* event)
+{
+    showPage();
+    QWidget::showEvent(event);
+}
+
 void DetailColumn::showPage()
 {
+    // The window is made at start-up while the stored session is still being read, on the
+    // translation page that a signed-out start leaves: a page view made before the window shows would
+    // be made and dropped unseen, delaying the start.
+    if (!window()->isVisible()) {
+        return;
+    }
     const AppModel::Page page = m_model.page();
     // The input history belongs to one user: another user, or none, gets a page of its own.
     const std::optional<QUuid> user = page == AppModel::Page::inputHistory ? m_model.userID() : std::nullopt;

@@ -20,8 +20,8 @@ class TranslationView;
 // voice-input pages sit under a "Keyboard translation" header that leads back home. The translation
 // pages fill the column under the banners (no banner area while none shows); the input history fills
 // it with no banners; every other page scrolls, banners first, at most 860 wide in the middle.
-// A page view is made when its page is shown: a new scroll area per page (it starts at the top), a
-// new translation screen per feature, a new input history per user.
+// A page view is made when its page is shown, and not before the window shows: a new scroll area per
+// page (it starts at the top), a new translation screen per feature, a new input history per user.
 class DetailColumn : public QWidget
 {
     Q_OBJECT
@@ -49,6 +49,7 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     void showPage();
