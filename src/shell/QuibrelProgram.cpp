@@ -29,6 +29,9 @@
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QFontDatabase>
+#include <QGuiApplication>
+#include <QThreadPool>
 #include <QTimer>
 
 #include <cstdio>
@@ -82,6 +85,12 @@ int QuibrelProgram::run(int argc, char* argv[], const Options& options)
     QCoreApplication::setOrganizationName(QStringLiteral("Quibrel"));
     QCoreApplication::setApplicationName(QStringLiteral("Quibrel"));
     QCoreApplication::setApplicationVersion(versionText(ApplicationInfo::main()));
+    if (qobject_cast<QGuiApplication*>(app.get())) {
+        // The system's font configuration is read the first time text is measured, which the main
+        // window does while it is made: read on a worker thread, it loads while the services and the
+        // model are made.
+        QThreadPool::globalInstance()->start([] { QFontDatabase::families(); });
+    }
 
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral("Speech into finished text and translations."));
