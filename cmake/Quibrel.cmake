@@ -2,9 +2,33 @@
 
 function(quibrel_warnings target)
     target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic)
+    # In a unity build a source file is no longer the main file, so GCC flags a coroutine frame or class
+    # that holds a type from that file's anonymous namespace; the types stay local to the combined file.
+    target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
     if(QUIBREL_WERROR)
         target_compile_options(${target} PRIVATE -Werror)
     endif()
+endfunction()
+
+# Unity builds (the ci and asan presets) compile several sources of a target as one file. A source
+# that includes Xlib, xcb, GLib or AT-SPI headers gets those headers' macros (None, Status, Bool,
+# signals) into every file after it, where they break Qt's headers; such a source is compiled alone.
+function(quibrel_keep_macro_sources_apart target)
+    get_target_property(sources ${target} SOURCES)
+    get_target_property(folder ${target} SOURCE_DIR)
+    foreach(source IN LISTS sources)
+        if(NOT source MATCHES "\\.cpp$")
+            continue()
+        endif()
+        cmake_path(ABSOLUTE_PATH source BASE_DIRECTORY "${folder}" OUTPUT_VARIABLE path)
+        if(EXISTS "${path}")
+            file(STRINGS "${path}" system_macros REGEX "^#include <(X11/|xcb/|glib|gio/|atspi/|libsecret/)")
+            if(system_macros)
+                set_source_files_properties("${path}" TARGET_DIRECTORY ${target}
+                    PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+            endif()
+        endif()
+    endforeach()
 endfunction()
 
 # Adds every direct sub-folder of DIR that holds a CMakeLists.txt, depth first (src/ui/kit, ...).
@@ -35,6 +59,7 @@ function(quibrel_add_library target)
     target_include_directories(${target} PUBLIC "${PROJECT_SOURCE_DIR}/src" "${PROJECT_BINARY_DIR}/src")
     target_link_libraries(${target} PUBLIC ${ARG_DEPS})
     quibrel_warnings(${target})
+    quibrel_keep_macro_sources_apart(${target})
 endfunction()
 
 # quibrel_add_test(<target> [DEPS <targets...>] [SOURCES <files...>] [X11_TESTS <gtest filter>])
@@ -57,6 +82,7 @@ function(quibrel_add_test target)
         target_link_libraries(${target} PRIVATE quibrel_app_model_fixture)
     endif()
     quibrel_warnings(${target})
+    quibrel_keep_macro_sources_apart(${target})
     if(ARG_X11_TESTS)
         gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES
             TEST_FILTER "-${ARG_X11_TESTS}")

@@ -114,3 +114,9 @@ public:
     // Whether an earlier call opened them.
     static bool isLoaded();
 };
+
+// FFmpeg's functions, opened by the first call: what every caller names them by.
+inline const FFmpegLibrary::Functions& ffmpeg()
+{
+    return FFmpegLibrary::functions();
+}

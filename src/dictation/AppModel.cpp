@@ -30,15 +30,6 @@
 #include <initializer_list>
 #include <utility>
 
-namespace {
-
-QString text(const char* key)
-{
-    return DictationTexts::localized(key);
-}
-
-} // namespace
-
 QString AppModel::metricsKey(const QUuid& user)
 {
     return metricsKeyPrefix.toString() + UuidText::format(user);
@@ -194,7 +185,7 @@ QCoro::Task<void> AppModel::restoreSession()
         // A keyring that is locked or unreachable says nothing about the session it holds: deleting
         // it now would sign the user out for good. This run goes on signed out, and the next start
         // with a readable keyring restores the session.
-        setMessage(text(QT_TRANSLATE_NOOP(
+        setMessage(DictationTexts::localized(QT_TRANSLATE_NOOP(
             "Dictation",
             "Your keyring could not be read, so you are not signed in. Unlock it, then restart Quibrel.")));
     } else if (stored.credentials) {

@@ -15,11 +15,6 @@
 
 namespace {
 
-QString text(const char* key)
-{
-    return DictationTexts::localized(key);
-}
-
 // Removes every copy of a present code, or appends a new one while the list has room.
 void toggle(QStringList& list, const QString& code, qsizetype room)
 {
@@ -143,7 +138,8 @@ QCoro::Task<bool> AppModel::saveDictionaryEntry(QString term)
     DictionaryEntry entry;
     entry.term = InputTextLimit::normalized(term);
     if (!InputTextLimit::withinLimit(entry.term, InputTextLimit::dictionaryTerm)) {
-        setMessage(text(QT_TRANSLATE_NOOP("Dictation", "Use up to 80 characters for a word or name.")));
+        setMessage(
+            DictationTexts::localized(QT_TRANSLATE_NOOP("Dictation", "Use up to 80 characters for a word or name.")));
         co_return false;
     }
     if (!m_repository) {
@@ -162,8 +158,8 @@ QCoro::Task<bool> AppModel::saveSnippet(QString trigger, QString expansion)
     snippet.expansion = InputTextLimit::normalized(expansion);
     if (!InputTextLimit::withinLimit(snippet.trigger, InputTextLimit::snippetTrigger) ||
         !InputTextLimit::withinLimit(snippet.expansion, InputTextLimit::snippetExpansion)) {
-        setMessage(
-            text(QT_TRANSLATE_NOOP("Dictation", "Use up to 80 characters for the phrase and 4,000 for the text.")));
+        setMessage(DictationTexts::localized(
+            QT_TRANSLATE_NOOP("Dictation", "Use up to 80 characters for the phrase and 4,000 for the text.")));
         co_return false;
     }
     if (!m_repository) {
@@ -234,7 +230,7 @@ QString AppModel::accountLabel() const
     if (stored.typeId() == QMetaType::QString) {
         return stored.toString();
     }
-    return text(QT_TRANSLATE_NOOP("Dictation", "Quibrel account"));
+    return DictationTexts::localized(QT_TRANSLATE_NOOP("Dictation", "Quibrel account"));
 }
 
 QCoro::Task<void> AppModel::openPrivacySettings(QString anchor)
@@ -287,16 +283,19 @@ QCoro::Task<void> AppModel::openDesktopSettings(DesktopSettings::Pane pane, bool
     }
     switch (pane) {
     case DesktopSettings::Pane::accessibility:
-        setMessage(text(QT_TRANSLATE_NOOP("Dictation", "Open your desktop's accessibility settings and turn on "
-                                                       "assistive technologies, then try again.")));
+        setMessage(DictationTexts::localized(QT_TRANSLATE_NOOP("Dictation",
+                                                               "Open your desktop's accessibility settings and turn on "
+                                                               "assistive technologies, then try again.")));
         break;
     case DesktopSettings::Pane::sound:
-        setMessage(text(QT_TRANSLATE_NOOP("Dictation", "Open your desktop's sound settings and choose and unmute "
-                                                       "your microphone, then try again.")));
+        setMessage(DictationTexts::localized(
+            QT_TRANSLATE_NOOP("Dictation", "Open your desktop's sound settings and choose and unmute "
+                                           "your microphone, then try again.")));
         break;
     case DesktopSettings::Pane::keyboard:
-        setMessage(text(QT_TRANSLATE_NOOP("Dictation", "Open your desktop's keyboard settings and make sure the Fn "
-                                                       "key opens nothing else, then try again.")));
+        setMessage(DictationTexts::localized(
+            QT_TRANSLATE_NOOP("Dictation", "Open your desktop's keyboard settings and make sure the Fn "
+                                           "key opens nothing else, then try again.")));
         break;
     }
 }

@@ -15,12 +15,6 @@
 
 namespace {
 
-// FFmpeg, opened by the first call.
-const FFmpegLibrary::Functions& ffmpeg()
-{
-    return FFmpegLibrary::functions();
-}
-
 std::string describe(int code)
 {
     char text[AV_ERROR_MAX_STRING_SIZE] = {};

@@ -3,15 +3,6 @@
 #include "core/DictationTexts.h"
 #include "core/InputStrings.h"
 
-namespace {
-
-QString text(const char* key)
-{
-    return DictationTexts::localized(key);
-}
-
-} // namespace
-
 QString SidebarPages::rawValue(Page page)
 {
     switch (page) {
@@ -43,26 +34,26 @@ QString SidebarPages::title(Page page)
 {
     switch (page) {
     case Page::home:
-        return text(QT_TRANSLATE_NOOP("Dictation", "Keyboard translation"));
+        return DictationTexts::localized(QT_TRANSLATE_NOOP("Dictation", "Keyboard translation"));
     case Page::translation:
-        return text(QT_TRANSLATE_NOOP("Dictation", "Real-time translation"));
+        return DictationTexts::localized(QT_TRANSLATE_NOOP("Dictation", "Real-time translation"));
     case Page::crossApp:
-        return text(QT_TRANSLATE_NOOP("Dictation", "Cross-App Translation"));
+        return DictationTexts::localized(QT_TRANSLATE_NOOP("Dictation", "Cross-App Translation"));
     case Page::localVideo:
-        return text(QT_TRANSLATE_NOOP("Dictation", "Local video translation"));
+        return DictationTexts::localized(QT_TRANSLATE_NOOP("Dictation", "Local video translation"));
     case Page::history:
-        return text(QT_TRANSLATE_NOOP("Dictation", "History"));
+        return DictationTexts::localized(QT_TRANSLATE_NOOP("Dictation", "History"));
     case Page::inputHistory:
         // The input history screen's own title, from the voice-input core's texts.
         return InputStrings::inputHistory();
     case Page::dictionary:
-        return text(QT_TRANSLATE_NOOP("Dictation", "Dictionary"));
+        return DictationTexts::localized(QT_TRANSLATE_NOOP("Dictation", "Dictionary"));
     case Page::snippets:
-        return text(QT_TRANSLATE_NOOP("Dictation", "Shortcuts"));
+        return DictationTexts::localized(QT_TRANSLATE_NOOP("Dictation", "Shortcuts"));
     case Page::settings:
-        return text(QT_TRANSLATE_NOOP("Dictation", "Settings"));
+        return DictationTexts::localized(QT_TRANSLATE_NOOP("Dictation", "Settings"));
     case Page::account:
-        return text(QT_TRANSLATE_NOOP("Dictation", "Account"));
+        return DictationTexts::localized(QT_TRANSLATE_NOOP("Dictation", "Account"));
     }
     return {};
 }

@@ -25,7 +25,7 @@ namespace {
 
 Q_LOGGING_CATEGORY(lcRepository, "app.quibrel.input.repository")
 
-const QString deleteMethod = QStringLiteral("DELETE");
+const QString deleteVerb = QStringLiteral("DELETE");
 
 using Kind = InputMutation::Kind;
 using Collection = InputRepository::Collection;
@@ -288,7 +288,7 @@ QCoro::Task<void> pushChange(std::shared_ptr<Context> context, InputMutation cha
     } else if (change.target.kind == Kind::deletion) {
         // A deletion's answer carries nothing the cache needs, but it must be an answer.
         auto sending =
-            request(context, {.path = change.path, .method = deleteMethod, .body = change.body, .ifMatch = change.etag},
+            request(context, {.path = change.path, .method = deleteVerb, .body = change.body, .ifMatch = change.etag},
                     &decodeData<EmptyInputResponse>);
         co_await std::move(sending);
         const auto apply = [change](InputCache& cache) { applyEntryAnswer(cache, change, std::nullopt); };

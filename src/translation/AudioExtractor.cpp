@@ -17,12 +17,6 @@
 
 namespace {
 
-// FFmpeg, opened by the first call.
-const FFmpegLibrary::Functions& ffmpeg()
-{
-    return FFmpegLibrary::functions();
-}
-
 bool allowed(const char* demuxerName)
 {
     // A demuxer's name may list several formats ("matroska,webm"): one of them must be allowed.

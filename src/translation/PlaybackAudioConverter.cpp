@@ -17,12 +17,6 @@
 
 namespace {
 
-// FFmpeg, opened by the first call.
-const FFmpegLibrary::Functions& ffmpeg()
-{
-    return FFmpegLibrary::functions();
-}
-
 [[noreturn]] void fail()
 {
     throw MediaPlaybackError(MediaPlaybackError::Kind::audioTrack);

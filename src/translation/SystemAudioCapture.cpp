@@ -16,12 +16,6 @@
 
 namespace {
 
-// FFmpeg, opened by the first call.
-const FFmpegLibrary::Functions& ffmpeg()
-{
-    return FFmpegLibrary::functions();
-}
-
 Q_LOGGING_CATEGORY(lcSystemAudio, "app.quibrel.translation.system-audio")
 
 constexpr int outputRate = 16000;

@@ -30,7 +30,7 @@ double seconds(Clock::Duration duration)
 }
 
 // The text the translation screen shows for an error that ended a session.
-QString describe(const std::exception_ptr& error)
+QString translationModelDescribe(const std::exception_ptr& error)
 {
     try {
         std::rethrow_exception(error);
@@ -570,7 +570,7 @@ void TranslationModel::fail(std::exception_ptr error, QUuid generation)
     if (m_services.telemetry) {
         m_services.telemetry->recordTranslationError(error, m_mode);
     }
-    setMessage(describe(error));
+    setMessage(translationModelDescribe(error));
     const QPointer<TranslationModel> self(this);
     later(this, [self, generation] { return pauseAfterFailure(self, generation); });
 }

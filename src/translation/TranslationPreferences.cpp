@@ -27,7 +27,7 @@ std::optional<QString> text(const QVariantMap& entry, const QString& key)
     return value.toString();
 }
 
-std::optional<bool> boolean(const QVariantMap& entry, const QString& key)
+std::optional<bool> translationPreferencesBoolean(const QVariantMap& entry, const QString& key)
 {
     const QVariant value = entry.value(key);
     if (value.typeId() != QMetaType::Bool) {
@@ -73,12 +73,12 @@ TranslationPreferences::Values TranslationPreferences::apply(const QVariantMap& 
     Values values;
     values.source = text(entry, sourceKey).value_or(values.source);
     values.target = text(entry, targetKey).value_or(values.target);
-    values.speak = boolean(entry, speakKey).value_or(false);
+    values.speak = translationPreferencesBoolean(entry, speakKey).value_or(false);
     const std::optional<double> speed = number(entry, speedKey);
     values.speechSpeed = speed && std::isfinite(*speed) ? *speed : 1.0;
-    values.strongNoiseReduction = boolean(entry, noiseReductionKey).value_or(false);
+    values.strongNoiseReduction = translationPreferencesBoolean(entry, noiseReductionKey).value_or(false);
 
-    const std::optional<bool> legacyOriginal = boolean(entry, legacyOriginalKey);
+    const std::optional<bool> legacyOriginal = translationPreferencesBoolean(entry, legacyOriginalKey);
     const auto legacyContent = legacyOriginal.value_or(true) ? TranslationDisplaySettings::Content::bilingual
                                                              : TranslationDisplaySettings::Content::translation;
     const std::optional<double> legacySize = number(entry, legacySizeKey);

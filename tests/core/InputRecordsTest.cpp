@@ -20,7 +20,7 @@ const QByteArray defaultPreferencesJson =
     R"("output":{"language":{"kind":"preserve"}},"recent_languages":[],"session_timeout_seconds":300,"show_qwerty":true})";
 
 template <typename T>
-T decode(const QByteArray& json)
+T decodeRecord(const QByteArray& json)
 {
     return InputCoding::makeDecoder().decode<T>(json);
 }
@@ -47,10 +47,10 @@ TEST(InputPreferencesCoding, SaveHistoryFalseIsWrittenInItsSortedPlace)
 
 TEST(InputPreferencesCoding, SaveHistoryReadsTrueWhenAbsent)
 {
-    EXPECT_TRUE(decode<InputPreferences>(defaultPreferencesJson).saveHistory());
+    EXPECT_TRUE(decodeRecord<InputPreferences>(defaultPreferencesJson).saveHistory());
     QByteArray withFalse = defaultPreferencesJson;
     withFalse.replace(R"("haptics")", R"("save_history":false,"haptics")");
-    const auto read = decode<InputPreferences>(withFalse);
+    const auto read = decodeRecord<InputPreferences>(withFalse);
     EXPECT_FALSE(read.saveHistory());
     EXPECT_EQ(read.savedHistoryPreference, std::optional<bool>(false));
 }
@@ -64,7 +64,7 @@ TEST(InputPreferencesCoding, RoundTripKeepsEveryField)
     p.showQwerty = false;
     p.sessionTimeoutSeconds = 45;
     p.setSaveHistory(true);
-    EXPECT_EQ(decode<InputPreferences>(encode(p)), p);
+    EXPECT_EQ(decodeRecord<InputPreferences>(encode(p)), p);
 }
 
 class MissingPreferencesKeyTest : public ::testing::TestWithParam<const char*>
@@ -76,7 +76,7 @@ TEST_P(MissingPreferencesKeyTest, FailsNamingTheKey)
     QJsonObject object = QJsonDocument::fromJson(defaultPreferencesJson).object();
     object.remove(QLatin1String(GetParam()));
     try {
-        decode<InputPreferences>(QJsonDocument(object).toJson());
+        decodeRecord<InputPreferences>(QJsonDocument(object).toJson());
         FAIL() << "read without " << GetParam();
     } catch (const InputDecodingError& error) {
         EXPECT_EQ(error.path(), QLatin1String(GetParam()));
@@ -92,7 +92,7 @@ TEST(InputPreferencesCoding, WrongNestedTypeNamesThePath)
     QByteArray json = defaultPreferencesJson;
     json.replace(R"({"kind":"preserve"})", R"({"kind":7})");
     try {
-        decode<InputPreferences>(json);
+        decodeRecord<InputPreferences>(json);
         FAIL();
     } catch (const InputDecodingError& error) {
         EXPECT_EQ(error.path(), QStringLiteral("output.language.kind"));
@@ -165,7 +165,7 @@ TEST(CreateInputJobCoding, TakesOutputAndHintsFromPreferences)
     const CreateInputJob job(QUuid::createUuid(), std::nullopt, resource, InputContext());
     EXPECT_EQ(job.output.language, OutputLanguage::target(QStringLiteral("ja")));
     EXPECT_EQ(job.inputLanguageHints, resource.preferences.inputLanguageHints);
-    EXPECT_EQ(decode<CreateInputJob>(encode(job)), job);
+    EXPECT_EQ(decodeRecord<CreateInputJob>(encode(job)), job);
 }
 
 TEST(InputContextWindows, KeepsLastAndFirstFiveHundredCharacters)
@@ -197,7 +197,7 @@ const QByteArray jobJson =
 
 TEST(InputJobCoding, UnknownStatusReadsAndIsNotTerminal)
 {
-    const auto job = decode<InputJob>(jobJson);
+    const auto job = decodeRecord<InputJob>(jobJson);
     EXPECT_EQ(job.status, QStringLiteral("queued"));
     EXPECT_FALSE(job.isTerminal());
     for (const char* status : {"succeeded", "failed", "cancelled"}) {
@@ -214,14 +214,14 @@ TEST(InputJobCoding, MissingResultExpiredFails)
 {
     QByteArray json = jobJson;
     json.replace(R"(,"result_expired":false)", "");
-    EXPECT_THROW(decode<InputJob>(json), InputDecodingError);
+    EXPECT_THROW(decodeRecord<InputJob>(json), InputDecodingError);
 }
 
 TEST(InputJobCoding, NestedFailureWithNumericCodeStillReads)
 {
     QByteArray json = jobJson;
     json.replace(R"("status":"queued")", R"("status":"failed","error":{"code":42,"status":500,"message":"x"})");
-    const auto job = decode<InputJob>(json);
+    const auto job = decodeRecord<InputJob>(json);
     ASSERT_TRUE(job.error.has_value());
     EXPECT_FALSE(job.error->effectiveCode().has_value());
     EXPECT_EQ(job.error->status, 500);
@@ -231,7 +231,7 @@ TEST(InputJobCoding, NullOptionalsReadAsAbsent)
 {
     QByteArray json = jobJson;
     json.replace(R"("status")", R"("result":null,"error":null,"result_expires_at":null,"status")");
-    const auto job = decode<InputJob>(json);
+    const auto job = decodeRecord<InputJob>(json);
     EXPECT_FALSE(job.result || job.error || job.resultExpiresAt);
 }
 
@@ -280,7 +280,7 @@ TEST(InputJobLocal, SucceededExpiresIn900Seconds)
 
 TEST(InputCapabilitiesCheck, DisabledWithoutReasonIsFeatureUnavailable)
 {
-    const auto caps = decode<InputCapabilities>(R"({"enabled":false})");
+    const auto caps = decodeRecord<InputCapabilities>(R"({"enabled":false})");
     try {
         caps.requireEnabled();
         FAIL();
@@ -288,7 +288,7 @@ TEST(InputCapabilitiesCheck, DisabledWithoutReasonIsFeatureUnavailable)
         EXPECT_TRUE(failure.hasCode(u"INPUT_FEATURE_UNAVAILABLE"));
         EXPECT_EQ(failure.status, 403);
     }
-    const auto withReason = decode<InputCapabilities>(R"({"enabled":false,"availability_reason":"INPUT_QUOTA"})");
+    const auto withReason = decodeRecord<InputCapabilities>(R"({"enabled":false,"availability_reason":"INPUT_QUOTA"})");
     try {
         withReason.requireEnabled();
         FAIL();
@@ -297,7 +297,7 @@ TEST(InputCapabilitiesCheck, DisabledWithoutReasonIsFeatureUnavailable)
         EXPECT_TRUE(failure.hasCode(u"INPUT_QUOTA"));
         EXPECT_EQ(failure.status, 403);
     }
-    EXPECT_NO_THROW(decode<InputCapabilities>(R"({"enabled":true})").requireEnabled());
+    EXPECT_NO_THROW(decodeRecord<InputCapabilities>(R"({"enabled":true})").requireEnabled());
 }
 
 TEST(InputPageCoding, ReadsEnvelopedPageOfEntries)
@@ -306,7 +306,7 @@ TEST(InputPageCoding, ReadsEnvelopedPageOfEntries)
         R"({"data":{"items":[{"id":"0F8FAD5B-D9CB-469F-A165-70867728950E","term":"Quibrel","language_tag":"und",)"
         R"("spoken_forms":["quibble"],"revision":2}],"last_id":"0F8FAD5B-D9CB-469F-A165-70867728950E",)"
         R"("has_more":true,"revision":9,"extra":{"ignored":true}}})";
-    const auto envelope = decode<InputEnvelope<InputPage<DictionaryEntry>>>(json);
+    const auto envelope = decodeRecord<InputEnvelope<InputPage<DictionaryEntry>>>(json);
     ASSERT_EQ(envelope.data.items.size(), 1);
     EXPECT_EQ(envelope.data.items[0].spokenForms, QStringList{QStringLiteral("quibble")});
     EXPECT_TRUE(envelope.data.hasMore);
@@ -319,7 +319,7 @@ TEST(InputPageCoding, OneBadItemFailsThePage)
     const QByteArray json = R"({"items":[{"id":"0F8FAD5B-D9CB-469F-A165-70867728950E","trigger":"a",)"
                             R"("expansion":"b","revision":"1"}],"has_more":false,"revision":1})";
     try {
-        decode<InputPage<InputSnippet>>(json);
+        decodeRecord<InputPage<InputSnippet>>(json);
         FAIL();
     } catch (const InputDecodingError& error) {
         EXPECT_EQ(error.path(), QStringLiteral("items[0].revision"));
@@ -335,16 +335,16 @@ TEST(RecordDefaults, NewEntriesAndSnippets)
     EXPECT_EQ(a.revision, 0);
     const InputSnippet s;
     EXPECT_TRUE(s.trigger.isEmpty() && s.expansion.isEmpty());
-    EXPECT_EQ(decode<InputSnippet>(encode(s)), s);
-    EXPECT_EQ(decode<DictionaryEntry>(encode(a)), a);
+    EXPECT_EQ(decodeRecord<InputSnippet>(encode(s)), s);
+    EXPECT_EQ(decodeRecord<DictionaryEntry>(encode(a)), a);
 }
 
 TEST(EmptyInputResponseCoding, AnyJsonReads)
 {
     for (const char* body : {"{}", "[]", R"({"anything":[1,2,{"x":null}]})", "null", "3"}) {
-        EXPECT_NO_THROW(decode<EmptyInputResponse>(QByteArray(body))) << body;
+        EXPECT_NO_THROW(decodeRecord<EmptyInputResponse>(QByteArray(body))) << body;
     }
-    EXPECT_THROW(decode<EmptyInputResponse>("{"), InputDecodingError);
+    EXPECT_THROW(decodeRecord<EmptyInputResponse>("{"), InputDecodingError);
 }
 
 } // namespace

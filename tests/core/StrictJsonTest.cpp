@@ -12,18 +12,18 @@
 
 namespace {
 
-struct TextCase
+struct StrictJsonTestTextCase
 {
     const char* name;
     QByteArray text;
 };
 
-std::string caseName(const ::testing::TestParamInfo<TextCase>& info)
+std::string caseName(const ::testing::TestParamInfo<StrictJsonTestTextCase>& info)
 {
     return info.param.name;
 }
 
-class NotJsonTest : public ::testing::TestWithParam<TextCase>
+class NotJsonTest : public ::testing::TestWithParam<StrictJsonTestTextCase>
 {
 };
 
@@ -42,27 +42,36 @@ INSTANTIATE_TEST_SUITE_P(
     Texts, NotJsonTest,
     ::testing::Values(
         // Accepted by Qt's parser alone.
-        TextCase{"fractionWithoutDigits", "1."}, TextCase{"fractionWithoutInteger", ".5"},
-        TextCase{"exponentAfterBareDot", "2.e3"}, TextCase{"unknownEscape", R"("\a")"},
-        TextCase{"rawTab", QByteArray("\"a\tb\"")}, TextCase{"rawNewline", QByteArray("\"a\nb\"")},
-        TextCase{"rawNul", QByteArray("\"a\0b\"", 5)}, TextCase{"negativeFractionWithoutDigits", "-1.]"},
-        TextCase{"listWithFractionWithoutDigits", "[1.]"}, TextCase{"escapedApostrophe", R"("\'")"},
+        StrictJsonTestTextCase{"fractionWithoutDigits", "1."}, StrictJsonTestTextCase{"fractionWithoutInteger", ".5"},
+        StrictJsonTestTextCase{"exponentAfterBareDot", "2.e3"}, StrictJsonTestTextCase{"unknownEscape", R"("\a")"},
+        StrictJsonTestTextCase{"rawTab", QByteArray("\"a\tb\"")},
+        StrictJsonTestTextCase{"rawNewline", QByteArray("\"a\nb\"")},
+        StrictJsonTestTextCase{"rawNul", QByteArray("\"a\0b\"", 5)},
+        StrictJsonTestTextCase{"negativeFractionWithoutDigits", "-1.]"},
+        StrictJsonTestTextCase{"listWithFractionWithoutDigits", "[1.]"},
+        StrictJsonTestTextCase{"escapedApostrophe", R"("\'")"},
         // Refused by the grammar wherever they come from.
-        TextCase{"leadingZero", "01"}, TextCase{"negativeLeadingZero", "-01"}, TextCase{"plusSign", "+1"},
-        TextCase{"minusAlone", "-"}, TextCase{"exponentWithoutDigits", "1e"}, TextCase{"exponentSignOnly", "1e+"},
-        TextCase{"hexNumber", "0x1"}, TextCase{"notANumber", "NaN"}, TextCase{"infinity", "-Infinity"},
-        TextCase{"singleQuotes", "'a'"}, TextCase{"shortUnicodeEscape", R"("\u12")"},
-        TextCase{"trailingCommaInList", "[1,]"}, TextCase{"trailingCommaInObject", R"({"a":1,})"},
-        TextCase{"missingComma", "[1 2]"}, TextCase{"missingColon", R"({"a" 1})"}, TextCase{"bareKey", "{a:1}"},
-        TextCase{"truncatedWord", "tru"}, TextCase{"upperCaseWord", "True"}, TextCase{"textAfterValue", "[1] x"},
-        TextCase{"comment", "[1]//"}, TextCase{"formFeedAsSpace", "\f[]"}, TextCase{"byteOrderMark", "\xEF\xBB\xBF{}"},
-        TextCase{"empty", ""}, TextCase{"onlySpace", " \n"}, TextCase{"invalidUtf8", "\"\xFF\""},
-        TextCase{"overlongUtf8", "\"\xC0\xAF\""}, TextCase{"encodedSurrogate", "\"\xED\xA0\x80\""},
-        TextCase{"beyondUnicode", "\"\xF4\x90\x80\x80\""}, TextCase{"truncatedUtf8", "\"\xE2\x82\""},
-        TextCase{"unclosedList", "[[]"}, TextCase{"unclosedString", "\"a"}, TextCase{"closingWithoutOpening", "]"}),
+        StrictJsonTestTextCase{"leadingZero", "01"}, StrictJsonTestTextCase{"negativeLeadingZero", "-01"},
+        StrictJsonTestTextCase{"plusSign", "+1"}, StrictJsonTestTextCase{"minusAlone", "-"},
+        StrictJsonTestTextCase{"exponentWithoutDigits", "1e"}, StrictJsonTestTextCase{"exponentSignOnly", "1e+"},
+        StrictJsonTestTextCase{"hexNumber", "0x1"}, StrictJsonTestTextCase{"notANumber", "NaN"},
+        StrictJsonTestTextCase{"infinity", "-Infinity"}, StrictJsonTestTextCase{"singleQuotes", "'a'"},
+        StrictJsonTestTextCase{"shortUnicodeEscape", R"("\u12")"},
+        StrictJsonTestTextCase{"trailingCommaInList", "[1,]"},
+        StrictJsonTestTextCase{"trailingCommaInObject", R"({"a":1,})"}, StrictJsonTestTextCase{"missingComma", "[1 2]"},
+        StrictJsonTestTextCase{"missingColon", R"({"a" 1})"}, StrictJsonTestTextCase{"bareKey", "{a:1}"},
+        StrictJsonTestTextCase{"truncatedWord", "tru"}, StrictJsonTestTextCase{"upperCaseWord", "True"},
+        StrictJsonTestTextCase{"textAfterValue", "[1] x"}, StrictJsonTestTextCase{"comment", "[1]//"},
+        StrictJsonTestTextCase{"formFeedAsSpace", "\f[]"}, StrictJsonTestTextCase{"byteOrderMark", "\xEF\xBB\xBF{}"},
+        StrictJsonTestTextCase{"empty", ""}, StrictJsonTestTextCase{"onlySpace", " \n"},
+        StrictJsonTestTextCase{"invalidUtf8", "\"\xFF\""}, StrictJsonTestTextCase{"overlongUtf8", "\"\xC0\xAF\""},
+        StrictJsonTestTextCase{"encodedSurrogate", "\"\xED\xA0\x80\""},
+        StrictJsonTestTextCase{"beyondUnicode", "\"\xF4\x90\x80\x80\""},
+        StrictJsonTestTextCase{"truncatedUtf8", "\"\xE2\x82\""}, StrictJsonTestTextCase{"unclosedList", "[[]"},
+        StrictJsonTestTextCase{"unclosedString", "\"a"}, StrictJsonTestTextCase{"closingWithoutOpening", "]"}),
     caseName);
 
-class JsonTest : public ::testing::TestWithParam<TextCase>
+class JsonTest : public ::testing::TestWithParam<StrictJsonTestTextCase>
 {
 };
 
@@ -72,15 +81,16 @@ TEST_P(JsonTest, IsRead)
     EXPECT_NO_THROW(InputDecoder::parse(GetParam().text));
 }
 
-INSTANTIATE_TEST_SUITE_P(Texts, JsonTest,
-                         ::testing::Values(TextCase{"numbers", "[0,-0,1.5e-3,-0.25,1E+2,12e0,9007199254740993]"},
-                                           TextCase{"escapes", R"(["\"\\\/\b\f\n\r\t\u00e9\uD834\uDD1E"])"},
-                                           TextCase{"utf8", "\"\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80\x7F\""},
-                                           TextCase{"nested", R"({"a":[{},[],{"b":null}],"c":true,"d":false})"},
-                                           TextCase{"spaceAround", " \t\r\n{ \"a\" : [ 1 , 2 ] } \n"},
-                                           TextCase{"bareText", R"("a")"}, TextCase{"bareNumber", "-12"},
-                                           TextCase{"duplicateKeys", R"({"a":1,"a":2})"}),
-                         caseName);
+INSTANTIATE_TEST_SUITE_P(
+    Texts, JsonTest,
+    ::testing::Values(StrictJsonTestTextCase{"numbers", "[0,-0,1.5e-3,-0.25,1E+2,12e0,9007199254740993]"},
+                      StrictJsonTestTextCase{"escapes", R"(["\"\\\/\b\f\n\r\t\u00e9\uD834\uDD1E"])"},
+                      StrictJsonTestTextCase{"utf8", "\"\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80\x7F\""},
+                      StrictJsonTestTextCase{"nested", R"({"a":[{},[],{"b":null}],"c":true,"d":false})"},
+                      StrictJsonTestTextCase{"spaceAround", " \t\r\n{ \"a\" : [ 1 , 2 ] } \n"},
+                      StrictJsonTestTextCase{"bareText", R"("a")"}, StrictJsonTestTextCase{"bareNumber", "-12"},
+                      StrictJsonTestTextCase{"duplicateKeys", R"({"a":1,"a":2})"}),
+    caseName);
 
 TEST(StrictJson, NestingIsBoundedWithoutRecursion)
 {

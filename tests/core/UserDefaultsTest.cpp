@@ -10,7 +10,7 @@
 
 namespace {
 
-mode_t modeOf(const QString& path)
+mode_t userDefaultsTestModeOf(const QString& path)
 {
     struct stat info = {};
     return ::stat(QFile::encodeName(path).constData(), &info) == 0 ? info.st_mode & 07777 : 0;
@@ -25,8 +25,8 @@ TEST(UserDefaults, TheSettingsFileStaysOwnerOnlyThroughRewrites)
     QTemporaryDir directory;
     const QString path = directory.filePath(QStringLiteral("config/Quibrel/Quibrel.conf"));
     ASSERT_TRUE(UserDefaults::restrictToOwner(path));
-    EXPECT_EQ(modeOf(path), 0600u);
-    EXPECT_EQ(modeOf(directory.filePath(QStringLiteral("config/Quibrel"))), 0700u);
+    EXPECT_EQ(userDefaultsTestModeOf(path), 0600u);
+    EXPECT_EQ(userDefaultsTestModeOf(directory.filePath(QStringLiteral("config/Quibrel"))), 0700u);
 
     for (int i = 0; i < 2; ++i) {
         QSettings settings(path, QSettings::IniFormat);
@@ -34,7 +34,7 @@ TEST(UserDefaults, TheSettingsFileStaysOwnerOnlyThroughRewrites)
         settings.setValue(QStringLiteral("round"), i);
         settings.sync();
         ASSERT_EQ(settings.status(), QSettings::NoError);
-        EXPECT_EQ(modeOf(path), 0600u) << "after write " << i;
+        EXPECT_EQ(userDefaultsTestModeOf(path), 0600u) << "after write " << i;
     }
 }
 
@@ -47,7 +47,7 @@ TEST(UserDefaults, AFileOfAnotherModeIsMadeOwnerOnly)
     file.close();
     ::chmod(QFile::encodeName(path).constData(), 0644);
     ASSERT_TRUE(UserDefaults::restrictToOwner(path));
-    EXPECT_EQ(modeOf(path), 0600u);
+    EXPECT_EQ(userDefaultsTestModeOf(path), 0600u);
 }
 
 struct StoredBoolean

@@ -61,14 +61,15 @@ TEST_F(RequestFailureReport, CancellationAnsweredNotFoundIsAValidationFailure)
     EXPECT_EQ(WrenikRequestFailure::notificationName(), QStringLiteral("WrenikRequestFailure"));
 }
 
-struct StatusCase
+struct WrenikRequestFailureTestStatusCase
 {
     int status;
     const char* kind;
     const char* reason;
 };
 
-class RequestFailureStatus : public RequestFailureReport, public ::testing::WithParamInterface<StatusCase>
+class RequestFailureStatus : public RequestFailureReport,
+                             public ::testing::WithParamInterface<WrenikRequestFailureTestStatusCase>
 {
 };
 
@@ -90,16 +91,21 @@ TEST_P(RequestFailureStatus, ClassifiesTheAnswer)
 }
 
 INSTANTIATE_TEST_SUITE_P(Values, RequestFailureStatus,
-                         ::testing::Values(StatusCase{401, "auth", "http_401"}, StatusCase{402, "billing", "http_4xx"},
-                                           StatusCase{403, "permission", "http_403"},
-                                           StatusCase{429, "rate_limited", "http_429"},
-                                           StatusCase{400, "validation", "http_4xx"},
-                                           StatusCase{409, "validation", "http_4xx"},
-                                           StatusCase{499, "validation", "http_4xx"},
-                                           StatusCase{500, "server", "http_5xx"}, StatusCase{503, "server", "http_5xx"},
-                                           StatusCase{599, "server", "http_5xx"}, StatusCase{200, nullptr, nullptr},
-                                           StatusCase{302, nullptr, nullptr}, StatusCase{304, nullptr, nullptr},
-                                           StatusCase{399, nullptr, nullptr}, StatusCase{600, nullptr, nullptr}));
+                         ::testing::Values(WrenikRequestFailureTestStatusCase{401, "auth", "http_401"},
+                                           WrenikRequestFailureTestStatusCase{402, "billing", "http_4xx"},
+                                           WrenikRequestFailureTestStatusCase{403, "permission", "http_403"},
+                                           WrenikRequestFailureTestStatusCase{429, "rate_limited", "http_429"},
+                                           WrenikRequestFailureTestStatusCase{400, "validation", "http_4xx"},
+                                           WrenikRequestFailureTestStatusCase{409, "validation", "http_4xx"},
+                                           WrenikRequestFailureTestStatusCase{499, "validation", "http_4xx"},
+                                           WrenikRequestFailureTestStatusCase{500, "server", "http_5xx"},
+                                           WrenikRequestFailureTestStatusCase{503, "server", "http_5xx"},
+                                           WrenikRequestFailureTestStatusCase{599, "server", "http_5xx"},
+                                           WrenikRequestFailureTestStatusCase{200, nullptr, nullptr},
+                                           WrenikRequestFailureTestStatusCase{302, nullptr, nullptr},
+                                           WrenikRequestFailureTestStatusCase{304, nullptr, nullptr},
+                                           WrenikRequestFailureTestStatusCase{399, nullptr, nullptr},
+                                           WrenikRequestFailureTestStatusCase{600, nullptr, nullptr}));
 
 TEST_F(RequestFailureReport, TransportErrorsAreNetworkFailuresWithTheirCode)
 {

@@ -24,7 +24,7 @@ namespace {
 
 using Selection = FocusedElementReader::Selection;
 
-QByteArray pngImage()
+QByteArray x11TextDeliveryTestPngImage()
 {
     QImage image(4, 3, QImage::Format_RGB32);
     image.fill(qRgb(10, 200, 30));
@@ -36,7 +36,8 @@ QByteArray pngImage()
     return bytes;
 }
 
-QByteArray formatOf(const std::optional<QList<QPair<QString, QByteArray>>>& formats, const QString& type)
+QByteArray x11TextDeliveryTestFormatOf(const std::optional<QList<QPair<QString, QByteArray>>>& formats,
+                                       const QString& type)
 {
     for (const auto& [name, data] : formats.value_or(QList<QPair<QString, QByteArray>>())) {
         if (name == type) {
@@ -116,7 +117,7 @@ TEST_F(X11TextDeliveryTest, OffsetsCountUtf16UnitsPastEmojiAndCombiningMarks)
 TEST_F(X11TextDeliveryTest, PastingAtTheCaretInsertsAndGivesTheClipboardBack)
 {
     const QString userText = QStringLiteral("the user's own text");
-    const QByteArray png = pngImage();
+    const QByteArray png = x11TextDeliveryTestPngImage();
     ASSERT_TRUE(fields.copy(userText, png));
     const auto destination = destinationIn(QStringLiteral("plain"), QStringLiteral("Hello world"), 5);
     ASSERT_TRUE(destination);
@@ -127,8 +128,8 @@ TEST_F(X11TextDeliveryTest, PastingAtTheCaretInsertsAndGivesTheClipboardBack)
     // A second after the paste the user's text and image are back, byte for byte.
     ASSERT_TRUE(QTest::qWaitFor([&] { return !lease->isHolding(); }, 3000));
     const auto after = fields.clipboard();
-    EXPECT_EQ(formatOf(after, QStringLiteral("text/plain")), userText.toUtf8());
-    EXPECT_EQ(formatOf(after, QStringLiteral("image/png")), png);
+    EXPECT_EQ(x11TextDeliveryTestFormatOf(after, QStringLiteral("text/plain")), userText.toUtf8());
+    EXPECT_EQ(x11TextDeliveryTestFormatOf(after, QStringLiteral("image/png")), png);
 }
 
 TEST_F(X11TextDeliveryTest, AFieldThatIgnoresThePasteIsUnconfirmedAfterTheWindow)
@@ -154,7 +155,8 @@ TEST_F(X11TextDeliveryTest, FocusMovedBeforeThePasteChangesTheTargetAndLeavesThe
 
     EXPECT_EQ(awaitTask(delivery.deliver(QStringLiteral("X"), destination)), DeliveryResult::targetChanged);
     EXPECT_EQ(clipboard->changeCount(), changes);
-    EXPECT_EQ(formatOf(fields.clipboard(), QStringLiteral("text/plain")), QByteArray("the user's own text"));
+    EXPECT_EQ(x11TextDeliveryTestFormatOf(fields.clipboard(), QStringLiteral("text/plain")),
+              QByteArray("the user's own text"));
     EXPECT_EQ(fields.value(QStringLiteral("plain")), QStringLiteral("Hello world"));
     EXPECT_EQ(fields.value(QStringLiteral("second")), QString());
 }

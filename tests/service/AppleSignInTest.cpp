@@ -32,7 +32,7 @@ struct Running
     }
 };
 
-QCoro::Task<void> drive(MacProviderSignIn* signIn, std::shared_ptr<Outcome> outcome)
+QCoro::Task<void> driveAppleSignIn(MacProviderSignIn* signIn, std::shared_ptr<Outcome> outcome)
 {
     try {
         *outcome = co_await signIn->signIn(MacLoginProvider::apple, nullptr);
@@ -59,7 +59,7 @@ protected:
     Running start(MacProviderSignIn& signIn)
     {
         Running running;
-        drive(&signIn, running.outcome);
+        driveAppleSignIn(&signIn, running.outcome);
         return running;
     }
 

@@ -36,7 +36,7 @@ QByteArray tokenReply(const QString& token)
 
 using Outcome = std::variant<std::monostate, MacProviderCredential, MacProviderError::Kind>;
 
-QCoro::Task<void> drive(MacProviderSignIn* signIn, std::shared_ptr<Outcome> outcome)
+QCoro::Task<void> driveGoogleSignIn(MacProviderSignIn* signIn, std::shared_ptr<Outcome> outcome)
 {
     try {
         *outcome = co_await signIn->signIn(MacLoginProvider::google, nullptr);
@@ -100,7 +100,7 @@ protected:
     Outcome run(MacProviderSignIn& signIn)
     {
         auto outcome = std::make_shared<Outcome>();
-        QCoro::waitFor(drive(&signIn, outcome));
+        QCoro::waitFor(driveGoogleSignIn(&signIn, outcome));
         return *outcome;
     }
 
@@ -230,7 +230,7 @@ TEST_F(GoogleSignIn, RedirectWithAnotherStateIsIgnored)
     };
     auto signIn = make();
     auto outcome = std::make_shared<Outcome>();
-    drive(signIn.get(), outcome);
+    driveGoogleSignIn(signIn.get(), outcome);
     ASSERT_TRUE(QTest::qWaitFor([forged] { return forged->status != 0; }, 5000));
     EXPECT_EQ(forged->status, 400);
     EXPECT_TRUE(std::holds_alternative<std::monostate>(*outcome));
@@ -253,12 +253,12 @@ TEST_F(GoogleSignIn, UserWhoNeverComesBackIsCancelledByTheTimeOutOrTheCancelActi
     auto signIn = make();
 
     auto timedOut = std::make_shared<Outcome>();
-    drive(signIn.get(), timedOut);
+    driveGoogleSignIn(signIn.get(), timedOut);
     clock->advance(10min);
     EXPECT_EQ(std::get<MacProviderError::Kind>(*timedOut), MacProviderError::Kind::cancelled);
 
     auto cancelled = std::make_shared<Outcome>();
-    drive(signIn.get(), cancelled);
+    driveGoogleSignIn(signIn.get(), cancelled);
     signIn->cancel();
     EXPECT_EQ(std::get<MacProviderError::Kind>(*cancelled), MacProviderError::Kind::cancelled);
     EXPECT_EQ(clock->pendingSleepers(), 0);

@@ -21,7 +21,7 @@ using Reply = FakeService::Reply;
 
 namespace {
 
-struct Outcome
+struct TransportOutcome
 {
     std::optional<HttpResponse> response;
     int error = 0;
@@ -29,9 +29,9 @@ struct Outcome
     int metricsCalls = 0;
 };
 
-QCoro::Task<Outcome> sendAsync(HttpTransport* transport, HttpRequest request, CancellationToken token = {})
+QCoro::Task<TransportOutcome> sendAsync(HttpTransport* transport, HttpRequest request, CancellationToken token = {})
 {
-    Outcome outcome;
+    TransportOutcome outcome;
     try {
         auto sending =
             transport->send(std::move(request), token, [&outcome](const std::vector<HttpTransactionMetrics>& all) {
@@ -45,7 +45,7 @@ QCoro::Task<Outcome> sendAsync(HttpTransport* transport, HttpRequest request, Ca
     co_return outcome;
 }
 
-Outcome send(HttpTransport& transport, HttpRequest request, CancellationToken token = {})
+TransportOutcome send(HttpTransport& transport, HttpRequest request, CancellationToken token = {})
 {
     return QCoro::waitFor(sendAsync(&transport, std::move(request), std::move(token)));
 }
@@ -76,7 +76,7 @@ TEST(HttpTransport, SendsTheRequestAndReturnsTheAnswer)
     request.setHeader("Content-Type", "application/json");
     request.setHeader("X-Request-ID", "abc");
     request.body = R"({"text":"hello"})";
-    const Outcome outcome = send(transport, request);
+    const TransportOutcome outcome = send(transport, request);
 
     ASSERT_EQ(outcome.error, 0);
     EXPECT_EQ(outcome.response->status, 201);
@@ -122,7 +122,7 @@ TEST(HttpTransport, ErrorStatusesAreAnswersNotFailures)
     service.on("GET", "/v1/input-capabilities", Reply::json(R"({"code":"INPUT_SIGN_IN_REQUIRED"})", 401));
     HttpTransport transport;
 
-    const Outcome outcome = send(transport, get(service.url("/v1/input-capabilities")));
+    const TransportOutcome outcome = send(transport, get(service.url("/v1/input-capabilities")));
     ASSERT_EQ(outcome.error, 0);
     EXPECT_EQ(outcome.response->status, 401);
     EXPECT_EQ(outcome.response->body, R"({"code":"INPUT_SIGN_IN_REQUIRED"})");
@@ -134,8 +134,8 @@ TEST(HttpTransport, ReusesTheKeptAliveConnectionAndReportsIt)
     service.on("GET", "/a", Reply::json("{}"));
     HttpTransport transport;
 
-    const Outcome first = send(transport, get(service.url("/a")));
-    const Outcome second = send(transport, get(service.url("/a")));
+    const TransportOutcome first = send(transport, get(service.url("/a")));
+    const TransportOutcome second = send(transport, get(service.url("/a")));
 
     ASSERT_EQ(first.metricsCalls, 1);
     ASSERT_EQ(first.transactions.size(), 1u);
@@ -164,7 +164,7 @@ TEST(HttpTransport, TlsWithTheInjectedAuthorityIsVerifiedAndTimed)
     service.on("GET", "/v1/secure", Reply::json("{}"));
     HttpTransport transport(trusting(service.certificateAuthority()));
 
-    const Outcome outcome = send(transport, get(service.url("/v1/secure")));
+    const TransportOutcome outcome = send(transport, get(service.url("/v1/secure")));
     ASSERT_EQ(outcome.error, 0);
     EXPECT_EQ(outcome.response->status, 200);
     ASSERT_EQ(outcome.transactions.size(), 1u);
@@ -194,12 +194,12 @@ TEST(HttpTransport, NeverHoldsMoreThanFourConnectionsToAHost)
     service.on("GET", "/slow", slow);
     HttpTransport transport;
 
-    std::vector<QCoro::Task<Outcome>> tasks;
+    std::vector<QCoro::Task<TransportOutcome>> tasks;
     for (int i = 0; i < 6; ++i) {
         tasks.push_back(sendAsync(&transport, get(service.url("/slow"))));
     }
     for (auto& task : tasks) {
-        const Outcome outcome = QCoro::waitFor(task);
+        const TransportOutcome outcome = QCoro::waitFor(task);
         EXPECT_EQ(outcome.error, 0);
     }
     EXPECT_EQ(service.requestCount(), 6);
@@ -216,13 +216,13 @@ TEST(HttpTransport, ManyRequestsAtOnceToSeveralHostsAllComeBack)
     second.on("GET", "/b", quick);
     HttpTransport transport;
 
-    std::vector<QCoro::Task<Outcome>> tasks;
+    std::vector<QCoro::Task<TransportOutcome>> tasks;
     for (int i = 0; i < 40; ++i) {
         tasks.push_back(sendAsync(&transport, get(i % 2 ? first.url("/a") : second.url("/b"))));
     }
     int answered = 0;
     for (auto& task : tasks) {
-        const Outcome outcome = QCoro::waitFor(task);
+        const TransportOutcome outcome = QCoro::waitFor(task);
         answered += outcome.error == 0 && outcome.response->status == 200 ? 1 : 0;
     }
     EXPECT_EQ(answered, 40);
@@ -268,7 +268,7 @@ TEST(HttpTransport, FollowsARedirectAsOneTransactionPerHop)
 
     HttpRequest request = get(service.url("/old"));
     request.setHeader("Authorization", "Bearer token");
-    const Outcome outcome = send(transport, request);
+    const TransportOutcome outcome = send(transport, request);
 
     ASSERT_EQ(outcome.error, 0);
     EXPECT_EQ(outcome.response->status, 200);
@@ -295,7 +295,7 @@ TEST(HttpTransport, DropsAuthorizationWhenTheRedirectLeavesTheOrigin)
     HttpRequest request = get(service.url("/out"));
     request.setHeader("Authorization", "Bearer token");
     request.setHeader("X-Request-ID", "kept");
-    const Outcome outcome = send(transport, request);
+    const TransportOutcome outcome = send(transport, request);
 
     ASSERT_EQ(outcome.error, 0);
     const auto landed = elsewhere.requests();
@@ -327,7 +327,7 @@ TEST_P(HttpTransportRedirectMethod, FollowsWithTheMethodTheStatusCallsFor)
     HttpRequest request(service.url("/submit"), param.method);
     request.setHeader("Content-Type", "application/json");
     request.body = R"({"a":1})";
-    const Outcome outcome = send(transport, request);
+    const TransportOutcome outcome = send(transport, request);
     ASSERT_EQ(outcome.error, 0);
     EXPECT_EQ(outcome.response->status, 200);
 
@@ -359,7 +359,7 @@ TEST(HttpTransport, NeverFollowsFromHttpsToHttp)
     secure.on("GET", "/down", Reply::redirect(301, plain.url("/").toEncoded()));
     HttpTransport transport(trusting(secure.certificateAuthority()));
 
-    const Outcome outcome = send(transport, get(secure.url("/down")));
+    const TransportOutcome outcome = send(transport, get(secure.url("/down")));
     ASSERT_EQ(outcome.error, 0);
     EXPECT_EQ(outcome.response->status, 301);
     EXPECT_EQ(plain.requestCount(), 0);
@@ -383,7 +383,7 @@ TEST(HttpTransport, ASilentServerTimesOut)
 
     HttpRequest request = get(service.url("/silent"));
     request.timeout = 1s;
-    const Outcome outcome = send(transport, request);
+    const TransportOutcome outcome = send(transport, request);
     EXPECT_EQ(outcome.error, URLError::timedOut);
     EXPECT_EQ(outcome.metricsCalls, 1);
 }
@@ -446,7 +446,7 @@ TEST(HttpTransport, AClosedPortCannotBeConnectedTo)
         closedPort = probe.serverPort();
     }
     HttpTransport transport;
-    const Outcome outcome = send(transport, get(QUrl(QStringLiteral("http://127.0.0.1:%1/").arg(closedPort))));
+    const TransportOutcome outcome = send(transport, get(QUrl(QStringLiteral("http://127.0.0.1:%1/").arg(closedPort))));
     EXPECT_EQ(outcome.error, URLError::cannotConnectToHost);
 }
 
@@ -519,7 +519,7 @@ TEST_P(HttpTransportLostWrite, IsSentOnceAndEndsAsConnectionLost)
     request.setHeader("Content-Type", "application/json");
     request.setHeader("Idempotency-Key", "3F2504E0-4F89-11D3-9A0C-0305E82C3301");
     request.body = param.body;
-    const Outcome outcome = send(transport, request);
+    const TransportOutcome outcome = send(transport, request);
 
     EXPECT_EQ(outcome.error, URLError::networkConnectionLost);
     EXPECT_FALSE(outcome.response.has_value());
@@ -562,7 +562,7 @@ TEST_P(HttpTransportLostRead, IsSentAgainOnAFreshConnection)
     reply.ending = Reply::Ending::CloseWhenReused;
     service.on(method, "/v1/read", reply);
 
-    const Outcome outcome = send(transport, HttpRequest(service.url("/v1/read"), method));
+    const TransportOutcome outcome = send(transport, HttpRequest(service.url("/v1/read"), method));
 
     ASSERT_EQ(outcome.error, 0);
     EXPECT_EQ(outcome.response->status, 200);
@@ -589,7 +589,7 @@ TEST(HttpTransport, AConnectionIdleForTooLongIsNotReused)
     EXPECT_EQ(service.connectionCount(), 1) << "a connection used a moment ago is reused";
     // The age is counted in whole seconds, so "more than one" means two.
     std::this_thread::sleep_for(2100ms);
-    const Outcome late = send(transport, get(service.url("/a")));
+    const TransportOutcome late = send(transport, get(service.url("/a")));
     ASSERT_EQ(late.error, 0);
     EXPECT_FALSE(late.transactions.at(0).reusedConnection);
     EXPECT_EQ(service.connectionCount(), 2);
@@ -686,7 +686,7 @@ TEST_P(HttpTransportBodyCap, ABodyAtItsCapPassesAndOneByteMoreFails)
     HttpRequest over = get(service.url("/over"));
     over.maxResponseBytes = 4096;
 
-    const Outcome passed = send(transport, exact);
+    const TransportOutcome passed = send(transport, exact);
     ASSERT_EQ(passed.error, 0);
     EXPECT_EQ(passed.response->body.size(), 4096);
     EXPECT_EQ(send(transport, over).error, URLError::dataLengthExceedsMaximum);
@@ -729,7 +729,7 @@ TEST(HttpTransport, HandsASuccessfulBodyToTheReceiverInsteadOfKeepingIt)
 
     // A redirect's own answer is no part of the body handed over.
     auto received = std::make_shared<Received>();
-    const Outcome outcome = send(transport, receiving(service.url("/moved"), received));
+    const TransportOutcome outcome = send(transport, receiving(service.url("/moved"), received));
     ASSERT_EQ(outcome.error, 0);
     EXPECT_EQ(outcome.response->status, 200);
     EXPECT_TRUE(outcome.response->body.isEmpty());
@@ -738,7 +738,7 @@ TEST(HttpTransport, HandsASuccessfulBodyToTheReceiverInsteadOfKeepingIt)
 
     // An error answer is kept whole, as ever.
     auto missing = std::make_shared<Received>();
-    const Outcome notFound = send(transport, receiving(service.url("/missing"), missing));
+    const TransportOutcome notFound = send(transport, receiving(service.url("/missing"), missing));
     EXPECT_EQ(notFound.response->status, 404);
     EXPECT_EQ(notFound.response->body, QByteArray("not here"));
     EXPECT_EQ(missing->blocks, 0);

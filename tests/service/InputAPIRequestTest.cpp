@@ -31,7 +31,7 @@ struct Probe
 
 // The outcome of one request: the value, or the failure it threw.
 template <typename T>
-struct Outcome
+struct InputAPIRequestTestOutcome
 {
     std::optional<T> value;
     std::optional<InputFailure> failure;
@@ -39,9 +39,9 @@ struct Outcome
 };
 
 template <typename T>
-Outcome<T> settle(QCoro::Task<T>&& task)
+InputAPIRequestTestOutcome<T> settle(QCoro::Task<T>&& task)
 {
-    Outcome<T> outcome;
+    InputAPIRequestTestOutcome<T> outcome;
     try {
         outcome.value.emplace(awaitTask(std::move(task)));
     } catch (const InputFailure& failure) {
@@ -55,7 +55,7 @@ Outcome<T> settle(QCoro::Task<T>&& task)
 class InputAPIRequest : public InputAPIFixture
 {
 protected:
-    Outcome<EmptyInputResponse> get(const QString& path, InputAPI::QueryItems query = {})
+    InputAPIRequestTestOutcome<EmptyInputResponse> get(const QString& path, InputAPI::QueryItems query = {})
     {
         return settle(api().request<EmptyInputResponse>({.path = path, .query = std::move(query)}));
     }

@@ -10,7 +10,7 @@ using Reply = FakeService::Reply;
 
 namespace {
 
-QCoro::Task<int> sendAsync(HttpTransport& session, HttpRequest request)
+QCoro::Task<int> inputAPISessionTestSendAsync(HttpTransport& session, HttpRequest request)
 {
     auto sending = session.send(std::move(request));
     const HttpResponse response = co_await std::move(sending);
@@ -35,8 +35,10 @@ TEST(InputAPISession, ARepeatedCacheableGetGoesToTheNetworkAgain)
     cacheable.headers.append(FakeService::Header{"Last-Modified", "Mon, 01 Jun 2026 10:00:00 GMT"});
     service.on("GET", "/v1/input-capabilities", cacheable);
 
-    EXPECT_EQ(QCoro::waitFor(sendAsync(session, HttpRequest(service.url("/v1/input-capabilities")))), 200);
-    EXPECT_EQ(QCoro::waitFor(sendAsync(session, HttpRequest(service.url("/v1/input-capabilities")))), 200);
+    EXPECT_EQ(QCoro::waitFor(inputAPISessionTestSendAsync(session, HttpRequest(service.url("/v1/input-capabilities")))),
+              200);
+    EXPECT_EQ(QCoro::waitFor(inputAPISessionTestSendAsync(session, HttpRequest(service.url("/v1/input-capabilities")))),
+              200);
 
     const auto requests = service.requests();
     ASSERT_EQ(requests.size(), 2);
@@ -55,7 +57,7 @@ TEST(InputAPISession, SixParallelRequestsShareAtMostFourConnections)
 
     std::vector<QCoro::Task<int>> tasks;
     for (int i = 0; i < 6; ++i) {
-        tasks.push_back(sendAsync(session, HttpRequest(service.url("/v1/input-history"))));
+        tasks.push_back(inputAPISessionTestSendAsync(session, HttpRequest(service.url("/v1/input-history"))));
     }
     for (auto& task : tasks) {
         EXPECT_EQ(QCoro::waitFor(task), 200);

@@ -22,7 +22,8 @@ const QString latency = QStringLiteral("app.quibrel.input.latency");
 const QString signposts = QStringLiteral("app.quibrel.input.signposts");
 const QUuid requestID = QUuid::fromString(QStringLiteral("3f2504e0-4f89-11d3-9a0c-0305e82c3301"));
 
-QCoro::Task<int> sendAsync(HttpTransport* transport, HttpRequest request, InputNetworkTiming timing)
+QCoro::Task<int> inputNetworkTimingTestSendAsync(HttpTransport* transport, HttpRequest request,
+                                                 InputNetworkTiming timing)
 {
     try {
         auto sending = transport->send(std::move(request), {}, timing.observer());
@@ -33,9 +34,9 @@ QCoro::Task<int> sendAsync(HttpTransport* transport, HttpRequest request, InputN
     }
 }
 
-int send(HttpTransport& transport, HttpRequest request, std::optional<QUuid> id = requestID)
+int inputNetworkTimingTestSend(HttpTransport& transport, HttpRequest request, std::optional<QUuid> id = requestID)
 {
-    return QCoro::waitFor(sendAsync(&transport, std::move(request), InputNetworkTiming(id)));
+    return QCoro::waitFor(inputNetworkTimingTestSendAsync(&transport, std::move(request), InputNetworkTiming(id)));
 }
 
 // The stage names of the latency lines, in order, after checking that each names `request`.
@@ -71,12 +72,12 @@ TEST_F(NetworkTiming, ANewConnectionThenAReusedOne)
     service.on("GET", "/v1/input-capabilities", Reply::json("{}"));
     HttpTransport transport;
 
-    ASSERT_EQ(send(transport, HttpRequest(service.url("/v1/input-capabilities"))), 200);
+    ASSERT_EQ(inputNetworkTimingTestSend(transport, HttpRequest(service.url("/v1/input-capabilities"))), 200);
     EXPECT_EQ(stages(capture), QStringList({"dns", "connect", "upload", "wait_response", "download"}));
     EXPECT_EQ(capture.messages(signposts), QStringList({"event HTTP connection new"}));
 
     capture.clear();
-    ASSERT_EQ(send(transport, HttpRequest(service.url("/v1/input-capabilities"))), 200);
+    ASSERT_EQ(inputNetworkTimingTestSend(transport, HttpRequest(service.url("/v1/input-capabilities"))), 200);
     EXPECT_EQ(stages(capture), QStringList({"upload", "wait_response", "download"}));
     EXPECT_EQ(capture.messages(signposts), QStringList({"event HTTP connection reused"}));
 }
@@ -89,7 +90,7 @@ TEST_F(NetworkTiming, ATlsConnectionAddsItsHandshake)
     options.extraCertificateAuthorities = service.certificateAuthority();
     HttpTransport transport(options);
 
-    ASSERT_EQ(send(transport, HttpRequest(service.url("/v1/input-capabilities"))), 200);
+    ASSERT_EQ(inputNetworkTimingTestSend(transport, HttpRequest(service.url("/v1/input-capabilities"))), 200);
     EXPECT_EQ(stages(capture), QStringList({"dns", "connect", "tls", "upload", "wait_response", "download"}));
     EXPECT_EQ(capture.messages(signposts), QStringList({"event HTTP connection new"}));
 }
@@ -101,7 +102,7 @@ TEST_F(NetworkTiming, ARedirectWritesOneGroupPerTransaction)
     service.on("GET", "/v1/new", Reply::json("{}"));
     HttpTransport transport;
 
-    ASSERT_EQ(send(transport, HttpRequest(service.url("/v1/old"))), 200);
+    ASSERT_EQ(inputNetworkTimingTestSend(transport, HttpRequest(service.url("/v1/old"))), 200);
     EXPECT_EQ(stages(capture), QStringList({"dns", "connect", "upload", "wait_response", "download", "upload",
                                             "wait_response", "download"}));
     EXPECT_EQ(capture.messages(signposts), QStringList({"event HTTP connection new", "event HTTP connection reused"}));
@@ -113,7 +114,8 @@ TEST_F(NetworkTiming, WithoutAnIdTheLinesSayNone)
     service.on("GET", "/v1/input-capabilities", Reply::json("{}"));
     HttpTransport transport;
 
-    ASSERT_EQ(send(transport, HttpRequest(service.url("/v1/input-capabilities")), std::nullopt), 200);
+    ASSERT_EQ(inputNetworkTimingTestSend(transport, HttpRequest(service.url("/v1/input-capabilities")), std::nullopt),
+              200);
     EXPECT_EQ(stages(capture, QStringLiteral("none")).size(), 5);
 }
 
@@ -169,10 +171,10 @@ TEST(NetworkPrivacy, NoLogLineOrFailureRecordCarriesAHeaderOrABody)
     HttpRequest history = secretRequest(QStringLiteral("/v1/input-history"), "GET");
     history.body.clear();
 
-    EXPECT_EQ(send(transport, upload), 200);
-    EXPECT_EQ(send(transport, receipt), 500);
+    EXPECT_EQ(inputNetworkTimingTestSend(transport, upload), 200);
+    EXPECT_EQ(inputNetworkTimingTestSend(transport, receipt), 500);
     WrenikRequestFailure::report(nullptr, 500, receipt, service.url(QStringLiteral("/v1")));
-    const int timedOut = send(transport, history);
+    const int timedOut = inputNetworkTimingTestSend(transport, history);
     EXPECT_EQ(timedOut, URLError::timedOut);
     WrenikRequestFailure::report(std::make_exception_ptr(URLError(timedOut)), std::nullopt, history,
                                  service.url(QStringLiteral("/v1")));

@@ -29,8 +29,8 @@ using Reply = FakeService::Reply;
 
 namespace {
 
-const QUuid user = QUuid::fromString(QStringLiteral("6f1c2a9e-2f52-4c8e-9b0b-7d3c1d2e4f50"));
-const QUuid otherUser = QUuid::fromString(QStringLiteral("0f8fad5b-d9cb-469f-a165-70867728950e"));
+const QUuid macIdentityTestUser = QUuid::fromString(QStringLiteral("6f1c2a9e-2f52-4c8e-9b0b-7d3c1d2e4f50"));
+const QUuid macIdentityTestOtherUser = QUuid::fromString(QStringLiteral("0f8fad5b-d9cb-469f-a165-70867728950e"));
 
 QString accessTokenFor(const QUuid& subject)
 {
@@ -45,7 +45,7 @@ QByteArray tokenAnswer(const QString& accessToken, const QJsonValue& expiresAt =
         {QStringLiteral("refresh_token"), QStringLiteral("refresh-1")},
         {QStringLiteral("expires_at"), expiresAt},
         {QStringLiteral("refresh_expires_at"), refreshExpiresAt},
-        {QStringLiteral("user_identifier"), user.toString(QUuid::WithoutBraces)},
+        {QStringLiteral("user_identifier"), macIdentityTestUser.toString(QUuid::WithoutBraces)},
         {QStringLiteral("token_type"), QStringLiteral("Bearer")},
     };
     return QJsonDocument(QJsonObject{{QStringLiteral("data"), data}}).toJson(QJsonDocument::Compact);
@@ -139,10 +139,10 @@ protected:
 
 TEST_F(MacIdentityTest, EmailSignInSendsExactlyItsFourKeysAndStoresTheSession)
 {
-    service.on("POST", "/v1/identity/email/login", Reply::json(tokenAnswer(accessTokenFor(user))));
+    service.on("POST", "/v1/identity/email/login", Reply::json(tokenAnswer(accessTokenFor(macIdentityTestUser))));
 
     const auto ended = finish(identity.signInWithEmail(QStringLiteral(" a@b.c\n"), QStringLiteral(" pw ")));
-    ASSERT_EQ(ended.value, user) << ended.error.toStdString();
+    ASSERT_EQ(ended.value, macIdentityTestUser) << ended.error.toStdString();
 
     const auto requests = service.requests();
     ASSERT_EQ(requests.size(), 1);
@@ -159,8 +159,8 @@ TEST_F(MacIdentityTest, EmailSignInSendsExactlyItsFourKeysAndStoresTheSession)
 
     const auto session = stored();
     ASSERT_TRUE(session);
-    EXPECT_EQ(session->userId, user);
-    EXPECT_EQ(session->accessToken, accessTokenFor(user));
+    EXPECT_EQ(session->userId, macIdentityTestUser);
+    EXPECT_EQ(session->accessToken, accessTokenFor(macIdentityTestUser));
     EXPECT_EQ(session->refreshToken, QStringLiteral("refresh-1"));
     EXPECT_DOUBLE_EQ(session->expiresAt, 1'900'000'000.5);
     EXPECT_DOUBLE_EQ(session->refreshExpiresAt, 2'000'000'000);
@@ -170,10 +170,11 @@ TEST_F(MacIdentityTest, EmailSignInSendsExactlyItsFourKeysAndStoresTheSession)
 
 TEST_F(MacIdentityTest, AnyCodeEvenAnEmptyOneRegisters)
 {
-    service.on("POST", "/v1/identity/email/verify-and-register", Reply::json(tokenAnswer(accessTokenFor(user))));
+    service.on("POST", "/v1/identity/email/verify-and-register",
+               Reply::json(tokenAnswer(accessTokenFor(macIdentityTestUser))));
 
     const auto ended = finish(identity.signInWithEmail(QStringLiteral("a@b.c"), QStringLiteral("pw"), QString()));
-    ASSERT_EQ(ended.value, user) << ended.error.toStdString();
+    ASSERT_EQ(ended.value, macIdentityTestUser) << ended.error.toStdString();
     const QJsonObject body = bodyOf(service.requests().at(0));
     EXPECT_EQ(body.size(), 5);
     EXPECT_EQ(body.value(QStringLiteral("code")), QString());
@@ -181,15 +182,16 @@ TEST_F(MacIdentityTest, AnyCodeEvenAnEmptyOneRegisters)
 
 TEST_F(MacIdentityTest, ProviderExchangesSendTheirOwnKeys)
 {
-    service.on("POST", "/v1/identity/login/google", Reply::json(tokenAnswer(accessTokenFor(user))));
-    service.on("POST", "/v1/identity/apple/native/exchange", Reply::json(tokenAnswer(accessTokenFor(user))));
+    service.on("POST", "/v1/identity/login/google", Reply::json(tokenAnswer(accessTokenFor(macIdentityTestUser))));
+    service.on("POST", "/v1/identity/apple/native/exchange",
+               Reply::json(tokenAnswer(accessTokenFor(macIdentityTestUser))));
 
     MacProviderCredential google{MacProviderCredential::Google{QStringLiteral("id-token"), QStringLiteral("a@b.c")}};
-    ASSERT_EQ(finish(identity.signInWithProvider(google)).value, user);
+    ASSERT_EQ(finish(identity.signInWithProvider(google)).value, macIdentityTestUser);
     MacProviderCredential apple{MacProviderCredential::Apple{
         QStringLiteral("auth-code"),
         AppleLoginProof{QStringLiteral("st"), QStringLiteral("no"), QStringLiteral("ve")}}};
-    ASSERT_EQ(finish(identity.signInWithProvider(apple)).value, user);
+    ASSERT_EQ(finish(identity.signInWithProvider(apple)).value, macIdentityTestUser);
 
     const auto requests = service.requests();
     ASSERT_EQ(requests.size(), 2);
@@ -207,7 +209,7 @@ TEST_F(MacIdentityTest, ProviderExchangesSendTheirOwnKeys)
 
 TEST_F(MacIdentityTest, SecondSignInWhileOneRunsIsRefusedAtOnce)
 {
-    Reply slow = Reply::json(tokenAnswer(accessTokenFor(user)));
+    Reply slow = Reply::json(tokenAnswer(accessTokenFor(macIdentityTestUser)));
     slow.delay = 300ms;
     service.on("POST", "/v1/identity/email/login", slow);
 
@@ -220,7 +222,7 @@ TEST_F(MacIdentityTest, SecondSignInWhileOneRunsIsRefusedAtOnce)
     service.on("POST", "/v1/identity/email/send-code", Reply::json({}));
     EXPECT_TRUE(finish(identity.sendCode(QStringLiteral("a@b.c"))).value);
 
-    EXPECT_EQ(QCoro::waitFor(std::move(first)).value, user);
+    EXPECT_EQ(QCoro::waitFor(std::move(first)).value, macIdentityTestUser);
     EXPECT_FALSE(identity.authenticating());
     EXPECT_EQ(service.requestCount(), 2);
 
@@ -267,9 +269,11 @@ INSTANTIATE_TEST_SUITE_P(MacIdentity, MacIdentityStatus,
 
 TEST_F(MacIdentityTest, TokenOfAnotherUserStoresNothing)
 {
-    InputCredentials earlier(accessTokenFor(otherUser), QStringLiteral("old"), 1, 2, otherUser);
+    InputCredentials earlier(accessTokenFor(macIdentityTestOtherUser), QStringLiteral("old"), 1, 2,
+                             macIdentityTestOtherUser);
     store->save(earlier, std::nullopt, {});
-    service.enqueue("POST", "/v1/identity/email/login", Reply::json(tokenAnswer(accessTokenFor(otherUser))));
+    service.enqueue("POST", "/v1/identity/email/login",
+                    Reply::json(tokenAnswer(accessTokenFor(macIdentityTestOtherUser))));
     service.enqueue("POST", "/v1/identity/email/login",
                     Reply::json(tokenAnswer(unsignedJwt({{QStringLiteral("name"), 1}}))));
     service.enqueue("POST", "/v1/identity/email/login", Reply::json(tokenAnswer(QStringLiteral("opaque"))));
@@ -285,7 +289,7 @@ TEST_F(MacIdentityTest, TokenOfAnotherUserStoresNothing)
 TEST_F(MacIdentityTest, UnreadableAnswerOrLostConnectionFailsWithoutStoring)
 {
     service.enqueue("POST", "/v1/identity/email/login", Reply::json(R"({"data":{"access_token":"x"}})"));
-    Reply cut = Reply::json(tokenAnswer(accessTokenFor(user)));
+    Reply cut = Reply::json(tokenAnswer(accessTokenFor(macIdentityTestUser)));
     cut.ending = Reply::Ending::CutBody;
     cut.cutAfter = 10;
     service.enqueue("POST", "/v1/identity/email/login", cut);
@@ -384,7 +388,7 @@ TEST_F(MacIdentityTest, InstallationIdentifierIsKeptOrRenewed)
     EXPECT_EQ(MacIdentity::installationID(*defaults), made);
 
     defaults->setValue(QStringLiteral("installationID"), QStringLiteral("0f8fad5b-d9cb-469f-a165-70867728950e"));
-    EXPECT_EQ(MacIdentity::installationID(*defaults), otherUser);
+    EXPECT_EQ(MacIdentity::installationID(*defaults), macIdentityTestOtherUser);
     EXPECT_EQ(defaults->value(QStringLiteral("installationID")).toString(),
               QStringLiteral("0f8fad5b-d9cb-469f-a165-70867728950e"));
     service.on("POST", "/v1/identity/email/login", Reply::json({}, 400));
@@ -396,7 +400,7 @@ TEST_F(MacIdentityTest, InstallationIdentifierIsKeptOrRenewed)
                                    QVariant(QStringLiteral("{0f8fad5b-d9cb-469f-a165-70867728950e}"))}) {
         defaults->setValue(QStringLiteral("installationID"), broken);
         const QUuid renewed = MacIdentity::installationID(*defaults);
-        EXPECT_NE(renewed, otherUser);
+        EXPECT_NE(renewed, macIdentityTestOtherUser);
         EXPECT_EQ(defaults->value(QStringLiteral("installationID")).toString(),
                   renewed.toString(QUuid::WithoutBraces).toUpper());
     }
@@ -404,7 +408,8 @@ TEST_F(MacIdentityTest, InstallationIdentifierIsKeptOrRenewed)
 
 TEST(MacIdentityRestore, OnlyAKnownNonGuestSessionOfItsOwnUserIsRestored)
 {
-    const InputCredentials session(accessTokenFor(user), QStringLiteral("r"), 100, 2000, user);
+    const InputCredentials session(accessTokenFor(macIdentityTestUser), QStringLiteral("r"), 100, 2000,
+                                   macIdentityTestUser);
     EXPECT_TRUE(MacIdentity::canRestoreSession(session, false, 1999));
     // The access token's own expiry does not matter.
     EXPECT_TRUE(MacIdentity::canRestoreSession(session, false, 1000));
@@ -416,6 +421,6 @@ TEST(MacIdentityRestore, OnlyAKnownNonGuestSessionOfItsOwnUserIsRestored)
     noSubject.accessToken = unsignedJwt({{QStringLiteral("email"), QStringLiteral("a@b.c")}});
     EXPECT_FALSE(MacIdentity::canRestoreSession(noSubject, false, 1999));
     InputCredentials otherSubject = session;
-    otherSubject.accessToken = accessTokenFor(otherUser);
+    otherSubject.accessToken = accessTokenFor(macIdentityTestOtherUser);
     EXPECT_FALSE(MacIdentity::canRestoreSession(otherSubject, false, 1999));
 }

@@ -46,7 +46,7 @@ bool webEngineMapped()
     return maps.open(QIODevice::ReadOnly) && maps.readAll().contains("libQt6WebEngineCore");
 }
 
-FakeService::Reply json(const QJsonObject& object)
+FakeService::Reply liveRoomPluginTestJson(const QJsonObject& object)
 {
     return FakeService::Reply::json(QJsonDocument(object).toJson(QJsonDocument::Compact));
 }
@@ -57,21 +57,21 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(home.isValid());
-        service.on(
-            "GET", QStringLiteral("/v1/token/agora"),
-            json(QJsonObject{{QStringLiteral("data"), QJsonObject{
-                                                          {QStringLiteral("rtc_token"), QStringLiteral("rtc-1")},
-                                                          {QStringLiteral("rtm_token"), QStringLiteral("rtm-1")},
-                                                          {QStringLiteral("channel_name"), QStringLiteral("c-7")},
-                                                          {QStringLiteral("uid"), 42},
-                                                          {QStringLiteral("app_id"), appId},
-                                                      }}}));
-        service.on(
-            "POST", QStringLiteral("/v1/translation/start"),
-            json(QJsonObject{{QStringLiteral("data"), QJsonObject{{QStringLiteral("task_id"), QStringLiteral("t-1")},
-                                                                  {QStringLiteral("expiration_in_seconds"), 3600}}}}));
+        service.on("GET", QStringLiteral("/v1/token/agora"),
+                   liveRoomPluginTestJson(
+                       QJsonObject{{QStringLiteral("data"), QJsonObject{
+                                                                {QStringLiteral("rtc_token"), QStringLiteral("rtc-1")},
+                                                                {QStringLiteral("rtm_token"), QStringLiteral("rtm-1")},
+                                                                {QStringLiteral("channel_name"), QStringLiteral("c-7")},
+                                                                {QStringLiteral("uid"), 42},
+                                                                {QStringLiteral("app_id"), appId},
+                                                            }}}));
+        service.on("POST", QStringLiteral("/v1/translation/start"),
+                   liveRoomPluginTestJson(QJsonObject{
+                       {QStringLiteral("data"), QJsonObject{{QStringLiteral("task_id"), QStringLiteral("t-1")},
+                                                            {QStringLiteral("expiration_in_seconds"), 3600}}}}));
         service.on("POST", QStringLiteral("/v1/translation/stop"),
-                   json(QJsonObject{{QStringLiteral("data"), QJsonObject{}}}));
+                   liveRoomPluginTestJson(QJsonObject{{QStringLiteral("data"), QJsonObject{}}}));
     }
 
     void TearDown() override

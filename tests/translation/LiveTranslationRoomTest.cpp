@@ -20,9 +20,9 @@ using Reply = FakeService::Reply;
 
 namespace {
 
-const QString tokenPath = QStringLiteral("/v1/token/agora");
-const QString startPath = QStringLiteral("/v1/translation/start");
-const QString stopPath = QStringLiteral("/v1/translation/stop");
+const QString liveTranslationRoomTestTokenPath = QStringLiteral("/v1/token/agora");
+const QString liveTranslationRoomTestStartPath = QStringLiteral("/v1/translation/start");
+const QString liveTranslationRoomTestStopPath = QStringLiteral("/v1/translation/stop");
 const QString defaultAppId = QStringLiteral("0123456789abcdef0123456789abcdef");
 const QString rtcToken = QStringLiteral("rtc-secret-4711");
 const QString rtmToken = QStringLiteral("rtm-secret-0815");
@@ -52,7 +52,7 @@ protected:
         TranslationServiceFixture::SetUp();
         scriptToken(tokenData());
         scriptGrant(3600);
-        service.on("POST", stopPath, json(QJsonObject{{QStringLiteral("data"), QJsonObject{}}}));
+        service.on("POST", liveTranslationRoomTestStopPath, json(QJsonObject{{QStringLiteral("data"), QJsonObject{}}}));
         room = makeRoom();
     }
 
@@ -60,7 +60,7 @@ protected:
 
     void scriptToken(const QJsonObject& data)
     {
-        service.on("GET", tokenPath, json(QJsonObject{{QStringLiteral("data"), data}}));
+        service.on("GET", liveTranslationRoomTestTokenPath, json(QJsonObject{{QStringLiteral("data"), data}}));
     }
     void scriptGrant(const QJsonValue& seconds)
     {
@@ -68,7 +68,7 @@ protected:
         if (!seconds.isUndefined()) {
             data.insert(QStringLiteral("expiration_in_seconds"), seconds);
         }
-        service.on("POST", startPath, json(QJsonObject{{QStringLiteral("data"), data}}));
+        service.on("POST", liveTranslationRoomTestStartPath, json(QJsonObject{{QStringLiteral("data"), data}}));
     }
 
     std::unique_ptr<LiveTranslationRoom> makeRoom()
@@ -117,7 +117,7 @@ protected:
     // The body of the latest "translation/start".
     QJsonObject startBody() const
     {
-        const auto sent = requestsTo(startPath);
+        const auto sent = requestsTo(liveTranslationRoomTestStartPath);
         return sent.isEmpty() ? QJsonObject() : QJsonDocument::fromJson(sent.last().body).object();
     }
 
@@ -135,7 +135,7 @@ protected:
 };
 
 // What a session asks of the service and the engine, by mode.
-struct ModeCase
+struct LiveTranslationRoomTestModeCase
 {
     const char* name;
     TranslationMode mode;
@@ -146,13 +146,14 @@ struct ModeCase
     const char* noiseSuppression;
 };
 
-class LiveTranslationRoomMode : public LiveTranslationRoomTest, public ::testing::WithParamInterface<ModeCase>
+class LiveTranslationRoomMode : public LiveTranslationRoomTest,
+                                public ::testing::WithParamInterface<LiveTranslationRoomTestModeCase>
 {
 };
 
 TEST_P(LiveTranslationRoomMode, StartsTheTaskAndPublishesWhatTheModeHears)
 {
-    const ModeCase& mode = GetParam();
+    const LiveTranslationRoomTestModeCase& mode = GetParam();
     const bool applicationAudio = mode.mode == TranslationMode::systemAudio;
 
     run(starting(*room, mode.mode, mode.speaks, mode.strongNoiseReduction));
@@ -206,16 +207,16 @@ TEST_P(LiveTranslationRoomMode, StartsTheTaskAndPublishesWhatTheModeHears)
 
 INSTANTIATE_TEST_SUITE_P(
     Modes, LiveTranslationRoomMode,
-    ::testing::Values(ModeCase{"MicrophoneSpoken", TranslationMode::microphone, true, false, true, "asr",
-                               "setAINSMode true 0"},
-                      ModeCase{"MicrophoneStrongSilent", TranslationMode::microphone, false, true, false, "asr",
-                               "setAINSMode true 1"},
-                      ModeCase{"Conversation", TranslationMode::conversation, true, false, true, "conversation_asr",
-                               "setAINSMode true 0"},
+    ::testing::Values(LiveTranslationRoomTestModeCase{"MicrophoneSpoken", TranslationMode::microphone, true, false,
+                                                      true, "asr", "setAINSMode true 0"},
+                      LiveTranslationRoomTestModeCase{"MicrophoneStrongSilent", TranslationMode::microphone, false,
+                                                      true, false, "asr", "setAINSMode true 1"},
+                      LiveTranslationRoomTestModeCase{"Conversation", TranslationMode::conversation, true, false, true,
+                                                      "conversation_asr", "setAINSMode true 0"},
                       // Speaking is on, yet the service must not talk over the program being translated.
-                      ModeCase{"ApplicationAudioSpoken", TranslationMode::systemAudio, true, true, false,
-                               "device_audio_asr", "setAINSMode false 1"}),
-    [](const ::testing::TestParamInfo<ModeCase>& info) { return info.param.name; });
+                      LiveTranslationRoomTestModeCase{"ApplicationAudioSpoken", TranslationMode::systemAudio, true,
+                                                      true, false, "device_audio_asr", "setAINSMode false 1"}),
+    [](const ::testing::TestParamInfo<LiveTranslationRoomTestModeCase>& info) { return info.param.name; });
 
 struct TokenCase
 {
@@ -242,7 +243,7 @@ TEST_P(LiveTranslationRoomToken, ReadsTheRoomTokenReply)
         // Nothing was made, joined or started.
         EXPECT_TRUE(backend->engines.empty());
         EXPECT_TRUE(backend->clients.empty());
-        EXPECT_TRUE(requestsTo(startPath).isEmpty());
+        EXPECT_TRUE(requestsTo(liveTranslationRoomTestStartPath).isEmpty());
         return;
     }
     EXPECT_EQ(engine().appId, token.appId);
@@ -315,7 +316,7 @@ TEST_P(LiveTranslationRoomStartFailure, FailsAtTheRightStepWithoutStartingTheTas
     EXPECT_EQ(outcomeOf(starting(*room, failure.mode)), failure.outcome);
 
     EXPECT_EQ(ms(clock->continuous() - before), failure.elapsedMilliseconds);
-    EXPECT_TRUE(requestsTo(startPath).isEmpty());
+    EXPECT_TRUE(requestsTo(liveTranslationRoomTestStartPath).isEmpty());
     for (const LogCapture::Entry& entry : logs.entries()) {
         EXPECT_FALSE(entry.message.contains(rtcToken) || entry.message.contains(rtmToken))
             << entry.message.toStdString();
@@ -355,7 +356,7 @@ TEST_F(LiveTranslationRoomTest, TheBackendIsReadiedWhileTheTokenIsAskedForAndThe
     bool tokenAskedMeanwhile = false;
     bool engineMadeMeanwhile = false;
     auto readiness = [&]() -> QCoro::Task<void> {
-        while (requestsTo(tokenPath).isEmpty()) {
+        while (requestsTo(liveTranslationRoomTestTokenPath).isEmpty()) {
             auto waiting = clock->sleepFor(std::chrono::milliseconds(10));
             co_await std::move(waiting);
         }
@@ -387,22 +388,22 @@ TEST_F(LiveTranslationRoomTest, AStopWhileWaitingForTheJoinEndsTheStartWithinOne
     EXPECT_LE(clock->continuous() - stoppedAt, LiveTranslationRoom::confirmationPoll);
     run(std::move(stopping));
     EXPECT_TRUE(engine().destroyed);
-    EXPECT_TRUE(requestsTo(startPath).isEmpty());
+    EXPECT_TRUE(requestsTo(liveTranslationRoomTestStartPath).isEmpty());
 }
 
 TEST_F(LiveTranslationRoomTest, ACancelledStartTellsTheServiceToStopTheTaskItStarted)
 {
     Reply slowStart = json(QJsonObject{{QStringLiteral("data"), QJsonObject{}}});
     slowStart.delay = 300ms;
-    service.on("POST", startPath, slowStart);
+    service.on("POST", liveTranslationRoomTestStartPath, slowStart);
     CancellationSource cancel;
     QCoro::Task<void> start = starting(*room, TranslationMode::microphone, true, false, cancel.token());
-    ASSERT_TRUE(runUntil([this] { return !requestsTo(startPath).isEmpty(); }));
+    ASSERT_TRUE(runUntil([this] { return !requestsTo(liveTranslationRoomTestStartPath).isEmpty(); }));
 
     cancel.cancel();
 
     EXPECT_EQ(outcomeOf(std::move(start)), QStringLiteral("cancelled"));
-    const auto stops = requestsTo(stopPath);
+    const auto stops = requestsTo(liveTranslationRoomTestStopPath);
     ASSERT_EQ(stops.size(), 1);
     EXPECT_EQ(QJsonDocument::fromJson(stops[0].body).object(),
               (QJsonObject{{QStringLiteral("channel_id"), QStringLiteral("room-1")}}));
@@ -512,11 +513,11 @@ TEST_F(LiveTranslationRoomTest, StopTellsTheServiceBeforeLeavingAndEndsEverythin
     run(starting(*room, TranslationMode::systemAudio));
     Reply slowStop = json(QJsonObject{{QStringLiteral("data"), QJsonObject{}}});
     slowStop.delay = 200ms;
-    service.on("POST", stopPath, slowStop);
+    service.on("POST", liveTranslationRoomTestStopPath, slowStop);
     engine().calls.clear();
 
     QCoro::Task<void> stopping = room->stop();
-    ASSERT_TRUE(QTest::qWaitFor([this] { return !requestsTo(stopPath).isEmpty(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !requestsTo(liveTranslationRoomTestStopPath).isEmpty(); }, 5000));
     // The service hears of the end while the engine is silenced but still in the channel.
     EXPECT_EQ(engine().calls,
               (QStringList{QStringLiteral("muteLocalAudioStream true"), QStringLiteral("enableLocalAudio false"),
@@ -528,7 +529,7 @@ TEST_F(LiveTranslationRoomTest, StopTellsTheServiceBeforeLeavingAndEndsEverythin
               (QStringList{QStringLiteral("leaveChannel"), QStringLiteral("destroyCustomAudioTrack 7"),
                            QStringLiteral("destroy")}));
     EXPECT_TRUE(client().loggedOut);
-    EXPECT_EQ(QJsonDocument::fromJson(requestsTo(stopPath).first().body).object(),
+    EXPECT_EQ(QJsonDocument::fromJson(requestsTo(liveTranslationRoomTestStopPath).first().body).object(),
               (QJsonObject{{QStringLiteral("channel_id"), QStringLiteral("room-1")}}));
     EXPECT_TRUE(room->channel().isEmpty());
     EXPECT_EQ(room->track(), -1);
@@ -536,7 +537,7 @@ TEST_F(LiveTranslationRoomTest, StopTellsTheServiceBeforeLeavingAndEndsEverythin
 
     // A second stop finds nothing to end, and the end timer is gone with the session.
     run(room->stop());
-    EXPECT_EQ(requestsTo(stopPath).size(), 1);
+    EXPECT_EQ(requestsTo(liveTranslationRoomTestStopPath).size(), 1);
     EXPECT_EQ(engine().callsNamed(QStringLiteral("destroy")).size(), 1);
     clock->advance(2h);
     EXPECT_TRUE(failures.isEmpty());
@@ -556,7 +557,7 @@ TEST_F(LiveTranslationRoomTest, AnOldRoomsStopSparesTheEngineOfANewerRoom)
     EXPECT_TRUE(engine(1).callsNamed(QStringLiteral("leaveChannel")).isEmpty());
     EXPECT_FALSE(client(1).loggedOut);
     EXPECT_TRUE(newer->joined() && newer->subscribed());
-    EXPECT_EQ(requestsTo(stopPath).size(), 1);
+    EXPECT_EQ(requestsTo(liveTranslationRoomTestStopPath).size(), 1);
     run(newer->stop());
 }
 

@@ -21,7 +21,7 @@
 
 namespace {
 
-QJsonObject event(const QString& name, const std::optional<QString>& taskID = std::nullopt)
+QJsonObject mediaTranslationStreamTestEvent(const QString& name, const std::optional<QString>& taskID = std::nullopt)
 {
     QJsonObject header{{QStringLiteral("event"), name}};
     if (taskID) {
@@ -294,14 +294,14 @@ TEST_F(MediaTranslationStreamTest, AnswersPingsAndPassesEveryOtherEventOfItsTask
     ASSERT_TRUE(serve([&] { return server.binaries() >= 1; }));
     const QString taskID = stream->taskID();
 
-    server.send(event(QStringLiteral("ping")));
+    server.send(mediaTranslationStreamTestEvent(QStringLiteral("ping")));
     ASSERT_TRUE(serve([&] { return server.texts().size() == 3; }));
     EXPECT_EQ(server.texts().last(), (QJsonObject{{QStringLiteral("header"),
                                                    QJsonObject{{QStringLiteral("event"), QStringLiteral("pong")}}}}));
 
-    server.send(event(QStringLiteral("result-generated"), QStringLiteral("ANOTHER-TASK")));
-    server.send(event(QStringLiteral("result-generated"), taskID));
-    server.send(event(QStringLiteral("task-started")));
+    server.send(mediaTranslationStreamTestEvent(QStringLiteral("result-generated"), QStringLiteral("ANOTHER-TASK")));
+    server.send(mediaTranslationStreamTestEvent(QStringLiteral("result-generated"), taskID));
+    server.send(mediaTranslationStreamTestEvent(QStringLiteral("task-started")));
     ASSERT_TRUE(serve([&] { return received.size() == 2; }));
     settle();
     ASSERT_EQ(received.size(), 2);
@@ -325,7 +325,7 @@ TEST_F(MediaTranslationStreamTest, ANonJsonMessageIsReportedAndSendingGoesOn)
     server.sendText("this is not JSON");
     ASSERT_TRUE(serve([&] { return !failures.isEmpty(); }));
     EXPECT_EQ(failures, QStringList{QStringLiteral("decoding")});
-    server.send(event(QStringLiteral("result-generated")));
+    server.send(mediaTranslationStreamTestEvent(QStringLiteral("result-generated")));
     settle();
     EXPECT_TRUE(received.isEmpty());
 
@@ -344,7 +344,7 @@ TEST_F(MediaTranslationStreamTest, AfterStopNothingCallsBack)
     const int callbacks = int(buffered.size() + received.size() + failures.size());
 
     awaitTask(stream->stop());
-    server.send(event(QStringLiteral("result-generated")));
+    server.send(mediaTranslationStreamTestEvent(QStringLiteral("result-generated")));
     ASSERT_TRUE(serve([&] { return server.disconnected; }));
     EXPECT_EQ(server.closeCode, QWebSocketProtocol::CloseCodeGoingAway);
     clock->advance(std::chrono::seconds(60));
@@ -352,14 +352,15 @@ TEST_F(MediaTranslationStreamTest, AfterStopNothingCallsBack)
     EXPECT_EQ(buffered.size() + received.size() + failures.size(), callbacks);
 }
 
-struct Ending
+struct MediaTranslationStreamTestEnding
 {
     const char* name;
     bool taskFinished;
     QStringList expected;
 };
 
-class MediaTranslationStreamEndingTest : public MediaTranslationStreamTest, public ::testing::WithParamInterface<Ending>
+class MediaTranslationStreamEndingTest : public MediaTranslationStreamTest,
+                                         public ::testing::WithParamInterface<MediaTranslationStreamTestEnding>
 {
 };
 
@@ -375,7 +376,7 @@ TEST_P(MediaTranslationStreamEndingTest, AClosedSocketFailsOnlyAnUnfinishedTask)
     // A heartbeat whose ping is on its way when the service ends.
     clock->advance(MediaTranslationStream::heartbeatInterval);
     if (GetParam().taskFinished) {
-        server.send(event(QStringLiteral("task-finished"), stream->taskID()));
+        server.send(mediaTranslationStreamTestEvent(QStringLiteral("task-finished"), stream->taskID()));
     }
     server.client->abort();
     ASSERT_TRUE(serve([&] { return GetParam().taskFinished ? received.size() == 1 : failures.size() >= 2; }));
@@ -389,11 +390,12 @@ TEST_P(MediaTranslationStreamEndingTest, AClosedSocketFailsOnlyAnUnfinishedTask)
 
 INSTANTIATE_TEST_SUITE_P(
     Closes, MediaTranslationStreamEndingTest,
-    ::testing::Values(Ending{"afterTaskFinished", true, {}},
-                      Ending{"beforeTaskFinished",
-                             false,
-                             {QStringLiteral("URLError"),
-                              QStringLiteral("Unable to connect. Check your connection and try again.")}}),
+    ::testing::Values(MediaTranslationStreamTestEnding{"afterTaskFinished", true, {}},
+                      MediaTranslationStreamTestEnding{
+                          "beforeTaskFinished",
+                          false,
+                          {QStringLiteral("URLError"),
+                           QStringLiteral("Unable to connect. Check your connection and try again.")}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(MediaTranslationStreamTest, AnUntrustedCertificateFailsStartWithNothingSent)
@@ -411,7 +413,7 @@ TEST_F(MediaTranslationStreamTest, AnUntrustedCertificateFailsStartWithNothingSe
     EXPECT_TRUE(untrusted.frames.isEmpty());
 }
 
-struct Refusal
+struct MediaTranslationStreamTestRefusal
 {
     const char* name;
     const char* base; // "" for the trusted server's own address
@@ -420,7 +422,7 @@ struct Refusal
 };
 
 class MediaTranslationStreamRefusalTest : public MediaTranslationStreamTest,
-                                          public ::testing::WithParamInterface<Refusal>
+                                          public ::testing::WithParamInterface<MediaTranslationStreamTestRefusal>
 {
 };
 
@@ -437,11 +439,12 @@ TEST_P(MediaTranslationStreamRefusalTest, FailsBeforeConnecting)
     EXPECT_EQ(server.connections, 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Starts, MediaTranslationStreamRefusalTest,
-                         ::testing::Values(Refusal{"anotherUser", "", true, "cancelled"},
-                                           Refusal{"plainHttpElsewhere", "http://192.0.2.1/v1", false, "URLError"},
-                                           Refusal{"notHttp", "ftp://127.0.0.1/v1", false, "URLError"}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Starts, MediaTranslationStreamRefusalTest,
+    ::testing::Values(MediaTranslationStreamTestRefusal{"anotherUser", "", true, "cancelled"},
+                      MediaTranslationStreamTestRefusal{"plainHttpElsewhere", "http://192.0.2.1/v1", false, "URLError"},
+                      MediaTranslationStreamTestRefusal{"notHttp", "ftp://127.0.0.1/v1", false, "URLError"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // A stop before the start has sent anything (it may still open the file, or already wait for the
 // connection) ends it as a cancellation, with nothing sent.

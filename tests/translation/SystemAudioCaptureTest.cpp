@@ -20,11 +20,11 @@
 
 namespace {
 
-using Format = SystemAudioSource::Format;
+using CaptureFormat = SystemAudioSource::Format;
 using SampleType = SystemAudioSource::SampleType;
 
 // `frames` frames of a constant level (-1 … 1) on every channel, in the format's sample type.
-QByteArray level(const Format& format, std::int64_t frames, double value)
+QByteArray level(const CaptureFormat& format, std::int64_t frames, double value)
 {
     const auto count = static_cast<size_t>(frames * format.channelCount);
     if (format.sampleType == SampleType::float32) {
@@ -36,7 +36,7 @@ QByteArray level(const Format& format, std::int64_t frames, double value)
 }
 
 // What reached onPCM, as 16-bit samples, chunk by chunk.
-struct Received
+struct SystemAudioCaptureTestReceived
 {
     std::vector<QByteArray> chunks;
 
@@ -71,7 +71,7 @@ protected:
 
     // Plays about `seconds` of a constant level in whole buffers of `framesPerBuffer`; gives the
     // number of 16 kHz samples that much sound makes.
-    size_t play(const Format& format, int framesPerBuffer, double seconds, double value)
+    size_t play(const CaptureFormat& format, int framesPerBuffer, double seconds, double value)
     {
         const QByteArray buffer = level(format, framesPerBuffer, value);
         const int buffers = static_cast<int>(seconds * format.sampleRate / framesPerBuffer);
@@ -83,7 +83,7 @@ protected:
 
     FakeSystemAudioSource* source = nullptr;
     std::unique_ptr<SystemAudioCapture> capture;
-    Received received;
+    SystemAudioCaptureTestReceived received;
 };
 
 TEST_F(SystemAudioCaptureTest, PreparesTheMonitorAt48kMonoAndDeliversOnlyOnceCapturing)
@@ -136,7 +136,7 @@ TEST_F(SystemAudioCaptureTest, AStreamThatCannotStartFailsWithTheNetworkError)
 struct ConversionCase
 {
     const char* name;
-    Format format;
+    CaptureFormat format;
     int framesPerBuffer;
     double level;
 

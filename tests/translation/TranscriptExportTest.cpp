@@ -17,8 +17,8 @@ namespace {
 using Content = TranslationDisplaySettings::Content;
 using Format = TranscriptExport::Format;
 
-TranslationLine line(const QString& id, qint64 start, qint64 end, const QString& original, const QString& translated,
-                     bool final = true)
+TranslationLine transcriptExportTestLine(const QString& id, qint64 start, qint64 end, const QString& original,
+                                         const QString& translated, bool final = true)
 {
     return TranslationLine{id, start, end, original, translated, QStringLiteral("en"), final};
 }
@@ -47,9 +47,12 @@ INSTANTIATE_TEST_SUITE_P(Times, SrtTimestamp,
 TEST(TranscriptExportTest, SrtHoldsFinalLinesSortedByStartAndNumberedFromOne)
 {
     const QList<TranslationLine> lines{
-        line("c", 5000, 6000, "Third", "Dritte"),     line("draft", 0, 500, "Not yet", "Noch nicht", false),
-        line("a", 1000, 2000, "First", "Erste"),      line("b1", 3000, 4000, "Same start one", "Gleich eins"),
-        line("b2", 3000, 3500, "Same start two", ""), line("empty", 7000, 7100, "", ""),
+        transcriptExportTestLine("c", 5000, 6000, "Third", "Dritte"),
+        transcriptExportTestLine("draft", 0, 500, "Not yet", "Noch nicht", false),
+        transcriptExportTestLine("a", 1000, 2000, "First", "Erste"),
+        transcriptExportTestLine("b1", 3000, 4000, "Same start one", "Gleich eins"),
+        transcriptExportTestLine("b2", 3000, 3500, "Same start two", ""),
+        transcriptExportTestLine("empty", 7000, 7100, "", ""),
     };
     EXPECT_EQ(TranscriptExport::srtExportText(lines, true),
               QStringLiteral("1\n00:00:01,000 --> 00:00:02,000\nFirst\nErste\n"
@@ -63,16 +66,17 @@ TEST(TranscriptExportTest, SrtHoldsFinalLinesSortedByStartAndNumberedFromOne)
                              "4\n00:00:05,000 --> 00:00:06,000\nThird\nDritte\n"
                              "\n"
                              "5\n00:00:07,000 --> 00:00:07,100\n\n"));
-    EXPECT_EQ(TranscriptExport::srtExportText({line("draft", 0, 1, "a", "b", false)}, true), QString());
+    EXPECT_EQ(TranscriptExport::srtExportText({transcriptExportTestLine("draft", 0, 1, "a", "b", false)}, true),
+              QString());
 }
 
 TEST(TranscriptExportTest, PlainTextKeepsTranscriptOrderWithEmptyLinesBetweenBlocks)
 {
     const QList<TranslationLine> lines{
-        line("c", 5000, 6000, "Third", "Dritte"),
-        line("draft", 0, 500, "Not yet", "Noch nicht", false),
-        line("a", 1000, 2000, "First", ""),
-        line("b", 3000, 4000, "Second", "Zweite"),
+        transcriptExportTestLine("c", 5000, 6000, "Third", "Dritte"),
+        transcriptExportTestLine("draft", 0, 500, "Not yet", "Noch nicht", false),
+        transcriptExportTestLine("a", 1000, 2000, "First", ""),
+        transcriptExportTestLine("b", 3000, 4000, "Second", "Zweite"),
     };
     EXPECT_EQ(TranscriptExport::plainText(lines, true), QStringLiteral("Third\nDritte\n\nFirst\n\nSecond\nZweite"));
     EXPECT_EQ(TranscriptExport::plainText(lines, false), QStringLiteral("Dritte\n\n\n\nZweite"));
@@ -97,7 +101,8 @@ TEST_P(ExportedContent, ShowsTheTextsOfTheMode)
 {
     const ContentCase& c = GetParam();
     TranscriptExport::Request request;
-    request.lines = {line("b", 2000, 3000, "Zwei", "Two"), line("a", 0, 1000, "Eins", "One")};
+    request.lines = {transcriptExportTestLine("b", 2000, 3000, "Zwei", "Two"),
+                     transcriptExportTestLine("a", 0, 1000, "Eins", "One")};
     if (c.stored) {
         TranslationDisplaySettings stored;
         stored.content = *c.stored;
@@ -180,7 +185,7 @@ TEST_F(TranscriptExportPanelTest, NoLinesShowsNoPanel)
 
 TEST_F(TranscriptExportPanelTest, CancelledPanelWritesNothing)
 {
-    ASSERT_TRUE(begin(request(Format::srt, {line("a", 0, 1, "x", "y")})));
+    ASSERT_TRUE(begin(request(Format::srt, {transcriptExportTestLine("a", 0, 1, "x", "y")})));
     ASSERT_EQ(panels.shown.size(), 1);
     ASSERT_TRUE(panels.shown.first().save.has_value());
     EXPECT_EQ(panels.shown.first().save->proposedName, QStringLiteral("Quibrel.srt"));
@@ -202,8 +207,9 @@ TEST_F(TranscriptExportPanelTest, WritesUtf8ThroughThePanelReplacingAnExistingFi
         earlier.write("an earlier, longer export that the new one replaces whole");
     }
     panels.answer = QUrl::fromLocalFile(path);
-    ASSERT_TRUE(begin(request(Format::plainText, {line("a", 0, 1, QStringLiteral("日本語"), QStringLiteral("Japanese")),
-                                                  line("b", 1, 2, QStringLiteral("é"), QStringLiteral("🙂"))})));
+    ASSERT_TRUE(begin(request(
+        Format::plainText, {transcriptExportTestLine("a", 0, 1, QStringLiteral("日本語"), QStringLiteral("Japanese")),
+                            transcriptExportTestLine("b", 1, 2, QStringLiteral("é"), QStringLiteral("🙂"))})));
     EXPECT_EQ(panels.shown.first().save->proposedName, QStringLiteral("Quibrel.txt"));
     waitForTheEnd();
     EXPECT_EQ(outcome->failure, std::nullopt);
@@ -221,7 +227,7 @@ TEST_F(TranscriptExportPanelTest, LinesWithoutAFinalOneWriteAnEmptyFile)
 {
     const QString path = folder.filePath(QStringLiteral("Quibrel.srt"));
     panels.answer = QUrl::fromLocalFile(path);
-    ASSERT_TRUE(begin(request(Format::srt, {line("a", 0, 1, "x", "y", false)})));
+    ASSERT_TRUE(begin(request(Format::srt, {transcriptExportTestLine("a", 0, 1, "x", "y", false)})));
     waitForTheEnd();
     EXPECT_EQ(outcome->failure, std::nullopt);
     ASSERT_TRUE(QFile::exists(path));
@@ -239,7 +245,7 @@ TEST_F(TranscriptExportPanelTest, FolderThatCannotBeWrittenGivesTheMessage)
     }
     const QString path = readOnly + QStringLiteral("/Quibrel.srt");
     panels.answer = QUrl::fromLocalFile(path);
-    ASSERT_TRUE(begin(request(Format::srt, {line("a", 0, 1, "x", "y")})));
+    ASSERT_TRUE(begin(request(Format::srt, {transcriptExportTestLine("a", 0, 1, "x", "y")})));
     waitForTheEnd();
     EXPECT_EQ(outcome->failure, QStringLiteral("Unable to export. Choose another location and try again."));
     EXPECT_FALSE(QFile::exists(path));

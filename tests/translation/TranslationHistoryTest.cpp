@@ -9,7 +9,7 @@
 
 namespace {
 
-TranslationRecord record(const QString& title, const QUuid& id = QUuid::createUuid())
+TranslationRecord translationHistoryTestRecord(const QString& title, const QUuid& id = QUuid::createUuid())
 {
     return TranslationRecord{.id = id,
                              .date = QDateTime::fromMSecsSinceEpoch(1'700'000'000'500, Qt::UTC),
@@ -68,7 +68,9 @@ TEST(TranslationHistoryFile, ReadsTheOldBrowserModeAsAppAudioAndWritesItsCurrent
 TEST(TranslationHistoryFile, KeepsTheFileOrderAndDuplicates)
 {
     const QUuid same = QUuid::createUuid();
-    const QList<TranslationRecord> records{record("newest", same), record("older"), record("newest again", same)};
+    const QList<TranslationRecord> records{translationHistoryTestRecord("newest", same),
+                                           translationHistoryTestRecord("older"),
+                                           translationHistoryTestRecord("newest again", same)};
     EXPECT_EQ(TranslationHistory::decode(TranslationHistory::encode(records)), records);
     EXPECT_EQ(TranslationHistory::encode({}), "[]");
 }
@@ -108,7 +110,8 @@ class TranslationHistoryRename : public testing::TestWithParam<RenameCase>
 TEST_P(TranslationHistoryRename, KeepsATrimmedTitleOfAtMost120Characters)
 {
     const QUuid id = QUuid::createUuid();
-    QList<TranslationRecord> records{record("other"), record("before", id), record("twin", id)};
+    QList<TranslationRecord> records{translationHistoryTestRecord("other"), translationHistoryTestRecord("before", id),
+                                     translationHistoryTestRecord("twin", id)};
     const bool renamed = TranslationHistory::rename(records, id, GetParam().requested);
     EXPECT_EQ(renamed, GetParam().kept.has_value());
     EXPECT_EQ(titles(records), (QStringList{"other", GetParam().kept.value_or("before"), "twin"}));
@@ -130,7 +133,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(TranslationHistoryEdits, RenameOfAnUnknownIdChangesNothing)
 {
-    QList<TranslationRecord> records{record("one"), record("two")};
+    QList<TranslationRecord> records{translationHistoryTestRecord("one"), translationHistoryTestRecord("two")};
     const QList<TranslationRecord> before = records;
     EXPECT_FALSE(TranslationHistory::rename(records, QUuid::createUuid(), QStringLiteral("New")));
     EXPECT_EQ(records, before);
@@ -139,7 +142,8 @@ TEST(TranslationHistoryEdits, RenameOfAnUnknownIdChangesNothing)
 TEST(TranslationHistoryEdits, DeleteRemovesEveryRecordWithTheIdAndKeepsTheOrder)
 {
     const QUuid id = QUuid::createUuid();
-    QList<TranslationRecord> records{record("a", id), record("b"), record("c", id), record("d")};
+    QList<TranslationRecord> records{translationHistoryTestRecord("a", id), translationHistoryTestRecord("b"),
+                                     translationHistoryTestRecord("c", id), translationHistoryTestRecord("d")};
     EXPECT_EQ(TranslationHistory::remove(records, id), 2);
     EXPECT_EQ(titles(records), (QStringList{"b", "d"}));
     EXPECT_EQ(TranslationHistory::remove(records, QUuid::createUuid()), 0);

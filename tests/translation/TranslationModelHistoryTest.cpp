@@ -44,7 +44,7 @@ public:
     QStringList saved;
 };
 
-std::string modeOf(const QString& path)
+std::string translationModelHistoryTestModeOf(const QString& path)
 {
     struct stat info = {};
     if (::lstat(QFile::encodeName(path).constData(), &info) != 0) {
@@ -53,7 +53,7 @@ std::string modeOf(const QString& path)
     return QString::number(info.st_mode & 07777, 8).toStdString();
 }
 
-QByteArray contents(const QString& path)
+QByteArray translationModelHistoryTestContents(const QString& path)
 {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
@@ -147,7 +147,8 @@ protected:
 
     bool fileHolds(const QList<TranslationRecord>& records)
     {
-        return serve([&] { return contents(file()) == TranslationHistory::encode(records); });
+        return serve(
+            [&] { return translationModelHistoryTestContents(file()) == TranslationHistory::encode(records); });
     }
 
     // The data folder the model is handed; the process's own data home is another one.
@@ -170,16 +171,16 @@ TEST_F(TranslationModelHistoryTest, ANewAccountGetsItsOwnerOnlyFileAtTheFirstCom
     drain();
     EXPECT_TRUE(model->records().isEmpty());
     EXPECT_EQ(model->message(), std::nullopt);
-    EXPECT_EQ(modeOf(home.filePath(QStringLiteral("Quibrel"))), "absent");
+    EXPECT_EQ(translationModelHistoryTestModeOf(home.filePath(QStringLiteral("Quibrel"))), "absent");
 
     commit(QStringLiteral("l1"));
     ASSERT_TRUE(fileHolds(model->records()));
     ASSERT_EQ(model->records().size(), 1);
     EXPECT_EQ(model->records().first().id, model->recordID());
-    EXPECT_EQ(modeOf(home.filePath(QStringLiteral("Quibrel"))), "700");
-    EXPECT_EQ(modeOf(home.filePath(QStringLiteral("Quibrel/Translations"))), "700");
-    EXPECT_EQ(modeOf(QFileInfo(file()).absolutePath()), "700");
-    EXPECT_EQ(modeOf(file()), "600");
+    EXPECT_EQ(translationModelHistoryTestModeOf(home.filePath(QStringLiteral("Quibrel"))), "700");
+    EXPECT_EQ(translationModelHistoryTestModeOf(home.filePath(QStringLiteral("Quibrel/Translations"))), "700");
+    EXPECT_EQ(translationModelHistoryTestModeOf(QFileInfo(file()).absolutePath()), "700");
+    EXPECT_EQ(translationModelHistoryTestModeOf(file()), "600");
     EXPECT_EQ(model->message(), std::nullopt);
 }
 
@@ -217,7 +218,7 @@ TEST_F(TranslationModelHistoryTest, CommitsMadeWhileTheFileIsReadKeepTheSavedRec
     ASSERT_TRUE(serve([this] { return model->records().size() == 3; }));
     EXPECT_EQ(model->records().mid(1), saved);
     ASSERT_TRUE(fileHolds(model->records()));
-    EXPECT_FALSE(contents(file()).contains("browser"));
+    EXPECT_FALSE(translationModelHistoryTestContents(file()).contains("browser"));
 }
 
 TEST_F(TranslationModelHistoryTest, ANewerConfigureDropsTheEarlierRead)
@@ -252,7 +253,7 @@ TEST_P(TranslationModelUnreadableHistory, IsKeptByteForByteWhateverTheUserDoes)
     model->deleteRecord(QUuid::createUuid());
     drain();
     EXPECT_EQ(model->saveRevision(), revision) << "no save is even asked for";
-    EXPECT_EQ(contents(file()), GetParam().second);
+    EXPECT_EQ(translationModelHistoryTestContents(file()), GetParam().second);
 
     // The next configure reads again, and may find it readable.
     writeFile("[]");

@@ -23,7 +23,8 @@ namespace {
 
 using Settings = TranslationDisplaySettings;
 
-TranslationLine line(const QString& id, qint64 start, const QString& original, const QString& translated)
+TranslationLine translationModelPreferencesTestLine(const QString& id, qint64 start, const QString& original,
+                                                    const QString& translated)
 {
     return TranslationLine{id, start, start + 900, original, translated, QStringLiteral("en"), true};
 }
@@ -204,8 +205,9 @@ TEST_F(TranslationModelPreferencesTest, ExportWritesTheTextsTheModeShows)
     host().setMode(TranslationMode::conversation);
     model->setDisplaySettings(Settings{Settings::Layout::subtitles, Settings::Content::original, 20, false, 22, false},
                               TranslationMode::conversation);
-    host().setLines({line("b", 2000, QStringLiteral("日本語"), QStringLiteral("Japanese")),
-                     line("a", 0, QStringLiteral("Hallo"), QStringLiteral("Hello"))});
+    host().setLines(
+        {translationModelPreferencesTestLine("b", 2000, QStringLiteral("日本語"), QStringLiteral("Japanese")),
+         translationModelPreferencesTestLine("a", 0, QStringLiteral("Hallo"), QStringLiteral("Hello"))});
     const QString path = folder.filePath(QStringLiteral("Quibrel.srt"));
     panels->answer = QUrl::fromLocalFile(path);
 
@@ -223,7 +225,7 @@ TEST_F(TranslationModelPreferencesTest, ExportWritesTheTextsTheModeShows)
 TEST_F(TranslationModelPreferencesTest, ACancelledExportChangesNothing)
 {
     model->configure(account);
-    host().setLines({line("a", 0, QStringLiteral("Hallo"), QStringLiteral("Hello"))});
+    host().setLines({translationModelPreferencesTestLine("a", 0, QStringLiteral("Hallo"), QStringLiteral("Hello"))});
     model->exportTranscript(TranscriptExport::Format::plainText);
     ASSERT_TRUE(panels->isWaiting());
     EXPECT_EQ(panels->shown.first().save->nameFilter, QStringLiteral("*.txt"));
@@ -236,7 +238,8 @@ TEST_F(TranslationModelPreferencesTest, ACancelledExportChangesNothing)
 TEST_F(TranslationModelPreferencesTest, AFailedExportShowsTheMessageAndNothingElseChanges)
 {
     model->configure(account);
-    const QList<TranslationLine> lines{line("a", 0, QStringLiteral("Hallo"), QStringLiteral("Hello"))};
+    const QList<TranslationLine> lines{
+        translationModelPreferencesTestLine("a", 0, QStringLiteral("Hallo"), QStringLiteral("Hello"))};
     host().setLines(lines);
     const auto state = model->state();
     // The superuser, whom the test may run as, writes through permissions; no one creates files in /proc.
@@ -257,7 +260,7 @@ TEST_F(TranslationModelPreferencesTest, AFailedExportShowsTheMessageAndNothingEl
 TEST_F(TranslationModelPreferencesTest, AnExportAnsweredAfterTheModelIsGoneStillWrites)
 {
     model->configure(account);
-    host().setLines({line("a", 0, QStringLiteral("Hallo"), QStringLiteral("Hello"))});
+    host().setLines({translationModelPreferencesTestLine("a", 0, QStringLiteral("Hallo"), QStringLiteral("Hello"))});
     model->exportTranscript(TranscriptExport::Format::plainText);
     model.reset();
     const QString path = folder.filePath(QStringLiteral("late.txt"));

@@ -64,7 +64,7 @@ QJsonObject headerOnly(const QString& event, std::optional<QString> errorCode = 
     return QJsonObject{{QStringLiteral("header"), header}};
 }
 
-TranslationLine line(const QString& id, qint64 start, qint64 end, bool final = true)
+TranslationLine translationModelTestLine(const QString& id, qint64 start, qint64 end, bool final = true)
 {
     TranslationLine made;
     made.id = id;
@@ -77,9 +77,9 @@ TranslationLine line(const QString& id, qint64 start, qint64 end, bool final = t
     return made;
 }
 
-const QString tokenPath = QStringLiteral("/v1/token/agora");
-const QString startPath = QStringLiteral("/v1/translation/start");
-const QString stopPath = QStringLiteral("/v1/translation/stop");
+const QString translationModelTestTokenPath = QStringLiteral("/v1/token/agora");
+const QString translationModelTestStartPath = QStringLiteral("/v1/translation/start");
+const QString translationModelTestStopPath = QStringLiteral("/v1/translation/stop");
 
 class TranslationModelTest : public TranslationServiceFixture
 {
@@ -169,13 +169,13 @@ protected:
                                 {QStringLiteral("rtm_token"), QStringLiteral("m")},
                                 {QStringLiteral("channel_name"), QStringLiteral("room-1")},
                                 {QStringLiteral("uid"), 42}};
-        service.on("GET", tokenPath, json(QJsonObject{{QStringLiteral("data"), token}}));
+        service.on("GET", translationModelTestTokenPath, json(QJsonObject{{QStringLiteral("data"), token}}));
         service.on(
-            "POST", startPath,
+            "POST", translationModelTestStartPath,
             json(QJsonObject{{QStringLiteral("data"), QJsonObject{{QStringLiteral("task_id"), QStringLiteral("t")}}}}));
         FakeService::Reply stopped = json(QJsonObject{{QStringLiteral("data"), QJsonObject{}}});
         stopped.delay = stopTakes;
-        service.on("POST", stopPath, stopped);
+        service.on("POST", translationModelTestStopPath, stopped);
         auto backend = std::make_shared<ScriptedRoomBackend>();
         flow->prepare = [this, backend](TranslationSessionHost target,
                                         const TranslationSessionRun& run) -> QCoro::Task<void> {
@@ -219,7 +219,7 @@ protected:
 
 // Refusals at start: the account comes first, then the languages; a start permission that says no
 // refuses without a word.
-struct Refusal
+struct TranslationModelTestRefusal
 {
     const char* name;
     bool signedIn;
@@ -228,7 +228,8 @@ struct Refusal
     std::optional<QString> message;
 };
 
-class TranslationModelRefusal : public TranslationModelTest, public ::testing::WithParamInterface<Refusal>
+class TranslationModelRefusal : public TranslationModelTest,
+                                public ::testing::WithParamInterface<TranslationModelTestRefusal>
 {
 };
 
@@ -249,9 +250,11 @@ TEST_P(TranslationModelRefusal, LeavesTheModelIdle)
 
 INSTANTIATE_TEST_SUITE_P(
     Starts, TranslationModelRefusal,
-    ::testing::Values(Refusal{"sameLanguages", true, "en", true, QStringLiteral("Choose two different languages.")},
-                      Refusal{"signedOutFirst", false, "en", true, QStringLiteral("Sign in to start translating.")},
-                      Refusal{"notPermitted", true, "de", false, std::nullopt}),
+    ::testing::Values(TranslationModelTestRefusal{"sameLanguages", true, "en", true,
+                                                  QStringLiteral("Choose two different languages.")},
+                      TranslationModelTestRefusal{"signedOutFirst", false, "en", true,
+                                                  QStringLiteral("Sign in to start translating.")},
+                      TranslationModelTestRefusal{"notPermitted", true, "de", false, std::nullopt}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // A paused session resumes its record when nothing that defines it changed; a changed target
@@ -402,7 +405,8 @@ TEST_F(TranslationModelTest, ASessionFlowThatThrowsFailsItsOwnGenerationOnly)
 
 TEST_F(TranslationModelTest, TheCurrentLineOfMediaHoldsThePosition)
 {
-    host().setLines({line(QStringLiteral("a"), 0, 2000), line(QStringLiteral("b"), 3000, 5000)});
+    host().setLines({translationModelTestLine(QStringLiteral("a"), 0, 2000),
+                     translationModelTestLine(QStringLiteral("b"), 3000, 5000)});
     ASSERT_TRUE(model->currentLine().has_value()) << "outside media, the last line";
     EXPECT_EQ(model->currentLine()->id, QStringLiteral("b"));
 
@@ -819,7 +823,7 @@ TEST_F(TranslationModelTest, StopOfALiveSessionReturnsOnceTheServiceHeardOfIt)
     ASSERT_TRUE(until([this] { return model->lines().size() == 1; }));
 
     run(model->stop(false));
-    EXPECT_EQ(requestsTo(stopPath).size(), 1) << "stop returned after the service was told";
+    EXPECT_EQ(requestsTo(translationModelTestStopPath).size(), 1) << "stop returned after the service was told";
     EXPECT_TRUE(backend->engines.at(0)->destroyed);
     EXPECT_EQ(host().live(), nullptr);
     ASSERT_TRUE(model->viewedRecord().has_value());
@@ -885,7 +889,8 @@ TEST_F(TranslationModelTest, AnotherAccountMidSessionStopsTheRoomAndKeepsTheReco
 
     EXPECT_EQ(model->state(), TranslationModel::State::idle);
     EXPECT_EQ(host().live(), nullptr);
-    ASSERT_TRUE(until([&] { return !requestsTo(stopPath).isEmpty() && backend->engines.at(0)->destroyed; }));
+    ASSERT_TRUE(until(
+        [&] { return !requestsTo(translationModelTestStopPath).isEmpty() && backend->engines.at(0)->destroyed; }));
     ASSERT_TRUE(until([this] { return !history->saves.isEmpty(); }));
     EXPECT_EQ(history->saves.first().url, TranslationHistory::location(user, dataHome()));
     EXPECT_EQ(history->saves.first().records.first().lines.size(), 1);

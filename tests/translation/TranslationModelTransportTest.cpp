@@ -39,7 +39,7 @@ struct SessionStart
     QUuid record;
 };
 
-TranslationLine finalLine(const QString& id, qint64 start)
+TranslationLine translationModelTransportTestFinalLine(const QString& id, qint64 start)
 {
     return TranslationLine{.id = id,
                            .start = start,
@@ -346,7 +346,7 @@ TEST_P(TranslationModelIgnoredSeek, ChangesNothing)
         model->start();
         break;
     case Situation::stopping: {
-        host().setLines({finalLine(QStringLiteral("a"), 0)});
+        host().setLines({translationModelTransportTestFinalLine(QStringLiteral("a"), 0)});
         history->hold = std::make_shared<HeldStep>();
         auto stopping = model->stop(true);
         Q_UNUSED(stopping);
@@ -456,7 +456,7 @@ TEST_P(TranslationModelAbandonedSeek, ClearsTheFlagAndLeavesThePlayerAlone)
 {
     running();
     play(2s);
-    host().setLines({finalLine(QStringLiteral("a"), 0)});
+    host().setLines({translationModelTransportTestFinalLine(QStringLiteral("a"), 0)});
     history->hold = std::make_shared<HeldStep>();
     model->seek(20);
     ASSERT_EQ(model->state(), State::stopping);
@@ -541,7 +541,7 @@ class TranslationModelIgnoredTrack : public TranslationModelTransportTest,
 TEST_P(TranslationModelIgnoredTrack, KeepsTheTrackAndTheRecord)
 {
     paused();
-    host().setLines({finalLine(QStringLiteral("a"), 0)});
+    host().setLines({translationModelTransportTestFinalLine(QStringLiteral("a"), 0)});
     int id = 2;
     switch (GetParam().choice) {
     case TrackChoice::current:
@@ -594,7 +594,8 @@ TEST_P(TranslationModelTrackSwitch, BeginsANewRecordAtTheSamePosition)
     const bool wasRunning = GetParam();
     running();
     play(3s);
-    const QList<TranslationLine> english{finalLine(QStringLiteral("a"), 0), finalLine(QStringLiteral("b"), 1000)};
+    const QList<TranslationLine> english{translationModelTransportTestFinalLine(QStringLiteral("a"), 0),
+                                         translationModelTransportTestFinalLine(QStringLiteral("b"), 1000)};
     host().setLines(english);
     if (!wasRunning) {
         runInVirtualTime(model->stop(true), *clock);
@@ -686,7 +687,7 @@ TEST_P(TranslationModelIgnoredReopen, ShowsNothing)
         EXPECT_EQ(model->state(), State::paused);
         break;
     case ReopenRefusal::otherAccount: {
-        host().setLines({finalLine(QStringLiteral("a"), 0)});
+        host().setLines({translationModelTransportTestFinalLine(QStringLiteral("a"), 0)});
         history->hold = std::make_shared<HeldStep>();
         auto reopening = model->reopenMediaSetup();
         ASSERT_EQ(model->state(), State::stopping);

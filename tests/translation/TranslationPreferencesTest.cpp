@@ -17,7 +17,7 @@ using Settings = TranslationDisplaySettings;
 using Values = TranslationPreferences::Values;
 
 constexpr double nan = std::numeric_limits<double>::quiet_NaN();
-constexpr double infinity = std::numeric_limits<double>::infinity();
+constexpr double translationPreferencesTestInfinity = std::numeric_limits<double>::infinity();
 
 const QStringList modeKeys{QStringLiteral("microphone"), QStringLiteral("conversation"), QStringLiteral("systemAudio"),
                            QStringLiteral("media")};
@@ -98,8 +98,9 @@ TEST_P(DisplaySizeClamping, KeepsBothSizesWithinTheirLimits)
 INSTANTIATE_TEST_SUITE_P(Sizes, DisplaySizeClamping,
                          testing::Values(ClampCase{"within", 25, 25, 25}, ClampCase{"large", 40, 32, 36},
                                          ClampCase{"small", 10, 12, 14}, ClampCase{"lowerLimits", 12, 12, 14},
-                                         ClampCase{"notANumber", nan, 20, 22}, ClampCase{"infinite", infinity, 20, 22},
-                                         ClampCase{"negativeInfinite", -infinity, 20, 22}),
+                                         ClampCase{"notANumber", nan, 20, 22},
+                                         ClampCase{"infinite", translationPreferencesTestInfinity, 20, 22},
+                                         ClampCase{"negativeInfinite", -translationPreferencesTestInfinity, 20, 22}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(TranslationDisplaySettingsTest, StoredFormRoundTripsAndNeedsEveryKeyWithItsType)
@@ -197,7 +198,7 @@ INSTANTIATE_TEST_SUITE_P(
         EntryCase{"speedInteger", {{"speed", 2}}, [](Values& v) { v.speechSpeed = 2; }},
         EntryCase{"speedAsText", {{"speed", "1.5"}}, [](Values&) {}},
         EntryCase{"speedNotANumber", {{"speed", nan}}, [](Values&) {}},
-        EntryCase{"speedInfinite", {{"speed", infinity}}, [](Values&) {}},
+        EntryCase{"speedInfinite", {{"speed", translationPreferencesTestInfinity}}, [](Values&) {}},
         EntryCase{"speedNegative", {{"speed", -3.0}}, [](Values& v) { v.speechSpeed = -3; }},
         EntryCase{"wrongTypes",
                   {{"source", 5}, {"target", QVariant()}, {"speak", "true"}, {"strongNoiseReduction", 1}},

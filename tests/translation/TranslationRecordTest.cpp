@@ -22,7 +22,7 @@ QByteArray encode(const T& value)
     return InputCoding::makeEncoder().encode(value);
 }
 
-QJsonObject object(const QByteArray& json)
+QJsonObject translationRecordTestObject(const QByteArray& json)
 {
     return QJsonDocument::fromJson(json).object();
 }
@@ -60,7 +60,7 @@ TEST(TranslationLineCoding, KeepsWhatTheServiceSentUnvalidated)
 
 TEST(TranslationLineCoding, IgnoresUnknownKeys)
 {
-    QJsonObject extra = object(lineJson);
+    QJsonObject extra = translationRecordTestObject(lineJson);
     extra.insert(QStringLiteral("speaker"), 2);
     extra.insert(QStringLiteral("Final"), false);
     EXPECT_EQ(decode<TranslationLine>(compact(extra)), decode<TranslationLine>(lineJson));
@@ -72,7 +72,7 @@ class TranslationLineMissingKey : public testing::TestWithParam<const char*>
 
 TEST_P(TranslationLineMissingKey, FailsToRead)
 {
-    QJsonObject line = object(lineJson);
+    QJsonObject line = translationRecordTestObject(lineJson);
     line.remove(QString::fromUtf8(GetParam()));
     try {
         decode<TranslationLine>(compact(line));
@@ -97,7 +97,7 @@ class TranslationLineWrongType : public testing::TestWithParam<WrongType>
 
 TEST_P(TranslationLineWrongType, FailsToRead)
 {
-    QJsonObject line = object(lineJson);
+    QJsonObject line = translationRecordTestObject(lineJson);
     line.insert(QString::fromUtf8(GetParam().key), GetParam().value);
     EXPECT_THROW(decode<TranslationLine>(compact(line)), InputDecodingError);
 }
@@ -138,26 +138,27 @@ TEST(TranslationRecordCoding, DatesCountFromTheReferenceDate)
 {
     TranslationRecord record;
     record.date = QDateTime(QDate(2024, 3, 1), QTime(12, 0), Qt::UTC);
-    const QJsonObject stored = object(encode(record));
+    const QJsonObject stored = translationRecordTestObject(encode(record));
     EXPECT_EQ(stored.value(QStringLiteral("date")).toDouble(), 1709294400.0 - 978307200.0);
     // Dates before the reference date are negative.
     record.date = QDateTime(QDate(2000, 12, 31), QTime(23, 59, 59, 250), Qt::UTC);
-    EXPECT_EQ(object(encode(record)).value(QStringLiteral("date")).toDouble(), -0.75);
+    EXPECT_EQ(translationRecordTestObject(encode(record)).value(QStringLiteral("date")).toDouble(), -0.75);
     EXPECT_EQ(decode<TranslationRecord>(encode(record)).date, record.date);
 }
 
 TEST(TranslationRecordCoding, LegacyBrowserModeIsWrittenBackAsSystemAudio)
 {
-    QJsonObject stored = object(recordJson);
+    QJsonObject stored = translationRecordTestObject(recordJson);
     stored.insert(QStringLiteral("mode"), QStringLiteral("browser"));
     const auto record = decode<TranslationRecord>(compact(stored));
     EXPECT_EQ(record.mode, TranslationMode::systemAudio);
-    EXPECT_EQ(object(encode(record)).value(QStringLiteral("mode")), QJsonValue(QStringLiteral("systemAudio")));
+    EXPECT_EQ(translationRecordTestObject(encode(record)).value(QStringLiteral("mode")),
+              QJsonValue(QStringLiteral("systemAudio")));
 }
 
 TEST(TranslationRecordCoding, EmptyLinesReadAsNoLines)
 {
-    QJsonObject stored = object(recordJson);
+    QJsonObject stored = translationRecordTestObject(recordJson);
     stored.insert(QStringLiteral("lines"), QJsonArray());
     EXPECT_TRUE(decode<TranslationRecord>(compact(stored)).lines.isEmpty());
 }
@@ -168,7 +169,7 @@ class TranslationRecordMissingKey : public testing::TestWithParam<const char*>
 
 TEST_P(TranslationRecordMissingKey, FailsToRead)
 {
-    QJsonObject stored = object(recordJson);
+    QJsonObject stored = translationRecordTestObject(recordJson);
     stored.remove(QString::fromUtf8(GetParam()));
     EXPECT_THROW(decode<TranslationRecord>(compact(stored)), InputDecodingError);
 }
@@ -178,14 +179,14 @@ INSTANTIATE_TEST_SUITE_P(Keys, TranslationRecordMissingKey,
 
 TEST(TranslationRecordCoding, KeysMatchExactly)
 {
-    QJsonObject stored = object(recordJson);
+    QJsonObject stored = translationRecordTestObject(recordJson);
     stored.insert(QStringLiteral("Title"), stored.take(QStringLiteral("title")));
     EXPECT_THROW(decode<TranslationRecord>(compact(stored)), InputDecodingError);
 }
 
 TEST(TranslationRecordCoding, OneRecordWithAnUnknownModeFailsTheWholeList)
 {
-    QJsonObject unknown = object(recordJson);
+    QJsonObject unknown = translationRecordTestObject(recordJson);
     unknown.insert(QStringLiteral("mode"), QStringLiteral("radio"));
     unknown.insert(QStringLiteral("id"), QStringLiteral("11111111-2222-4333-8444-555555555555"));
     const QByteArray list = "[" + recordJson + "," + compact(unknown) + "]";

@@ -1,4 +1,5 @@
 #include "ui/kit/ControlGlass.h"
+#include "ui/kit/Palette.h"
 
 #include "ui/kit/KitPainting.h"
 
@@ -8,12 +9,6 @@
 
 namespace {
 
-QColor withAlpha(QColor color, qreal alpha)
-{
-    color.setAlphaF(float(alpha));
-    return color;
-}
-
 } // namespace
 
 void ControlGlass::paint(QPainter& painter, const QRectF& rect, const State& state) const
@@ -22,15 +17,16 @@ void ControlGlass::paint(QPainter& painter, const QRectF& rect, const State& sta
     const qreal radius = qMin(cornerRadius, qMin(rect.width(), rect.height()) / 2);
     if (state.look == GlassLook::material) {
         // The material: opaque under reduce transparency, else see-through like a frosted pane.
-        const QColor fill = state.reduceTransparency ? Palette::surface(a) : withAlpha(Palette::surface(a), 0.78);
+        const QColor fill =
+            state.reduceTransparency ? Palette::surface(a) : Palette::withAlpha(Palette::surface(a), 0.78);
         KitPainting::fillRounded(painter, rect, radius, fill);
         KitPainting::strokeInside(painter, rect, radius, 1.0, Palette::hairline(a));
         return;
     }
     // The glass: a thin pane with a tint, a light edge and a sheen towards the top.
-    KitPainting::fillRounded(painter, rect, radius, withAlpha(Palette::surface(a), 0.5));
+    KitPainting::fillRounded(painter, rect, radius, Palette::withAlpha(Palette::surface(a), 0.5));
     if (tint) {
-        KitPainting::fillRounded(painter, rect, radius, withAlpha(*tint, 0.85 * tint->alphaF()));
+        KitPainting::fillRounded(painter, rect, radius, Palette::withAlpha(*tint, 0.85 * tint->alphaF()));
     }
     QLinearGradient sheen(rect.topLeft(), rect.bottomLeft());
     sheen.setColorAt(0, QColor(255, 255, 255, a == Appearance::dark ? 28 : 90));

@@ -118,10 +118,10 @@ KitLabel* makeHeader(const QString& text, int extraTop, QWidget* parent)
 }
 
 // The line under the original-language entry, padded 8 on every side.
-class Divider : public QWidget
+class LanguageDivider : public QWidget
 {
 public:
-    explicit Divider(QWidget* parent) : QWidget(parent)
+    explicit LanguageDivider(QWidget* parent) : QWidget(parent)
     {
         setObjectName(QStringLiteral("languageDivider"));
         setFixedHeight(17);
@@ -473,7 +473,7 @@ void LanguageList::rebuild()
     const bool searching = !trimmedQuery().isEmpty();
     if (m_allowsOriginal && !searching) {
         addRow(std::nullopt, InputLanguages::displayName(std::nullopt), false);
-        addOther(new Divider(m_column));
+        addOther(new LanguageDivider(m_column));
     }
     if (!searching) {
         if (!m_favorites.isEmpty()) {

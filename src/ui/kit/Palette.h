@@ -33,6 +33,20 @@ enum class Entry
 
 QColor color(Entry entry, Appearance appearance);
 
+// The colour with its alpha set to alpha.
+inline QColor withAlpha(QColor color, qreal alpha)
+{
+    color.setAlphaF(float(alpha));
+    return color;
+}
+
+// The colour with its alpha scaled by opacity.
+inline QColor faded(QColor color, qreal opacity)
+{
+    color.setAlphaF(float(color.alphaF() * opacity));
+    return color;
+}
+
 inline QColor accent(Appearance a)
 {
     return color(Entry::accent, a);

@@ -18,7 +18,7 @@ constexpr int lineSpacing = 3;
 constexpr qreal titlePixels = 11;
 constexpr qreal namePixels = 14;
 constexpr qreal chevronPixels = 11;
-constexpr int chevronWidth = 12;
+constexpr int translationLanguageButtonChevronWidth = 12;
 
 QFont titleFont()
 {
@@ -70,12 +70,12 @@ QSize TranslationLanguageButton::sizeHint() const
     const QFontMetrics name(nameFont());
     const int text = std::max(title.horizontalAdvance(m_title), name.horizontalAdvance(selectedName()));
     const int height = std::max(minimumHeight, verticalPadding * 2 + title.height() + lineSpacing + name.height());
-    return {horizontalPadding * 2 + text + spacing + chevronWidth, height};
+    return {horizontalPadding * 2 + text + spacing + translationLanguageButtonChevronWidth, height};
 }
 
 QSize TranslationLanguageButton::minimumSizeHint() const
 {
-    return {horizontalPadding * 2 + spacing + chevronWidth, sizeHint().height()};
+    return {horizontalPadding * 2 + spacing + translationLanguageButtonChevronWidth, sizeHint().height()};
 }
 
 void TranslationLanguageButton::paintEvent(QPaintEvent*)
@@ -91,7 +91,8 @@ void TranslationLanguageButton::paintEvent(QPaintEvent*)
 
     const QFontMetrics title(titleFont());
     const QFontMetrics name(nameFont());
-    const int textWidth = std::max(0, width() - horizontalPadding * 2 - spacing - chevronWidth);
+    const int textWidth =
+        std::max(0, width() - horizontalPadding * 2 - spacing - translationLanguageButtonChevronWidth);
     const int block = title.height() + lineSpacing + name.height();
     const int top = (height() - block) / 2;
     painter.setFont(titleFont());
@@ -103,7 +104,8 @@ void TranslationLanguageButton::paintEvent(QPaintEvent*)
     painter.drawText(QRect(horizontalPadding, top + title.height() + lineSpacing, textWidth, name.height()),
                      Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
                      name.elidedText(selectedName(), Qt::ElideRight, textWidth));
-    const QRectF chevron(width() - horizontalPadding - chevronWidth, 0, chevronWidth, height());
+    const QRectF chevron(width() - horizontalPadding - translationLanguageButtonChevronWidth, 0,
+                         translationLanguageButtonChevronWidth, height());
     Symbols::paint(painter, chevron, "chevron.down"_symbol, chevronPixels, Palette::secondary(a));
 }
 

@@ -4,6 +4,7 @@
 #include "ui/dictation/LinkButton.h"
 #include "ui/kit/ActionButton.h"
 #include "ui/kit/ActivitySpinner.h"
+#include "ui/kit/Divider.h"
 #include "ui/kit/KitEnvironment.h"
 #include "ui/kit/KitLabel.h"
 #include "ui/kit/KitPainting.h"
@@ -34,25 +35,6 @@ QString text(const char* source)
 {
     return QCoreApplication::translate("AccountView", source);
 }
-
-// A one-pixel rule across the form in the hairline colour.
-class Divider : public QWidget
-{
-public:
-    explicit Divider(QWidget* parent) : QWidget(parent)
-    {
-        setFixedHeight(1);
-        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-        KitPainting::followEnvironment(this);
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter painter(this);
-        painter.fillRect(rect(), Palette::hairline(appearanceOf(this)));
-    }
-};
 
 // Sets a field's text only when it differs, so that typing keeps its cursor.
 void showText(MacField* field, const QString& value)

@@ -27,10 +27,10 @@ constexpr int legalSpacing = 20;
 constexpr qreal largeTitlePixels = 26;
 constexpr qreal largeTitleTracking = -0.5;
 constexpr qreal title3Pixels = 15;
-constexpr qreal calloutPixels = 12;
+constexpr qreal accountViewCalloutPixels = 12;
 constexpr qreal summaryIconSize = 52;
 
-QString text(const char* source)
+QString accountViewText(const char* source)
 {
     return QCoreApplication::translate("AccountView", source);
 }
@@ -46,8 +46,8 @@ AccountView::AccountView(AppModel& model, std::shared_ptr<Clock> clock, QWidget*
     column->setSpacing(screenSpacing);
     column->setAlignment(Qt::AlignTop | Qt::AlignLeft);
 
-    m_signInHeader =
-        new KitLabel(text("Sign in to Quibrel"), largeTitlePixels, QFont::DemiBold, KitLabel::Ink::primary, this);
+    m_signInHeader = new KitLabel(accountViewText("Sign in to Quibrel"), largeTitlePixels, QFont::DemiBold,
+                                  KitLabel::Ink::primary, this);
     m_signInHeader->setObjectName(QStringLiteral("account-header"));
     QFont tracked = m_signInHeader->font();
     tracked.setLetterSpacing(QFont::AbsoluteSpacing, largeTitleTracking);
@@ -56,7 +56,7 @@ AccountView::AccountView(AppModel& model, std::shared_ptr<Clock> clock, QWidget*
     m_signInHeader->setWordWrap(true);
     column->addWidget(m_signInHeader);
 
-    m_accountHeading = new PageHeading(text("Account"), QString(), this);
+    m_accountHeading = new PageHeading(accountViewText("Account"), QString(), this);
     column->addWidget(m_accountHeading);
 
     m_summary = new Card(this);
@@ -106,9 +106,9 @@ AccountView::AccountView(AppModel& model, std::shared_ptr<Clock> clock, QWidget*
     legalRow->setSpacing(legalSpacing);
     // Stretches on both sides centre the links; without the leading one they stand at the start.
     legalRow->addStretch(1);
-    m_privacy = new LinkButton(text("Privacy policy"), calloutPixels, m_legal);
+    m_privacy = new LinkButton(accountViewText("Privacy policy"), accountViewCalloutPixels, m_legal);
     m_privacy->setObjectName(QStringLiteral("account-privacy"));
-    m_terms = new LinkButton(text("Terms"), calloutPixels, m_legal);
+    m_terms = new LinkButton(accountViewText("Terms"), accountViewCalloutPixels, m_legal);
     m_terms->setObjectName(QStringLiteral("account-terms"));
     for (LinkButton* link : {m_privacy, m_terms}) {
         link->setInk(KitLabel::Ink::secondary);
@@ -218,52 +218,53 @@ QString AccountView::title() const
 {
     switch (m_mode) {
     case Mode::signIn:
-        return text("Sign in with email");
+        return accountViewText("Sign in with email");
     case Mode::register_:
-        return text("Create your account");
+        return accountViewText("Create your account");
     case Mode::reset:
-        return text("Reset your password");
+        return accountViewText("Reset your password");
     }
     return {};
 }
 
 QString AccountView::passwordTitle() const
 {
-    return m_mode == Mode::reset ? text("New password") : text("Password");
+    return m_mode == Mode::reset ? accountViewText("New password") : accountViewText("Password");
 }
 
 QString AccountView::actionTitle() const
 {
     switch (m_mode) {
     case Mode::signIn:
-        return text("Sign in");
+        return accountViewText("Sign in");
     case Mode::register_:
-        return text("Create account");
+        return accountViewText("Create account");
     case Mode::reset:
-        return text("Reset password");
+        return accountViewText("Reset password");
     }
     return {};
 }
 
 QString AccountView::firstLinkTitle() const
 {
-    return m_mode == Mode::register_ ? text("Already have an account?") : text("Create an account");
+    return m_mode == Mode::register_ ? accountViewText("Already have an account?")
+                                     : accountViewText("Create an account");
 }
 
 QString AccountView::secondLinkTitle() const
 {
-    return m_mode == Mode::reset ? text("Back to sign in") : text("Forgot password?");
+    return m_mode == Mode::reset ? accountViewText("Back to sign in") : accountViewText("Forgot password?");
 }
 
 QString AccountView::codeButtonTitle() const
 {
     if (m_sending) {
-        return text("Sending…");
+        return accountViewText("Sending…");
     }
     if (m_cooldown > 0) {
-        return text("Resend in %1s").arg(m_cooldown);
+        return accountViewText("Resend in %1s").arg(m_cooldown);
     }
-    return text("Send code");
+    return accountViewText("Send code");
 }
 
 int AccountView::graphemeCount(const QString& text)
@@ -400,7 +401,7 @@ QCoro::Task<void> AccountView::runSubmission(QPointer<AccountView> self, Mode mo
         }
         if (confirmed) {
             self->setMode(Mode::signIn);
-            model.setMessage(text("Password updated. You can sign in now."));
+            model.setMessage(accountViewText("Password updated. You can sign in now."));
         }
         self->clearEntries();
         co_return;

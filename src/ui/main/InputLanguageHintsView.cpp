@@ -19,7 +19,7 @@
 
 namespace {
 
-constexpr qreal calloutPixels = 12;
+constexpr qreal inputLanguageHintsViewCalloutPixels = 12;
 
 const QStringList& hints(const AppModel& model)
 {
@@ -37,11 +37,12 @@ InputLanguageHintsView::InputLanguageHintsView(AppModel& model, QWidget* parent)
     column->setSpacing(spacing);
 
     auto* header = new QHBoxLayout;
-    m_detail =
-        new KitLabel(InputStrings::autoDetectedDetail(), calloutPixels, QFont::Normal, KitLabel::Ink::secondary, this);
+    m_detail = new KitLabel(InputStrings::autoDetectedDetail(), inputLanguageHintsViewCalloutPixels, QFont::Normal,
+                            KitLabel::Ink::secondary, this);
     header->addWidget(m_detail);
     header->addStretch(1);
-    m_counter = new KitLabel(QString(), calloutPixels, QFont::Normal, KitLabel::Ink::secondary, this);
+    m_counter =
+        new KitLabel(QString(), inputLanguageHintsViewCalloutPixels, QFont::Normal, KitLabel::Ink::secondary, this);
     m_counter->setObjectName(QStringLiteral("inputLanguageHintsCount"));
     QFont digits = m_counter->font();
     digits.setStyleHint(QFont::Monospace);

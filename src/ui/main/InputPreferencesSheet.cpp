@@ -13,7 +13,7 @@
 
 namespace {
 
-constexpr qreal title3Pixels = 17;
+constexpr qreal inputPreferencesSheetTitle3Pixels = 17;
 
 } // namespace
 
@@ -28,7 +28,7 @@ InputPreferencesSheet::InputPreferencesSheet(const QString& title, int spacing, 
     m_column->setSpacing(spacing);
 
     auto* header = new QHBoxLayout;
-    m_title = new KitLabel(title, title3Pixels, QFont::DemiBold, KitLabel::Ink::primary, this);
+    m_title = new KitLabel(title, inputPreferencesSheetTitle3Pixels, QFont::DemiBold, KitLabel::Ink::primary, this);
     header->addWidget(m_title, 0, Qt::AlignVCenter);
     header->addStretch(1);
     // Escape reaches the dialog's reject(), which closes it as "Done" does.

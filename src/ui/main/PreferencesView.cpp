@@ -37,7 +37,7 @@ constexpr int privacySpacing = 14;
 constexpr int privacyTopPadding = 12;
 constexpr qreal bodyPixels = 13;
 
-QString text(const char* source)
+QString preferencesViewText(const char* source)
 {
     return QCoreApplication::translate("PreferencesView", source);
 }
@@ -67,34 +67,38 @@ PreferencesView::PreferencesView(AppModel& model, QWidget* parent) : QWidget(par
     // 1. Heading and the voice-input guide.
     auto* header = new QHBoxLayout;
     header->setSpacing(20);
-    m_heading = new PageHeading(text("Settings"), text("Language and writing preferences sync across your devices."),
-                                m_content);
+    m_heading =
+        new PageHeading(preferencesViewText("Settings"),
+                        preferencesViewText("Language and writing preferences sync across your devices."), m_content);
     header->addWidget(m_heading, 0, Qt::AlignVCenter);
     header->addStretch(1);
-    m_setupGuide = new ActionButton(text("Setup guide"), /*prominent*/ false, ActionButton::Role::none, m_content);
+    m_setupGuide =
+        new ActionButton(preferencesViewText("Setup guide"), /*prominent*/ false, ActionButton::Role::none, m_content);
     m_setupGuide->setObjectName(QStringLiteral("settingsSetupGuide"));
     connect(m_setupGuide, &QAbstractButton::clicked, this, &PreferencesView::startSetupGuide);
     header->addWidget(m_setupGuide, 0, Qt::AlignVCenter);
     m_column->addLayout(header);
 
     // 2. Writing preferences.
-    m_writingCard = addSection(text("Writing preferences"));
+    m_writingCard = addSection(preferencesViewText("Writing preferences"));
     m_writingCard->setObjectName(QStringLiteral("settingsWriting"));
     m_writingCard->contentLayout()->setSpacing(cardSpacing);
     m_languageMenu = new LanguageMenu(&m_model, /*compact*/ false, LanguageEdits::of(&m_model), m_writingCard);
-    m_writingCard->contentLayout()->addWidget(new SettingRow(text("Output language"), m_languageMenu, m_writingCard));
+    m_writingCard->contentLayout()->addWidget(
+        new SettingRow(preferencesViewText("Output language"), m_languageMenu, m_writingCard));
     m_writingCard->contentLayout()->addWidget(dividerLine(m_writingCard));
     m_links = new InputPreferencesLinks(m_model, m_writingCard);
     m_writingCard->contentLayout()->addWidget(m_links);
 
     // 3. Which mode's display settings to edit; only this page's choice, never the session's mode.
-    m_translationCard = addSection(text("Translation settings"));
+    m_translationCard = addSection(preferencesViewText("Translation settings"));
     QVariantList modes;
     for (const TranslationMode mode : allTranslationModes) {
         modes.append(QVariant::fromValue(int(mode)));
     }
     m_translationPicker = new MacSegmentedPicker(
-        text("Translation"), modes, [](const QVariant& value) { return title(TranslationMode(value.toInt())); },
+        preferencesViewText("Translation"), modes,
+        [](const QVariant& value) { return title(TranslationMode(value.toInt())); },
         QVariant::fromValue(int(m_translationMode)), m_translationCard);
     m_translationPicker->setObjectName(QStringLiteral("settingsTranslationMode"));
     connect(m_translationPicker, &MacSegmentedPicker::selectionChanged, this,
@@ -105,33 +109,34 @@ PreferencesView::PreferencesView(AppModel& model, QWidget* parent) : QWidget(par
     m_translationCard->contentLayout()->addWidget(m_displaySettings);
 
     // 4. This computer.
-    Card* local = addSection(text("On this Mac"));
+    Card* local = addSection(preferencesViewText("On this Mac"));
     local->setObjectName(QStringLiteral("settingsLocal"));
     local->contentLayout()->setSpacing(cardSpacing);
     m_shortcut = new QComboBox(local);
     m_shortcut->setObjectName(QStringLiteral("settingsShortcut"));
-    m_shortcut->setAccessibleName(text("Dictation shortcut"));
+    m_shortcut->setAccessibleName(preferencesViewText("Dictation shortcut"));
     m_shortcut->setFixedWidth(shortcutWidth);
-    m_shortcut->setToolTip(text("If another dictation app uses Fn, choose a different shortcut or quit that app."));
+    m_shortcut->setToolTip(
+        preferencesViewText("If another dictation app uses Fn, choose a different shortcut or quit that app."));
     for (const ShortcutChoice choice : allShortcutChoices) {
         m_shortcut->addItem(JourneyShortcutStep::keysLabel(choice), QVariant::fromValue(int(choice)));
     }
     KitPainting::inkStockControls(m_shortcut);
     connect(m_shortcut, &QComboBox::activated, this,
             [this](int index) { m_model.setShortcutChoice(ShortcutChoice(m_shortcut->itemData(index).toInt())); });
-    local->contentLayout()->addWidget(new SettingRow(text("Dictation shortcut"), m_shortcut, local));
+    local->contentLayout()->addWidget(new SettingRow(preferencesViewText("Dictation shortcut"), m_shortcut, local));
     m_fnHelp = new FnShortcutHelp(&m_model, local);
     local->contentLayout()->addWidget(m_fnHelp);
     local->contentLayout()->addWidget(dividerLine(local));
-    local->contentLayout()->addWidget(
-        new SettingRow(text("Translate selected text"), new KeyCap(QStringLiteral("⌃ ⌥ ⌘ T"), local), local));
+    local->contentLayout()->addWidget(new SettingRow(preferencesViewText("Translate selected text"),
+                                                     new KeyCap(QStringLiteral("⌃ ⌥ ⌘ T"), local), local));
     local->contentLayout()->addWidget(dividerLine(local));
-    m_showBar = new SwitchToggle(text("Show floating bar"), local);
+    m_showBar = new SwitchToggle(preferencesViewText("Show floating bar"), local);
     m_showBar->setObjectName(QStringLiteral("settingsShowBar"));
     connect(m_showBar, &QAbstractButton::clicked, this, [this](bool checked) { m_model.setShowBar(checked); });
-    local->contentLayout()->addWidget(new SettingRow(text("Show floating bar"), m_showBar, local));
+    local->contentLayout()->addWidget(new SettingRow(preferencesViewText("Show floating bar"), m_showBar, local));
     local->contentLayout()->addWidget(dividerLine(local));
-    m_launchAtLogin = new SwitchToggle(text("Launch at login"), local);
+    m_launchAtLogin = new SwitchToggle(preferencesViewText("Launch at login"), local);
     m_launchAtLogin->setObjectName(QStringLiteral("settingsLaunchAtLogin"));
     connect(m_launchAtLogin, &QAbstractButton::clicked, this, [this](bool checked) {
         m_model.setLaunchAtLogin(checked);
@@ -140,11 +145,11 @@ PreferencesView::PreferencesView(AppModel& model, QWidget* parent) : QWidget(par
         const QSignalBlocker quiet(m_launchAtLogin);
         m_launchAtLogin->setChecked(m_model.launchAtLogin());
     });
-    local->contentLayout()->addWidget(new SettingRow(text("Launch at login"), m_launchAtLogin, local));
+    local->contentLayout()->addWidget(new SettingRow(preferencesViewText("Launch at login"), m_launchAtLogin, local));
 
     // 5. Privacy.
-    Card* privacy = addSection(text("Privacy"));
-    m_privacyHeader = new DisclosureButton(text("Your microphone, on your terms"), 14, privacy);
+    Card* privacy = addSection(preferencesViewText("Privacy"));
+    m_privacyHeader = new DisclosureButton(preferencesViewText("Your microphone, on your terms"), 14, privacy);
     m_privacyHeader->setObjectName(QStringLiteral("settingsPrivacy"));
     privacy->contentLayout()->addWidget(m_privacyHeader);
     m_privacyBody = new QWidget(privacy);
@@ -152,14 +157,15 @@ PreferencesView::PreferencesView(AppModel& model, QWidget* parent) : QWidget(par
     privacyColumn->setContentsMargins(0, privacyTopPadding, 0, 0);
     privacyColumn->setSpacing(privacySpacing);
     // Free to grow downwards: the note wraps rather than being cut.
-    auto* note = new KitLabel(text("Recording starts only when you ask, and stops when you finish or cancel. Audio is "
-                                   "sent to Quibrel for processing. Local audio is removed after completion; failed "
-                                   "requests can be retried or discarded."),
-                              bodyPixels, QFont::Normal, KitLabel::Ink::secondary, m_privacyBody);
+    auto* note = new KitLabel(
+        preferencesViewText("Recording starts only when you ask, and stops when you finish or cancel. Audio is "
+                            "sent to Quibrel for processing. Local audio is removed after completion; failed "
+                            "requests can be retried or discarded."),
+        bodyPixels, QFont::Normal, KitLabel::Ink::secondary, m_privacyBody);
     note->setWordWrap(true);
     note->setMinimumWidth(1);
     privacyColumn->addWidget(note);
-    m_reviewPermissions = new LinkButton(text("Review permissions"), bodyPixels, m_privacyBody);
+    m_reviewPermissions = new LinkButton(preferencesViewText("Review permissions"), bodyPixels, m_privacyBody);
     m_reviewPermissions->setObjectName(QStringLiteral("settingsReviewPermissions"));
     connect(m_reviewPermissions, &QAbstractButton::clicked, this, [this] { m_model.setPage(AppModel::Page::home); });
     privacyColumn->addWidget(m_reviewPermissions, 0, Qt::AlignLeft);
@@ -172,7 +178,8 @@ PreferencesView::PreferencesView(AppModel& model, QWidget* parent) : QWidget(par
     m_column->addWidget(m_updates);
 
     // 7. Sign-out.
-    m_signOut = new ActionButton(text("Sign out"), /*prominent*/ false, ActionButton::Role::destructive, m_content);
+    m_signOut = new ActionButton(preferencesViewText("Sign out"), /*prominent*/ false, ActionButton::Role::destructive,
+                                 m_content);
     m_signOut->setObjectName(QStringLiteral("settingsSignOut"));
     connect(m_signOut, &QAbstractButton::clicked, this, &PreferencesView::confirmSignOut);
     m_column->addWidget(m_signOut, 0, Qt::AlignLeft);
@@ -249,11 +256,11 @@ void PreferencesView::confirmSignOut()
     if (confirmingSignOut()) {
         return;
     }
-    const QString heading = text("Sign out of Quibrel?");
+    const QString heading = preferencesViewText("Sign out of Quibrel?");
     m_confirmSignOut = new QMessageBox(QMessageBox::NoIcon, heading, heading, QMessageBox::NoButton, this);
     m_confirmSignOut->setObjectName(QStringLiteral("settingsSignOutConfirmation"));
     m_confirmSignOut->setTextFormat(Qt::PlainText);
-    QPushButton* signOut = m_confirmSignOut->addButton(text("Sign out"), QMessageBox::DestructiveRole);
+    QPushButton* signOut = m_confirmSignOut->addButton(preferencesViewText("Sign out"), QMessageBox::DestructiveRole);
     signOut->setObjectName(QStringLiteral("settingsSignOutConfirm"));
     // Dismissing is the only other way out, and it changes nothing.
     m_confirmSignOut->setEscapeButton(m_confirmSignOut->addButton(QMessageBox::Cancel));

@@ -23,7 +23,7 @@ namespace {
 constexpr int padding = 28;
 constexpr int sectionSpacing = 20;
 constexpr int cardSpacing = 14;
-constexpr qreal titlePixels = 21;
+constexpr qreal resultViewTitlePixels = 21;
 constexpr qreal cardTitlePixels = 13;
 constexpr qreal textPixels = 16;
 constexpr int copyMinimumWidth = 94;
@@ -40,7 +40,8 @@ ResultView::ResultView(AppModel& model, QWidget* parent) : QDialog(parent), m_mo
     column->setSpacing(sectionSpacing);
 
     auto* header = new QHBoxLayout;
-    auto* title = new KitLabel(tr("Your last dictation"), titlePixels, QFont::DemiBold, KitLabel::Ink::primary, this);
+    auto* title =
+        new KitLabel(tr("Your last dictation"), resultViewTitlePixels, QFont::DemiBold, KitLabel::Ink::primary, this);
     QFont titleFont = title->font();
     titleFont.setLetterSpacing(QFont::AbsoluteSpacing, -0.2);
     title->setFont(titleFont);

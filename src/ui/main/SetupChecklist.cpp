@@ -17,9 +17,9 @@
 
 namespace {
 
-constexpr int sectionSpacing = 12;
+constexpr int setupChecklistSectionSpacing = 12;
 constexpr int rowSpacing = 12;
-constexpr qreal titlePixels = 14;
+constexpr qreal setupChecklistTitlePixels = 14;
 constexpr qreal symbolPixels = 15;
 constexpr qreal checkPixels = 18;
 constexpr int symbolFrame = 20;
@@ -32,7 +32,7 @@ SetupChecklist::SetupChecklist(AppModel& model, QWidget* parent) : QWidget(paren
     KitPainting::followEnvironment(this);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(sectionSpacing);
+    column->setSpacing(setupChecklistSectionSpacing);
     column->addWidget(new SectionCaption(tr("Finish setup"), this));
 
     m_card = new QWidget(this);
@@ -68,7 +68,8 @@ QWidget* SetupChecklist::makeRow(const QString& symbol, const QString& title, Ac
     line->addWidget(
         new SymbolView(symbol, symbolPixels, QSize(symbolFrame, symbolFrame), KitLabel::Ink::secondary, row), 0,
         Qt::AlignVCenter);
-    line->addWidget(new KitLabel(title, titlePixels, QFont::Normal, KitLabel::Ink::primary, row), 0, Qt::AlignVCenter);
+    line->addWidget(new KitLabel(title, setupChecklistTitlePixels, QFont::Normal, KitLabel::Ink::primary, row), 0,
+                    Qt::AlignVCenter);
     line->addStretch(1);
     done = new SymbolView(QStringLiteral("checkmark.circle.fill"), checkPixels, QSize(symbolFrame, symbolFrame),
                           KitLabel::Ink::accent, row);

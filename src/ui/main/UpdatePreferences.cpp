@@ -1,6 +1,7 @@
 #include "ui/main/UpdatePreferences.h"
 
 #include "ui/kit/Card.h"
+#include "ui/kit/Divider.h"
 #include "ui/kit/KitEnvironment.h"
 #include "ui/kit/KitLabel.h"
 #include "ui/kit/KitPainting.h"
@@ -15,28 +16,6 @@
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QVBoxLayout>
-
-namespace {
-
-// A one-pixel hairline across the card.
-class Divider : public QWidget
-{
-public:
-    explicit Divider(QWidget* parent) : QWidget(parent)
-    {
-        setFixedHeight(1);
-        KitPainting::followEnvironment(this);
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter painter(this);
-        painter.fillRect(rect(), Palette::hairline(appearanceOf(this)));
-    }
-};
-
-} // namespace
 
 UpdatePreferences::UpdatePreferences(AppUpdates* updates, const ApplicationInfo& info, QWidget* parent)
     : QWidget(parent), m_updates(updates)

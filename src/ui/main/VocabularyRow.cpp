@@ -10,8 +10,8 @@
 
 namespace {
 
-constexpr int rowSpacing = 14;
-constexpr int sidePadding = 20;
+constexpr int vocabularyRowRowSpacing = 14;
+constexpr int vocabularyRowSidePadding = 20;
 constexpr int verticalPadding = 18;
 constexpr int textSpacing = 5;
 
@@ -30,7 +30,7 @@ KitLabel* wrapped(const QString& text, qreal pixels, QFont::Weight weight, KitLa
     return label;
 }
 
-QString text(const char* source)
+QString vocabularyRowText(const char* source)
 {
     return QCoreApplication::translate("VocabularyView", source);
 }
@@ -42,8 +42,8 @@ VocabularyRow::VocabularyRow(const VocabularyView::Entry& entry, bool dictionary
 {
     setObjectName(QStringLiteral("vocabularyRow"));
     auto* row = new QHBoxLayout(this);
-    row->setContentsMargins(sidePadding, verticalPadding, sidePadding, verticalPadding);
-    row->setSpacing(rowSpacing);
+    row->setContentsMargins(vocabularyRowSidePadding, verticalPadding, vocabularyRowSidePadding, verticalPadding);
+    row->setSpacing(vocabularyRowRowSpacing);
 
     const QString symbol = dictionary ? "character.book.closed"_symbol : "text.quote"_symbol;
     auto* icon = new SymbolView(symbol, 16, QSize(22, 22), KitLabel::Ink::secondary, this);
@@ -66,9 +66,9 @@ VocabularyRow::VocabularyRow(const VocabularyView::Entry& entry, bool dictionary
     row->addLayout(texts, 1);
 
     m_delete = new SymbolButton("trash"_symbol, 15, QSize(24, 24),
-                                text("Delete entry") + QStringLiteral(": ") + entry.key, this);
+                                vocabularyRowText("Delete entry") + QStringLiteral(": ") + entry.key, this);
     m_delete->setObjectName(QStringLiteral("vocabularyDelete"));
-    m_delete->setToolTip(text("Delete entry"));
+    m_delete->setToolTip(vocabularyRowText("Delete entry"));
     connect(m_delete, &QAbstractButton::clicked, this, &VocabularyRow::deleteRequested);
     row->addWidget(m_delete, 0, Qt::AlignTop);
 }

@@ -21,9 +21,9 @@
 
 namespace {
 
-constexpr qreal title2Pixels = 22;
+constexpr qreal vocabularySheetTitle2Pixels = 22;
 
-QString text(const char* source)
+QString vocabularySheetText(const char* source)
 {
     return QCoreApplication::translate("VocabularyView", source);
 }
@@ -45,12 +45,12 @@ VocabularySheet::VocabularySheet(VocabularyView& view) : QDialog(&view), m_view(
     sheet->setSpacing(spacing);
     sheet->setSizeConstraint(QLayout::SetFixedSize);
 
-    m_title = new KitLabel(view.addTitle(), title2Pixels, QFont::DemiBold, KitLabel::Ink::primary, this);
+    m_title = new KitLabel(view.addTitle(), vocabularySheetTitle2Pixels, QFont::DemiBold, KitLabel::Ink::primary, this);
     m_title->setObjectName(QStringLiteral("vocabularySheetTitle"));
     sheet->addWidget(m_title);
 
-    m_term = new MacField(dictionary ? text("Word or name") : text("Spoken phrase"), QStringLiteral("vocabularyTerm"),
-                          false, false, /*autofocus*/ false, this);
+    m_term = new MacField(dictionary ? vocabularySheetText("Word or name") : vocabularySheetText("Spoken phrase"),
+                          QStringLiteral("vocabularyTerm"), false, false, /*autofocus*/ false, this);
     m_term->setFixedWidth(sheetWidth - 2 * padding);
     connect(m_term, &MacField::textEdited, &m_view, &VocabularyView::setTerm);
     connect(m_term, &MacField::submitted, &m_view, &VocabularyView::add);
@@ -59,8 +59,9 @@ VocabularySheet::VocabularySheet(VocabularyView& view) : QDialog(&view), m_view(
     if (!dictionary) {
         auto* expansion = new QVBoxLayout;
         expansion->setSpacing(8);
-        expansion->addWidget(new KitLabel(text("Text to insert"), 13, QFont::Medium, KitLabel::Ink::secondary, this));
-        m_expansion = new VocabularyExpansionEditor(text("Text to insert"), this);
+        expansion->addWidget(
+            new KitLabel(vocabularySheetText("Text to insert"), 13, QFont::Medium, KitLabel::Ink::secondary, this));
+        m_expansion = new VocabularyExpansionEditor(vocabularySheetText("Text to insert"), this);
         m_expansion->setFixedWidth(sheetWidth - 2 * padding);
         connect(m_expansion->editor(), &QPlainTextEdit::textChanged, this,
                 [this] { m_view.setExpansion(m_expansion->editor()->toPlainText()); });
@@ -78,16 +79,16 @@ VocabularySheet::VocabularySheet(VocabularyView& view) : QDialog(&view), m_view(
     footer->setSpacing(8);
     if (!dictionary) {
         auto* example = new WrappingLabel(12, QFont::Normal, KitLabel::Ink::secondary, 0, this);
-        example->setWrappedText(text("Example: my sign off → Best regards, Alex"));
+        example->setWrappedText(vocabularySheetText("Example: my sign off → Best regards, Alex"));
         footer->addWidget(example, 1);
     }
     footer->addSpacing(16);
     footer->addStretch(dictionary ? 1 : 0);
-    m_cancel = new ActionButton(text("Cancel"), /*prominent*/ false, ActionButton::Role::cancel, this);
+    m_cancel = new ActionButton(vocabularySheetText("Cancel"), /*prominent*/ false, ActionButton::Role::cancel, this);
     m_cancel->setObjectName(QStringLiteral("vocabularyCancel"));
     connect(m_cancel, &QAbstractButton::clicked, this, [this] { m_view.setAdding(false); });
     footer->addWidget(m_cancel);
-    m_add = new ActionButton(text("Add"), /*prominent*/ true, ActionButton::Role::none, this);
+    m_add = new ActionButton(vocabularySheetText("Add"), /*prominent*/ true, ActionButton::Role::none, this);
     m_add->setObjectName(QStringLiteral("vocabularyAdd"));
     connect(m_add, &QAbstractButton::clicked, &m_view, &VocabularyView::add);
     footer->addWidget(m_add);

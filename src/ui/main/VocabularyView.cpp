@@ -21,7 +21,7 @@ namespace {
 constexpr int contentSpacing = 8;
 constexpr int contentPadding = 24;
 
-QString text(const char* source)
+QString vocabularyViewText(const char* source)
 {
     return QCoreApplication::translate("VocabularyView", source);
 }
@@ -70,13 +70,16 @@ VocabularyView::VocabularyView(AppModel& model, bool dictionary, QWidget* parent
     m_empty->setObjectName(QStringLiteral("vocabularyEmpty"));
     auto* emptyColumn = centredColumn(m_empty);
     if (dictionary) {
-        emptyColumn->addWidget(new EmptyContent("character.book.closed"_symbol, text("Your words, understood."),
-                                                text("Add names and terms you want Quibrel to get right."), m_empty));
+        emptyColumn->addWidget(
+            new EmptyContent("character.book.closed"_symbol, vocabularyViewText("Your words, understood."),
+                             vocabularyViewText("Add names and terms you want Quibrel to get right."), m_empty));
     } else {
-        emptyColumn->addWidget(new EmptyContent("text.quote"_symbol, text("A few words. A whole message."),
-                                                text("Turn a spoken phrase into text you use often."), m_empty));
+        emptyColumn->addWidget(
+            new EmptyContent("text.quote"_symbol, vocabularyViewText("A few words. A whole message."),
+                             vocabularyViewText("Turn a spoken phrase into text you use often."), m_empty));
     }
-    const QString firstTitle = dictionary ? text("Add your first word") : text("Add your first shortcut");
+    const QString firstTitle =
+        dictionary ? vocabularyViewText("Add your first word") : vocabularyViewText("Add your first shortcut");
     m_firstAdd = new ActionButton(firstTitle, /*prominent*/ true, ActionButton::Role::none, m_empty);
     m_firstAdd->setObjectName(QStringLiteral("addVocabulary"));
     m_firstAdd->setAccessibleName(firstTitle);
@@ -88,8 +91,9 @@ VocabularyView::VocabularyView(AppModel& model, bool dictionary, QWidget* parent
     m_noMatches->setObjectName(QStringLiteral("vocabularyNoMatches"));
     auto* noMatchColumn = centredColumn(m_noMatches);
     noMatchColumn->addWidget(
-        new EmptyContent("magnifyingglass"_symbol, text("No matching entries"), QString(), m_noMatches));
-    m_clearSearch = new ActionButton(text("Clear search"), /*prominent*/ false, ActionButton::Role::none, m_noMatches);
+        new EmptyContent("magnifyingglass"_symbol, vocabularyViewText("No matching entries"), QString(), m_noMatches));
+    m_clearSearch = new ActionButton(vocabularyViewText("Clear search"), /*prominent*/ false, ActionButton::Role::none,
+                                     m_noMatches);
     m_clearSearch->setObjectName(QStringLiteral("vocabularyClearSearch"));
     connect(m_clearSearch, &QAbstractButton::clicked, this, [this] { setSearch(QString()); });
     noMatchColumn->addWidget(m_clearSearch, 0, Qt::AlignHCenter);
@@ -112,12 +116,12 @@ VocabularyView::~VocabularyView() = default;
 
 QString VocabularyView::title() const
 {
-    return m_dictionary ? text("Dictionary") : text("Shortcuts");
+    return m_dictionary ? vocabularyViewText("Dictionary") : vocabularyViewText("Shortcuts");
 }
 
 QString VocabularyView::addTitle() const
 {
-    return m_dictionary ? text("Add word") : text("Add shortcut");
+    return m_dictionary ? vocabularyViewText("Add word") : vocabularyViewText("Add shortcut");
 }
 
 void VocabularyView::setTerm(const QString& term)

@@ -21,12 +21,6 @@ using ArtPlacement::place;
 
 namespace {
 
-QColor faded(QColor color, qreal opacity)
-{
-    color.setAlphaF(float(opacity));
-    return color;
-}
-
 QPen roundPen(const QColor& color, qreal width)
 {
     QPen pen(color, width, Qt::SolidLine, Qt::RoundCap, Qt::MiterJoin);
@@ -46,16 +40,16 @@ void fill(QPainter& painter, const QTransform& transform, const QPainterPath& pa
 void paintBridge(QPainter& painter, const QColor& blue, bool dark)
 {
     const QSizeF ground(305, 30);
-    fill(painter, place(ground, {0, 105}), ellipse(ground), faded(blue, dark ? 0.22 : 0.045));
+    fill(painter, place(ground, {0, 105}), ellipse(ground), Palette::withAlpha(blue, dark ? 0.22 : 0.045));
     const QSizeF leftBank(83, 16);
-    fill(painter, place(leftBank, {-110, 98}, -5), capsule(leftBank), faded(blue, dark ? 0.30 : 0.10));
+    fill(painter, place(leftBank, {-110, 98}, -5), capsule(leftBank), Palette::withAlpha(blue, dark ? 0.30 : 0.10));
     const QSizeF rightBank(86, 16);
-    fill(painter, place(rightBank, {108, 98}, 5), capsule(rightBank), faded(blue, dark ? 0.34 : 0.12));
+    fill(painter, place(rightBank, {108, 98}, 5), capsule(rightBank), Palette::withAlpha(blue, dark ? 0.34 : 0.12));
 
     const QSizeF arch(216, 55);
     const QPainterPath bridge = WelcomeBridge::path(QRectF(QPointF(0, 0), arch));
-    for (const auto& [offset, width, color] :
-         {std::tuple{75.0, 7.0, faded(blue, dark ? 0.55 : 0.24)}, std::tuple{71.0, 2.0, faded(Qt::white, 0.8)}}) {
+    for (const auto& [offset, width, color] : {std::tuple{75.0, 7.0, Palette::withAlpha(blue, dark ? 0.55 : 0.24)},
+                                               std::tuple{71.0, 2.0, Palette::withAlpha(Qt::white, 0.8)}}) {
         painter.save();
         painter.setTransform(place(arch, {0, offset}), true);
         painter.strokePath(bridge, roundPen(color, width));
@@ -65,11 +59,11 @@ void paintBridge(QPainter& painter, const QColor& blue, bool dark)
     // The flag column, 31 × 48 about (107, 67): the pole and pennant above the flag's shadow.
     const QPointF column(107 - 31 / 2.0, 67 - 48 / 2.0);
     const QPointF row = column + QPointF(0.5, 0);
-    fill(painter, QTransform::fromTranslate(row.x(), row.y()), capsule({3, 43}), faded(blue, 0.55));
+    fill(painter, QTransform::fromTranslate(row.x(), row.y()), capsule({3, 43}), Palette::withAlpha(blue, 0.55));
     const QRectF flag(row + QPointF(3, (43 - 19) / 2.0 - 10), QSizeF(27, 19));
     painter.fillPath(UnevenFlag::path(flag), blue);
     fill(painter, QTransform::fromTranslate(column.x() - 12, column.y() + 43), ellipse({31, 5}),
-         faded(blue, dark ? 0.32 : 0.12));
+         Palette::withAlpha(blue, dark ? 0.32 : 0.12));
 }
 
 } // namespace
@@ -106,7 +100,7 @@ void BridgeWelcomeArtwork::paint(QPainter& painter, const Timing& timing, Appear
     painter.translate(canvas.width() / 2, canvas.height() / 2);
 
     const QSizeF halo(230, 230);
-    fill(painter, place(halo, {26, -5}), ellipse(halo), faded(blue, 0.045));
+    fill(painter, place(halo, {26, -5}), ellipse(halo), Palette::withAlpha(blue, 0.045));
 
     paintBridge(painter, blue, dark);
 
@@ -120,7 +114,7 @@ void BridgeWelcomeArtwork::paint(QPainter& painter, const Timing& timing, Appear
     const QSizeF plane(24, 24);
     painter.save();
     painter.setTransform(place(plane, {111, -82}, -12), true);
-    Symbols::paint(painter, QRectF(QPointF(0, 0), plane), "paperplane.fill"_symbol, 24, faded(blue, 0.65));
+    Symbols::paint(painter, QRectF(QPointF(0, 0), plane), "paperplane.fill"_symbol, 24, Palette::withAlpha(blue, 0.65));
     painter.restore();
 
     // The trail, in the canvas's own coordinates; the dash pattern counts in line widths.
@@ -129,7 +123,7 @@ void BridgeWelcomeArtwork::paint(QPainter& painter, const Timing& timing, Appear
     trail.moveTo(204, 54);
     trail.quadTo(222, 73, 248, 40);
     constexpr qreal trailWidth = 1.5;
-    QPen pen = roundPen(faded(blue, 0.2), trailWidth);
+    QPen pen = roundPen(Palette::withAlpha(blue, 0.2), trailWidth);
     pen.setDashPattern({3 / trailWidth, 6 / trailWidth});
     pen.setDashOffset(0);
     painter.strokePath(trail, pen);

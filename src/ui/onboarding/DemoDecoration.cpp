@@ -12,12 +12,6 @@
 
 namespace {
 
-QColor withAlpha(QColor color, qreal alpha)
-{
-    color.setAlphaF(float(alpha));
-    return color;
-}
-
 } // namespace
 
 QColor DemoDecoration::standard(Standard color, Appearance appearance)
@@ -88,14 +82,14 @@ void DemoDecoration::paintEvent(QPaintEvent*)
         qreal x = 0;
         const qreal y = (area.height() - dotEdge) / 2;
         for (const Standard color : {Standard::red, Standard::orange, Standard::green}) {
-            painter.setBrush(withAlpha(standard(color, appearanceOf(this)), 0.65));
+            painter.setBrush(Palette::withAlpha(standard(color, appearanceOf(this)), 0.65));
             painter.drawEllipse(QRectF(x, y, dotEdge, dotEdge));
             x += dotEdge + dotSpacing;
         }
         return;
     }
     case Kind::levelBars: {
-        painter.setBrush(withAlpha(OnboardingPalette::blue(), 0.7));
+        painter.setBrush(Palette::withAlpha(OnboardingPalette::blue(), 0.7));
         qreal x = 0;
         for (const int height : barHeights) {
             const QRectF bar(x, (area.height() - height) / 2, barWidth, height);
@@ -113,7 +107,7 @@ void DemoDecoration::paintEvent(QPaintEvent*)
         return;
     }
     case Kind::filmCover:
-        painter.fillRect(area, withAlpha(Qt::black, 0.15));
+        painter.fillRect(area, Palette::withAlpha(Qt::black, 0.15));
         return;
     case Kind::screenCorners: {
         QPainterPath outside;

@@ -15,13 +15,8 @@ namespace {
 
 using ArtPlacement::place;
 
-QColor faded(QColor color, qreal opacity)
-{
-    color.setAlphaF(float(color.alphaF() * opacity));
-    return color;
-}
-
-void fill(QPainter& painter, const QTransform& transform, const QPainterPath& path, const QBrush& brush)
+void onboardingFilmSceneFill(QPainter& painter, const QTransform& transform, const QPainterPath& path,
+                             const QBrush& brush)
 {
     painter.save();
     painter.setTransform(transform, true);
@@ -37,8 +32,8 @@ void paintSky(QPainter& painter, qreal glow)
     sky.setColorAt(1, OnboardingPalette::background(Appearance::light));
     painter.fillRect(QRectF(QPointF(0, 0), size), sky);
     const QSizeF sun(150, 150);
-    fill(painter, place(sun, {size.width() / 2 + 170, 90}), ArtPlacement::ellipse(sun),
-         QColor::fromRgbF(1.0f, 0.86f, 0.45f, float(0.55 + 0.25 * glow)));
+    onboardingFilmSceneFill(painter, place(sun, {size.width() / 2 + 170, 90}), ArtPlacement::ellipse(sun),
+                            QColor::fromRgbF(1.0f, 0.86f, 0.45f, float(0.55 + 0.25 * glow)));
 }
 
 void paintCompanion(QPainter& painter, const WelcomeCompanion& companion, QPointF centre, qreal scale, qreal degrees)
@@ -62,8 +57,8 @@ void paintRailingShot(QPainter& painter, double seconds)
     // Far hills that move slower than the railing.
     for (int i = -1; i < 4; ++i) {
         const QSizeF hill(320, 120);
-        fill(painter, place(hill, {i * 260.0 - drift * 0.4 + 120, 250}), ArtPlacement::ellipse(hill),
-             faded(blue, 0.10));
+        onboardingFilmSceneFill(painter, place(hill, {i * 260.0 - drift * 0.4 + 120, 250}), ArtPlacement::ellipse(hill),
+                                Palette::faded(blue, 0.10));
     }
 
     WelcomeCompanion companion;
@@ -73,13 +68,14 @@ void paintRailingShot(QPainter& painter, double seconds)
 
     // The railing: a top rail and posts every 48 points, in front of the companion.
     const qreal railY = 262;
-    fill(painter, QTransform::fromTranslate(0, railY), ArtPlacement::rounded({size.width(), 12}, 6), blue);
-    fill(painter, QTransform::fromTranslate(0, railY + 34), ArtPlacement::rounded({size.width(), 6}, 3),
-         faded(blue, 0.7));
+    onboardingFilmSceneFill(painter, QTransform::fromTranslate(0, railY), ArtPlacement::rounded({size.width(), 12}, 6),
+                            blue);
+    onboardingFilmSceneFill(painter, QTransform::fromTranslate(0, railY + 34),
+                            ArtPlacement::rounded({size.width(), 6}, 3), Palette::faded(blue, 0.7));
     const qreal offset = std::fmod(drift, 48.0);
     for (qreal x = -offset; x < size.width() + 48; x += 48) {
-        fill(painter, QTransform::fromTranslate(x, railY + 8), ArtPlacement::rounded({8, size.height() - railY}, 4),
-             faded(blue, 0.85));
+        onboardingFilmSceneFill(painter, QTransform::fromTranslate(x, railY + 8),
+                                ArtPlacement::rounded({8, size.height() - railY}, 4), Palette::faded(blue, 0.85));
     }
 }
 
@@ -102,7 +98,7 @@ void paintEyesClosedShot(QPainter& painter, double seconds)
         const QSizeF ring(18 + 10 * phase, 18 + 10 * phase);
         painter.save();
         painter.setTransform(place(ring, {size.width() / 2 + 170 + 20 * phase, 130 - 70 * phase}), true);
-        painter.strokePath(ArtPlacement::ellipse(ring), QPen(faded(blue, 0.6 * (1 - phase)), 3));
+        painter.strokePath(ArtPlacement::ellipse(ring), QPen(Palette::faded(blue, 0.6 * (1 - phase)), 3));
         painter.restore();
     }
 }

@@ -24,12 +24,6 @@ using Content = TranslationDisplaySettings::Content;
 
 namespace {
 
-QColor withAlpha(QColor color, qreal alpha)
-{
-    color.setAlphaF(float(alpha));
-    return color;
-}
-
 QColor secondary(Appearance a)
 {
     return Palette::secondary(a);
@@ -42,7 +36,7 @@ QColor primary(Appearance a)
 
 QColor blueAt(qreal alpha)
 {
-    return withAlpha(OnboardingPalette::blue(), alpha);
+    return Palette::withAlpha(OnboardingPalette::blue(), alpha);
 }
 
 bool isMedia(Demo demo)
@@ -309,7 +303,9 @@ QWidget* ProductDemoView::buildSpeechPane()
         reply->addStretch(1);
         m_parts.replyBubble = new RoundedFill(
             18,
-            [](Appearance a) { return withAlpha(DemoDecoration::standard(DemoDecoration::Standard::green, a), 0.07); },
+            [](Appearance a) {
+                return Palette::withAlpha(DemoDecoration::standard(DemoDecoration::Standard::green, a), 0.07);
+            },
             pane);
         m_parts.replyBubble->setObjectName(QStringLiteral("product-demo-reply"));
         auto* bubble = new QVBoxLayout(m_parts.replyBubble);
@@ -354,12 +350,12 @@ QWidget* ProductDemoView::buildMediaPane()
     m_parts.film->setObjectName(QStringLiteral("product-demo-film"));
     connect(m_parts.film, &OnboardingFilmPreview::cueChanged, this, &ProductDemoView::setVideoCue);
 
-    auto* subtitles = new RoundedFill(0, [](Appearance) { return withAlpha(Qt::black, 0.65); });
+    auto* subtitles = new RoundedFill(0, [](Appearance) { return Palette::withAlpha(Qt::black, 0.65); });
     subtitles->setObjectName(QStringLiteral("product-demo-subtitles"));
     auto* lines = new QVBoxLayout(subtitles);
     lines->setContentsMargins(12, 12, 12, 12);
     lines->setSpacing(5);
-    const auto white = [](qreal alpha) { return [alpha](Appearance) { return withAlpha(Qt::white, alpha); }; };
+    const auto white = [](qreal alpha) { return [alpha](Appearance) { return Palette::withAlpha(Qt::white, alpha); }; };
     m_parts.subtitleSource = line(QString(), 14, QFont::Medium, white(0.85), subtitles);
     m_parts.subtitleTranslation = line(QString(), 14, QFont::Medium, white(1.0), subtitles);
     for (TintedLabel* label : {m_parts.subtitleSource.data(), m_parts.subtitleTranslation.data()}) {
@@ -515,7 +511,7 @@ void ProductDemoView::paintShadow(QPainter& painter, const QRectF& card)
     shape.addRoundedRect(card, cornerRadius, cornerRadius);
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
-    m_shadow.paint(painter, shape, shadowRadius, withAlpha(Qt::black, shadowOpacity), QPointF(0, shadowDrop));
+    m_shadow.paint(painter, shape, shadowRadius, Palette::withAlpha(Qt::black, shadowOpacity), QPointF(0, shadowDrop));
     painter.restore();
 }
 

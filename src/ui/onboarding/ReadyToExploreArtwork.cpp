@@ -16,18 +16,13 @@ using ArtPlacement::place;
 
 namespace {
 
-QColor faded(QColor color, qreal opacity)
-{
-    color.setAlphaF(float(opacity));
-    return color;
-}
-
 QColor amber()
 {
     return QColor::fromRgbF(1.0f, 0.76f, 0.28f);
 }
 
-void fill(QPainter& painter, const QTransform& transform, const QPainterPath& path, const QColor& color)
+void readyToExploreArtworkFill(QPainter& painter, const QTransform& transform, const QPainterPath& path,
+                               const QColor& color)
 {
     painter.save();
     painter.setTransform(transform, true);
@@ -71,8 +66,10 @@ void ReadyToExploreArtwork::paint(QPainter& painter, const Timing& timing, Appea
     painter.translate(canvas.width() / 2, canvas.height() / 2);
 
     const QSizeF halo(228, 228);
-    fill(painter, place(halo, {0, 0}), ArtPlacement::ellipse(halo), faded(blue, 0.05));
-    fill(painter, place(at.shadow, at.shadowOffset), ArtPlacement::ellipse(at.shadow), faded(blue, dark ? 0.32 : 0.12));
+    readyToExploreArtworkFill(painter, place(halo, {0, 0}), ArtPlacement::ellipse(halo),
+                              Palette::withAlpha(blue, 0.05));
+    readyToExploreArtworkFill(painter, place(at.shadow, at.shadowOffset), ArtPlacement::ellipse(at.shadow),
+                              Palette::withAlpha(blue, dark ? 0.32 : 0.12));
 
     WelcomeCompanion companion;
     companion.departing = true;

@@ -12,13 +12,7 @@
 
 namespace {
 
-constexpr qreal pressedOpacity = 0.7;
-
-QColor withAlpha(QColor color, qreal alpha)
-{
-    color.setAlphaF(float(alpha) * color.alphaF());
-    return color;
-}
+constexpr qreal rowPressedOpacity = 0.7;
 
 } // namespace
 
@@ -72,8 +66,8 @@ void TourDemoRow::paintEvent(QPaintEvent*)
     painter.setRenderHint(QPainter::Antialiasing);
     const Appearance a = appearanceOf(this);
     KitPainting::fillRounded(painter, QRectF(rect()), cornerRadius,
-                             isCurrent() ? withAlpha(tint(), currentFill) : OnboardingPalette::surface(a));
-    painter.setOpacity(isDown() ? pressedOpacity : 1.0);
+                             isCurrent() ? Palette::faded(tint(), currentFill) : OnboardingPalette::surface(a));
+    painter.setOpacity(isDown() ? rowPressedOpacity : 1.0);
     const QColor color = foreground();
     const QRect content =
         rect().adjusted(padding(m_compact), padding(m_compact), -padding(m_compact), -padding(m_compact));
@@ -84,7 +78,7 @@ void TourDemoRow::paintEvent(QPaintEvent*)
 
     const QRectF badge(along(0, badgeEdge), content.top() + (content.height() - badgeEdge) / 2.0, badgeEdge, badgeEdge);
     painter.setPen(Qt::NoPen);
-    painter.setBrush(withAlpha(OnboardingPalette::blue(), badgeFill));
+    painter.setBrush(Palette::faded(OnboardingPalette::blue(), badgeFill));
     painter.drawEllipse(badge);
     painter.setPen(color);
     painter.setFont(m_badgeFont);

@@ -13,13 +13,7 @@
 namespace {
 
 constexpr int chevronBox = 16;
-constexpr qreal pressedOpacity = 0.7;
-
-QColor withAlpha(QColor color, qreal alpha)
-{
-    color.setAlphaF(float(alpha) * color.alphaF());
-    return color;
-}
+constexpr qreal cardPressedOpacity = 0.7;
 
 } // namespace
 
@@ -89,8 +83,8 @@ void TourInterestCard::paintEvent(QPaintEvent*)
     painter.setRenderHint(QPainter::Antialiasing);
     const Appearance a = appearanceOf(this);
     const QColor color = tint();
-    KitPainting::fillRounded(painter, QRectF(rect()), cornerRadius, withAlpha(color, fillOpacity));
-    painter.setOpacity(isDown() ? pressedOpacity : 1.0);
+    KitPainting::fillRounded(painter, QRectF(rect()), cornerRadius, Palette::faded(color, fillOpacity));
+    painter.setOpacity(isDown() ? cardPressedOpacity : 1.0);
 
     const QRect content = rect().adjusted(padding, padding, -padding, -padding);
     const bool leftToRight = layoutDirection() == Qt::LeftToRight;
@@ -114,7 +108,7 @@ void TourInterestCard::paintEvent(QPaintEvent*)
     painter.drawText(QRect(left, top, width, title.height()), int(leading | Qt::AlignTop) | Qt::TextWordWrap, text());
     top += title.height() + textSpacing;
     painter.setFont(m_detailFont);
-    painter.setPen(withAlpha(OnboardingPalette::ink(a), detailOpacity));
+    painter.setPen(Palette::faded(OnboardingPalette::ink(a), detailOpacity));
     painter.drawText(QRect(left, top, width, height), int(leading | Qt::AlignTop) | Qt::TextWordWrap, m_detail);
 
     const int chevronLeft = along(symbolBox + 2 * rowSpacing + width, chevronBox);

@@ -11,14 +11,8 @@
 
 namespace {
 
-constexpr qreal pressedOpacity = 0.7;
+constexpr qreal chipPressedOpacity = 0.7;
 constexpr int sidePadding = 6;
-
-QColor withAlpha(QColor color, qreal alpha)
-{
-    color.setAlphaF(float(alpha) * color.alphaF());
-    return color;
-}
 
 } // namespace
 
@@ -49,7 +43,7 @@ QColor TourInterestChip::tint() const
 
 QColor TourInterestChip::foreground() const
 {
-    return isSelected() ? tint() : withAlpha(OnboardingPalette::ink(appearanceOf(this)), idleOpacity);
+    return isSelected() ? tint() : Palette::faded(OnboardingPalette::ink(appearanceOf(this)), idleOpacity);
 }
 
 QSize TourInterestChip::sizeHint() const
@@ -66,9 +60,9 @@ void TourInterestChip::paintEvent(QPaintEvent*)
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     if (isSelected()) {
-        KitPainting::fillRounded(painter, QRectF(rect()), cornerRadius, withAlpha(tint(), fillOpacity));
+        KitPainting::fillRounded(painter, QRectF(rect()), cornerRadius, Palette::faded(tint(), fillOpacity));
     }
-    painter.setOpacity(isDown() ? pressedOpacity : 1.0);
+    painter.setOpacity(isDown() ? chipPressedOpacity : 1.0);
     const QColor color = foreground();
     const QFontMetrics metrics(font());
     const qreal symbol = symbolPixels(m_compact);

@@ -1,4 +1,5 @@
 #include "ui/onboarding/WalkthroughPicture.h"
+#include "ui/kit/Palette.h"
 
 #include "ui/kit/KitEnvironment.h"
 #include "ui/kit/KitPainting.h"
@@ -33,12 +34,6 @@ constexpr QSizeF knobSize{21, 12};
 QColor pick(Appearance appearance, QRgb light, QRgb dark)
 {
     return QColor::fromRgb(appearance == Appearance::dark ? dark : light);
-}
-
-QColor withAlpha(QColor color, qreal alpha)
-{
-    color.setAlphaF(float(alpha));
-    return color;
 }
 
 QColor mix(const QColor& from, const QColor& to, double t)
@@ -148,7 +143,7 @@ void WalkthroughPicture::paintWindow(QPainter& painter, bool microphone, double 
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
     painter.setRenderHint(QPainter::TextAntialiasing);
-    m_windowShadow.paint(painter, shape, 15, withAlpha(Qt::black, dark ? 0.28 : 0.17), QPointF(0, 12));
+    m_windowShadow.paint(painter, shape, 15, Palette::withAlpha(Qt::black, dark ? 0.28 : 0.17), QPointF(0, 12));
 
     painter.save();
     painter.setClipPath(shape, Qt::IntersectClip);
@@ -164,9 +159,9 @@ void WalkthroughPicture::paintWindow(QPainter& painter, bool microphone, double 
     KitPainting::strokeInside(painter, capsule, 18, 0.7, pick(appearance, 0xDDDFE2, 0x344049));
     const qreal toolbarCentre = capsule.center().y();
     Symbols::paint(painter, QRectF(capsule.left() + 14, toolbarCentre - 8, 16, 16), "chevron.left"_symbol, 16,
-                   dark ? withAlpha(Qt::white, 0.9) : withAlpha(Qt::black, 0.75));
+                   dark ? Palette::withAlpha(Qt::white, 0.9) : Palette::withAlpha(Qt::black, 0.75));
     Symbols::paint(painter, QRectF(capsule.left() + 14 + 16 + 18, toolbarCentre - 8, 16, 16), "chevron.right"_symbol,
-                   16, withAlpha(secondary, secondary.alphaF() * 0.5));
+                   16, Palette::withAlpha(secondary, secondary.alphaF() * 0.5));
     drawText(painter, microphone ? translated("Microphone") : translated("Accessibility"),
              KitPainting::font(16, QFont::Bold), capsule.right() + 12, toolbarCentre, ink);
 
@@ -207,13 +202,14 @@ void WalkthroughPicture::paintWindow(QPainter& painter, bool microphone, double 
         Symbols::paint(painter, QRectF(inner, barCentre - 7, 14, 14), "plus"_symbol, 14, secondary);
         painter.fillRect(QRectF(inner + 14 + 8, barCentre - 8, 1, 16), dividerColor);
         Symbols::paint(painter, QRectF(inner + 14 + 8 + 1 + 8, barCentre - 7, 14, 14), "minus"_symbol, 14,
-                       withAlpha(secondary, secondary.alphaF() * 0.65));
+                       Palette::withAlpha(secondary, secondary.alphaF() * 0.65));
     }
     painter.restore();
     painter.restore();
 
     KitPainting::strokeInside(painter, window, 27, 0.7, pick(appearance, 0xB5B5B5, 0x71797C));
-    KitPainting::strokeInside(painter, window.adjusted(1, 1, -1, -1), 26, 1, withAlpha(Qt::black, dark ? 0.45 : 0.08));
+    KitPainting::strokeInside(painter, window.adjusted(1, 1, -1, -1), 26, 1,
+                              Palette::withAlpha(Qt::black, dark ? 0.45 : 0.08));
     painter.restore();
 }
 
@@ -229,7 +225,7 @@ void WalkthroughPicture::paintPointer(QPainter& painter, const Frame& frame)
     if (frame.ringOpacity > 0) {
         const qreal radius = frame.ringDiameter / 2;
         // The stroke lies inside the circle's outline.
-        painter.setPen(QPen(withAlpha(walkthroughBlue(), frame.ringOpacity), 2));
+        painter.setPen(QPen(Palette::withAlpha(walkthroughBlue(), frame.ringOpacity), 2));
         painter.setBrush(Qt::NoBrush);
         painter.drawEllipse(centre + QPointF(7, 8), radius - 1, radius - 1);
     }
@@ -243,7 +239,7 @@ void WalkthroughPicture::paintPointer(QPainter& painter, const Frame& frame)
     rim.setWidth(2.4);
     rim.setJoinStyle(Qt::RoundJoin);
     const QPainterPath outline = (rim.createStroke(arrow) + arrow).simplified();
-    m_arrowShadow.paint(painter, outline, 1 / fit, withAlpha(Qt::black, 0.25), QPointF(0, 1 / fit));
+    m_arrowShadow.paint(painter, outline, 1 / fit, Palette::withAlpha(Qt::black, 0.25), QPointF(0, 1 / fit));
     painter.fillPath(outline, Qt::white);
     painter.fillPath(arrow, Qt::black);
     painter.restore();

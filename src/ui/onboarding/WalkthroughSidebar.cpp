@@ -1,4 +1,5 @@
 #include "ui/onboarding/WalkthroughSidebar.h"
+#include "ui/kit/Palette.h"
 
 #include "ui/kit/KitPainting.h"
 #include "ui/kit/Symbols.h"
@@ -23,15 +24,9 @@ constexpr qreal rowInset = 9;
 constexpr qreal rowPadding = 7;
 constexpr qreal tileSize = 21;
 
-QColor pick(Appearance appearance, QRgb light, QRgb dark)
+QColor walkthroughSidebarPick(Appearance appearance, QRgb light, QRgb dark)
 {
     return QColor::fromRgb(appearance == Appearance::dark ? dark : light);
-}
-
-QColor withAlpha(QColor color, qreal alpha)
-{
-    color.setAlphaF(float(alpha));
-    return color;
 }
 
 // Draws `text` with its left end at `x`, centred on `centreY`, at `scale` of the font's size.
@@ -55,7 +50,7 @@ void paintButtons(QPainter& painter, const QRectF& column)
     for (const QRgb fill : {0xFF5F57u, 0xFEBC2Eu, 0x28C840u}) {
         const QRectF circle(x, centreY - 7, 14, 14);
         KitPainting::fillRounded(painter, circle, 7, QColor::fromRgb(fill));
-        KitPainting::strokeInside(painter, circle, 7, 0.5, withAlpha(Qt::black, 0.06));
+        KitPainting::strokeInside(painter, circle, 7, 0.5, Palette::withAlpha(Qt::black, 0.06));
         x += 14 + 9;
     }
 }
@@ -64,7 +59,7 @@ void paintSearch(QPainter& painter, const QRectF& column, Appearance appearance)
 {
     const QRectF field(column.left() + rowInset, column.top() + columnPadding + buttonsHeight + searchTop,
                        column.width() - 2 * rowInset, searchHeight);
-    KitPainting::fillRounded(painter, field, searchHeight / 2, pick(appearance, 0xDEDEDE, 0x35393B));
+    KitPainting::fillRounded(painter, field, searchHeight / 2, walkthroughSidebarPick(appearance, 0xDEDEDE, 0x35393B));
     const QColor secondary = Palette::secondary(appearance);
     const QRectF glyph(field.left() + 10, field.center().y() - 7, 14, 14);
     Symbols::paint(painter, glyph, "magnifyingglass"_symbol, 14, secondary);
@@ -81,18 +76,18 @@ void paintRow(QPainter& painter, const Row& row, const QRectF& rect, Appearance 
     const QRectF tile(rect.left() + rowPadding, rect.center().y() - tileSize / 2, tileSize, tileSize);
     QPainterPath tileShape;
     tileShape.addRoundedRect(tile, 5, 5);
-    tileShadow.paint(painter, tileShape, 1, withAlpha(Qt::black, 0.16), QPointF(0, 1));
+    tileShadow.paint(painter, tileShape, 1, Palette::withAlpha(Qt::black, 0.16), QPointF(0, 1));
     const QColor tileColor = QColor::fromRgb(row.tile);
     QLinearGradient gradient(tile.topLeft(), tile.bottomLeft());
-    gradient.setColorAt(0, withAlpha(tileColor, 0.7));
+    gradient.setColorAt(0, Palette::withAlpha(tileColor, 0.7));
     gradient.setColorAt(1, tileColor);
     painter.fillPath(tileShape, gradient);
-    KitPainting::strokeInside(painter, tile, 5, 0.5, withAlpha(Qt::white, 0.3));
+    KitPainting::strokeInside(painter, tile, 5, 0.5, Palette::withAlpha(Qt::white, 0.3));
     Symbols::paint(painter, tile, row.symbol, 15, QColor::fromRgb(row.glyph));
 
     const QFont font = KitPainting::font(14, row.selected ? QFont::Medium : QFont::Normal);
     const FittedLabel fitted = fitLabel(label(row), font, labelWidth);
-    const QColor ink = row.selected ? QColor(Qt::white) : pick(appearance, 0x242424, 0xEEEEEF);
+    const QColor ink = row.selected ? QColor(Qt::white) : walkthroughSidebarPick(appearance, 0x242424, 0xEEEEEF);
     drawLine(painter, fitted.text, font, fitted.scale, tile.right() + rowPadding, rect.center().y(), ink);
 }
 
@@ -163,8 +158,8 @@ void paint(QPainter& painter, const QRectF& column, Appearance appearance)
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
     painter.setRenderHint(QPainter::TextAntialiasing);
     QLinearGradient background(column.topLeft(), column.bottomLeft());
-    background.setColorAt(0, pick(appearance, 0xF0F0F0, 0x1C2427));
-    background.setColorAt(1, pick(appearance, 0xECECEC, 0x2B3033));
+    background.setColorAt(0, walkthroughSidebarPick(appearance, 0xF0F0F0, 0x1C2427));
+    background.setColorAt(1, walkthroughSidebarPick(appearance, 0xECECEC, 0x2B3033));
     QPainterPath shape;
     shape.addRoundedRect(column, 21, 21);
     painter.fillPath(shape, background);
@@ -174,7 +169,7 @@ void paint(QPainter& painter, const QRectF& column, Appearance appearance)
     for (int i = 0; i < rowCount; ++i) {
         paintRow(painter, rows()[std::size_t(i)], rowRect(i, column.height()).translated(column.topLeft()), appearance);
     }
-    KitPainting::strokeInside(painter, column, 21, 0.8, pick(appearance, 0xD0D0D0, 0x4B5960));
+    KitPainting::strokeInside(painter, column, 21, 0.8, walkthroughSidebarPick(appearance, 0xD0D0D0, 0x4B5960));
     painter.restore();
 }
 

@@ -15,19 +15,13 @@ namespace {
 constexpr qreal legPerspective = 0.35;
 constexpr qreal armPerspective = 0.25;
 
-QColor faded(QColor color, qreal opacity)
-{
-    color.setAlphaF(float(color.alphaF() * opacity));
-    return color;
-}
-
 QColor eyeInk()
 {
     return QColor::fromRgbF(0.08f, 0.20f, 0.40f);
 }
 
 // Fills `path` (in the element's own coordinates) placed by `transform`.
-void fill(QPainter& painter, const QTransform& transform, const QPainterPath& path, const QBrush& brush)
+void welcomeCompanionFill(QPainter& painter, const QTransform& transform, const QPainterPath& path, const QBrush& brush)
 {
     painter.save();
     painter.setTransform(transform, true);
@@ -39,7 +33,7 @@ void paintHead(QPainter& painter, bool eyesClosed)
 {
     const QColor ink = eyeInk();
     const QSizeF face(104, 80);
-    fill(painter, place(face, {0, 0}), ArtPlacement::rounded(face, 30), Qt::white);
+    welcomeCompanionFill(painter, place(face, {0, 0}), ArtPlacement::rounded(face, 30), Qt::white);
 
     // Eyes: a row with 23 between them, 8 up; each with a glint at its top-trailing corner.
     const QSizeF eye(10, 17);
@@ -56,10 +50,10 @@ void paintHead(QPainter& painter, bool eyesClosed)
             painter.restore();
             continue;
         }
-        fill(painter, at, capsule(eye), ink);
+        welcomeCompanionFill(painter, at, capsule(eye), ink);
         QPainterPath glint;
         glint.addEllipse(QRectF(eye.width() - 3 - 2, 3, 3, 3));
-        fill(painter, at, glint, Qt::white);
+        welcomeCompanionFill(painter, at, glint, Qt::white);
     }
 
     // The smile, in the face's own coordinates.
@@ -75,7 +69,7 @@ void paintHead(QPainter& painter, bool eyesClosed)
 
     const QSizeF cheek(12, 6);
     for (const qreal x : {-(57 / 2.0 + 6), 57 / 2.0 + 6}) {
-        fill(painter, place(cheek, {x, 9}), capsule(cheek), QColor::fromRgbF(0.9f, 0.66f, 0.66f));
+        welcomeCompanionFill(painter, place(cheek, {x, 9}), capsule(cheek), QColor::fromRgbF(0.9f, 0.66f, 0.66f));
     }
 }
 
@@ -135,19 +129,19 @@ void WelcomeCompanion::paint(QPainter& painter, Appearance appearance) const
         painter.save();
         painter.setTransform(place(shadow, {0, 87}), true);
         (dark ? darkShadow : lightShadow)
-            .paint(painter, ArtPlacement::ellipse(shadow), 6, faded(blue, dark ? 0.32 : 0.12));
+            .paint(painter, ArtPlacement::ellipse(shadow), 6, Palette::faded(blue, dark ? 0.32 : 0.12));
         painter.restore();
     }
 
     for (const Limb& limb : {leftLeg(), rightLeg(), leftArm(), rightArm()}) {
-        fill(painter, limb.transform(), capsule(limb.size), blue);
+        welcomeCompanionFill(painter, limb.transform(), capsule(limb.size), blue);
     }
 
     const QSizeF body(127, 141);
     QLinearGradient gradient(QPointF(0, 0), QPointF(body.width(), body.height()));
     gradient.setColorAt(0, QColor::fromRgbF(0.22f, 0.58f, 1.0f));
     gradient.setColorAt(1, blue);
-    fill(painter, place(body, {0, 0}), ArtPlacement::rounded(body, 48), gradient);
+    welcomeCompanionFill(painter, place(body, {0, 0}), ArtPlacement::rounded(body, 48), gradient);
 
     painter.save();
     painter.rotate(headTilt);
@@ -160,12 +154,14 @@ void WelcomeCompanion::paint(QPainter& painter, Appearance appearance) const
     const qreal opacities[] = {0.85, 1.0, 0.85};
     for (int i = 0; i < 3; ++i) {
         const QSizeF bar(5, heights[i]);
-        fill(painter, place(bar, {(i - 1) * 9.0, 44}), capsule(bar), faded(Qt::white, opacities[i]));
+        welcomeCompanionFill(painter, place(bar, {(i - 1) * 9.0, 44}), capsule(bar),
+                             Palette::faded(Qt::white, opacities[i]));
     }
 
     const QSizeF stalk(7, 18);
-    fill(painter, place(stalk, {22, -77}, 18), capsule(stalk), blue);
+    welcomeCompanionFill(painter, place(stalk, {22, -77}, 18), capsule(stalk), blue);
     const QSizeF ball(15, 15);
-    fill(painter, place(ball, {25, -86}), ArtPlacement::ellipse(ball), QColor::fromRgbF(1.0f, 0.76f, 0.28f));
+    welcomeCompanionFill(painter, place(ball, {25, -86}), ArtPlacement::ellipse(ball),
+                         QColor::fromRgbF(1.0f, 0.76f, 0.28f));
     painter.restore();
 }

@@ -31,8 +31,8 @@ namespace {
 
 using State = TranslationModel::State;
 
-constexpr qreal title3Pixels = 15;
-constexpr qreal calloutPixels = 12;
+constexpr qreal translationViewTitle3Pixels = 15;
+constexpr qreal translationViewCalloutPixels = 12;
 
 // From, the swap button and To, bound to the model's languages: a choice goes to the model.
 class LanguageBar final : public QWidget
@@ -92,7 +92,7 @@ public:
         line->setSpacing(6);
         line->addWidget(new SymbolView("info.circle"_symbol, 13, QSize(16, 16), KitLabel::Ink::secondary, this), 0,
                         Qt::AlignTop);
-        text = new KitLabel(QString(), calloutPixels, QFont::Normal, KitLabel::Ink::secondary, this);
+        text = new KitLabel(QString(), translationViewCalloutPixels, QFont::Normal, KitLabel::Ink::secondary, this);
         text->setObjectName(QStringLiteral("translation-message"));
         text->setWordWrap(true);
         text->setTextInteractionFlags(Qt::TextSelectableByMouse);
@@ -282,7 +282,7 @@ QWidget* TranslationView::buildSessionPage()
         Q_UNUSED(closing);
     });
     header->addWidget(m_back, 0, Qt::AlignVCenter);
-    m_title = new KitLabel(QString(), title3Pixels, QFont::DemiBold, KitLabel::Ink::primary, page);
+    m_title = new KitLabel(QString(), translationViewTitle3Pixels, QFont::DemiBold, KitLabel::Ink::primary, page);
     m_title->setObjectName(QStringLiteral("translation-title"));
     m_title->setMinimumWidth(1);
     m_title->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);

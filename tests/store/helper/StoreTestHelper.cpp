@@ -24,7 +24,7 @@
 
 namespace {
 
-void say(const char* line)
+void storeTestHelperSay(const char* line)
 {
     std::printf("%s\n", line);
     std::fflush(stdout);
@@ -43,10 +43,10 @@ void flushBus()
 int holdLock(const QString& path, int milliseconds)
 {
     InputSharedStorage::withFileLock(path, [&] {
-        say("locked");
+        storeTestHelperSay("locked");
         std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
     });
-    say("released");
+    storeTestHelperSay("released");
     return 0;
 }
 
@@ -71,14 +71,14 @@ int post(const QStringList& names)
 int busStatus()
 {
     const InputSignal token(InputSignal::Channel::command, [] {});
-    say(InputSignal::Hub::shared().isObserving() ? "observing" : "unavailable");
+    storeTestHelperSay(InputSignal::Hub::shared().isObserving() ? "observing" : "unavailable");
     InputSignal::post(InputSignal::Channel::command);
     return 0;
 }
 
 void sayId(const QUuid& id)
 {
-    say(id.toString(QUuid::WithoutBraces).toUpper().toLatin1().constData());
+    storeTestHelperSay(id.toString(QUuid::WithoutBraces).toUpper().toLatin1().constData());
 }
 
 int writeCommand(const QString& root, const QUuid& user, const QUuid& capture)

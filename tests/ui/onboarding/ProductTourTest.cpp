@@ -36,7 +36,7 @@ using namespace std::chrono_literals;
 using Page = ProductJourney::Page;
 using Demo = ProductJourney::Demo;
 
-QColor onboardingBackground(bool dark)
+QColor productTourTestOnboardingBackground(bool dark)
 {
     return OnboardingPalette::background(dark ? Appearance::dark : Appearance::light);
 }
@@ -452,14 +452,14 @@ TEST_F(ProductTourTest, EveryPageLooksItsPart)
     ASSERT_NE(tour->artwork(), nullptr);
     EXPECT_TRUE(tour->artwork()->accessibleName().isEmpty());
     // The welcome gradient: pale blue at the top, not the plain page background.
-    EXPECT_FALSE(pixelNear(shots.light, 4, 4, onboardingBackground(false), 2));
+    EXPECT_FALSE(pixelNear(shots.light, 4, 4, productTourTestOnboardingBackground(false), 2));
 
     click(QStringLiteral("onboarding-next"));
     shots = shoot(QStringLiteral("product-tour-interests"));
     EXPECT_FALSE(tour->welcomeBackground()->isVisible());
     for (const bool dark : {false, true}) {
         const QImage& image = dark ? shots.dark : shots.light;
-        EXPECT_TRUE(pixelNear(image, 4, 4, onboardingBackground(dark)));
+        EXPECT_TRUE(pixelNear(image, 4, 4, productTourTestOnboardingBackground(dark)));
         for (int i = 0; i < 3; ++i) {
             auto* card = find<TourInterestCard>(QStringLiteral("onboarding-interest-%1").arg(i));
             ASSERT_NE(card, nullptr);
@@ -467,7 +467,8 @@ TEST_F(ProductTourTest, EveryPageLooksItsPart)
             QColor fill = ProductOnboardingView::interestTint(ProductJourney::Interest(i),
                                                               dark ? Appearance::dark : Appearance::light);
             fill.setAlphaF(0.13f);
-            EXPECT_TRUE(pixelNear(image, inside.x(), inside.y(), over(fill, onboardingBackground(dark)), 4))
+            EXPECT_TRUE(
+                pixelNear(image, inside.x(), inside.y(), over(fill, productTourTestOnboardingBackground(dark)), 4))
                 << "interest " << i << (dark ? " dark" : " light");
         }
     }

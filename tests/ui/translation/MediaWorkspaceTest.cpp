@@ -58,7 +58,7 @@ protected:
     static VideoView* video(TranslationModel& model) { return NativeMediaPlayer::sharedVideoView(&model); }
 };
 
-struct LayoutCase
+struct MediaWorkspaceTestLayoutCase
 {
     int width;
     int height;
@@ -66,7 +66,8 @@ struct LayoutCase
     QRect card;
 };
 
-class MediaWorkspaceLayoutTest : public MediaWorkspaceTest, public testing::WithParamInterface<LayoutCase>
+class MediaWorkspaceLayoutTest : public MediaWorkspaceTest,
+                                 public testing::WithParamInterface<MediaWorkspaceTestLayoutCase>
 {
 };
 
@@ -93,11 +94,11 @@ TEST_P(MediaWorkspaceLayoutTest, PicksItsLayoutFromTheContentSize)
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, MediaWorkspaceLayoutTest,
-                         testing::Values(LayoutCase{960, 600, true, QRect(0, 0, 540, 600)},
-                                         LayoutCase{1200, 500, true, QRect(0, 0, 780, 500)},
-                                         LayoutCase{959, 600, false, QRect(0, 0, 959, 384)},
-                                         LayoutCase{700, 300, false, QRect(0, 0, 700, 260)},
-                                         LayoutCase{700, 1000, false, QRect(0, 0, 700, 640)}));
+                         testing::Values(MediaWorkspaceTestLayoutCase{960, 600, true, QRect(0, 0, 540, 600)},
+                                         MediaWorkspaceTestLayoutCase{1200, 500, true, QRect(0, 0, 780, 500)},
+                                         MediaWorkspaceTestLayoutCase{959, 600, false, QRect(0, 0, 959, 384)},
+                                         MediaWorkspaceTestLayoutCase{700, 300, false, QRect(0, 0, 700, 260)},
+                                         MediaWorkspaceTestLayoutCase{700, 1000, false, QRect(0, 0, 700, 640)}));
 
 TEST_F(MediaWorkspaceTest, ChangingTheLayoutStartsAFreshTranscript)
 {

@@ -20,7 +20,7 @@
 
 namespace {
 
-const QString prefix = QStringLiteral("translation-options-");
+const QString translationOptionsViewTestPrefix = QStringLiteral("translation-options-");
 
 class TranslationOptionsViewTest : public TranslationViewFixture
 {
@@ -35,7 +35,7 @@ protected:
     template <typename T = QWidget>
     T* part(const QString& name)
     {
-        return shown<T>(*view, prefix + name);
+        return shown<T>(*view, translationOptionsViewTestPrefix + name);
     }
 
     // The three voice controls are usable.
@@ -43,7 +43,8 @@ protected:
     {
         bool all = true;
         for (const char* name : {"speak", "noise", "speed"}) {
-            all = all && view->findChild<QWidget*>(prefix + QString::fromLatin1(name))->isEnabled();
+            all = all &&
+                  view->findChild<QWidget*>(translationOptionsViewTestPrefix + QString::fromLatin1(name))->isEnabled();
         }
         return all;
     }

@@ -167,13 +167,13 @@ TEST_F(TranslationSessionControlsTest, TheTimeIsRedrawnOnlyWhileTheControlsAreOn
     ASSERT_TRUE(serveUntil([&] { return ticks->pendingSleepers() == 0; }));
 }
 
-struct TimeCase
+struct TranslationSessionControlsTestTimeCase
 {
     double seconds;
     const char* text;
 };
 
-class TimeText : public ::testing::TestWithParam<TimeCase>
+class TimeText : public ::testing::TestWithParam<TranslationSessionControlsTestTimeCase>
 {
 };
 
@@ -183,8 +183,12 @@ TEST_P(TimeText, ReadsMinutesAndTwoDigitSeconds)
 }
 
 INSTANTIATE_TEST_SUITE_P(TranslationSessionControls, TimeText,
-                         ::testing::Values(TimeCase{0, "0:00"}, TimeCase{7.9, "0:07"}, TimeCase{65, "1:05"},
-                                           TimeCase{765, "12:45"}, TimeCase{3725, "62:05"}, TimeCase{-3, "0:00"}));
+                         ::testing::Values(TranslationSessionControlsTestTimeCase{0, "0:00"},
+                                           TranslationSessionControlsTestTimeCase{7.9, "0:07"},
+                                           TranslationSessionControlsTestTimeCase{65, "1:05"},
+                                           TranslationSessionControlsTestTimeCase{765, "12:45"},
+                                           TranslationSessionControlsTestTimeCase{3725, "62:05"},
+                                           TranslationSessionControlsTestTimeCase{-3, "0:00"}));
 
 TEST_F(TranslationSessionControlsTest, StartAndStopDriveTheSession)
 {

@@ -35,7 +35,7 @@
 namespace {
 
 using State = TranslationModel::State;
-using Content = TranslationView::Content;
+using ViewContent = TranslationView::Content;
 
 // Every save of the account's preferences, as the languages stood then.
 class RecordingPreferences final : public TranslationPreferenceStore
@@ -157,7 +157,7 @@ TEST_P(TranslationViewStartPage, PresentsTheOfferedMode)
     if (c.conversation) {
         chooseConversation(view);
     }
-    EXPECT_EQ(view.content(), Content::start);
+    EXPECT_EQ(view.content(), ViewContent::start);
     EXPECT_EQ(shown(view, QStringLiteral("translation-live-mode")) != nullptr, c.liveSwitch);
     EXPECT_EQ(shown(view, QStringLiteral("translation-language-bar")) != nullptr, c.languages);
 
@@ -197,7 +197,7 @@ TEST_P(TranslationViewStartPage, PresentsTheOfferedMode)
     QTest::mouseClick(start, Qt::LeftButton);
     EXPECT_EQ(model->mode(), c.begins);
     EXPECT_TRUE(model->workspacePresented());
-    EXPECT_NE(view.content(), Content::start);
+    EXPECT_NE(view.content(), ViewContent::start);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -321,7 +321,7 @@ TEST_P(TranslationViewRefusal, KeepsTheWorkspaceWithTheMessageAndTheLanguagesOpe
     TranslationView& view = make(TranslationFeature::live);
     QTest::mouseClick(startButton(view), Qt::LeftButton);
 
-    EXPECT_EQ(view.content(), Content::session);
+    EXPECT_EQ(view.content(), ViewContent::session);
     auto* message = shown<KitLabel>(view, QStringLiteral("translation-message"));
     ASSERT_NE(message, nullptr);
     EXPECT_EQ(message->text(), QString::fromLatin1(GetParam().message));
@@ -347,7 +347,7 @@ TEST_F(TranslationViewTest, RunningSessionShowsTranscriptAndControlsAndLocksTheL
 {
     TranslationView& view = make(TranslationFeature::live);
     run(TranslationMode::microphone);
-    EXPECT_EQ(view.content(), Content::session);
+    EXPECT_EQ(view.content(), ViewContent::session);
     EXPECT_EQ(shown<KitLabel>(view, QStringLiteral("translation-title"))->text(), title(TranslationMode::microphone));
     EXPECT_FALSE(shown(view, QStringLiteral("translation-language-bar"))->isEnabled());
     EXPECT_NE(view.findChild<TranscriptPane*>(), nullptr);
@@ -365,7 +365,7 @@ TEST_F(TranslationViewTest, AnotherFeaturesPageDuringALiveSessionOffersTheWayBac
     TranslationView& live = make(TranslationFeature::live);
     run(TranslationMode::microphone);
     TranslationView& crossApp = make(TranslationFeature::crossApp);
-    EXPECT_EQ(crossApp.content(), Content::start);
+    EXPECT_EQ(crossApp.content(), ViewContent::start);
     EXPECT_FALSE(startButton(crossApp)->isEnabled());
     EXPECT_FALSE(shown(crossApp, QStringLiteral("translation-language-bar"))->isEnabled());
     auto* back = shown<ActionButton>(crossApp, QStringLiteral("translation-return"));
@@ -379,7 +379,7 @@ TEST_F(TranslationViewTest, AnotherFeaturesPageDuringALiveSessionOffersTheWayBac
     QTest::mouseClick(back, Qt::LeftButton);
     EXPECT_EQ(requested.count(), 1);
     EXPECT_TRUE(model->workspacePresented());
-    EXPECT_EQ(live.content(), Content::session);
+    EXPECT_EQ(live.content(), ViewContent::session);
     EXPECT_EQ(model->state(), State::running);
 }
 
@@ -392,7 +392,7 @@ TEST_F(TranslationViewTest, BackWaitsOutAStopAndTheStoppedSessionLeavesTheStartP
     ASSERT_NE(back, nullptr);
     EXPECT_FALSE(back->isEnabled());
     finishStopping();
-    EXPECT_EQ(view.content(), Content::start);
+    EXPECT_EQ(view.content(), ViewContent::start);
     EXPECT_TRUE(startButton(view)->isEnabled());
     EXPECT_EQ(shown(view, QStringLiteral("translation-return")), nullptr);
 }
@@ -402,7 +402,7 @@ TEST_F(TranslationViewTest, BackClosesTheWorkspace)
     TranslationView& view = make(TranslationFeature::crossApp);
     run(TranslationMode::systemAudio);
     QTest::mouseClick(shown(view, QStringLiteral("translation-back")), Qt::LeftButton);
-    ASSERT_TRUE(serveUntil([&] { return view.content() == Content::start; }));
+    ASSERT_TRUE(serveUntil([&] { return view.content() == ViewContent::start; }));
     EXPECT_FALSE(model->workspacePresented());
     EXPECT_FALSE(model->isActive());
 }
@@ -416,7 +416,7 @@ TEST_F(TranslationViewTest, AViewedRecordIsReadOnly)
     record.title = QStringLiteral("Team sync <b>notes</b>");
     model->openRecord(record);
     TranslationView& view = make(TranslationFeature::live);
-    ASSERT_EQ(view.content(), Content::session);
+    ASSERT_EQ(view.content(), ViewContent::session);
     auto* title = shown<KitLabel>(view, QStringLiteral("translation-title"));
     ASSERT_NE(title, nullptr);
     EXPECT_EQ(title->text(), record.title);
@@ -440,13 +440,13 @@ TEST_F(TranslationViewTest, AViewedMediaRecordShowsInTheSessionWorkspace)
     model->openRecord(record);
     ASSERT_TRUE(model->workspacePresented());
     TranslationView& view = make(TranslationFeature::localVideo);
-    EXPECT_EQ(view.content(), Content::session);
+    EXPECT_EQ(view.content(), ViewContent::session);
     EXPECT_EQ(shown<KitLabel>(view, QStringLiteral("translation-title"))->text(), QStringLiteral("Lecture"));
     EXPECT_EQ(view.findChild<MediaSetupView*>(), nullptr);
     EXPECT_EQ(view.findChild<MediaWorkspace*>(), nullptr);
 }
 
-struct OptionsCase
+struct TranslationViewTestOptionsCase
 {
     const char* name;
     bool running;
@@ -454,7 +454,8 @@ struct OptionsCase
     TranslationMode shows;
 };
 
-class TranslationViewOptions : public TranslationViewTest, public testing::WithParamInterface<OptionsCase>
+class TranslationViewOptions : public TranslationViewTest,
+                               public testing::WithParamInterface<TranslationViewTestOptionsCase>
 {
 };
 
@@ -483,25 +484,25 @@ TEST_P(TranslationViewOptions, OpenForTheShownMode)
     ASSERT_TRUE(serveUntil([&] { return !view.showingOptions(); }));
 }
 
-INSTANTIATE_TEST_SUITE_P(Modes, TranslationViewOptions,
-                         testing::Values(OptionsCase{"StartPageConversation", false, true,
-                                                     TranslationMode::conversation},
-                                         OptionsCase{"RunningMicrophone", true, true, TranslationMode::microphone}),
-                         [](const testing::TestParamInfo<OptionsCase>& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(
+    Modes, TranslationViewOptions,
+    testing::Values(TranslationViewTestOptionsCase{"StartPageConversation", false, true, TranslationMode::conversation},
+                    TranslationViewTestOptionsCase{"RunningMicrophone", true, true, TranslationMode::microphone}),
+    [](const testing::TestParamInfo<TranslationViewTestOptionsCase>& info) { return info.param.name; });
 
 TEST_F(TranslationViewTest, LocalVideoShowsTheWorkspaceWhileAskingAndTheSetupOnceAFileIsChosen)
 {
     TranslationView& view = make(TranslationFeature::localVideo);
     QTest::mouseClick(startButton(view), Qt::LeftButton);
     EXPECT_EQ(flow->fileRequests, 1);
-    EXPECT_EQ(view.content(), Content::mediaWorkspace);
+    EXPECT_EQ(view.content(), ViewContent::mediaWorkspace);
     openFile();
-    EXPECT_EQ(view.content(), Content::mediaSetup);
+    EXPECT_EQ(view.content(), ViewContent::mediaSetup);
     auto* setup = shown<MediaSetupView>(view, QStringLiteral("media-setup"));
     ASSERT_NE(setup, nullptr);
     EXPECT_EQ(shown<QLabel>(*setup, QStringLiteral("media-setup-file-name"))->text(), QStringLiteral("talk.mp4"));
     QTest::mouseClick(shown(*setup, QStringLiteral("media-setup-start")), Qt::LeftButton);
-    ASSERT_TRUE(serveUntil([&] { return view.content() == Content::mediaWorkspace; }));
+    ASSERT_TRUE(serveUntil([&] { return view.content() == ViewContent::mediaWorkspace; }));
     EXPECT_NE(shown<MediaWorkspace>(view, QStringLiteral("media-workspace")), nullptr);
 }
 
@@ -539,7 +540,7 @@ TEST_F(TranslationViewFilePanel, CancellingThePanelWithoutAFileReturnsToTheStart
     ASSERT_TRUE(panels->shown.last().open.has_value());
     EXPECT_EQ(panels->shown.last().open->nameFilters, MediaSessionFlow::openRequest().nameFilters);
     panels->choose(std::nullopt);
-    EXPECT_EQ(view.content(), Content::start);
+    EXPECT_EQ(view.content(), ViewContent::start);
     EXPECT_FALSE(media->workspacePresented());
     EXPECT_FALSE(media->fileURL().has_value());
 }
@@ -554,10 +555,10 @@ TEST_F(TranslationViewFilePanel, BackFromTheSetupForgetsTheFileAndTheNextStartAs
     TranslationView& view = make(TranslationFeature::localVideo, media.get());
     QTest::mouseClick(startButton(view), Qt::LeftButton);
     panels->choose(QUrl::fromLocalFile(path));
-    ASSERT_EQ(view.content(), Content::mediaSetup);
+    ASSERT_EQ(view.content(), ViewContent::mediaSetup);
 
     QTest::mouseClick(shown(view, QStringLiteral("media-setup-back")), Qt::LeftButton);
-    ASSERT_TRUE(serveUntil([&] { return view.content() == Content::start; }));
+    ASSERT_TRUE(serveUntil([&] { return view.content() == ViewContent::start; }));
     EXPECT_FALSE(media->fileURL().has_value());
     EXPECT_FALSE(media->workspacePresented());
 
