@@ -62,6 +62,29 @@ function(quibrel_add_library target)
     quibrel_keep_macro_sources_apart(${target})
 endfunction()
 
+# With QUIBREL_TEST_SHARDS at N > 0 (the ci and asan presets), CTest runs each program as N processes
+# that split its tests between them (GoogleTest's sharding), the X11 tests as N more that take turns,
+# instead of one process per test: starting a Qt test process costs more than most tests take, and
+# that start-up was most of a full run's time. A failing shard's output names the failing tests; run
+# the program with --gtest_filter to repeat one.
+function(quibrel_add_test_shards target x11_filter)
+    math(EXPR last "${QUIBREL_TEST_SHARDS} - 1")
+    set(others "")
+    if(x11_filter)
+        set(others "--gtest_filter=-${x11_filter}")
+    endif()
+    foreach(index RANGE ${last})
+        add_test(NAME ${target}.shard${index} COMMAND ${target} ${others})
+        set_tests_properties(${target}.shard${index} PROPERTIES
+            ENVIRONMENT "GTEST_TOTAL_SHARDS=${QUIBREL_TEST_SHARDS};GTEST_SHARD_INDEX=${index}")
+        if(x11_filter)
+            add_test(NAME ${target}.x11.shard${index} COMMAND ${target} "--gtest_filter=${x11_filter}")
+            set_tests_properties(${target}.x11.shard${index} PROPERTIES RESOURCE_LOCK x11-input
+                ENVIRONMENT "QT_QPA_PLATFORM=xcb;GTEST_TOTAL_SHARDS=${QUIBREL_TEST_SHARDS};GTEST_SHARD_INDEX=${index}")
+        endif()
+    endforeach()
+endfunction()
+
 # quibrel_add_test(<target> [DEPS <targets...>] [SOURCES <files...>] [X11_TESTS <gtest filter>])
 # One GoogleTest executable per src/ folder; tests are listed by CTest when it runs, never
 # while building, so a broken environment cannot break the build.
@@ -83,7 +106,9 @@ function(quibrel_add_test target)
     endif()
     quibrel_warnings(${target})
     quibrel_keep_macro_sources_apart(${target})
-    if(ARG_X11_TESTS)
+    if(QUIBREL_TEST_SHARDS GREATER 0)
+        quibrel_add_test_shards(${target} "${ARG_X11_TESTS}")
+    elseif(ARG_X11_TESTS)
         gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES
             TEST_FILTER "-${ARG_X11_TESTS}")
         gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES

@@ -29,6 +29,10 @@ TEST(TestWatchdog, ATestThatNeverEndsIsFailedByItsNameWithinItsLimit)
     QProcess probe;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("QUIBREL_TEST_TIME_LIMIT"), QStringLiteral("0.5"));
+    // This process may be one shard of the program's tests; the probe runs its one test whatever shard
+    // that test would fall in.
+    environment.remove(QStringLiteral("GTEST_TOTAL_SHARDS"));
+    environment.remove(QStringLiteral("GTEST_SHARD_INDEX"));
     probe.setProcessEnvironment(environment);
     probe.start(QCoreApplication::applicationFilePath(),
                 {QStringLiteral("--gtest_filter=TestWatchdogProbe.DISABLED_NeverEnds"),

@@ -88,7 +88,11 @@ AppModelFixture::AppModelFixture()
 
 AppModelFixture::~AppModelFixture()
 {
+    // Work the test left waiting on the clock (a job cancellation's retry, the recorder's meter) ends
+    // now, while the model it belongs to is still there.
+    clock->cancelSleepers();
     model.reset();
+    clock->cancelSleepers();
     QDir(MacAudioRecorder::capturesDirectory(std::nullopt)).removeRecursively();
 }
 

@@ -11,6 +11,7 @@
 // hangs outside any test (start-up, exit).
 #include "support/BeforeApplication.h"
 #include "support/TestWatchdog.h"
+#include "support/VirtualClock.h"
 
 #include <QApplication>
 #include <QDir>
@@ -40,6 +41,9 @@ int main(int argc, char** argv)
     ::testing::TestEventListeners& listeners = ::testing::UnitTest::GetInstance()->listeners();
     listeners.Append(watchdog);
     const int result = RUN_ALL_TESTS();
+    // Work a test left waiting on its virtual clock ends before the leak check at exit looks.
+    VirtualClock::cancelEverySleeper();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     // Stopped here, not when GoogleTest's statics go: its thread must not outlive main.
     listeners.Release(watchdog);
     delete watchdog;

@@ -3,6 +3,7 @@
 #include "core/CancellationError.h"
 
 #include <algorithm>
+#include <set>
 
 struct VirtualClock::Sleeper
 {
@@ -38,7 +39,35 @@ struct SleepAwaiter
 };
 } // namespace
 
-VirtualClock::VirtualClock(QDateTime start) : m_start(std::move(start)), m_context(std::make_unique<QObject>()) {}
+namespace {
+// Every clock alive, for cancelEverySleeper(); tests run on the main thread only.
+std::set<VirtualClock*>& liveClocks()
+{
+    static std::set<VirtualClock*> clocks;
+    return clocks;
+}
+} // namespace
+
+VirtualClock::VirtualClock(QDateTime start) : m_start(std::move(start)), m_context(std::make_unique<QObject>())
+{
+    liveClocks().insert(this);
+}
+
+VirtualClock::~VirtualClock()
+{
+    liveClocks().erase(this);
+}
+
+void VirtualClock::cancelEverySleeper()
+{
+    // Copied: a sleeper's end may release the last hold on its clock.
+    const std::set<VirtualClock*> clocks = liveClocks();
+    for (VirtualClock* clock : clocks) {
+        if (liveClocks().contains(clock)) {
+            clock->cancelSleepers();
+        }
+    }
+}
 
 QDateTime VirtualClock::now() const
 {
@@ -79,6 +108,18 @@ void VirtualClock::sleepMachine(Duration by)
 {
     m_uptimeOffset -= by;
     advance(by);
+}
+
+void VirtualClock::cancelSleepers()
+{
+    // A woken coroutine may start another sleep; those are cancelled in turn.
+    while (pendingSleepers() > 0) {
+        const auto sleepers = m_sleepers;
+        for (const auto& sleeper : sleepers) {
+            sleeper->wake(true);
+        }
+        std::erase_if(m_sleepers, [](const auto& s) { return s->done; });
+    }
 }
 
 int VirtualClock::pendingSleepers() const

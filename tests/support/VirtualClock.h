@@ -12,6 +12,7 @@ class VirtualClock final : public Clock
 {
 public:
     explicit VirtualClock(QDateTime start = QDateTime::fromSecsSinceEpoch(1'750'000'000, Qt::UTC));
+    ~VirtualClock() override;
 
     Duration uptime() const override { return m_elapsed + m_uptimeOffset; }
     Duration continuous() const override { return m_elapsed; }
@@ -24,6 +25,14 @@ public:
     void shiftWallClock(Duration by) { m_wallOffset += by; }
     // Simulates a machine sleep: continuous time and the wall clock move, uptime does not.
     void sleepMachine(Duration by);
+
+    // Wakes every pending sleeper as cancelled, so a test that ends with work still waiting on this
+    // clock lets that work end instead of leaving its coroutine (which holds the clock) for ever.
+    void cancelSleepers();
+    // The same for every clock still alive: called when a test program's tests have run, for work that
+    // went on waiting after its test ended (a reply that came in during a later test, then a retry's
+    // sleep) and that, with the clock its coroutine holds, would otherwise stay for ever.
+    static void cancelEverySleeper();
 
     // Sleepers that have not woken yet.
     int pendingSleepers() const;
