@@ -112,8 +112,9 @@ void VirtualClock::sleepMachine(Duration by)
 
 void VirtualClock::cancelSleepers()
 {
-    // A woken coroutine may start another sleep; those are cancelled in turn.
-    while (pendingSleepers() > 0) {
+    // A woken coroutine may start another sleep, which a few more rounds cancel in turn; a loop that
+    // sleeps again whatever happens (a ticker) is left waiting rather than spun for ever.
+    for (int round = 0; round < 3 && pendingSleepers() > 0; ++round) {
         const auto sleepers = m_sleepers;
         for (const auto& sleeper : sleepers) {
             sleeper->wake(true);

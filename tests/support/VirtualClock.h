@@ -26,7 +26,7 @@ public:
     // Simulates a machine sleep: continuous time and the wall clock move, uptime does not.
     void sleepMachine(Duration by);
 
-    // Wakes every pending sleeper as cancelled, so a test that ends with work still waiting on this
+    // Wakes the pending sleepers as cancelled (a few rounds), so a test that ends with work waiting on this
     // clock lets that work end instead of leaving its coroutine (which holds the clock) for ever.
     void cancelSleepers();
     // The same for every clock still alive: called when a test program's tests have run, for work that
