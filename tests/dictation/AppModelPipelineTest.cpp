@@ -37,9 +37,7 @@ class AppModelPipeline : public AppModelFixture
 public:
     void SetUp() override
     {
-        settings->setValue(QStringLiteral("product.guide.v1"), true);
-        settings->setValue(AppModel::inputGuideKey(user), true);
-        settings->setValue(QStringLiteral("accountIsGuest"), false);
+        seenGuidesWithAnAccount();
         storeSession();
         start();
         ASSERT_EQ(model->userID(), user);

@@ -23,9 +23,7 @@ public:
     void SetUp() override
     {
         environment.install();
-        settings->setValue(QStringLiteral("product.guide.v1"), true);
-        settings->setValue(AppModel::inputGuideKey(user), true);
-        settings->setValue(QStringLiteral("accountIsGuest"), false);
+        seenGuidesWithAnAccount();
         serveSync();
         service.on("GET", QStringLiteral("/v1/input-history"),
                    FakeService::Reply::json(R"({"data":{"items":[],"has_more":false,"clear_token":"t"}})"));

@@ -20,9 +20,7 @@ public:
     void SetUp() override
     {
         environment.install();
-        settings->setValue(QStringLiteral("product.guide.v1"), true);
-        settings->setValue(AppModel::inputGuideKey(user), true);
-        settings->setValue(QStringLiteral("accountIsGuest"), false);
+        seenGuidesWithAnAccount();
         serveSync();
         storeSession();
         start();

@@ -96,6 +96,13 @@ AppModelFixture::~AppModelFixture()
     QDir(MacAudioRecorder::capturesDirectory(std::nullopt)).removeRecursively();
 }
 
+void AppModelFixture::seenGuidesWithAnAccount()
+{
+    settings->setValue(QStringLiteral("product.guide.v1"), true);
+    settings->setValue(AppModel::inputGuideKey(user), true);
+    settings->setValue(QStringLiteral("accountIsGuest"), false);
+}
+
 ServiceContext AppModelFixture::context() const
 {
     return testServiceContext(service.url(QStringLiteral("/v1")), transport, clock);

@@ -144,6 +144,9 @@ public:
     // A service with default preferences and an empty dictionary and snippets, that takes every change
     // (it keeps the preferences sent to it, as the real one does), and its capabilities reply.
     void serveSync(bool enabled = true);
+    // The settings of a returning user with an account (not a guest) who has seen the product tour
+    // and the voice-input guide.
+    void seenGuidesWithAnAccount();
     qsizetype requestCount(const QByteArray& method, const QString& path) const;
     qsizetype capabilityChecks() const;
 

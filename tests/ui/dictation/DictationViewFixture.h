@@ -28,9 +28,7 @@ public:
     {
         source->setColorScheme(AppearanceSource::ColorScheme::light);
         environment.install();
-        settings->setValue(QStringLiteral("product.guide.v1"), true);
-        settings->setValue(AppModel::inputGuideKey(user), true);
-        settings->setValue(QStringLiteral("accountIsGuest"), false);
+        seenGuidesWithAnAccount();
         serveSync();
         storeSession();
         start();
