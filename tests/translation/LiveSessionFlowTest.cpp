@@ -6,6 +6,7 @@
 #include "support/FakeSystemAudioSource.h"
 #include "support/RealtimeResults.h"
 #include "support/ScriptedRoomBackend.h"
+#include "support/TranslationServicePaths.h"
 #include "translation/LiveTranslationRoom.h"
 #include "translation/SystemAudioCapture.h"
 #include "translation/TranslationModel.h"
@@ -20,9 +21,6 @@ using namespace std::chrono_literals;
 
 namespace {
 
-const QString tokenPath = QStringLiteral("/v1/token/agora");
-const QString startPath = QStringLiteral("/v1/translation/start");
-const QString stopPath = QStringLiteral("/v1/translation/stop");
 const QString deniedMessage = QStringLiteral("Allow microphone access in System Settings to begin.");
 
 // A final sentence as the service publishes it on the channel.
@@ -44,11 +42,11 @@ protected:
                                 {QStringLiteral("rtm_token"), QStringLiteral("m")},
                                 {QStringLiteral("channel_name"), QStringLiteral("room-1")},
                                 {QStringLiteral("uid"), 42}};
-        service.on("GET", tokenPath, json(QJsonObject{{QStringLiteral("data"), token}}));
+        service.on("GET", TranslationServicePaths::token, json(QJsonObject{{QStringLiteral("data"), token}}));
         service.on(
-            "POST", startPath,
+            "POST", TranslationServicePaths::start,
             json(QJsonObject{{QStringLiteral("data"), QJsonObject{{QStringLiteral("task_id"), QStringLiteral("t")}}}}));
-        service.on("POST", stopPath, json(QJsonObject{{QStringLiteral("data"), QJsonObject{}}}));
+        service.on("POST", TranslationServicePaths::stop, json(QJsonObject{{QStringLiteral("data"), QJsonObject{}}}));
 
         const LiveTranslationRoom::Dependencies dependencies{
             .backend = backend,
@@ -117,7 +115,7 @@ protected:
 
     QJsonObject lastStartBody() const
     {
-        const auto sent = requestsTo(startPath);
+        const auto sent = requestsTo(TranslationServicePaths::start);
         return sent.isEmpty() ? QJsonObject() : QJsonDocument::fromJson(sent.last().body).object();
     }
 
@@ -220,7 +218,7 @@ TEST_P(LiveSessionFlowDenied, FailsWithThePermissionMessageAndMakesNoRoom)
     EXPECT_EQ(model->message(), deniedMessage);
     EXPECT_EQ(telemetryKinds(), QStringList{QStringLiteral("permission")});
     EXPECT_TRUE(rooms.empty());
-    EXPECT_TRUE(requestsTo(tokenPath).isEmpty());
+    EXPECT_TRUE(requestsTo(TranslationServicePaths::token).isEmpty());
     EXPECT_EQ(host().live(), nullptr);
 }
 
@@ -281,13 +279,13 @@ TEST_P(LiveSessionFlowInterrupted, StopsTheRoomAgainAndLeavesTheStateAlone)
         FakeService::Reply slow =
             json(QJsonObject{{QStringLiteral("data"), QJsonObject{{QStringLiteral("task_id"), QStringLiteral("t")}}}});
         slow.delay = 300ms;
-        service.on("POST", startPath, slow);
+        service.on("POST", TranslationServicePaths::start, slow);
     }
     model->begin(TranslationMode::microphone);
     if (GetParam().holdAtJoin) {
         ASSERT_TRUE(runUntil([this] { return !backend->engines.empty() && backend->engines.front()->joined; }));
     } else {
-        ASSERT_TRUE(runUntil([this] { return !requestsTo(startPath).isEmpty(); }));
+        ASSERT_TRUE(runUntil([this] { return !requestsTo(TranslationServicePaths::start).isEmpty(); }));
     }
     ASSERT_EQ(model->state(), TranslationModel::State::preparing);
 
@@ -310,7 +308,7 @@ TEST_P(LiveSessionFlowInterrupted, StopsTheRoomAgainAndLeavesTheStateAlone)
     EXPECT_TRUE(backend->engines.front()->destroyed);
     EXPECT_EQ(backend->engines.front()->callsNamed(QStringLiteral("leaveChannel")).size(), 1);
     EXPECT_TRUE(backend->clients.front()->loggedOut);
-    EXPECT_FALSE(requestsTo(stopPath).isEmpty()) << "the service heard of the end";
+    EXPECT_FALSE(requestsTo(TranslationServicePaths::stop).isEmpty()) << "the service heard of the end";
 }
 
 INSTANTIATE_TEST_SUITE_P(WhileStarting, LiveSessionFlowInterrupted,
@@ -394,7 +392,7 @@ class LiveSessionFlowRoomFailure : public LiveSessionFlowTest, public ::testing:
 TEST_P(LiveSessionFlowRoomFailure, FailsTheSessionAndEndsTheRoom)
 {
     if (GetParam().duringStart) {
-        service.on("GET", tokenPath, json(QJsonObject{{QStringLiteral("data"), QJsonObject{}}}));
+        service.on("GET", TranslationServicePaths::token, json(QJsonObject{{QStringLiteral("data"), QJsonObject{}}}));
     }
     model->begin(TranslationMode::conversation);
     if (!GetParam().duringStart) {
@@ -409,7 +407,7 @@ TEST_P(LiveSessionFlowRoomFailure, FailsTheSessionAndEndsTheRoom)
     EXPECT_EQ(host().live(), nullptr);
     if (!GetParam().duringStart) {
         EXPECT_TRUE(backend->engines.front()->destroyed);
-        EXPECT_EQ(requestsTo(stopPath).size(), 1);
+        EXPECT_EQ(requestsTo(TranslationServicePaths::stop).size(), 1);
     }
 }
 

@@ -5,6 +5,7 @@
 #include "support/LogCapture.h"
 #include "support/PostedEvents.h"
 #include "support/ScriptedRoomBackend.h"
+#include "support/TranslationServicePaths.h"
 #include "translation/SystemAudioCapture.h"
 
 #include <QCoreApplication>
@@ -20,9 +21,6 @@ using Reply = FakeService::Reply;
 
 namespace {
 
-const QString liveTranslationRoomTestTokenPath = QStringLiteral("/v1/token/agora");
-const QString liveTranslationRoomTestStartPath = QStringLiteral("/v1/translation/start");
-const QString liveTranslationRoomTestStopPath = QStringLiteral("/v1/translation/stop");
 const QString defaultAppId = QStringLiteral("0123456789abcdef0123456789abcdef");
 const QString rtcToken = QStringLiteral("rtc-secret-4711");
 const QString rtmToken = QStringLiteral("rtm-secret-0815");
@@ -52,7 +50,7 @@ protected:
         TranslationServiceFixture::SetUp();
         scriptToken(tokenData());
         scriptGrant(3600);
-        service.on("POST", liveTranslationRoomTestStopPath, json(QJsonObject{{QStringLiteral("data"), QJsonObject{}}}));
+        service.on("POST", TranslationServicePaths::stop, json(QJsonObject{{QStringLiteral("data"), QJsonObject{}}}));
         room = makeRoom();
     }
 
@@ -60,7 +58,7 @@ protected:
 
     void scriptToken(const QJsonObject& data)
     {
-        service.on("GET", liveTranslationRoomTestTokenPath, json(QJsonObject{{QStringLiteral("data"), data}}));
+        service.on("GET", TranslationServicePaths::token, json(QJsonObject{{QStringLiteral("data"), data}}));
     }
     void scriptGrant(const QJsonValue& seconds)
     {
@@ -68,7 +66,7 @@ protected:
         if (!seconds.isUndefined()) {
             data.insert(QStringLiteral("expiration_in_seconds"), seconds);
         }
-        service.on("POST", liveTranslationRoomTestStartPath, json(QJsonObject{{QStringLiteral("data"), data}}));
+        service.on("POST", TranslationServicePaths::start, json(QJsonObject{{QStringLiteral("data"), data}}));
     }
 
     std::unique_ptr<LiveTranslationRoom> makeRoom()
@@ -117,7 +115,7 @@ protected:
     // The body of the latest "translation/start".
     QJsonObject startBody() const
     {
-        const auto sent = requestsTo(liveTranslationRoomTestStartPath);
+        const auto sent = requestsTo(TranslationServicePaths::start);
         return sent.isEmpty() ? QJsonObject() : QJsonDocument::fromJson(sent.last().body).object();
     }
 
@@ -243,7 +241,7 @@ TEST_P(LiveTranslationRoomToken, ReadsTheRoomTokenReply)
         // Nothing was made, joined or started.
         EXPECT_TRUE(backend->engines.empty());
         EXPECT_TRUE(backend->clients.empty());
-        EXPECT_TRUE(requestsTo(liveTranslationRoomTestStartPath).isEmpty());
+        EXPECT_TRUE(requestsTo(TranslationServicePaths::start).isEmpty());
         return;
     }
     EXPECT_EQ(engine().appId, token.appId);
@@ -316,7 +314,7 @@ TEST_P(LiveTranslationRoomStartFailure, FailsAtTheRightStepWithoutStartingTheTas
     EXPECT_EQ(outcomeOf(starting(*room, failure.mode)), failure.outcome);
 
     EXPECT_EQ(ms(clock->continuous() - before), failure.elapsedMilliseconds);
-    EXPECT_TRUE(requestsTo(liveTranslationRoomTestStartPath).isEmpty());
+    EXPECT_TRUE(requestsTo(TranslationServicePaths::start).isEmpty());
     for (const LogCapture::Entry& entry : logs.entries()) {
         EXPECT_FALSE(entry.message.contains(rtcToken) || entry.message.contains(rtmToken))
             << entry.message.toStdString();
@@ -356,7 +354,7 @@ TEST_F(LiveTranslationRoomTest, TheBackendIsReadiedWhileTheTokenIsAskedForAndThe
     bool tokenAskedMeanwhile = false;
     bool engineMadeMeanwhile = false;
     auto readiness = [&]() -> QCoro::Task<void> {
-        while (requestsTo(liveTranslationRoomTestTokenPath).isEmpty()) {
+        while (requestsTo(TranslationServicePaths::token).isEmpty()) {
             auto waiting = clock->sleepFor(std::chrono::milliseconds(10));
             co_await std::move(waiting);
         }
@@ -388,22 +386,22 @@ TEST_F(LiveTranslationRoomTest, AStopWhileWaitingForTheJoinEndsTheStartWithinOne
     EXPECT_LE(clock->continuous() - stoppedAt, LiveTranslationRoom::confirmationPoll);
     run(std::move(stopping));
     EXPECT_TRUE(engine().destroyed);
-    EXPECT_TRUE(requestsTo(liveTranslationRoomTestStartPath).isEmpty());
+    EXPECT_TRUE(requestsTo(TranslationServicePaths::start).isEmpty());
 }
 
 TEST_F(LiveTranslationRoomTest, ACancelledStartTellsTheServiceToStopTheTaskItStarted)
 {
     Reply slowStart = json(QJsonObject{{QStringLiteral("data"), QJsonObject{}}});
     slowStart.delay = 300ms;
-    service.on("POST", liveTranslationRoomTestStartPath, slowStart);
+    service.on("POST", TranslationServicePaths::start, slowStart);
     CancellationSource cancel;
     QCoro::Task<void> start = starting(*room, TranslationMode::microphone, true, false, cancel.token());
-    ASSERT_TRUE(runUntil([this] { return !requestsTo(liveTranslationRoomTestStartPath).isEmpty(); }));
+    ASSERT_TRUE(runUntil([this] { return !requestsTo(TranslationServicePaths::start).isEmpty(); }));
 
     cancel.cancel();
 
     EXPECT_EQ(outcomeOf(std::move(start)), QStringLiteral("cancelled"));
-    const auto stops = requestsTo(liveTranslationRoomTestStopPath);
+    const auto stops = requestsTo(TranslationServicePaths::stop);
     ASSERT_EQ(stops.size(), 1);
     EXPECT_EQ(QJsonDocument::fromJson(stops[0].body).object(),
               (QJsonObject{{QStringLiteral("channel_id"), QStringLiteral("room-1")}}));
@@ -513,11 +511,11 @@ TEST_F(LiveTranslationRoomTest, StopTellsTheServiceBeforeLeavingAndEndsEverythin
     run(starting(*room, TranslationMode::systemAudio));
     Reply slowStop = json(QJsonObject{{QStringLiteral("data"), QJsonObject{}}});
     slowStop.delay = 200ms;
-    service.on("POST", liveTranslationRoomTestStopPath, slowStop);
+    service.on("POST", TranslationServicePaths::stop, slowStop);
     engine().calls.clear();
 
     QCoro::Task<void> stopping = room->stop();
-    ASSERT_TRUE(QTest::qWaitFor([this] { return !requestsTo(liveTranslationRoomTestStopPath).isEmpty(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !requestsTo(TranslationServicePaths::stop).isEmpty(); }, 5000));
     // The service hears of the end while the engine is silenced but still in the channel.
     EXPECT_EQ(engine().calls,
               (QStringList{QStringLiteral("muteLocalAudioStream true"), QStringLiteral("enableLocalAudio false"),
@@ -529,7 +527,7 @@ TEST_F(LiveTranslationRoomTest, StopTellsTheServiceBeforeLeavingAndEndsEverythin
               (QStringList{QStringLiteral("leaveChannel"), QStringLiteral("destroyCustomAudioTrack 7"),
                            QStringLiteral("destroy")}));
     EXPECT_TRUE(client().loggedOut);
-    EXPECT_EQ(QJsonDocument::fromJson(requestsTo(liveTranslationRoomTestStopPath).first().body).object(),
+    EXPECT_EQ(QJsonDocument::fromJson(requestsTo(TranslationServicePaths::stop).first().body).object(),
               (QJsonObject{{QStringLiteral("channel_id"), QStringLiteral("room-1")}}));
     EXPECT_TRUE(room->channel().isEmpty());
     EXPECT_EQ(room->track(), -1);
@@ -537,7 +535,7 @@ TEST_F(LiveTranslationRoomTest, StopTellsTheServiceBeforeLeavingAndEndsEverythin
 
     // A second stop finds nothing to end, and the end timer is gone with the session.
     run(room->stop());
-    EXPECT_EQ(requestsTo(liveTranslationRoomTestStopPath).size(), 1);
+    EXPECT_EQ(requestsTo(TranslationServicePaths::stop).size(), 1);
     EXPECT_EQ(engine().callsNamed(QStringLiteral("destroy")).size(), 1);
     clock->advance(2h);
     EXPECT_TRUE(failures.isEmpty());
@@ -557,7 +555,7 @@ TEST_F(LiveTranslationRoomTest, AnOldRoomsStopSparesTheEngineOfANewerRoom)
     EXPECT_TRUE(engine(1).callsNamed(QStringLiteral("leaveChannel")).isEmpty());
     EXPECT_FALSE(client(1).loggedOut);
     EXPECT_TRUE(newer->joined() && newer->subscribed());
-    EXPECT_EQ(requestsTo(liveTranslationRoomTestStopPath).size(), 1);
+    EXPECT_EQ(requestsTo(TranslationServicePaths::stop).size(), 1);
     run(newer->stop());
 }
 

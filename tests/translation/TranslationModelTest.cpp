@@ -8,6 +8,7 @@
 #include "support/MediaFixtures.h"
 #include "support/ScriptedRoomBackend.h"
 #include "support/ScriptedTranslationFlow.h"
+#include "support/TranslationServicePaths.h"
 #include "translation/LiveTranslationRoom.h"
 #include "translation/MediaTranslationStream.h"
 #include "translation/SystemAudioCapture.h"
@@ -76,10 +77,6 @@ TranslationLine translationModelTestLine(const QString& id, qint64 start, qint64
     made.final = final;
     return made;
 }
-
-const QString translationModelTestTokenPath = QStringLiteral("/v1/token/agora");
-const QString translationModelTestStartPath = QStringLiteral("/v1/translation/start");
-const QString translationModelTestStopPath = QStringLiteral("/v1/translation/stop");
 
 class TranslationModelTest : public TranslationServiceFixture
 {
@@ -169,13 +166,13 @@ protected:
                                 {QStringLiteral("rtm_token"), QStringLiteral("m")},
                                 {QStringLiteral("channel_name"), QStringLiteral("room-1")},
                                 {QStringLiteral("uid"), 42}};
-        service.on("GET", translationModelTestTokenPath, json(QJsonObject{{QStringLiteral("data"), token}}));
+        service.on("GET", TranslationServicePaths::token, json(QJsonObject{{QStringLiteral("data"), token}}));
         service.on(
-            "POST", translationModelTestStartPath,
+            "POST", TranslationServicePaths::start,
             json(QJsonObject{{QStringLiteral("data"), QJsonObject{{QStringLiteral("task_id"), QStringLiteral("t")}}}}));
         FakeService::Reply stopped = json(QJsonObject{{QStringLiteral("data"), QJsonObject{}}});
         stopped.delay = stopTakes;
-        service.on("POST", translationModelTestStopPath, stopped);
+        service.on("POST", TranslationServicePaths::stop, stopped);
         auto backend = std::make_shared<ScriptedRoomBackend>();
         flow->prepare = [this, backend](TranslationSessionHost target,
                                         const TranslationSessionRun& run) -> QCoro::Task<void> {
@@ -823,7 +820,7 @@ TEST_F(TranslationModelTest, StopOfALiveSessionReturnsOnceTheServiceHeardOfIt)
     ASSERT_TRUE(until([this] { return model->lines().size() == 1; }));
 
     run(model->stop(false));
-    EXPECT_EQ(requestsTo(translationModelTestStopPath).size(), 1) << "stop returned after the service was told";
+    EXPECT_EQ(requestsTo(TranslationServicePaths::stop).size(), 1) << "stop returned after the service was told";
     EXPECT_TRUE(backend->engines.at(0)->destroyed);
     EXPECT_EQ(host().live(), nullptr);
     ASSERT_TRUE(model->viewedRecord().has_value());
@@ -890,7 +887,7 @@ TEST_F(TranslationModelTest, AnotherAccountMidSessionStopsTheRoomAndKeepsTheReco
     EXPECT_EQ(model->state(), TranslationModel::State::idle);
     EXPECT_EQ(host().live(), nullptr);
     ASSERT_TRUE(until(
-        [&] { return !requestsTo(translationModelTestStopPath).isEmpty() && backend->engines.at(0)->destroyed; }));
+        [&] { return !requestsTo(TranslationServicePaths::stop).isEmpty() && backend->engines.at(0)->destroyed; }));
     ASSERT_TRUE(until([this] { return !history->saves.isEmpty(); }));
     EXPECT_EQ(history->saves.first().url, TranslationHistory::location(user, dataHome()));
     EXPECT_EQ(history->saves.first().records.first().lines.size(), 1);

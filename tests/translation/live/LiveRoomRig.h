@@ -17,6 +17,7 @@
 #include "support/FakeService.h"
 #include "support/TestServiceContext.h"
 #include "support/TestTokens.h"
+#include "support/TranslationServicePaths.h"
 #include "webroom/FakeSdkPage.h"
 
 #include <QByteArray>
@@ -46,9 +47,6 @@ inline const QString defaultAppId = QStringLiteral("0123456789abcdef0123456789ab
 inline const QString rtcToken = QStringLiteral("rtc-secret-4711");
 inline const QString rtmToken = QStringLiteral("rtm-secret-0815");
 inline const QString channel = QStringLiteral("room-e2e-7");
-inline const QString tokenPath = QStringLiteral("/v1/token/agora");
-inline const QString startPath = QStringLiteral("/v1/translation/start");
-inline const QString stopPath = QStringLiteral("/v1/translation/stop");
 
 // Runs a task to its end on this thread's event loop, in real time; rethrows its exception. Fails
 // the test (and returns) when it is still running after `timeout`.
@@ -158,7 +156,7 @@ protected:
 
         const double now = clock->now().toSecsSinceEpoch();
         store->save(InputCredentials(accessToken, QStringLiteral("refresh-e2e"), now + 86400, now + 2 * 86400, user));
-        service.on("GET", tokenPath,
+        service.on("GET", TranslationServicePaths::token,
                    json(QJsonObject{{QStringLiteral("data"), QJsonObject{
                                                                  {QStringLiteral("rtc_token"), rtcToken},
                                                                  {QStringLiteral("rtm_token"), rtmToken},
@@ -166,10 +164,10 @@ protected:
                                                                  {QStringLiteral("uid"), 42},
                                                              }}}));
         service.on(
-            "POST", startPath,
+            "POST", TranslationServicePaths::start,
             json(QJsonObject{{QStringLiteral("data"), QJsonObject{{QStringLiteral("task_id"), QStringLiteral("t-1")},
                                                                   {QStringLiteral("expiration_in_seconds"), 3600}}}}));
-        service.on("POST", stopPath, json(QJsonObject{{QStringLiteral("data"), QJsonObject{}}}));
+        service.on("POST", TranslationServicePaths::stop, json(QJsonObject{{QStringLiteral("data"), QJsonObject{}}}));
     }
 
     static FakeService::Reply json(const QJsonObject& object)

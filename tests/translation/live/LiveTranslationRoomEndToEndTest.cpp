@@ -65,8 +65,10 @@ TEST_F(LiveTranslationRoomEndToEnd, MicrophoneRoomJoinsTheTokensChannelHandsOnRe
     EXPECT_EQ(waitForCall(QStringLiteral("RTM")), array(R"(["RTM", "0123456789abcdef0123456789abcdef", "42"])"));
     EXPECT_EQ(waitForCall(QStringLiteral("login")), array(R"(["login", {"token": "rtm-secret-0815"}])"));
     EXPECT_EQ(waitForCall(QStringLiteral("subscribe")), array(R"(["subscribe", "room-e2e-7", null])"));
-    ASSERT_EQ(requestsTo(startPath).size(), 1);
-    EXPECT_EQ(QJsonDocument::fromJson(requestsTo(startPath).first().body).object().value(u"channel_id"), channel);
+    ASSERT_EQ(requestsTo(TranslationServicePaths::start).size(), 1);
+    EXPECT_EQ(
+        QJsonDocument::fromJson(requestsTo(TranslationServicePaths::start).first().body).object().value(u"channel_id"),
+        channel);
 
     // A result on the room's channel reaches the owner; one on another channel does not.
     emitMessage(QStringLiteral("elsewhere"), QStringLiteral(R"({"seq": 0})"));
@@ -76,9 +78,9 @@ TEST_F(LiveTranslationRoomEndToEnd, MicrophoneRoomJoinsTheTokensChannelHandsOnRe
     EXPECT_EQ(messages, QList<QJsonObject>{QJsonDocument::fromJson(R"({"seq": 1, "text": "Hallo"})").object()});
 
     finish(room->stop());
-    ASSERT_EQ(requestsTo(stopPath).size(), 1);
+    ASSERT_EQ(requestsTo(TranslationServicePaths::stop).size(), 1);
     const QJsonObject stopBody{{QStringLiteral("channel_id"), channel}};
-    EXPECT_EQ(QJsonDocument::fromJson(requestsTo(stopPath).first().body).object(), stopBody);
+    EXPECT_EQ(QJsonDocument::fromJson(requestsTo(TranslationServicePaths::stop).first().body).object(), stopBody);
     EXPECT_EQ(waitForCall(QStringLiteral("leave")), array(R"(["leave"])"));
     EXPECT_EQ(waitForCall(QStringLiteral("logout")), array(R"(["logout"])"));
     EXPECT_EQ(failures, 0);
@@ -110,7 +112,7 @@ TEST_F(LiveTranslationRoomEndToEnd, ApplicationAudioReachesTheCustomTrackAtSixte
     EXPECT_NEAR(*rate, 16000, 800);
 
     finish(room->stop());
-    EXPECT_EQ(requestsTo(stopPath).size(), 1);
+    EXPECT_EQ(requestsTo(TranslationServicePaths::stop).size(), 1);
     EXPECT_EQ(waitForCall(QStringLiteral("track.close")), array(R"(["track.close", "custom"])"));
     EXPECT_EQ(failures, 0);
 }

@@ -117,9 +117,9 @@ TEST_F(TranslationModelEndToEnd, MicrophoneSessionTurnsResultsIntoLinesAndStopSa
 
     finish(model->stop(false));
     EXPECT_EQ(model->state(), TranslationModel::State::idle);
-    ASSERT_EQ(requestsTo(stopPath).size(), 1);
+    ASSERT_EQ(requestsTo(TranslationServicePaths::stop).size(), 1);
     const QJsonObject stopBody{{QStringLiteral("channel_id"), channel}};
-    EXPECT_EQ(QJsonDocument::fromJson(requestsTo(stopPath).first().body).object(), stopBody);
+    EXPECT_EQ(QJsonDocument::fromJson(requestsTo(TranslationServicePaths::stop).first().body).object(), stopBody);
     EXPECT_EQ(waitForCall(QStringLiteral("leave")), array(R"(["leave"])"));
 
     // The record is on disk when stop returns.
@@ -154,7 +154,7 @@ TEST_F(TranslationModelEndToEnd, ApplicationAudioSessionDeliversSixteenThousandS
     EXPECT_NEAR(*rate, 16000, 800);
 
     finish(model->stop(false));
-    EXPECT_EQ(requestsTo(stopPath).size(), 1);
+    EXPECT_EQ(requestsTo(TranslationServicePaths::stop).size(), 1);
     EXPECT_EQ(waitForCall(QStringLiteral("track.close")), array(R"(["track.close", "custom"])"));
 }
 
