@@ -213,6 +213,9 @@ TEST_F(MainWindowX11, TheColumnsKeepTheirBoundsAndCtrlCommaOpensThePreferences)
     EXPECT_GE(detail().width(), 550);
     EXPECT_GE(sidebar().width(), 220);
 
+    // The shortcut belongs to the window: it answers only once the window manager has made it active.
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
     QTest::keyClick(window.get(), Qt::Key_Comma, Qt::ControlModifier);
     SettingsWindow* settingsWindow = window->settingsWindow();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(settingsWindow));
