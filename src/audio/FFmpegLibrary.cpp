@@ -1,8 +1,8 @@
 #include "audio/FFmpegLibrary.h"
 
-#include <QLoggingCategory>
+#include "core/RuntimeLibrary.h"
 
-#include <dlfcn.h>
+#include <QLoggingCategory>
 
 #include <atomic>
 #include <string>
@@ -26,38 +26,19 @@ struct Loaded
 
 std::atomic<bool> loaded{false};
 
-std::string lastError()
-{
-    const char* error = ::dlerror();
-    return error ? error : "unknown error";
-}
-
 Loaded load()
 {
     Loaded result;
-    struct Library
-    {
-        const char* soname;
-        void* handle;
-    };
-    // In the order they depend on each other; never closed, as functions handed out stay valid.
-    Library avutil{avutilName, nullptr}, swresample{swresampleName, nullptr}, avcodec{avcodecName, nullptr},
-        avformat{avformatName, nullptr};
-    for (Library* library : {&avutil, &swresample, &avcodec, &avformat}) {
-        library->handle = ::dlopen(library->soname, RTLD_NOW | RTLD_LOCAL);
-        if (!library->handle) {
-            result.error = "cannot open " + std::string(library->soname) + ": " + lastError();
-            return result;
-        }
-    }
-#define QUIBREL_FFMPEG_RESOLVE(library, name)                                                                          \
-    result.functions.name = reinterpret_cast<decltype(&::name)>(::dlsym(library.handle, #name));                       \
-    if (!result.functions.name) {                                                                                      \
-        result.error = "cannot find " #name " in " + std::string(library.soname) + ": " + lastError();                 \
-        return result;                                                                                                 \
-    }
-    QUIBREL_FFMPEG_FUNCTIONS(QUIBREL_FFMPEG_RESOLVE)
+    try {
+        // In the order they depend on each other.
+        const RuntimeLibrary avutil(avutilName), swresample(swresampleName), avcodec(avcodecName),
+            avformat(avformatName);
+#define QUIBREL_FFMPEG_RESOLVE(library, name) library.resolve(result.functions.name, #name);
+        QUIBREL_FFMPEG_FUNCTIONS(QUIBREL_FFMPEG_RESOLVE)
 #undef QUIBREL_FFMPEG_RESOLVE
+    } catch (const RuntimeLibrary::Unavailable& error) {
+        result.error = error.what();
+    }
     return result;
 }
 
