@@ -532,25 +532,6 @@ TEST_F(AppDelegateX11, SettingsShowTheAccountOrThePreferencesByTheUser)
     EXPECT_EQ(settings->widget()->objectName(), QStringLiteral("preferencesView"));
 }
 
-// A build with no service address says so on the account page instead of failing request by request.
-TEST_F(AppDelegateX11, AnUnconfiguredServiceIsNamedOnTheAccountPage)
-{
-    MainWindow unconfigured(*model, clock, false);
-    // Page views are made once the window shows.
-    unconfigured.show();
-    model->setPage(AppModel::Page::home);
-    model->setPage(AppModel::Page::account);
-    const QPointer<QLabel> detail = unconfigured.findChild<QLabel*>(QStringLiteral("pageDetail"));
-    ASSERT_NE(detail, nullptr);
-    EXPECT_FALSE(detail->isHidden());
-    EXPECT_TRUE(detail->text().contains(QStringLiteral("No service is configured")));
-    takeScreenshot(unconfigured, QStringLiteral("shell-account-unconfigured"), Qt::white);
-
-    model->setPage(AppModel::Page::home);
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    EXPECT_TRUE(detail.isNull());
-}
-
 // The panel shows without taking the focus from the window the user works in; a click on one of its
 // controls gives that control the keyboard.
 TEST_F(SubtitlePanelX11, TakesTheKeyboardOnlyWhenOneOfItsControlsIsClicked)

@@ -137,8 +137,8 @@ public:
 };
 
 // A first launch without a session shows the tour; completing it stores that it was seen and shows
-// the sign-in screen. Signed out, neither the guide nor the two columns ever show, whatever the
-// model's page.
+// the sign-in screen. Signed out, neither the guide nor the two columns ever show (the columns are not
+// even made), whatever the model's page.
 TEST_F(MainWindowX11, SignedOutTheTourThenTheSignInScreen)
 {
     settings->remove(QStringLiteral("product.guide.v1"));
@@ -163,9 +163,31 @@ TEST_F(MainWindowX11, SignedOutTheTourThenTheSignInScreen)
     for (const Page page : SidebarPages::pages) {
         model->setPage(page);
         EXPECT_EQ(content().screen(), Screen::signIn) << SidebarPages::rawValue(page).toStdString();
-        EXPECT_FALSE(content().columns()->isVisible());
+        // Not even made: a signed-out start never pays for them.
+        EXPECT_EQ(window->findChild<QSplitter*>(QStringLiteral("columns")), nullptr);
         EXPECT_EQ(window->inputJourney(), nullptr);
     }
+}
+
+// A build with no service address says so on the account page instead of failing request by request.
+TEST_F(MainWindowX11, AnUnconfiguredServiceIsNamedOnTheAccountPage)
+{
+    startSignedIn();
+    MainWindow unconfigured(*model, clock, false);
+    unconfigured.resize(MainWindow::defaultSize);
+    // Page views are made once the window shows.
+    unconfigured.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&unconfigured));
+    model->setPage(AppModel::Page::account);
+    const QPointer<QLabel> detail = unconfigured.findChild<QLabel*>(QStringLiteral("pageDetail"));
+    ASSERT_NE(detail, nullptr);
+    EXPECT_TRUE(detail->isVisible());
+    EXPECT_TRUE(detail->text().contains(QStringLiteral("No service is configured")));
+    takeScreenshot(unconfigured, QStringLiteral("shell-account-unconfigured"), Qt::white);
+
+    model->setPage(AppModel::Page::home);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(detail.isNull());
 }
 
 // Signed in with both the tour and the guide pending, the tour comes first, then the guide, then

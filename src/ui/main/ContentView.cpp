@@ -20,21 +20,6 @@ ContentView::ContentView(AppModel& model, std::shared_ptr<Clock> clock, QWidget*
     setObjectName(QStringLiteral("contentView"));
     m_stack = new QStackedLayout(this);
 
-    m_columns = new QSplitter(Qt::Horizontal, this);
-    m_columns->setObjectName(QStringLiteral("columns"));
-    m_columns->setChildrenCollapsible(false);
-    m_columns->setHandleWidth(1);
-    m_sidebar = new SidebarColumn(m_model, m_columns);
-    m_detail = new DetailColumn(m_model, m_clock, m_columns);
-    m_columns->addWidget(m_sidebar);
-    m_columns->addWidget(m_detail);
-    // A wider window widens the page; the sidebar keeps its width until dragged.
-    m_columns->setStretchFactor(0, 0);
-    m_columns->setStretchFactor(1, 1);
-    m_columns->setSizes({SidebarColumn::idealColumnWidth, 10000});
-    m_stack->addWidget(m_columns);
-    connect(m_sidebar, &SidebarColumn::helpRequested, this, [this] { setShowingHelp(true); });
-
     connect(&m_model, &AppModel::productJourneyChanged, this, &ContentView::chooseScreen);
     connect(&m_model, &AppModel::userIDChanged, this, &ContentView::chooseScreen);
     connect(&m_model, &AppModel::inputJourneyChanged, this, &ContentView::chooseScreen);
@@ -44,6 +29,49 @@ ContentView::ContentView(AppModel& model, std::shared_ptr<Clock> clock, QWidget*
     showInputFailure();
 }
 
+void ContentView::makeColumns()
+{
+    if (m_columns) {
+        return;
+    }
+    m_columns = new QSplitter(Qt::Horizontal, this);
+    m_columns->setObjectName(QStringLiteral("columns"));
+    m_columns->setChildrenCollapsible(false);
+    m_columns->setHandleWidth(1);
+    m_sidebar = new SidebarColumn(m_model, m_columns);
+    m_detail = new DetailColumn(m_model, m_clock, m_columns);
+    m_detail->setServiceConfigured(m_serviceConfigured);
+    if (m_historyServices) {
+        m_detail->setInputHistoryServices(*m_historyServices);
+    }
+    m_columns->addWidget(m_sidebar);
+    m_columns->addWidget(m_detail);
+    // A wider window widens the page; the sidebar keeps its width until dragged.
+    m_columns->setStretchFactor(0, 0);
+    m_columns->setStretchFactor(1, 1);
+    m_columns->setSizes({SidebarColumn::idealColumnWidth, 10000});
+    m_stack->addWidget(m_columns);
+    connect(m_sidebar, &SidebarColumn::helpRequested, this, [this] { setShowingHelp(true); });
+}
+
+QSplitter* ContentView::columns()
+{
+    makeColumns();
+    return m_columns;
+}
+
+SidebarColumn* ContentView::sidebar()
+{
+    makeColumns();
+    return m_sidebar;
+}
+
+DetailColumn* ContentView::detail()
+{
+    makeColumns();
+    return m_detail;
+}
+
 void ContentView::setOnboardingFilm(MediaEngineFactory engines)
 {
     m_filmEngines = std::move(engines);
@@ -51,12 +79,18 @@ void ContentView::setOnboardingFilm(MediaEngineFactory engines)
 
 void ContentView::setInputHistoryServices(InputHistoryView::Services services)
 {
-    m_detail->setInputHistoryServices(std::move(services));
+    m_historyServices = std::move(services);
+    if (m_detail) {
+        m_detail->setInputHistoryServices(*m_historyServices);
+    }
 }
 
 void ContentView::setServiceConfigured(bool configured)
 {
-    m_detail->setServiceConfigured(configured);
+    m_serviceConfigured = configured;
+    if (m_detail) {
+        m_detail->setServiceConfigured(configured);
+    }
 }
 
 void ContentView::retire(QWidget* screen)
@@ -122,6 +156,7 @@ void ContentView::chooseScreen()
         m_stack->setCurrentWidget(m_journey);
         break;
     case Screen::columns:
+        makeColumns();
         m_stack->setCurrentWidget(m_columns);
         break;
     }

@@ -8,6 +8,7 @@
 #include <QWidget>
 
 #include <memory>
+#include <optional>
 
 class AppModel;
 class DetailColumn;
@@ -24,9 +25,10 @@ class SignInScreen;
 // What fills the main window, chosen from the model on every change, first that applies: the product
 // tour while it runs, the sign-in screen while nobody is signed in, the voice-input guide while it is
 // open, else the two columns of sidebar and page. The tour, sign-in screen and guide are made anew
-// each time they come up. Over any of them it presents the issue details while the model asks and the
-// help sheet while showingHelp holds; over the two columns, the last result. Every sheet is
-// window-modal, and dismissing one writes its flag back false.
+// each time they come up; the two columns are made the first time they are needed (a signed-out start
+// never pays for them) and kept from then on. Over any of them it presents the issue details while the model asks and
+// the help sheet while showingHelp holds; over the two columns, the last result. Every sheet is window-modal, and
+// dismissing one writes its flag back false.
 class ContentView : public QWidget
 {
     Q_OBJECT
@@ -54,14 +56,16 @@ public:
     ProductOnboardingView* productTour() const;
     SignInScreen* signInScreen() const;
     InputJourneyView* inputJourney() const;
-    QSplitter* columns() const { return m_columns; }
-    SidebarColumn* sidebar() const { return m_sidebar; }
-    DetailColumn* detail() const { return m_detail; }
+    // The two columns, made by the first call if no screen has needed them yet.
+    QSplitter* columns();
+    SidebarColumn* sidebar();
+    DetailColumn* detail();
     InputIssueView* issueDetails() const;
     ResultView* lastResult() const;
     HelpSheet* helpSheet() const;
 
 private:
+    void makeColumns();
     void chooseScreen();
     void showInputFailure();
     void showLastResult();
@@ -78,9 +82,12 @@ private:
     QPointer<ProductOnboardingView> m_tour;
     QPointer<SignInScreen> m_signIn;
     QPointer<InputJourneyView> m_journey;
-    QSplitter* m_columns;
-    SidebarColumn* m_sidebar;
-    DetailColumn* m_detail;
+    QSplitter* m_columns = nullptr;
+    SidebarColumn* m_sidebar = nullptr;
+    DetailColumn* m_detail = nullptr;
+    // Handed to the page column when it is made.
+    std::optional<InputHistoryView::Services> m_historyServices;
+    bool m_serviceConfigured = true;
     bool m_showingHelp = false;
     QPointer<InputIssueView> m_issueDetails;
     QPointer<ResultView> m_lastResult;
