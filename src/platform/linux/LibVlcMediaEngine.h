@@ -3,25 +3,32 @@
 #include "platform/MediaEngine.h"
 
 #include <memory>
+#include <string>
 
-struct libvlc_instance_t;
 struct libvlc_media_player_t;
 struct libvlc_media_t;
 
-// A media player of libvlc. All engines share one libvlc instance (made on first use, without the
-// Lua extensions). libvlc's events are queued to the UI thread with the engine they belong to;
-// stopping, detaching the media and releasing block in libvlc, so they run in order on one worker
-// thread. Video arrives through libvlc's format and frame callbacks as RV32 frames.
+// A media player of libvlc. The engines of one factory share one libvlc instance (made with the first
+// engine, without the Lua extensions). libvlc's events are queued to the UI thread with the engine they
+// belong to; stopping, detaching the media and releasing block in libvlc, so they run in order on one
+// worker thread. Video arrives through libvlc's format and frame callbacks as RV32 frames.
 class LibVlcMediaEngine final : public MediaEngine
 {
     Q_OBJECT
 
 public:
-    // Makes engines on the process's libvlc instance; an engine that cannot be made (libvlc
-    // missing its plug-ins) is an idle engine whose media never plays (state error).
+    // Makes engines on the program's libvlc. libvlc is opened, and its instance made, by the first
+    // engine made, never by making the factory. An engine that cannot be made (libvlc missing, or
+    // missing its plug-ins) is an idle engine whose media never plays: played, it is in state error.
     static MediaEngineFactory factory();
+    // The same on the libvlc of another soname: tests name one that cannot be opened.
+    static MediaEngineFactory factory(const std::string& libraryName);
 
-    explicit LibVlcMediaEngine(libvlc_instance_t* instance);
+    // libvlc's functions and the instance the engines of a factory share; defined by the engine.
+    struct Runtime;
+
+    // On the runtime's instance; without one (libvlc could not be opened or started) the engine is idle.
+    explicit LibVlcMediaEngine(std::shared_ptr<const Runtime> runtime);
     ~LibVlcMediaEngine() override;
 
     void setDrawingSurface(std::shared_ptr<MediaVideoSurface> surface) override;
@@ -30,7 +37,7 @@ public:
     void setAudioVolume(int volume) override;
     void setMedia(const QUrl& file) override;
     void addMediaOption(const QString& option) override;
-    bool hasMedia() const override { return m_media != nullptr; }
+    bool hasMedia() const override;
     void clearMedia() override;
     void parseMedia(int options, int timeoutMilliseconds) override;
     int parseStatus() const override;
@@ -52,8 +59,12 @@ public:
     struct Bridge;
 
 private:
-    libvlc_instance_t* m_instance = nullptr;
+    std::shared_ptr<const Runtime> m_runtime;
     libvlc_media_player_t* m_player = nullptr;
     libvlc_media_t* m_media = nullptr;
     std::shared_ptr<Bridge> m_bridge;
+    // Without a player: a media was given (it cannot be opened), and it was played since it was
+    // given or the engine stopped, which libvlc reports as an error.
+    bool m_unplayableMedia = false;
+    bool m_failed = false;
 };

@@ -382,4 +382,30 @@ TEST_F(OnboardingFilmLibVlcTest, PlaysTheBuiltFilmLoopingWithItsCues)
     EXPECT_EQ(cues, (QList<int>{1, 0}));
 }
 
+// On a system where libvlc cannot be opened the tour shows the film's poster: one line says libvlc is
+// missing, one that the film could not be played, and nothing crashes.
+TEST_F(OnboardingFilmLibVlcTest, WithoutLibvlcThePosterStays)
+{
+    const LogCapture log;
+    emit qGuiApp->applicationStateChanged(Qt::ApplicationActive);
+    OnboardingFilmPreview preview(LibVlcMediaEngine::factory("libquibrel-missing-vlc.so.5"), Clock::system(), nullptr,
+                                  OnboardingFilmFiles::film(), OnboardingFilmFiles::poster());
+    preview.resize(320, 180);
+    preview.show();
+    ASSERT_TRUE(preview.playback().hasFilm());
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return !log.messages(QStringLiteral("app.quibrel.onboarding.film")).isEmpty(); }, 2'000));
+    const QStringList missing = log.messages(QStringLiteral("app.quibrel.platform.vlc"));
+    ASSERT_EQ(missing.size(), 1);
+    EXPECT_TRUE(missing.front().contains(QStringLiteral("libquibrel-missing-vlc.so.5")));
+    EXPECT_EQ(preview.cue(), 0);
+    EXPECT_TRUE(preview.playback().sink()->latestFrame().isNull());
+
+    const QImage shot = takeScreenshot(preview, QStringLiteral("onboarding-film-preview-without-libvlc"), Qt::black)
+                            .convertToFormat(QImage::Format_RGB32);
+    const QImage poster =
+        OnboardingFilmScene::frame(0).scaled(320, 180, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    EXPECT_LT(meanDifference(shot, poster.convertToFormat(QImage::Format_RGB32)), 4.0);
+}
+
 } // namespace
