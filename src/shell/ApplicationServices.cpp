@@ -9,10 +9,11 @@
 #include "platform/linux/AtspiFocusedElementReader.h"
 #include "platform/linux/AudioInputMicrophonePermission.h"
 #include "platform/linux/LibVlcMediaEngine.h"
+#include "platform/linux/OnDemandAudioInput.h"
+#include "platform/linux/OnDemandMicrophone.h"
 #include "platform/linux/OnDemandRoomBackend.h"
 #include "platform/linux/PulseSystemAudioSource.h"
 #include "platform/linux/QtClipboard.h"
-#include "platform/linux/QtMicrophone.h"
 #include "platform/linux/SecretServiceKeychain.h"
 #include "platform/linux/SessionMicrophonePermission.h"
 #include "platform/linux/X11KeyEventSource.h"
@@ -52,7 +53,8 @@ namespace {
 // the sound server offers an input: this desktop asks the user nothing.
 std::shared_ptr<TranslationSessionFlow> makeLiveFlow(const ServiceContext& context,
                                                      std::shared_ptr<InputAuthentication> authentication,
-                                                     std::shared_ptr<RoomBackend> rooms)
+                                                     std::shared_ptr<RoomBackend> rooms,
+                                                     std::shared_ptr<OnDemandAudioInput> audioInput)
 {
     if (!rooms) {
         return nullptr;
@@ -65,13 +67,13 @@ std::shared_ptr<TranslationSessionFlow> makeLiveFlow(const ServiceContext& conte
         .defaultAppId = ApplicationInfo::main().text(ApplicationInfo::roomAppIDKey).value_or(QString()),
     };
     return std::make_shared<LiveSessionFlow>([room] { return std::make_shared<LiveTranslationRoom>(room); },
-                                             std::make_shared<AudioInputMicrophonePermission>());
+                                             std::make_shared<AudioInputMicrophonePermission>(std::move(audioInput)));
 }
 
 } // namespace
 
 AppModel::Services ApplicationServices::make(const ServiceContext& context, std::shared_ptr<QSettings> settings,
-                                             std::shared_ptr<RoomBackend> rooms,
+                                             std::shared_ptr<RoomBackend> rooms, const QStringList& pluginFolders,
                                              std::shared_ptr<PasteboardLease>* leaseOut,
                                              std::shared_ptr<Keychain> keychain)
 {
@@ -99,6 +101,10 @@ AppModel::Services ApplicationServices::make(const ServiceContext& context, std:
                                            settings, [] { QCoreApplication::quit(); }));
     updates.clock = clock;
     updates.openURL = [](const QUrl& url) { return QDesktopServices::openUrl(url); };
+
+    // The recorder's microphone and a live session's microphone permission share the audio input
+    // plugin, which the first of them to need it loads.
+    const auto audioInput = std::make_shared<OnDemandAudioInput>(pluginFolders, audioInputPluginFile());
 
     const auto clipboard = std::make_shared<QtClipboard>();
     const auto lease = std::make_shared<PasteboardLease>(clipboard, clock);
@@ -135,7 +141,7 @@ AppModel::Services ApplicationServices::make(const ServiceContext& context, std:
     translations.historyFolder = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
     translations.preferences = std::make_shared<UserDefaultsPreferenceStore>(settings);
     translations.filePanels = filePanels;
-    translations.liveFlow = makeLiveFlow(context, authentication, std::move(rooms));
+    translations.liveFlow = makeLiveFlow(context, authentication, std::move(rooms), audioInput);
     translations.mediaFlow = std::make_shared<MediaSessionFlow>(MediaSessionFlow::Dependencies{
         .clock = clock,
         .panels = filePanels,
@@ -152,7 +158,8 @@ AppModel::Services ApplicationServices::make(const ServiceContext& context, std:
         .clock = clock,
         .translations = std::make_shared<TranslationModel>(std::move(translations)),
         .updates = std::make_shared<AppUpdates>(std::move(updates)),
-        .recorder = std::make_shared<MacAudioRecorder>(clock, std::make_unique<QtMicrophone>(clock), storeRoot),
+        .recorder = std::make_shared<MacAudioRecorder>(clock, std::make_unique<OnDemandMicrophone>(audioInput, clock),
+                                                       storeRoot),
         .shortcut = std::make_shared<GlobalShortcut>(std::make_shared<X11KeyEventSource>(), clock),
         .delivery = std::make_shared<TextDelivery>(std::make_shared<AtspiFocusedElementReader>(),
                                                    std::make_shared<XTestSyntheticPaste>(), lease, clock),
@@ -173,14 +180,19 @@ AppModel::Services ApplicationServices::make(const ServiceContext& context, std:
     };
 }
 
-QStringList ApplicationServices::roomPluginFolders(const QString& programFolder)
+QStringList ApplicationServices::pluginFolders(const QString& programFolder)
 {
-    return {programFolder, QDir::cleanPath(programFolder + QStringLiteral("/" QUIBREL_ROOM_PLUGIN_FROM_PROGRAM))};
+    return {programFolder, QDir::cleanPath(programFolder + QStringLiteral("/" QUIBREL_PLUGINS_FROM_PROGRAM))};
 }
 
 QString ApplicationServices::roomPluginFile()
 {
     return QStringLiteral(QUIBREL_ROOM_PLUGIN_FILE);
+}
+
+QString ApplicationServices::audioInputPluginFile()
+{
+    return QStringLiteral(QUIBREL_AUDIO_INPUT_PLUGIN_FILE);
 }
 
 std::shared_ptr<OnDemandRoomBackend> ApplicationServices::makeRooms(std::shared_ptr<Clock> clock,

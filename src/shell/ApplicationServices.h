@@ -27,19 +27,23 @@ public:
 
     // Everything the central model works with, for the service of `context`, with `settings` as
     // the user's defaults. Live translation sessions join their rooms through `rooms`, which the
-    // program keeps for its whole run (none: such sessions fail as unreachable). `lease`, when given,
+    // program keeps for its whole run (none: such sessions fail as unreachable). The microphone
+    // comes from the audio input plugin in the first of `pluginFolders` that holds it, loaded when
+    // the program first records or asks for an input. `lease`, when given,
     // receives text delivery's clipboard lease, which the application restores at exit. The account's
     // session is kept in `keychain` (none: the desktop's Secret Service).
     static AppModel::Services make(const ServiceContext& context, std::shared_ptr<QSettings> settings,
-                                   std::shared_ptr<RoomBackend> rooms,
+                                   std::shared_ptr<RoomBackend> rooms, const QStringList& pluginFolders,
                                    std::shared_ptr<PasteboardLease>* lease = nullptr,
                                    std::shared_ptr<Keychain> keychain = nullptr);
 
-    // Where the program looks for the live room's plugin when it runs from `programFolder`: beside
-    // itself (a build) and in its installed library folder.
-    static QStringList roomPluginFolders(const QString& programFolder);
-    // The file name of that plugin.
+    // Where the program looks for its plugins (the live room's, the audio input's) when it runs from
+    // `programFolder`: beside itself (a build) and in its installed library folder.
+    static QStringList pluginFolders(const QString& programFolder);
+    // The file name of the live room's plugin.
     static QString roomPluginFile();
+    // The file name of the audio input plugin.
+    static QString audioInputPluginFile();
 
     // The room backend for make(): the live room's web page from the plugin `pluginFile` in the
     // first of `pluginFolders` that holds it, loaded when a live session first needs a room and

@@ -173,12 +173,13 @@ int QuibrelProgram::run(int argc, char* argv[], const Options& options)
         // One room backend for the program's whole run. Its web page and the web engine under it come
         // from a plugin beside the program (or in the installed library folder), loaded with the first
         // live session; the page goes a while after the last one.
+        // The microphone comes from a plugin of the same folders, loaded with the first recording.
+        const QStringList plugins =
+            options.pluginFolders.value_or(ApplicationServices::pluginFolders(QCoreApplication::applicationDirPath()));
         const auto rooms =
-            ApplicationServices::makeRooms(clock,
-                                           options.roomPluginFolders.value_or(ApplicationServices::roomPluginFolders(
-                                               QCoreApplication::applicationDirPath())),
-                                           ApplicationServices::roomPluginFile(), options.roomPage);
-        AppModel::Services engines = ApplicationServices::make(services, defaults, rooms, &lease, options.keychain);
+            ApplicationServices::makeRooms(clock, plugins, ApplicationServices::roomPluginFile(), options.roomPage);
+        AppModel::Services engines =
+            ApplicationServices::make(services, defaults, rooms, plugins, &lease, options.keychain);
         // The input history page talks to the service itself, with the session keepers and the
         // clipboard the model has.
         InputHistoryView::Services history{

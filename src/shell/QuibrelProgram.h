@@ -23,9 +23,9 @@ public:
     // What a stand-in of the program for tests replaces; the program itself leaves all of it empty.
     struct Options
     {
-        // Where the live room's plugin is looked for; none: beside the program and in its installed
-        // library folder.
-        std::optional<QStringList> roomPluginFolders;
+        // Where the plugins (the live room's, the audio input's) are looked for; none: beside the
+        // program and in its installed library folder.
+        std::optional<QStringList> pluginFolders;
         // What the room page runs instead of the vendor's SDKs.
         std::optional<RoomBackendPlugin::Page> roomPage;
         // The keyring of the account's session; none: the desktop's Secret Service.

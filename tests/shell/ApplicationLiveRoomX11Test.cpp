@@ -29,6 +29,8 @@ TEST_F(ApplicationX11, TheProgramLaunchesWithoutWebEngineAndItsFirstLiveSessionR
     const QByteArray maps = mapsOfProcess(program);
     EXPECT_TRUE(maps.contains("libQt6WebEngineCore")) << "the live session ran without the room page";
     EXPECT_TRUE(maps.contains(QFile::encodeName(ApplicationServices::roomPluginFile())));
+    // The microphone session's permission asked the audio input plugin.
+    EXPECT_TRUE(maps.contains(QFile::encodeName(ApplicationServices::audioInputPluginFile())));
 
     program.terminate();
     EXPECT_TRUE(ended(program, 30000));

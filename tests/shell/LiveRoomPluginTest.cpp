@@ -33,6 +33,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 
 namespace {
@@ -81,17 +82,19 @@ protected:
         }
     }
 
-    // The program's services over `rooms`, with a signed-in account whose live sessions start. The
-    // account's session lives in the test session's real keyring under names of this test's own, so
-    // tests running at the same time never sign each other out.
-    void compose(std::shared_ptr<OnDemandRoomBackend> rooms)
+    // The program's services over `rooms`, their other plugins (the microphone's) from
+    // `pluginFolders`, with a signed-in account whose live sessions start. The account's session lives
+    // in the test session's real keyring under names of this test's own, so tests running at the same
+    // time never sign each other out.
+    void compose(std::shared_ptr<OnDemandRoomBackend> rooms,
+                 const QStringList& pluginFolders = {QStringLiteral(QUIBREL_PLUGIN_DIR)})
     {
         this->rooms = rooms;
         const auto clock = Clock::system();
         services.emplace(ApplicationServices::make(
             testServiceContext(service.url(QStringLiteral("/v1")), std::make_shared<HttpTransport>(), clock),
             std::make_shared<QSettings>(home.filePath(QStringLiteral("defaults.ini")), QSettings::IniFormat),
-            std::move(rooms), nullptr,
+            std::move(rooms), pluginFolders, nullptr,
             std::make_shared<NamespacedKeychain>(std::make_shared<SecretServiceKeychain>(),
                                                  QUuid::createUuid().toString(QUuid::WithoutBraces))));
         const QUuid user = QUuid::createUuid();
@@ -139,7 +142,7 @@ TEST_F(LiveRoomPluginX11, WebEngineComesWithTheFirstLiveSessionAndThePageGoesAGr
         GTEST_SKIP() << "the room page runs on the test session's X11 display";
     }
     EXPECT_FALSE(webEngineMapped()) << "the test program itself must not link Qt WebEngine";
-    compose(ApplicationServices::makeRooms(roomClock, {QStringLiteral(QUIBREL_ROOM_PLUGIN_DIR)},
+    compose(ApplicationServices::makeRooms(roomClock, {QStringLiteral(QUIBREL_PLUGIN_DIR)},
                                            ApplicationServices::roomPluginFile(), fakeSdk()));
     EXPECT_FALSE(webEngineMapped()) << "making the program's services loaded Qt WebEngine";
     EXPECT_FALSE(rooms->isLoaded());
@@ -186,19 +189,22 @@ TEST_F(LiveRoomPluginX11, TheInstalledProgramFindsThePluginInItsLibraryFolder)
     const QString program = prefix.filePath(QStringLiteral("bin/quibrel"));
     ASSERT_TRUE(QFile::exists(program));
 
-    compose(ApplicationServices::makeRooms(roomClock, ApplicationServices::roomPluginFolders(QFileInfo(program).path()),
-                                           ApplicationServices::roomPluginFile(), fakeSdk()));
+    const QStringList installed = ApplicationServices::pluginFolders(QFileInfo(program).path());
+    compose(ApplicationServices::makeRooms(roomClock, installed, ApplicationServices::roomPluginFile(), fakeSdk()),
+            installed);
     begin();
     ASSERT_EQ(translations->state(), TranslationModel::State::running)
         << translations->message().value_or(QString()).toStdString();
-    bool fromInstall = false;
     QFile maps(QStringLiteral("/proc/self/maps"));
     ASSERT_TRUE(maps.open(QIODevice::ReadOnly));
-    for (const QByteArray& line : maps.readAll().split('\n')) {
-        fromInstall = fromInstall || (line.contains(QFile::encodeName(prefix.path())) &&
-                                      line.endsWith(QFile::encodeName(ApplicationServices::roomPluginFile())));
+    const QList<QByteArray> lines = maps.readAll().split('\n');
+    // The room's plugin, and the audio input plugin that the microphone session's permission loaded.
+    for (const QString& plugin : {ApplicationServices::roomPluginFile(), ApplicationServices::audioInputPluginFile()}) {
+        const bool fromInstall = std::any_of(lines.begin(), lines.end(), [&](const QByteArray& line) {
+            return line.contains(QFile::encodeName(prefix.path())) && line.endsWith(QFile::encodeName(plugin));
+        });
+        EXPECT_TRUE(fromInstall) << plugin.toStdString() << " was not loaded from the install tree";
     }
-    EXPECT_TRUE(fromInstall) << "the plugin was not loaded from the install tree";
 }
 
 TEST_F(LiveRoomPlugin, WithoutThePluginALiveSessionFailsWithTheNetworkMessageAndALogLine)

@@ -1,9 +1,17 @@
 #include "platform/linux/AudioInputMicrophonePermission.h"
 
-#include <QAudioDevice>
-#include <QMediaDevices>
+#include "platform/AudioInputPlugin.h"
+#include "platform/linux/OnDemandAudioInput.h"
+
+#include <utility>
+
+AudioInputMicrophonePermission::AudioInputMicrophonePermission(std::shared_ptr<OnDemandAudioInput> input)
+    : m_input(std::move(input))
+{
+}
 
 bool AudioInputMicrophonePermission::isAuthorized()
 {
-    return !QMediaDevices::audioInputs().isEmpty();
+    AudioInputPlugin* const plugin = m_input->plugin();
+    return plugin && plugin->hasAudioInput();
 }

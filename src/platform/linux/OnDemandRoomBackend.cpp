@@ -2,13 +2,11 @@
 
 #include "core/Background.h"
 #include "core/TranslationServiceError.h"
+#include "platform/linux/RuntimePlugin.h"
 
 #include <QCoreApplication>
-#include <QDir>
-#include <QFileInfo>
 #include <QGuiApplication>
 #include <QLoggingCategory>
-#include <QMap>
 #include <QOpenGLContext>
 #include <QPluginLoader>
 
@@ -53,54 +51,22 @@ void warmGraphicsDriver()
     warm.create();
 }
 
-QString pluginPath(const QString& folder, const QString& fileName)
-{
-    return QFileInfo(QDir(folder).filePath(fileName)).absoluteFilePath();
-}
-
-// Whether the file at `path` is a room plugin, read from the file without loading it: a file of
-// another kind loads nothing.
-bool isRoomPlugin(QPluginLoader& loader)
-{
-    return loader.metaData().value(QStringLiteral("IID")).toString() == QStringLiteral(RoomBackendPlugin_iid);
-}
-
-// The plugin of `fileName` from the first of `folders` that has a usable one, loaded once.
+// The room plugin of `fileName` from the first of `folders` that has a usable one, loaded once.
 RoomBackendPlugin* loadPlugin(const QStringList& folders, const QString& fileName)
 {
-    static QMap<QString, RoomBackendPlugin*> loaded;
-    for (const QString& folder : folders) {
-        const QString path = pluginPath(folder, fileName);
-        if (const auto found = loaded.constFind(path); found != loaded.constEnd()) {
-            return *found;
-        }
-        if (!QFileInfo::exists(path)) {
-            continue;
-        }
-        // Never unloaded: the web engine cannot leave a running program.
-        QPluginLoader loader(path);
-        if (!isRoomPlugin(loader)) {
-            qCWarning(lcRooms) << "the room plugin" << path << "is none:" << loader.errorString();
-            continue;
-        }
-        QElapsedTimer loading;
-        loading.start();
-        shareGraphicsContext();
-        const qint64 graphics = loading.elapsed();
-        QObject* const instance = loader.instance();
+    QElapsedTimer loading;
+    qint64 graphics = -1;
+    QObject* const instance =
+        RuntimePlugin::instance(folders, fileName, RoomBackendPlugin_iid, lcRooms(), [&loading, &graphics] {
+            loading.start();
+            shareGraphicsContext();
+            graphics = loading.elapsed();
+        });
+    if (graphics >= 0) {
         qCDebug(lcRooms) << "room plugin loaded in" << loading.elapsed() << "ms, of which" << graphics
                          << "ms for the shared graphics context";
-        auto* const plugin = qobject_cast<RoomBackendPlugin*>(instance);
-        if (!plugin) {
-            qCWarning(lcRooms) << "the room plugin" << path << "could not be loaded:"
-                               << (instance ? QStringLiteral("it makes no room backend") : loader.errorString());
-            continue;
-        }
-        loaded.insert(path, plugin);
-        return plugin;
     }
-    qCWarning(lcRooms) << "no usable room plugin" << fileName << "in" << folders;
-    return nullptr;
+    return qobject_cast<RoomBackendPlugin*>(instance);
 }
 
 } // namespace
@@ -132,29 +98,24 @@ OnDemandRoomBackend::Factory OnDemandRoomBackend::plugin(QStringList folders, QS
 OnDemandRoomBackend::Preload OnDemandRoomBackend::pluginLibrary(QStringList folders, QString fileName)
 {
     return [folders = std::move(folders), fileName = std::move(fileName)] {
-        for (const QString& folder : folders) {
-            const QString path = pluginPath(folder, fileName);
-            if (!QFileInfo::exists(path)) {
-                continue;
-            }
-            // The library with the web engine under it, the bulk of the load; Qt keeps one library
-            // for each file, so loadPlugin() on the UI thread finds it loaded. A file that is no
-            // plugin, or does not load, is left for loadPlugin() to report.
-            QPluginLoader loader(path);
-            if (isRoomPlugin(loader)) {
-                QElapsedTimer loading;
-                loading.start();
-                const bool done = loader.load();
-                const qint64 library = loading.elapsed();
-                if (done) {
-                    warmGraphicsDriver();
-                }
-                qCDebug(lcRooms) << "room plugin library" << (done ? "loaded" : "not loaded") << "in" << library
-                                 << "ms, the graphics driver in" << loading.elapsed() - library
-                                 << "ms off the UI thread";
-            }
+        const QString path = RuntimePlugin::find(folders, fileName, RoomBackendPlugin_iid);
+        if (path.isEmpty()) {
+            // Nothing usable: left for loadPlugin() to report.
             return;
         }
+        // The library with the web engine under it, the bulk of the load; Qt keeps one library for
+        // each file, so loadPlugin() on the UI thread finds it loaded. A file that does not load is
+        // left for loadPlugin() to report.
+        QPluginLoader loader(path);
+        QElapsedTimer loading;
+        loading.start();
+        const bool done = loader.load();
+        const qint64 library = loading.elapsed();
+        if (done) {
+            warmGraphicsDriver();
+        }
+        qCDebug(lcRooms) << "room plugin library" << (done ? "loaded" : "not loaded") << "in" << library
+                         << "ms, the graphics driver in" << loading.elapsed() - library << "ms off the UI thread";
     };
 }
 

@@ -2,8 +2,6 @@
 
 #include <QByteArray>
 
-#include <pulse/pulseaudio.h>
-
 #include <utility>
 
 namespace {
@@ -13,12 +11,16 @@ namespace {
 class LoopLock
 {
 public:
-    explicit LoopLock(pa_threaded_mainloop* loop) : m_loop(loop) { pa_threaded_mainloop_lock(m_loop); }
-    ~LoopLock() { pa_threaded_mainloop_unlock(m_loop); }
+    LoopLock(const PulseLibrary::Functions& pulse, pa_threaded_mainloop* loop) : m_pulse(pulse), m_loop(loop)
+    {
+        m_pulse.pa_threaded_mainloop_lock(m_loop);
+    }
+    ~LoopLock() { m_pulse.pa_threaded_mainloop_unlock(m_loop); }
     LoopLock(const LoopLock&) = delete;
     LoopLock& operator=(const LoopLock&) = delete;
 
 private:
+    const PulseLibrary::Functions& m_pulse;
     pa_threaded_mainloop* m_loop;
 };
 
@@ -30,6 +32,7 @@ constexpr pa_usec_t fragmentTime = 20 * PA_USEC_PER_MSEC;
 
 struct PulseSystemAudioSource::Connection
 {
+    const PulseLibrary::Functions& pulse;
     pa_threaded_mainloop* loop = nullptr;
     pa_context* context = nullptr;
     pa_stream* stream = nullptr;
@@ -42,17 +45,17 @@ struct PulseSystemAudioSource::Connection
     std::function<void(const Buffer&)> onBuffer;
     std::function<void(const QString&)> onStopped;
 
-    Connection() = default;
+    explicit Connection(const PulseLibrary::Functions& functions) : pulse(functions) {}
     Connection(const Connection&) = delete;
     Connection& operator=(const Connection&) = delete;
     ~Connection() { close(); }
 
-    QString contextError() const { return QString::fromUtf8(pa_strerror(pa_context_errno(context))); }
+    QString contextError() const { return QString::fromUtf8(pulse.pa_strerror(pulse.pa_context_errno(context))); }
 
     bool alive() const
     {
-        return context && pa_context_get_state(context) == PA_CONTEXT_READY && stream &&
-               pa_stream_get_state(stream) == PA_STREAM_READY;
+        return context && pulse.pa_context_get_state(context) == PA_CONTEXT_READY && stream &&
+               pulse.pa_stream_get_state(stream) == PA_STREAM_READY;
     }
 
     // Waits, with the lock held, until the operation has finished or the connection has failed.
@@ -61,17 +64,17 @@ struct PulseSystemAudioSource::Connection
         if (!operation) {
             return;
         }
-        while (pa_operation_get_state(operation) == PA_OPERATION_RUNNING &&
-               PA_CONTEXT_IS_GOOD(pa_context_get_state(context))) {
-            pa_threaded_mainloop_wait(loop);
+        while (pulse.pa_operation_get_state(operation) == PA_OPERATION_RUNNING &&
+               PA_CONTEXT_IS_GOOD(pulse.pa_context_get_state(context))) {
+            pulse.pa_threaded_mainloop_wait(loop);
         }
-        pa_operation_unref(operation);
+        pulse.pa_operation_unref(operation);
     }
 
     // On the loop's thread: the server or the stream went away.
     void lost()
     {
-        pa_threaded_mainloop_signal(loop, 0);
+        pulse.pa_threaded_mainloop_signal(loop, 0);
         if (!capturing) {
             return;
         }
@@ -86,8 +89,8 @@ struct PulseSystemAudioSource::Connection
     static void contextChanged(pa_context* context, void* userdata)
     {
         auto* self = static_cast<Connection*>(userdata);
-        if (PA_CONTEXT_IS_GOOD(pa_context_get_state(context))) {
-            pa_threaded_mainloop_signal(self->loop, 0);
+        if (PA_CONTEXT_IS_GOOD(self->pulse.pa_context_get_state(context))) {
+            self->pulse.pa_threaded_mainloop_signal(self->loop, 0);
         } else {
             self->lost();
         }
@@ -96,8 +99,8 @@ struct PulseSystemAudioSource::Connection
     static void streamChanged(pa_stream* stream, void* userdata)
     {
         auto* self = static_cast<Connection*>(userdata);
-        if (PA_STREAM_IS_GOOD(pa_stream_get_state(stream))) {
-            pa_threaded_mainloop_signal(self->loop, 0);
+        if (PA_STREAM_IS_GOOD(self->pulse.pa_stream_get_state(stream))) {
+            self->pulse.pa_threaded_mainloop_signal(self->loop, 0);
         } else {
             self->lost();
         }
@@ -106,10 +109,10 @@ struct PulseSystemAudioSource::Connection
     static void readable(pa_stream* stream, size_t, void* userdata)
     {
         auto* self = static_cast<Connection*>(userdata);
-        while (pa_stream_readable_size(stream) > 0) {
+        while (self->pulse.pa_stream_readable_size(stream) > 0) {
             const void* data = nullptr;
             size_t bytes = 0;
-            if (pa_stream_peek(stream, &data, &bytes) < 0 || bytes == 0) {
+            if (self->pulse.pa_stream_peek(stream, &data, &bytes) < 0 || bytes == 0) {
                 return;
             }
             // No data with a length is a hole in the recording: nothing to hand on.
@@ -117,7 +120,7 @@ struct PulseSystemAudioSource::Connection
             if (data && frames > 0 && self->onBuffer) {
                 self->onBuffer(Buffer{self->format, data, frames});
             }
-            pa_stream_drop(stream);
+            self->pulse.pa_stream_drop(stream);
         }
     }
 
@@ -130,27 +133,27 @@ struct PulseSystemAudioSource::Connection
         std::function<void(const Buffer&)> buffer;
         std::function<void(const QString&)> stopped;
         {
-            LoopLock lock(loop);
+            LoopLock lock(pulse, loop);
             // First, so that the teardown below reports nothing.
             capturing = false;
             buffer = std::exchange(onBuffer, nullptr);
             stopped = std::exchange(onStopped, nullptr);
             if (stream) {
-                pa_stream_set_read_callback(stream, nullptr, nullptr);
-                pa_stream_set_state_callback(stream, nullptr, nullptr);
-                pa_stream_disconnect(stream);
-                pa_stream_unref(stream);
+                pulse.pa_stream_set_read_callback(stream, nullptr, nullptr);
+                pulse.pa_stream_set_state_callback(stream, nullptr, nullptr);
+                pulse.pa_stream_disconnect(stream);
+                pulse.pa_stream_unref(stream);
                 stream = nullptr;
             }
             if (context) {
-                pa_context_set_state_callback(context, nullptr, nullptr);
-                pa_context_disconnect(context);
-                pa_context_unref(context);
+                pulse.pa_context_set_state_callback(context, nullptr, nullptr);
+                pulse.pa_context_disconnect(context);
+                pulse.pa_context_unref(context);
                 context = nullptr;
             }
         }
-        pa_threaded_mainloop_stop(loop);
-        pa_threaded_mainloop_free(loop);
+        pulse.pa_threaded_mainloop_stop(loop);
+        pulse.pa_threaded_mainloop_free(loop);
         loop = nullptr;
     }
 
@@ -160,15 +163,15 @@ struct PulseSystemAudioSource::Connection
 SystemAudioSource::PrepareResult PulseSystemAudioSource::Connection::open(const QString& server,
                                                                           const Format& requested)
 {
-    LoopLock lock(loop);
+    LoopLock lock(pulse, loop);
     const QByteArray serverName = server.toUtf8();
-    if (pa_context_connect(context, server.isEmpty() ? nullptr : serverName.constData(), PA_CONTEXT_NOAUTOSPAWN,
-                           nullptr) < 0) {
+    if (pulse.pa_context_connect(context, server.isEmpty() ? nullptr : serverName.constData(), PA_CONTEXT_NOAUTOSPAWN,
+                                 nullptr) < 0) {
         return {PrepareStatus::noOutput, contextError()};
     }
     pa_context_state_t state;
-    while ((state = pa_context_get_state(context)) != PA_CONTEXT_READY && PA_CONTEXT_IS_GOOD(state)) {
-        pa_threaded_mainloop_wait(loop);
+    while ((state = pulse.pa_context_get_state(context)) != PA_CONTEXT_READY && PA_CONTEXT_IS_GOOD(state)) {
+        pulse.pa_threaded_mainloop_wait(loop);
     }
     if (state != PA_CONTEXT_READY) {
         return {PrepareStatus::noOutput, contextError()};
@@ -176,17 +179,18 @@ SystemAudioSource::PrepareResult PulseSystemAudioSource::Connection::open(const 
 
     struct Lookup
     {
+        const PulseLibrary::Functions& pulse;
         pa_threaded_mainloop* loop;
         QByteArray name;
-    } lookup{loop, {}};
+    } lookup{pulse, loop, {}};
     auto serverInfo = [](pa_context*, const pa_server_info* info, void* userdata) {
         auto* found = static_cast<Lookup*>(userdata);
         if (info && info->default_sink_name) {
             found->name = info->default_sink_name;
         }
-        pa_threaded_mainloop_signal(found->loop, 0);
+        found->pulse.pa_threaded_mainloop_signal(found->loop, 0);
     };
-    finish(pa_context_get_server_info(context, serverInfo, &lookup));
+    finish(pulse.pa_context_get_server_info(context, serverInfo, &lookup));
     if (lookup.name.isEmpty()) {
         return {PrepareStatus::noOutput, QStringLiteral("the sound server has no default output")};
     }
@@ -196,9 +200,9 @@ SystemAudioSource::PrepareResult PulseSystemAudioSource::Connection::open(const 
         if (info && info->monitor_source_name) {
             found->name = info->monitor_source_name;
         }
-        pa_threaded_mainloop_signal(found->loop, 0);
+        found->pulse.pa_threaded_mainloop_signal(found->loop, 0);
     };
-    finish(pa_context_get_sink_info_by_name(context, sink.constData(), sinkInfo, &lookup));
+    finish(pulse.pa_context_get_sink_info_by_name(context, sink.constData(), sinkInfo, &lookup));
     if (lookup.name.isEmpty()) {
         return {PrepareStatus::noOutput, QStringLiteral("the default output has no monitor")};
     }
@@ -208,45 +212,48 @@ SystemAudioSource::PrepareResult PulseSystemAudioSource::Connection::open(const 
     spec.rate = static_cast<std::uint32_t>(requested.sampleRate);
     spec.channels = static_cast<std::uint8_t>(requested.channelCount);
     pa_channel_map channels;
-    pa_channel_map_init_extend(&channels, spec.channels, PA_CHANNEL_MAP_DEFAULT);
-    stream = pa_stream_new(context, "System audio", &spec, &channels);
+    pulse.pa_channel_map_init_extend(&channels, spec.channels, PA_CHANNEL_MAP_DEFAULT);
+    stream = pulse.pa_stream_new(context, "System audio", &spec, &channels);
     if (!stream) {
         return {PrepareStatus::failed, contextError()};
     }
-    pa_stream_set_state_callback(stream, &Connection::streamChanged, this);
-    pa_stream_set_read_callback(stream, &Connection::readable, this);
+    pulse.pa_stream_set_state_callback(stream, &Connection::streamChanged, this);
+    pulse.pa_stream_set_read_callback(stream, &Connection::readable, this);
     pa_buffer_attr attributes;
     attributes.maxlength = static_cast<std::uint32_t>(-1);
     attributes.tlength = static_cast<std::uint32_t>(-1);
     attributes.prebuf = static_cast<std::uint32_t>(-1);
     attributes.minreq = static_cast<std::uint32_t>(-1);
-    attributes.fragsize = static_cast<std::uint32_t>(pa_usec_to_bytes(fragmentTime, &spec));
+    attributes.fragsize = static_cast<std::uint32_t>(pulse.pa_usec_to_bytes(fragmentTime, &spec));
     // Corked: nothing flows before start(). Never moved: when the output goes, recording whatever
     // source the server picks instead (a microphone, say) would send the wrong sound on.
     const auto flags =
         static_cast<pa_stream_flags_t>(PA_STREAM_START_CORKED | PA_STREAM_ADJUST_LATENCY | PA_STREAM_DONT_MOVE);
-    if (pa_stream_connect_record(stream, lookup.name.constData(), &attributes, flags) < 0) {
+    if (pulse.pa_stream_connect_record(stream, lookup.name.constData(), &attributes, flags) < 0) {
         return {PrepareStatus::failed, contextError()};
     }
     pa_stream_state_t streamState;
-    while ((streamState = pa_stream_get_state(stream)) != PA_STREAM_READY && PA_STREAM_IS_GOOD(streamState)) {
-        pa_threaded_mainloop_wait(loop);
+    while ((streamState = pulse.pa_stream_get_state(stream)) != PA_STREAM_READY && PA_STREAM_IS_GOOD(streamState)) {
+        pulse.pa_threaded_mainloop_wait(loop);
     }
     if (streamState != PA_STREAM_READY) {
         return {PrepareStatus::failed, contextError()};
     }
 
-    const pa_sample_spec* actual = pa_stream_get_sample_spec(stream);
+    const pa_sample_spec* actual = pulse.pa_stream_get_sample_spec(stream);
     if (!actual || (actual->format != PA_SAMPLE_FLOAT32NE && actual->format != PA_SAMPLE_S16NE)) {
         return {PrepareStatus::failed, QStringLiteral("the server chose another sample format")};
     }
     format = Format{static_cast<int>(actual->rate), static_cast<int>(actual->channels),
                     actual->format == PA_SAMPLE_FLOAT32NE ? SampleType::float32 : SampleType::int16};
-    frameBytes = pa_frame_size(actual);
+    frameBytes = pulse.pa_frame_size(actual);
     return {PrepareStatus::prepared, {}};
 }
 
-PulseSystemAudioSource::PulseSystemAudioSource(QString server) : m_server(std::move(server)) {}
+PulseSystemAudioSource::PulseSystemAudioSource(QString server, std::string library)
+    : m_server(std::move(server)), m_library(std::move(library))
+{
+}
 
 PulseSystemAudioSource::~PulseSystemAudioSource()
 {
@@ -260,18 +267,26 @@ SystemAudioSource::PrepareResult PulseSystemAudioSource::prepare(const Format& r
         requested.channelCount <= 0 || static_cast<unsigned>(requested.channelCount) > PA_CHANNELS_MAX) {
         return {PrepareStatus::failed, QStringLiteral("unsupported format")};
     }
-    auto connection = std::make_unique<Connection>();
-    connection->loop = pa_threaded_mainloop_new();
+    // Opened here, with the first capture and off the UI thread, rather than with the program.
+    const PulseLibrary::Functions* pulse = nullptr;
+    try {
+        pulse = &PulseLibrary::functions(m_library);
+    } catch (const PulseLibrary::Unavailable& error) {
+        return {PrepareStatus::failed, QString::fromStdString(error.what())};
+    }
+    auto connection = std::make_unique<Connection>(*pulse);
+    connection->loop = connection->pulse.pa_threaded_mainloop_new();
     if (!connection->loop) {
         return {PrepareStatus::failed, QStringLiteral("no main loop")};
     }
-    pa_threaded_mainloop_set_name(connection->loop, threadName);
-    connection->context = pa_context_new(pa_threaded_mainloop_get_api(connection->loop), "Quibrel");
+    connection->pulse.pa_threaded_mainloop_set_name(connection->loop, threadName);
+    connection->context =
+        connection->pulse.pa_context_new(connection->pulse.pa_threaded_mainloop_get_api(connection->loop), "Quibrel");
     if (!connection->context) {
         return {PrepareStatus::failed, QStringLiteral("no connection")};
     }
-    pa_context_set_state_callback(connection->context, &Connection::contextChanged, connection.get());
-    if (pa_threaded_mainloop_start(connection->loop) < 0) {
+    connection->pulse.pa_context_set_state_callback(connection->context, &Connection::contextChanged, connection.get());
+    if (connection->pulse.pa_threaded_mainloop_start(connection->loop) < 0) {
         return {PrepareStatus::failed, QStringLiteral("no main loop thread")};
     }
     PrepareResult result = connection->open(m_server, requested);
@@ -288,7 +303,7 @@ bool PulseSystemAudioSource::start(std::function<void(const Buffer&)> onBuffer,
         return false;
     }
     Connection& c = *m_connection;
-    LoopLock lock(c.loop);
+    LoopLock lock(c.pulse, c.loop);
     if (c.capturing || !c.alive()) {
         return false;
     }
@@ -296,15 +311,16 @@ bool PulseSystemAudioSource::start(std::function<void(const Buffer&)> onBuffer,
     c.onStopped = std::move(onStopped);
     struct Uncork
     {
+        const PulseLibrary::Functions& pulse;
         pa_threaded_mainloop* loop;
         bool succeeded = false;
-    } uncork{c.loop};
+    } uncork{c.pulse, c.loop};
     auto done = [](pa_stream*, int success, void* userdata) {
         auto* result = static_cast<Uncork*>(userdata);
         result->succeeded = success != 0;
-        pa_threaded_mainloop_signal(result->loop, 0);
+        result->pulse.pa_threaded_mainloop_signal(result->loop, 0);
     };
-    c.finish(pa_stream_cork(c.stream, 0, done, &uncork));
+    c.finish(c.pulse.pa_stream_cork(c.stream, 0, done, &uncork));
     // Looked at again after the wait: a server that went away meanwhile was not reported, since
     // capturing had not begun.
     if (!uncork.succeeded || !c.alive()) {
@@ -319,6 +335,6 @@ bool PulseSystemAudioSource::start(std::function<void(const Buffer&)> onBuffer,
 void PulseSystemAudioSource::stop()
 {
     // Joins the loop's thread, which a callback of this source would be waiting on.
-    Q_ASSERT(!m_connection || !pa_threaded_mainloop_in_thread(m_connection->loop));
+    Q_ASSERT(!m_connection || !m_connection->pulse.pa_threaded_mainloop_in_thread(m_connection->loop));
     m_connection.reset();
 }

@@ -1,10 +1,12 @@
 #pragma once
 
 #include "platform/SystemAudioSource.h"
+#include "platform/linux/PulseLibrary.h"
 
 #include <QString>
 
 #include <memory>
+#include <string>
 
 // The monitor of the sound server's default output, recorded through libpulse (PulseAudio, or
 // PipeWire's PulseAudio service). A threaded main loop of its own, named "Quibrel.system-audio",
@@ -18,8 +20,9 @@ class PulseSystemAudioSource final : public SystemAudioSource
 public:
     // `server` names a sound server in libpulse's notation ("unix:/path/native"); empty means the
     // desktop's own (PULSE_SERVER, or the user's runtime directory). A missing server is never
-    // started on demand.
-    explicit PulseSystemAudioSource(QString server = {});
+    // started on demand. libpulse is opened as `library` with the first prepare(); when it cannot be,
+    // preparing fails.
+    explicit PulseSystemAudioSource(QString server = {}, std::string library = PulseLibrary::soname);
     ~PulseSystemAudioSource() override;
 
     PulseSystemAudioSource(const PulseSystemAudioSource&) = delete;
@@ -37,5 +40,6 @@ private:
     struct Connection;
 
     QString m_server;
+    std::string m_library;
     std::unique_ptr<Connection> m_connection;
 };

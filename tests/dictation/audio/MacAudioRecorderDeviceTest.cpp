@@ -4,7 +4,8 @@
 
 #include "core/InputFailure.h"
 #include "dictation/CaptureEncoder.h"
-#include "platform/linux/QtMicrophone.h"
+#include "platform/linux/OnDemandAudioInput.h"
+#include "platform/linux/OnDemandMicrophone.h"
 #include "support/AwaitTask.h"
 #include "support/FakeMicrophone.h"
 #include "support/MediaProbe.h"
@@ -52,8 +53,12 @@ protected:
         useVirtualMicrophone();
         ASSERT_TRUE(QTest::qWaitFor([] { return !QMediaDevices::defaultAudioInput().isNull(); }, 10000));
         QDir(MacAudioRecorder::capturesDirectory(std::nullopt)).removeRecursively();
-        recorder = std::make_unique<MacAudioRecorder>(Clock::system(), std::make_unique<QtMicrophone>(Clock::system()),
-                                                      std::nullopt);
+        // The microphone from the audio input plugin the build places beside the program, as the
+        // program loads it.
+        const auto input = std::make_shared<OnDemandAudioInput>(QStringList{QStringLiteral(QUIBREL_PLUGIN_DIR)},
+                                                                QStringLiteral(QUIBREL_AUDIO_INPUT_PLUGIN_FILE));
+        recorder = std::make_unique<MacAudioRecorder>(
+            Clock::system(), std::make_unique<OnDemandMicrophone>(input, Clock::system()), std::nullopt);
         recorder->onLimit = [this] { ++limits; };
         recorder->onFailure = [this](std::exception_ptr error) { failures.push_back(std::move(error)); };
     }

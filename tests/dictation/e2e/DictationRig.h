@@ -17,8 +17,9 @@
 #include "dictation/PasteboardLease.h"
 #include "dictation/TextDelivery.h"
 #include "platform/linux/AtspiFocusedElementReader.h"
+#include "platform/linux/OnDemandAudioInput.h"
+#include "platform/linux/OnDemandMicrophone.h"
 #include "platform/linux/QtClipboard.h"
-#include "platform/linux/QtMicrophone.h"
 #include "platform/linux/SessionMicrophonePermission.h"
 #include "platform/linux/X11KeyEventSource.h"
 #include "platform/linux/XTestSyntheticPaste.h"
@@ -139,7 +140,14 @@ public:
                 .clock = clock,
                 .openURL = [](const QUrl&) { return false; },
             }),
-            .recorder = std::make_shared<MacAudioRecorder>(clock, std::make_unique<QtMicrophone>(clock), std::nullopt),
+            // The microphone from the audio input plugin beside the program, as the program loads it.
+            .recorder = std::make_shared<MacAudioRecorder>(
+                clock,
+                std::make_unique<OnDemandMicrophone>(
+                    std::make_shared<OnDemandAudioInput>(QStringList{QStringLiteral(QUIBREL_PLUGIN_DIR)},
+                                                         QStringLiteral(QUIBREL_AUDIO_INPUT_PLUGIN_FILE)),
+                    clock),
+                std::nullopt),
             .shortcut = std::make_shared<GlobalShortcut>(std::make_shared<X11KeyEventSource>(), clock),
             .delivery = delivery,
             .providerLogin = std::make_shared<MacProviderSignIn>(std::move(signIn)),

@@ -91,7 +91,7 @@ int main(int argc, char* argv[])
     return QuibrelProgram::run(
         argc, argv,
         QuibrelProgram::Options{
-            .roomPluginFolders = QStringList{QStringLiteral(QUIBREL_ROOM_PLUGIN_DIR)},
+            .pluginFolders = QStringList{QStringLiteral(QUIBREL_PLUGIN_DIR)},
             .roomPage = RoomBackendPlugin::Page{.scripts = {QStringLiteral(":/webroom-test/fake-sdk.js"),
                                                             QStringLiteral(":/stand-in/sentence-on-subscribe.js")},
                                                 .assets = {}},

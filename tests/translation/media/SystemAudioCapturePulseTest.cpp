@@ -6,6 +6,7 @@
 #include "core/TranslationServiceError.h"
 #include "platform/linux/PulseSystemAudioSource.h"
 #include "support/AwaitTask.h"
+#include "support/LogCapture.h"
 #include "support/MediaFixtures.h"
 #include "translation/SystemAudioStreamError.h"
 
@@ -321,6 +322,27 @@ TEST_P(SystemAudioCapturePulseMissingTest, FailsWithTheNetworkError)
 INSTANTIATE_TEST_SUITE_P(Servers, SystemAudioCapturePulseMissingTest,
                          ::testing::Values(MissingOutputCase{"noOutput", true}, MissingOutputCase{"noServer", false}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// A desktop without libpulse: the capture fails as one without a sound server does, and a log line
+// names the library, once however often it is tried.
+TEST(SystemAudioCapturePulseTest, WithoutLibpulseFailsWithTheNetworkErrorAndOneLogLineNamingIt)
+{
+    const std::string missing = "libpulse-not-installed.so.0";
+    LogCapture logged;
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        SystemAudioCapture capture(std::make_unique<PulseSystemAudioSource>(QString(), missing));
+        try {
+            awaitTask(capture.start());
+            ADD_FAILURE() << "start succeeded";
+        } catch (const TranslationServiceError& error) {
+            EXPECT_EQ(error, TranslationServiceError::network());
+        }
+        awaitTask(capture.stop());
+    }
+    const QStringList lines = logged.messages(QStringLiteral("app.quibrel.platform.pulse"));
+    ASSERT_EQ(lines.size(), 1) << lines.join(u'\n').toStdString();
+    EXPECT_TRUE(lines.first().contains(QString::fromStdString(missing))) << lines.first().toStdString();
+}
 
 enum class Loss
 {

@@ -1,4 +1,4 @@
-#include "platform/linux/QtMicrophone.h"
+#include "platform/linux/audioinput/QtMicrophone.h"
 
 #include <QAudioDevice>
 #include <QAudioFormat>

@@ -1,0 +1,3 @@
+#include "platform/AudioInputPlugin.h"
+
+AudioInputPlugin::~AudioInputPlugin() = default;
