@@ -2,7 +2,7 @@
 
 #include "core/URLError.h"
 
-#include <curl/curl.h>
+#include <QLoggingCategory>
 
 #include <algorithm>
 #include <cerrno>
@@ -14,6 +14,7 @@ using namespace std::chrono;
 struct HttpTransport::Engine::Transfer
 {
     quint64 id = 0;
+    const CurlLibrary::Functions* curl = nullptr;
     CURL* easy = nullptr;
     curl_slist* headerList = nullptr;
     HttpRequest request;
@@ -42,6 +43,8 @@ struct HttpTransport::Engine::Transfer
 };
 
 namespace {
+
+Q_LOGGING_CATEGORY(httpTransportLog, "app.quibrel.service.http")
 
 using Transfer = HttpTransport::Engine::Transfer;
 using SteadyTime = HttpTransport::Engine::SteadyTime;
@@ -108,7 +111,7 @@ size_t onBody(char* data, size_t size, size_t count, void* user)
     transfer->lastActivity = steady_clock::now();
     if (transfer->request.bodyReceiver) {
         long status = 0;
-        curl_easy_getinfo(transfer->easy, CURLINFO_RESPONSE_CODE, &status);
+        transfer->curl->curl_easy_getinfo(transfer->easy, CURLINFO_RESPONSE_CODE, &status);
         if (status >= 200 && status < 300) {
             if (transfer->receivedBytes + qint64(bytes) > transfer->request.maxResponseBytes) {
                 transfer->overCap = true;
@@ -209,10 +212,10 @@ int onDebug(CURL*, curl_infotype type, char*, size_t, void* user)
     return 0;
 }
 
-std::optional<microseconds> timer(CURL* easy, CURLINFO info)
+std::optional<microseconds> timer(const Transfer& transfer, CURLINFO info)
 {
     curl_off_t value = 0;
-    if (curl_easy_getinfo(easy, info, &value) != CURLE_OK || value <= 0) {
+    if (transfer.curl->curl_easy_getinfo(transfer.easy, info, &value) != CURLE_OK || value <= 0) {
         return std::nullopt;
     }
     return microseconds(value);
@@ -220,19 +223,18 @@ std::optional<microseconds> timer(CURL* easy, CURLINFO info)
 
 HttpTransactionMetrics collectMetrics(const Transfer& transfer, bool completed)
 {
-    CURL* easy = transfer.easy;
     HttpTransactionMetrics metrics;
     metrics.url = transfer.request.url;
     metrics.method = transfer.request.method.isEmpty() ? QByteArrayLiteral("GET") : transfer.request.method;
 
     long newConnections = 0;
-    curl_easy_getinfo(easy, CURLINFO_NUM_CONNECTS, &newConnections);
-    const auto lookup = timer(easy, CURLINFO_NAMELOOKUP_TIME_T);
-    const auto connect = timer(easy, CURLINFO_CONNECT_TIME_T);
-    const auto secure = timer(easy, CURLINFO_APPCONNECT_TIME_T);
-    const auto pretransfer = timer(easy, CURLINFO_PRETRANSFER_TIME_T);
-    const auto firstByte = timer(easy, CURLINFO_STARTTRANSFER_TIME_T);
-    const auto total = timer(easy, CURLINFO_TOTAL_TIME_T);
+    transfer.curl->curl_easy_getinfo(transfer.easy, CURLINFO_NUM_CONNECTS, &newConnections);
+    const auto lookup = timer(transfer, CURLINFO_NAMELOOKUP_TIME_T);
+    const auto connect = timer(transfer, CURLINFO_CONNECT_TIME_T);
+    const auto secure = timer(transfer, CURLINFO_APPCONNECT_TIME_T);
+    const auto pretransfer = timer(transfer, CURLINFO_PRETRANSFER_TIME_T);
+    const auto firstByte = timer(transfer, CURLINFO_STARTTRANSFER_TIME_T);
+    const auto total = timer(transfer, CURLINFO_TOTAL_TIME_T);
 
     metrics.reusedConnection = newConnections == 0 && pretransfer.has_value();
     if (!metrics.reusedConnection && connect) {
@@ -270,83 +272,79 @@ HttpTransactionMetrics collectMetrics(const Transfer& transfer, bool completed)
 
 void configure(Transfer& transfer, const HttpTransport::Options& options)
 {
+    const CurlLibrary::Functions& curl = *transfer.curl;
     CURL* easy = transfer.easy;
     const HttpRequest& request = transfer.request;
     transfer.encodedUrl = request.url.toEncoded();
 
-    curl_easy_setopt(easy, CURLOPT_URL, transfer.encodedUrl.constData());
-    curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(easy, CURLOPT_PRIVATE, &transfer);
-    curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 0L);
-    curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
-    curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
-    curl_easy_setopt(easy, CURLOPT_PIPEWAIT, 1L);
-    curl_easy_setopt(easy, CURLOPT_MAXAGE_CONN, long(options.maxConnectionIdle.count()));
+    curl.curl_easy_setopt(easy, CURLOPT_URL, transfer.encodedUrl.constData());
+    curl.curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl.curl_easy_setopt(easy, CURLOPT_PRIVATE, &transfer);
+    curl.curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
+    curl.curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 0L);
+    curl.curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
+    curl.curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
+    curl.curl_easy_setopt(easy, CURLOPT_PIPEWAIT, 1L);
+    curl.curl_easy_setopt(easy, CURLOPT_MAXAGE_CONN, long(options.maxConnectionIdle.count()));
     if (!options.extraCertificateAuthorities.isEmpty()) {
         curl_blob blob{const_cast<char*>(options.extraCertificateAuthorities.constData()),
                        size_t(options.extraCertificateAuthorities.size()), CURL_BLOB_COPY};
-        curl_easy_setopt(easy, CURLOPT_CAINFO_BLOB, &blob);
+        curl.curl_easy_setopt(easy, CURLOPT_CAINFO_BLOB, &blob);
     }
 
-    curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, onBody);
-    curl_easy_setopt(easy, CURLOPT_WRITEDATA, &transfer);
-    curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, onHeader);
-    curl_easy_setopt(easy, CURLOPT_HEADERDATA, &transfer);
-    curl_easy_setopt(easy, CURLOPT_DEBUGFUNCTION, onDebug);
-    curl_easy_setopt(easy, CURLOPT_DEBUGDATA, &transfer);
-    curl_easy_setopt(easy, CURLOPT_VERBOSE, 1L);
-    curl_easy_setopt(easy, CURLOPT_PREREQFUNCTION, onRequestStart);
-    curl_easy_setopt(easy, CURLOPT_PREREQDATA, &transfer);
+    curl.curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, onBody);
+    curl.curl_easy_setopt(easy, CURLOPT_WRITEDATA, &transfer);
+    curl.curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, onHeader);
+    curl.curl_easy_setopt(easy, CURLOPT_HEADERDATA, &transfer);
+    curl.curl_easy_setopt(easy, CURLOPT_DEBUGFUNCTION, onDebug);
+    curl.curl_easy_setopt(easy, CURLOPT_DEBUGDATA, &transfer);
+    curl.curl_easy_setopt(easy, CURLOPT_VERBOSE, 1L);
+    curl.curl_easy_setopt(easy, CURLOPT_PREREQFUNCTION, onRequestStart);
+    curl.curl_easy_setopt(easy, CURLOPT_PREREQDATA, &transfer);
 
     const QByteArray method = request.method.isEmpty() ? QByteArrayLiteral("GET") : request.method;
     const bool sendsBody = !request.body.isEmpty() || method == "POST" || method == "PUT" || method == "PATCH";
     if (method == "GET") {
-        curl_easy_setopt(easy, CURLOPT_HTTPGET, 1L);
+        curl.curl_easy_setopt(easy, CURLOPT_HTTPGET, 1L);
     } else if (method == "HEAD") {
-        curl_easy_setopt(easy, CURLOPT_NOBODY, 1L);
+        curl.curl_easy_setopt(easy, CURLOPT_NOBODY, 1L);
     } else if (sendsBody) {
         // A body read through callbacks rather than handed over whole, so that curl cannot rewind it.
         transfer.sendsBody = true;
-        curl_easy_setopt(easy, CURLOPT_POST, 1L);
+        curl.curl_easy_setopt(easy, CURLOPT_POST, 1L);
         if (method != "POST") {
-            curl_easy_setopt(easy, CURLOPT_CUSTOMREQUEST, method.constData());
+            curl.curl_easy_setopt(easy, CURLOPT_CUSTOMREQUEST, method.constData());
         }
-        curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(request.body.size()));
-        curl_easy_setopt(easy, CURLOPT_READFUNCTION, onUpload);
-        curl_easy_setopt(easy, CURLOPT_READDATA, &transfer);
-        curl_easy_setopt(easy, CURLOPT_SEEKFUNCTION, onSeek);
-        curl_easy_setopt(easy, CURLOPT_SEEKDATA, &transfer);
+        curl.curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(request.body.size()));
+        curl.curl_easy_setopt(easy, CURLOPT_READFUNCTION, onUpload);
+        curl.curl_easy_setopt(easy, CURLOPT_READDATA, &transfer);
+        curl.curl_easy_setopt(easy, CURLOPT_SEEKFUNCTION, onSeek);
+        curl.curl_easy_setopt(easy, CURLOPT_SEEKDATA, &transfer);
     } else {
-        curl_easy_setopt(easy, CURLOPT_CUSTOMREQUEST, method.constData());
+        curl.curl_easy_setopt(easy, CURLOPT_CUSTOMREQUEST, method.constData());
     }
 
     curl_slist* list = nullptr;
     for (const auto& [name, value] : request.headers()) {
         // "Name;" is curl's way of sending a field with an empty value.
         const QByteArray line = value.isEmpty() ? name + ';' : name + ": " + value;
-        list = curl_slist_append(list, line.constData());
+        list = curl.curl_slist_append(list, line.constData());
     }
     // Suppress what curl would add on its own: a form content type and a 100-continue wait.
     if (sendsBody && !request.hasHeader("Content-Type")) {
-        list = curl_slist_append(list, "Content-Type:");
+        list = curl.curl_slist_append(list, "Content-Type:");
     }
     if (!request.hasHeader("Expect")) {
-        list = curl_slist_append(list, "Expect:");
+        list = curl.curl_slist_append(list, "Expect:");
     }
     transfer.headerList = list;
-    curl_easy_setopt(easy, CURLOPT_HTTPHEADER, list);
+    curl.curl_easy_setopt(easy, CURLOPT_HTTPHEADER, list);
 }
 
 } // namespace
 
 HttpTransport::Engine::Engine(const Options& options) : m_options(options)
 {
-    static const bool curlReady = curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK;
-    Q_UNUSED(curlReady);
-    CURLM* multi = curl_multi_init();
-    curl_multi_setopt(multi, CURLMOPT_MAX_HOST_CONNECTIONS, long(std::max(1, m_options.maxConnectionsPerHost)));
-    m_multi = multi;
     m_thread = std::thread([this] { run(); });
     pthread_setname_np(m_thread.native_handle(), "HttpTransport");
 }
@@ -400,7 +398,9 @@ void HttpTransport::Engine::wakeWorker()
     // would send it back to sleep and cost a second round of thread switches per request.
     std::lock_guard lock(m_wakeMutex);
     if (m_multi) {
-        curl_multi_wakeup(multiOf(m_multi));
+        m_curl->curl_multi_wakeup(multiOf(m_multi));
+    } else {
+        m_wake.notify_one();
     }
 }
 
@@ -415,18 +415,68 @@ void HttpTransport::Engine::stop()
     }
     wakeWorker();
     m_thread.join();
-    for (void* easy : m_idleHandles) {
-        curl_easy_cleanup(static_cast<CURL*>(easy));
+}
+
+bool HttpTransport::Engine::waitForFirstTransaction()
+{
+    std::unique_lock lock(m_mutex);
+    m_wake.wait(lock, [this] { return m_stopping || !m_incoming.empty(); });
+    return !m_incoming.empty();
+}
+
+void HttpTransport::Engine::refuseEverything(const QString& why)
+{
+    for (;;) {
+        std::vector<std::unique_ptr<Transfer>> incoming;
+        std::vector<quint64> cancels;
+        bool stopping = false;
+        {
+            std::unique_lock lock(m_mutex);
+            m_wake.wait(lock, [this] { return m_stopping || !m_incoming.empty(); });
+            incoming.swap(m_incoming);
+            cancels.swap(m_cancels);
+            stopping = m_stopping;
+        }
+        for (const auto& transfer : incoming) {
+            Outcome outcome;
+            outcome.metrics.url = transfer->request.url;
+            outcome.metrics.method =
+                transfer->request.method.isEmpty() ? QByteArrayLiteral("GET") : transfer->request.method;
+            if (stopping || std::find(cancels.begin(), cancels.end(), transfer->id) != cancels.end()) {
+                outcome.errorCode = URLError::cancelled;
+                outcome.errorText = QStringLiteral("the request was cancelled");
+            } else {
+                outcome.errorCode = URLError::cannotConnectToHost;
+                outcome.errorText = why;
+            }
+            const Completion completion = std::move(transfer->completion);
+            completion(std::move(outcome));
+        }
+        if (stopping) {
+            return;
+        }
     }
-    m_idleHandles.clear();
-    std::lock_guard lock(m_wakeMutex);
-    curl_multi_cleanup(multiOf(m_multi));
-    m_multi = nullptr;
 }
 
 void HttpTransport::Engine::run()
 {
-    CURLM* multi = multiOf(m_multi);
+    if (!waitForFirstTransaction()) {
+        return;
+    }
+    try {
+        m_curl = &CurlLibrary::functions();
+    } catch (const CurlLibrary::Unavailable& error) {
+        qCWarning(httpTransportLog) << "HTTP transport without libcurl, every request fails:" << error.what();
+        refuseEverything(QString::fromUtf8(error.what()));
+        return;
+    }
+    const CurlLibrary::Functions& curl = *m_curl;
+    CURLM* multi = curl.curl_multi_init();
+    curl.curl_multi_setopt(multi, CURLMOPT_MAX_HOST_CONNECTIONS, long(std::max(1, m_options.maxConnectionsPerHost)));
+    {
+        std::lock_guard lock(m_wakeMutex);
+        m_multi = multi;
+    }
     for (;;) {
         std::vector<std::unique_ptr<Transfer>> incoming;
         std::vector<quint64> cancels;
@@ -449,26 +499,34 @@ void HttpTransport::Engine::run()
             while (!m_active.empty()) {
                 finish(m_active.begin()->second.get(), CURLE_OK, URLError::cancelled);
             }
-            return;
+            break;
         }
 
         int running = 0;
-        curl_multi_perform(multi, &running);
+        curl.curl_multi_perform(multi, &running);
         int left = 0;
-        while (CURLMsg* message = curl_multi_info_read(multi, &left)) {
+        while (CURLMsg* message = curl.curl_multi_info_read(multi, &left)) {
             if (message->msg != CURLMSG_DONE) {
                 continue;
             }
             Transfer* transfer = nullptr;
-            curl_easy_getinfo(message->easy_handle, CURLINFO_PRIVATE, &transfer);
+            curl.curl_easy_getinfo(message->easy_handle, CURLINFO_PRIVATE, &transfer);
             if (transfer) {
                 finish(transfer, message->data.result);
             }
         }
         const SteadyTime now = steady_clock::now();
         expireTimedOut(now);
-        curl_multi_poll(multi, nullptr, 0, int(nextWaitMs(now)), nullptr);
+        curl.curl_multi_poll(multi, nullptr, 0, int(nextWaitMs(now)), nullptr);
     }
+
+    for (void* easy : m_idleHandles) {
+        curl.curl_easy_cleanup(static_cast<CURL*>(easy));
+    }
+    m_idleHandles.clear();
+    std::lock_guard lock(m_wakeMutex);
+    curl.curl_multi_cleanup(multi);
+    m_multi = nullptr;
 }
 
 void HttpTransport::Engine::begin(std::unique_ptr<Transfer> transfer)
@@ -478,14 +536,15 @@ void HttpTransport::Engine::begin(std::unique_ptr<Transfer> transfer)
         easy = static_cast<CURL*>(m_idleHandles.back());
         m_idleHandles.pop_back();
     } else {
-        easy = curl_easy_init();
+        easy = m_curl->curl_easy_init();
     }
+    transfer->curl = m_curl;
     transfer->easy = easy;
     transfer->lastActivity = steady_clock::now();
     configure(*transfer, m_options);
     Transfer* raw = transfer.get();
     m_active.emplace(raw->id, std::move(transfer));
-    if (curl_multi_add_handle(multiOf(m_multi), easy) != CURLM_OK) {
+    if (m_curl->curl_multi_add_handle(multiOf(m_multi), easy) != CURLM_OK) {
         finish(raw, CURLE_FAILED_INIT);
     }
 }
@@ -498,7 +557,7 @@ void HttpTransport::Engine::finish(Transfer* transfer, int curlResult, std::opti
     outcome.metrics = collectMetrics(*transfer, completed);
     if (completed) {
         long status = 0;
-        curl_easy_getinfo(transfer->easy, CURLINFO_RESPONSE_CODE, &status);
+        m_curl->curl_easy_getinfo(transfer->easy, CURLINFO_RESPONSE_CODE, &status);
         HttpResponse response;
         response.status = int(status);
         response.headers = std::move(transfer->responseHeaders);
@@ -515,21 +574,21 @@ void HttpTransport::Engine::finish(Transfer* transfer, int curlResult, std::opti
         outcome.errorText = QStringLiteral("the connection closed before any answer");
     } else {
         long osErrno = 0;
-        curl_easy_getinfo(transfer->easy, CURLINFO_OS_ERRNO, &osErrno);
+        m_curl->curl_easy_getinfo(transfer->easy, CURLINFO_OS_ERRNO, &osErrno);
         outcome.errorCode = urlErrorCode(result, osErrno, transfer->overCap);
         outcome.errorText = outcome.errorCode == URLError::dataLengthExceedsMaximum
                                 ? QStringLiteral("the response body is larger than allowed")
-                                : QString::fromUtf8(curl_easy_strerror(result));
+                                : QString::fromUtf8(m_curl->curl_easy_strerror(result));
     }
 
     // The awaiting thread resumes while the handle is put back for the next transfer.
     const Completion completion = std::move(transfer->completion);
     completion(std::move(outcome));
 
-    curl_multi_remove_handle(multiOf(m_multi), transfer->easy);
-    curl_slist_free_all(transfer->headerList);
+    m_curl->curl_multi_remove_handle(multiOf(m_multi), transfer->easy);
+    m_curl->curl_slist_free_all(transfer->headerList);
     transfer->headerList = nullptr;
-    curl_easy_reset(transfer->easy);
+    m_curl->curl_easy_reset(transfer->easy);
     m_idleHandles.push_back(transfer->easy);
     transfer->easy = nullptr;
     m_active.erase(transfer->id);
@@ -554,7 +613,7 @@ long HttpTransport::Engine::nextWaitMs(SteadyTime now) const
     // (curl_multi_wakeup), so an idle program is not woken every second; an hour bounds the wait.
     long wait = m_active.empty() ? 3'600'000 : 1000;
     long curlWait = -1;
-    curl_multi_timeout(multiOf(m_multi), &curlWait);
+    m_curl->curl_multi_timeout(multiOf(m_multi), &curlWait);
     if (curlWait >= 0) {
         wait = std::min(wait, curlWait);
     }

@@ -1,8 +1,10 @@
 #pragma once
 
+#include "service/CurlLibrary.h"
 #include "service/HttpTransport.h"
 
 #include <chrono>
+#include <condition_variable>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -13,6 +15,10 @@
 
 // The worker side of HttpTransport: one thread that owns the curl multi handle and runs every
 // transaction on it. Only start(), cancel() and stop() are called from other threads.
+//
+// The worker opens libcurl when the first transaction arrives, so a transport that sends nothing
+// never maps it. Without the library every transaction fails as a server that cannot be reached
+// does (URLError::cannotConnectToHost), after one warning.
 class HttpTransport::Engine
 {
 public:
@@ -47,18 +53,24 @@ public:
 private:
     void wakeWorker();
     void run();
+    bool waitForFirstTransaction();
+    void refuseEverything(const QString& why);
     void begin(std::unique_ptr<Transfer> transfer);
     void finish(Transfer* transfer, int curlResult, std::optional<int> ownError = std::nullopt);
     void expireTimedOut(SteadyTime now);
     long nextWaitMs(SteadyTime now) const;
 
     Options m_options;
+    // Set once by the worker when it opens the library, before m_multi.
+    const CurlLibrary::Functions* m_curl = nullptr;
     void* m_multi = nullptr;
     std::thread m_thread;
 
-    // Guards m_multi against the end of stop() while another thread wakes the worker.
+    // Guards m_multi against the worker's clean-up while another thread wakes the worker.
     std::mutex m_wakeMutex;
     std::mutex m_mutex;
+    // Wakes the worker while it has no multi handle to wake it through.
+    std::condition_variable m_wake;
     std::vector<std::unique_ptr<Transfer>> m_incoming;
     std::vector<quint64> m_cancels;
     bool m_stopping = false;

@@ -1,14 +1,12 @@
 #include "updates/UpdateArchive.h"
 
+#include "updates/ArchiveLibrary.h"
+#include "updates/SodiumLibrary.h"
 #include "updates/UpdateError.h"
 
 #include <QByteArrayList>
 #include <QFile>
 #include <QLoggingCategory>
-
-#include <archive.h>
-#include <archive_entry.h>
-#include <sodium.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -61,6 +59,26 @@ private:
 {
     qCWarning(updateLog) << "update archive not unpacked:" << why;
     throw UpdateError::framework(UpdateError::unpackFailed);
+}
+
+// libsodium, opened by the first check. A signature that cannot be checked is never taken for a good one.
+const SodiumLibrary::Functions& sodiumOrReject()
+{
+    try {
+        return SodiumLibrary::functions();
+    } catch (const SodiumLibrary::Unavailable& error) {
+        reject(error.what());
+    }
+}
+
+// libarchive, opened by the first unpacking.
+const ArchiveLibrary::Functions& libarchiveOrRefuse()
+{
+    try {
+        return ArchiveLibrary::functions();
+    } catch (const ArchiveLibrary::Unavailable& error) {
+        refuse(error.what());
+    }
 }
 
 // The parts of an entry's path below the archive's root. Throws for an absolute path or a ".." part.
@@ -130,13 +148,14 @@ bool targetStaysInside(const QByteArrayList& parts, const QByteArray& target)
     return true;
 }
 
-void writeFileData(archive* reader, int fd, la_int64_t size, const std::function<void()>& onBlock)
+void writeFileData(const ArchiveLibrary::Functions& libarchive, archive* reader, int fd, la_int64_t size,
+                   const std::function<void()>& onBlock)
 {
     const void* block = nullptr;
     size_t length = 0;
     la_int64_t offset = 0;
     for (;;) {
-        const int status = archive_read_data_block(reader, &block, &length, &offset);
+        const int status = libarchive.archive_read_data_block(reader, &block, &length, &offset);
         if (status == ARCHIVE_EOF) {
             break;
         }
@@ -203,9 +222,7 @@ void checkLinks(const QByteArray& folder, const QByteArray& inside)
 void UpdateArchive::verify(const QString& file, quint64 length, const QByteArray& signature,
                            const QByteArray& publicKey)
 {
-    if (sodium_init() < 0) {
-        reject("the signature library could not start");
-    }
+    const SodiumLibrary::Functions& sodium = sodiumOrReject();
     if (signature.size() != signatureBytes || publicKey.size() != publicKeyBytes) {
         reject("a signature or key of the wrong size");
     }
@@ -229,8 +246,8 @@ void UpdateArchive::verify(const QString& file, quint64 length, const QByteArray
         message = static_cast<const unsigned char*>(mapped);
     }
     const bool valid =
-        crypto_sign_verify_detached(reinterpret_cast<const unsigned char*>(signature.constData()), message, length,
-                                    reinterpret_cast<const unsigned char*>(publicKey.constData())) == 0;
+        sodium.crypto_sign_verify_detached(reinterpret_cast<const unsigned char*>(signature.constData()), message,
+                                           length, reinterpret_cast<const unsigned char*>(publicKey.constData())) == 0;
     if (mapped != MAP_FAILED) {
         ::munmap(mapped, size_t(length));
     }
@@ -260,10 +277,11 @@ void UpdateArchive::extract(const QString& file, const QString& destination, con
         refuse("the destination could not be opened");
     }
 
-    std::unique_ptr<archive, int (*)(archive*)> reader(archive_read_new(), archive_read_free);
-    archive_read_support_filter_all(reader.get());
-    archive_read_support_format_tar(reader.get());
-    if (archive_read_open_filename(reader.get(), archivePath.constData(), 64 * 1024) != ARCHIVE_OK) {
+    const ArchiveLibrary::Functions& libarchive = libarchiveOrRefuse();
+    std::unique_ptr<archive, int (*)(archive*)> reader(libarchive.archive_read_new(), libarchive.archive_read_free);
+    libarchive.archive_read_support_filter_all(reader.get());
+    libarchive.archive_read_support_format_tar(reader.get());
+    if (libarchive.archive_read_open_filename(reader.get(), archivePath.constData(), 64 * 1024) != ARCHIVE_OK) {
         refuse("the archive could not be opened");
     }
 
@@ -272,7 +290,8 @@ void UpdateArchive::extract(const QString& file, const QString& destination, con
         if (!progress) {
             return;
         }
-        const double share = last ? 1.0 : std::min(double(archive_filter_bytes(reader.get(), -1)) / archiveSize, 1.0);
+        const double share =
+            last ? 1.0 : std::min(double(libarchive.archive_filter_bytes(reader.get(), -1)) / archiveSize, 1.0);
         if (last || share >= reported + 0.01) {
             reported = share;
             progress(share);
@@ -283,9 +302,9 @@ void UpdateArchive::extract(const QString& file, const QString& destination, con
     bool sawTop = false;
     archive_entry* entry = nullptr;
     int status = ARCHIVE_OK;
-    while ((status = archive_read_next_header(reader.get(), &entry)) == ARCHIVE_OK) {
-        const QByteArrayList parts = pathParts(archive_entry_pathname(entry));
-        const mode_t type = archive_entry_filetype(entry);
+    while ((status = libarchive.archive_read_next_header(reader.get(), &entry)) == ARCHIVE_OK) {
+        const QByteArrayList parts = pathParts(libarchive.archive_entry_pathname(entry));
+        const mode_t type = libarchive.archive_entry_filetype(entry);
         if (parts.isEmpty()) {
             // "./": the archive's own root.
             if (type != AE_IFDIR) {
@@ -297,7 +316,7 @@ void UpdateArchive::extract(const QString& file, const QString& destination, con
             refuse("an entry outside the version's folder");
         }
         sawTop = true;
-        if (archive_entry_hardlink(entry)) {
+        if (libarchive.archive_entry_hardlink(entry)) {
             refuse("a hard link");
         }
         if (type == AE_IFDIR) {
@@ -307,19 +326,20 @@ void UpdateArchive::extract(const QString& file, const QString& destination, con
                 refuse("a file in place of the version's folder");
             }
             const FileDescriptor folder = openFolder(root.get(), parts, parts.size() - 1);
-            const mode_t mode = (archive_entry_perm(entry) & 0555) | 0600;
+            const mode_t mode = (libarchive.archive_entry_perm(entry) & 0555) | 0600;
             const FileDescriptor out(::openat(folder.get(), parts.last().constData(),
                                               O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode));
             if (!out.isValid()) {
                 refuse("a file could not be created (a second entry of one name?)");
             }
-            const la_int64_t size = archive_entry_size_is_set(entry) ? archive_entry_size(entry) : -1;
-            writeFileData(reader.get(), out.get(), size, [&] { report(false); });
+            const la_int64_t size =
+                libarchive.archive_entry_size_is_set(entry) ? libarchive.archive_entry_size(entry) : -1;
+            writeFileData(libarchive, reader.get(), out.get(), size, [&] { report(false); });
         } else if (type == AE_IFLNK) {
             if (parts.size() < 2) {
                 refuse("a link in place of the version's folder");
             }
-            const char* target = archive_entry_symlink(entry);
+            const char* target = libarchive.archive_entry_symlink(entry);
             if (!target || !targetStaysInside(parts, QByteArray(target))) {
                 refuse("a link that leaves the update's folder");
             }

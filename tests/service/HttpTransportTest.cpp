@@ -1,5 +1,6 @@
 #include "service/HttpTransport.h"
 #include "core/URLError.h"
+#include "service/CurlLibrary.h"
 #include "support/FakeService.h"
 #include "support/LogCapture.h"
 #include "support/TestCertificates.h"
@@ -749,6 +750,64 @@ TEST(HttpTransport, HandsASuccessfulBodyToTheReceiverInsteadOfKeepingIt)
     HttpRequest capped = receiving(service.url("/archive"), std::make_shared<Received>());
     capped.maxResponseBytes = large.size() - 1;
     EXPECT_EQ(send(transport, capped).error, URLError::dataLengthExceedsMaximum);
+}
+
+// Stands for a system where libcurl is not installed while it lives.
+class WithoutLibcurl
+{
+public:
+    static constexpr const char* missingName = "libquibrel-no-curl.so.4";
+
+    WithoutLibcurl() { CurlLibrary::setSonameForTesting(missingName); }
+    ~WithoutLibcurl() { CurlLibrary::setSonameForTesting({}); }
+    WithoutLibcurl(const WithoutLibcurl&) = delete;
+    WithoutLibcurl& operator=(const WithoutLibcurl&) = delete;
+};
+
+QStringList transportWarningsNaming(const LogCapture& logs, const char* library)
+{
+    QStringList found;
+    for (const LogCapture::Entry& entry : logs.entries()) {
+        if (entry.type == QtWarningMsg && entry.message.contains(QLatin1String(library))) {
+            found << entry.category + QLatin1Char(' ') + entry.message;
+        }
+    }
+    return found;
+}
+
+TEST(HttpTransport, WithoutLibcurlEveryRequestFailsAsAnUnreachableServerAfterOneWarning)
+{
+    FakeService service;
+    service.on("GET", "/v1/read", Reply::json(R"({"data":1})"));
+    service.on("POST", "/v1/write", Reply::json(R"({"data":2})"));
+    const WithoutLibcurl missing;
+    LogCapture logs;
+    {
+        HttpTransport transport;
+        HttpRequest write(service.url("/v1/write"), "POST");
+        write.body = R"({"value":2})";
+        for (const HttpRequest& request : {get(service.url("/v1/read")), write, get(service.url("/v1/read"))}) {
+            const TransportOutcome outcome = send(transport, request);
+            EXPECT_EQ(outcome.error, URLError::cannotConnectToHost) << request.url.toString().toStdString();
+            EXPECT_FALSE(outcome.response.has_value());
+            ASSERT_EQ(outcome.transactions.size(), 1u);
+            EXPECT_EQ(outcome.transactions.front().url, request.url);
+        }
+    }
+    EXPECT_TRUE(service.requests().isEmpty());
+    EXPECT_EQ(transportWarningsNaming(logs, WithoutLibcurl::missingName).size(), 1)
+        << transportWarningsNaming(logs, WithoutLibcurl::missingName).join('\n').toStdString();
+}
+
+// The library is opened by the first request: a program that sends nothing never maps it.
+TEST(HttpTransport, ATransportThatSendsNothingNeverOpensLibcurl)
+{
+    const WithoutLibcurl missing;
+    LogCapture logs;
+    {
+        HttpTransport transport;
+    }
+    EXPECT_TRUE(transportWarningsNaming(logs, WithoutLibcurl::missingName).isEmpty());
 }
 
 } // namespace

@@ -68,7 +68,8 @@ TEST_F(X11Application, StartsAndRunsUntilTerminated)
 
 // What only media work or a live session needs is not loaded by starting: FFmpeg's libraries (and the
 // many they bring), libvlc, Qt Multimedia and libpulse, and Qt WebEngine come with the first
-// recording, file, film, system-audio capture or live room.
+// recording, file, film, system-audio capture or live room. Nor are the libraries of the network and
+// of updates: libcurl comes with the first request, libarchive and libsodium with the first update.
 TEST_F(X11Application, StartsWithoutTheMediaKitOrTheWebEngine)
 {
     start();
@@ -77,9 +78,9 @@ TEST_F(X11Application, StartsWithoutTheMediaKitOrTheWebEngine)
     ASSERT_TRUE(maps.open(QIODevice::ReadOnly));
     const QByteArray mappings = maps.readAll();
     ASSERT_TRUE(mappings.contains("libQt6Core")) << "not the program's mappings";
-    for (const char* library :
-         {"libavutil.so", "libavcodec.so", "libavformat.so", "libswresample.so", "libvlc.so", "libvlccore.so",
-          "libQt6WebEngineCore", "quibrel-webroom", "libQt6Multimedia", "libpulse", "quibrel-audioinput"}) {
+    for (const char* library : {"libavutil.so", "libavcodec.so", "libavformat.so", "libswresample.so", "libvlc.so",
+                                "libvlccore.so", "libQt6WebEngineCore", "quibrel-webroom", "libQt6Multimedia",
+                                "libpulse", "quibrel-audioinput", "libcurl.so", "libarchive.so", "libsodium.so"}) {
         EXPECT_FALSE(mappings.contains(library)) << library << " is mapped after start";
     }
 }

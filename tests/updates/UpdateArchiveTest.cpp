@@ -1,6 +1,10 @@
 #include "updates/UpdateArchive.h"
 
+#include "updates/ArchiveLibrary.h"
+#include "updates/SodiumLibrary.h"
 #include "updates/UpdateError.h"
+
+#include "support/LogCapture.h"
 
 #include "UpdateTestFiles.h"
 
@@ -9,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 
 namespace {
@@ -206,6 +211,62 @@ TEST_F(UpdateArchiveTest, RefusesAFileThatIsNoArchive)
     const QString path = save(QByteArray("this is not a tar file at all, just some words").repeated(40));
     EXPECT_EQ(errorCode([&] { UpdateArchive::extract(path, destination(), QStringLiteral("1.0")); }),
               UpdateError::unpackFailed);
+}
+
+// Stands for a system where one of the update's libraries is not installed while it lives.
+template <typename Library>
+class MissingUpdateLibrary
+{
+public:
+    explicit MissingUpdateLibrary(const char* name) : m_name(name) { Library::setSonameForTesting(name); }
+    ~MissingUpdateLibrary() { Library::setSonameForTesting({}); }
+    MissingUpdateLibrary(const MissingUpdateLibrary&) = delete;
+    MissingUpdateLibrary& operator=(const MissingUpdateLibrary&) = delete;
+
+    // Whether a warning named the library.
+    bool warned(const LogCapture& logs) const
+    {
+        const QList<LogCapture::Entry> entries = logs.entries();
+        return std::any_of(entries.begin(), entries.end(), [this](const LogCapture::Entry& entry) {
+            return entry.type == QtWarningMsg && entry.message.contains(QLatin1String(m_name));
+        });
+    }
+
+private:
+    const char* m_name;
+};
+
+// An archive whose signature cannot be checked is never taken for a signed one.
+TEST_F(UpdateArchiveTest, WithoutTheSignatureLibraryEvenAWellSignedArchiveIsRejected)
+{
+    const QByteArray bytes = makeArchive({ArchiveEntry::file("1.0/bin/quibrel", "program")});
+    const QString path = save(bytes);
+    const QByteArray signature = key.sign(bytes);
+    const auto verify = [&] {
+        return errorCode([&] { UpdateArchive::verify(path, quint64(bytes.size()), signature, key.publicKey); });
+    };
+    ASSERT_EQ(verify(), 0);
+    {
+        const MissingUpdateLibrary<SodiumLibrary> missing("libquibrel-no-sodium.so.23");
+        LogCapture logs;
+        EXPECT_EQ(verify(), UpdateError::archiveRejected);
+        EXPECT_EQ(verify(), UpdateError::archiveRejected) << "and again on the next try";
+        EXPECT_TRUE(missing.warned(logs));
+    }
+    EXPECT_EQ(verify(), 0) << "the installed library is opened as before";
+}
+
+TEST_F(UpdateArchiveTest, WithoutTheArchiveLibraryNothingIsUnpacked)
+{
+    const QString path = save(makeArchive({ArchiveEntry::file("1.0/bin/quibrel", "program")}));
+    const QString into = destination();
+    const QStringList before = everything();
+    const MissingUpdateLibrary<ArchiveLibrary> missing("libquibrel-no-archive.so.13");
+    LogCapture logs;
+
+    EXPECT_EQ(errorCode([&] { UpdateArchive::extract(path, into, QStringLiteral("1.0")); }), UpdateError::unpackFailed);
+    EXPECT_EQ(everything(), before);
+    EXPECT_TRUE(missing.warned(logs));
 }
 
 } // namespace
