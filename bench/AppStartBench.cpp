@@ -15,10 +15,12 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 #include <benchmark/benchmark.h>
 
@@ -100,6 +102,24 @@ enum class Defaults
     tourSeen
 };
 
+// Waits in an event loop that serves the host's D-Bus calls the moment they arrive: Qt's tray icon
+// asks the watcher with blocking calls while it starts, and QTest::qWaitFor, which sleeps 10 ms
+// between its turns, would add up to that much to each of them (about 35 ms to every start measured).
+bool waitForRegistration(int timeoutMs)
+{
+    if (host->firstRegistrationMs()) {
+        return true;
+    }
+    QEventLoop loop;
+    QTimer limit;
+    limit.setSingleShot(true);
+    QObject::connect(&limit, &QTimer::timeout, &loop, &QEventLoop::quit);
+    QObject::connect(host, &TrayHost::registered, &loop, &QEventLoop::quit);
+    limit.start(timeoutMs);
+    loop.exec();
+    return host->firstRegistrationMs().has_value();
+}
+
 std::optional<Measurement> measure(const QString& program, Defaults defaults)
 {
     QTemporaryDir home;
@@ -125,8 +145,7 @@ std::optional<Measurement> measure(const QString& program, Defaults defaults)
     host->forget();
     host->restartClock();
     process.start(program, {});
-    if (!process.waitForStarted(5000) ||
-        !QTest::qWaitFor([] { return host->firstRegistrationMs().has_value(); }, 30000)) {
+    if (!process.waitForStarted(5000) || !waitForRegistration(30000)) {
         process.kill();
         process.waitForFinished();
         return std::nullopt;

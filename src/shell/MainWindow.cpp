@@ -11,7 +11,7 @@
 #include <QVBoxLayout>
 
 MainWindow::MainWindow(AppModel& model, std::shared_ptr<Clock> clock, bool serviceConfigured, QWidget* parent)
-    : QWidget(parent, Qt::Window), m_model(model)
+    : QWidget(parent, Qt::Window), m_model(model), m_clock(std::move(clock)), m_serviceConfigured(serviceConfigured)
 {
     setObjectName(QStringLiteral("mainWindow"));
     setWindowTitle(tr("Quibrel"));
@@ -20,11 +20,7 @@ MainWindow::MainWindow(AppModel& model, std::shared_ptr<Clock> clock, bool servi
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    m_content = new ContentView(m_model, clock, this);
-    m_content->setServiceConfigured(serviceConfigured);
-    layout->addWidget(m_content);
 
-    m_settings = new SettingsWindow(m_model, std::move(clock), this);
     auto* settings = new QAction(tr("Settings…"), this);
     settings->setObjectName(QStringLiteral("openSettingsAction"));
     settings->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Comma));
@@ -33,44 +29,78 @@ MainWindow::MainWindow(AppModel& model, std::shared_ptr<Clock> clock, bool servi
     addAction(settings);
 }
 
+ContentView* MainWindow::contentView()
+{
+    if (!m_content) {
+        m_content = new ContentView(m_model, m_clock, this);
+        contentView()->setServiceConfigured(m_serviceConfigured);
+        m_content->setOnboardingFilm(m_filmEngines);
+        if (m_historyServices) {
+            contentView()->setInputHistoryServices(*m_historyServices);
+        }
+        layout()->addWidget(m_content);
+    }
+    return m_content;
+}
+
+void MainWindow::setVisible(bool visible)
+{
+    if (visible) {
+        // Made before the window maps, so that its first frame already shows the content.
+        contentView();
+    }
+    QWidget::setVisible(visible);
+}
+
+SettingsWindow* MainWindow::settingsWindow()
+{
+    if (!m_settings) {
+        m_settings = new SettingsWindow(m_model, m_clock, this);
+    }
+    return m_settings;
+}
+
 void MainWindow::setOnboardingFilm(MediaEngineFactory engines)
 {
-    m_content->setOnboardingFilm(std::move(engines));
+    m_filmEngines = std::move(engines);
+    if (m_content) {
+        m_content->setOnboardingFilm(m_filmEngines);
+    }
 }
 
-ProductOnboardingView* MainWindow::productTour() const
+ProductOnboardingView* MainWindow::productTour()
 {
-    return m_content->productTour();
+    return contentView()->productTour();
 }
 
-InputJourneyView* MainWindow::inputJourney() const
+InputJourneyView* MainWindow::inputJourney()
 {
-    return m_content->inputJourney();
+    return contentView()->inputJourney();
 }
 
-InputIssueView* MainWindow::issueDetails() const
+InputIssueView* MainWindow::issueDetails()
 {
-    return m_content->issueDetails();
+    return contentView()->issueDetails();
 }
 
-ResultView* MainWindow::lastResult() const
+ResultView* MainWindow::lastResult()
 {
-    return m_content->lastResult();
+    return contentView()->lastResult();
 }
 
-InputIssueBanner* MainWindow::issueBanner() const
+InputIssueBanner* MainWindow::issueBanner()
 {
-    return m_content->detail()->banners()->issueBanner();
+    return contentView()->detail()->banners()->issueBanner();
 }
 
-TranslationView* MainWindow::translationPage() const
+TranslationView* MainWindow::translationPage()
 {
-    return m_content->detail()->translationPage();
+    return contentView()->detail()->translationPage();
 }
 
-InputHistoryView* MainWindow::inputHistory() const
+InputHistoryView* MainWindow::inputHistory()
 {
-    return m_content->detail()->inputHistory();
+    return contentView()->detail()->inputHistory();
 }
 
 void MainWindow::placeCentred()
@@ -86,10 +116,13 @@ void MainWindow::placeCentred()
 
 void MainWindow::openSettings()
 {
-    m_settings->open();
+    settingsWindow()->open();
 }
 
 void MainWindow::setInputHistoryServices(InputHistoryView::Services services)
 {
-    m_content->setInputHistoryServices(std::move(services));
+    m_historyServices = std::move(services);
+    if (m_content) {
+        m_content->setInputHistoryServices(*m_historyServices);
+    }
 }

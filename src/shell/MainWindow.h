@@ -8,6 +8,7 @@
 #include <QWidget>
 
 #include <memory>
+#include <optional>
 
 class AppModel;
 class InputIssueBanner;
@@ -20,7 +21,9 @@ class TranslationView;
 
 // The main window: at least 850 x 640, first opened at 1000 x 730 in the middle of the screen. Its
 // content is the ContentView, which chooses between the product tour, the sign-in screen, the
-// voice-input guide and the two columns of sidebar and page.
+// voice-input guide and the two columns of sidebar and page. The window exists from launch; its
+// content, and the settings window, are made when first shown or asked for, so that the launch
+// sequence (the tray item first) does not wait for the first screen's text and layout.
 class MainWindow : public QWidget
 {
     Q_OBJECT
@@ -35,38 +38,45 @@ public:
     // The frame of a first opening: the default size centred on the primary screen's available area.
     void placeCentred();
     // The settings window, opened with the desktop's preferences shortcut (Ctrl+,).
-    SettingsWindow* settingsWindow() const { return m_settings; }
+    SettingsWindow* settingsWindow();
     void openSettings();
 
-    ContentView* contentView() const { return m_content; }
+    ContentView* contentView();
+
+    void setVisible(bool visible) override;
 
     // What the input history page needs, from the composition root; without it that page shows
     // nothing but its header.
     void setInputHistoryServices(InputHistoryView::Services services);
     // The input history page while it is shown: the signed-in user's, made anew for every user.
-    InputHistoryView* inputHistory() const;
+    InputHistoryView* inputHistory();
 
     // What plays the onboarding film in the tour's media demos, from the composition root; without
     // it the demos show the film's poster.
     void setOnboardingFilm(MediaEngineFactory engines);
     // The product tour while it is shown.
-    ProductOnboardingView* productTour() const;
+    ProductOnboardingView* productTour();
 
     // The translation page while one of the three translation features is the model's page: made
     // anew for every feature, so that each starts with its own fresh choices.
-    TranslationView* translationPage() const;
+    TranslationView* translationPage();
 
     // The issue banner above the pages.
-    InputIssueBanner* issueBanner() const;
+    InputIssueBanner* issueBanner();
     // The voice-input guide while it is shown.
-    InputJourneyView* inputJourney() const;
+    InputJourneyView* inputJourney();
     // The details sheet of the shown issue while the model asks for it.
-    InputIssueView* issueDetails() const;
+    InputIssueView* issueDetails();
     // The last-result sheet while the model asks for it.
-    ResultView* lastResult() const;
+    ResultView* lastResult();
 
 private:
     AppModel& m_model;
-    ContentView* m_content;
+    std::shared_ptr<Clock> m_clock;
+    bool m_serviceConfigured;
+    // Handed to the content when it is made.
+    MediaEngineFactory m_filmEngines;
+    std::optional<InputHistoryView::Services> m_historyServices;
+    ContentView* m_content = nullptr;
     SettingsWindow* m_settings = nullptr;
 };
