@@ -7,15 +7,20 @@
 #include "core/PreferencesResource.h"
 #include "core/UuidText.h"
 #include "dictation/GlobalShortcut.h"
+#include "platform/linux/SecretServiceKeychain.h"
+#include "store/InputCredentialStore.h"
 #include "support/FakeKeyEventSource.h"
 #include "support/FakeKeychain.h"
 #include "support/FakeLoginItemService.h"
+#include "support/LogCapture.h"
+#include "support/NamespacedKeychain.h"
 
 #include <QDir>
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QSettings>
+#include <QUuid>
 
 namespace {
 
@@ -235,6 +240,42 @@ TEST_F(AppModelStartup, AnUnreadableKeyringIsNotTakenForASignedOutUser)
 
     keychain->available = true;
     EXPECT_TRUE(sessionStored());
+}
+
+// A desktop without libsecret is a keyring that cannot be read: the session stored in the session's
+// real keyring stays there for a start that can read it, and the user learns why this one is signed
+// out.
+TEST_F(AppModelStartup, WithoutLibsecretTheStoredSessionIsKeptAsWithAnUnreadableKeyring)
+{
+    if (qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS")) {
+        GTEST_SKIP() << "no session bus: run inside scripts/test-session";
+    }
+    const QString scope = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    const auto keyring = std::make_shared<InputCredentialStore>(
+        std::make_shared<NamespacedKeychain>(std::make_shared<SecretServiceKeychain>(), scope), clock);
+    credentialStore = keyring;
+    settings->setValue(QStringLiteral("accountIsGuest"), false);
+    storeSession();
+
+    const std::string missing = "libsecret-not-installed-" + scope.toStdString() + ".so.0";
+    credentialStore = std::make_shared<InputCredentialStore>(
+        std::make_shared<NamespacedKeychain>(std::make_shared<SecretServiceKeychain>(missing), scope), clock);
+    const LogCapture log;
+    start();
+
+    EXPECT_EQ(model->userID(), std::nullopt);
+    EXPECT_EQ(model->page(), AppModel::Page::account);
+    ASSERT_TRUE(model->message().has_value());
+    EXPECT_TRUE(model->message()->contains(QStringLiteral("keyring could not be read")))
+        << model->message()->toStdString();
+    const QStringList warnings = log.messages(QStringLiteral("app.quibrel.platform.secret"));
+    ASSERT_EQ(warnings.size(), 1) << warnings.join(u'\n').toStdString();
+    EXPECT_TRUE(warnings.front().contains(QString::fromStdString(missing))) << warnings.front().toStdString();
+
+    const std::optional<InputCredentials> kept = keyring->load();
+    ASSERT_TRUE(kept.has_value());
+    EXPECT_EQ(kept->userId, user);
+    keyring->clear();
 }
 
 TEST_F(AppModelStartup, ASessionThatCannotBeDeletedStillStartsSignedOutWithItsMessage)

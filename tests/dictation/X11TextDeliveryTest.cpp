@@ -4,6 +4,7 @@
 #include "platform/linux/XTestSyntheticPaste.h"
 
 #include "support/AwaitTask.h"
+#include "support/LogCapture.h"
 #include "support/TextFieldFixture.h"
 #include "support/VirtualClock.h"
 #include "support/VirtualTimeRunner.h"
@@ -11,6 +12,7 @@
 
 #include <QBuffer>
 #include <QImage>
+#include <QUuid>
 
 #include <X11/keysym.h>
 
@@ -250,6 +252,27 @@ TEST_F(X11TextDeliveryTest, WithTheAccessibilitySwitchOffThePermissionIsMissing)
     // The prompt turns the switch back on.
     EXPECT_TRUE(awaitTask(delivery.promptForTrust()));
     EXPECT_EQ(AtspiFocusedElementReader::accessibilityEnabled(), true);
+}
+
+// A desktop without libatspi: no field is found, as when the accessibility bus is off, while trust
+// (the X server and the session's switch) still holds; one warning line names the library.
+TEST_F(X11TextDeliveryTest, WithoutLibatspiNoFieldIsFoundAndOneWarningNamesIt)
+{
+    ASSERT_TRUE(destinationIn(QStringLiteral("plain"), QStringLiteral("Hello world"), 5));
+    const std::string missing =
+        "libatspi-not-installed-" + QUuid::createUuid().toString(QUuid::WithoutBraces).toStdString() + ".so.0";
+    const LogCapture log;
+    TextDelivery without{std::make_shared<AtspiFocusedElementReader>(missing), std::make_shared<XTestSyntheticPaste>(),
+                         lease, clock};
+    const auto application = awaitTask(without.frontmostApplication());
+    ASSERT_TRUE(application);
+    EXPECT_EQ(application->pid, fields.pid());
+    EXPECT_TRUE(awaitTask(without.isTrusted()));
+    EXPECT_FALSE(awaitTask(without.currentDestination()));
+    EXPECT_EQ(awaitTask(without.destinationFailure(application)).code, QStringLiteral("INPUT_NO_TARGET"));
+    const QStringList warnings = log.messages(QStringLiteral("app.quibrel.platform.atspi"));
+    ASSERT_EQ(warnings.size(), 1) << warnings.join(u'\n').toStdString();
+    EXPECT_TRUE(warnings.front().contains(QString::fromStdString(missing))) << warnings.front().toStdString();
 }
 
 // A batch of reads describes one moment: a question asked again inside it gets the first answer,

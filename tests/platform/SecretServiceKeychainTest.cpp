@@ -1,10 +1,13 @@
 #include "platform/linux/SecretServiceKeychain.h"
 
+#include "support/LogCapture.h"
+
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
 #include <QDBusObjectPath>
 #include <QDeadlineTimer>
+#include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QThread>
@@ -88,6 +91,47 @@ TEST(SecretServiceUnavailableDeathTest, UnreachableServiceIsUnavailableNotMissin
     // the one tested.
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(askUnreachableService(), ::testing::ExitedWithCode(0), "");
+}
+
+bool secretServiceKeychainTestMapped(const char* library)
+{
+    QFile maps(QStringLiteral("/proc/self/maps"));
+    return maps.open(QIODevice::ReadOnly) && maps.readAll().contains(library);
+}
+
+// libsecret and GIO, which only libsecret brings, are not mapped at start: the first call opens them.
+TEST_F(SecretServiceKeychainTest, LibsecretIsOpenedByTheFirstCallNotBefore)
+{
+    if (secretServiceKeychainTestMapped("libsecret-1.so")) {
+        GTEST_SKIP() << "an earlier test of this process opened libsecret";
+    }
+    const SecretServiceKeychain unused;
+    EXPECT_FALSE(secretServiceKeychainTestMapped("libsecret-1.so"));
+    EXPECT_FALSE(secretServiceKeychainTestMapped("libgio-2.0.so"));
+    EXPECT_EQ(keychain.copyMatching(query, true).status, Keychain::Status::itemNotFound);
+    EXPECT_TRUE(secretServiceKeychainTestMapped("libsecret-1.so"));
+    EXPECT_TRUE(secretServiceKeychainTestMapped("libgio-2.0.so"));
+}
+
+// A desktop without libsecret: every call answers as an unreachable keyring does, and one warning
+// line names the library however often it is asked.
+TEST(SecretServiceUnavailableTest, WithoutLibsecretEveryCallIsUnavailableWithOneWarningNamingIt)
+{
+    const std::string missing =
+        "libsecret-not-installed-" + QUuid::createUuid().toString(QUuid::WithoutBraces).toStdString() + ".so.0";
+    const LogCapture log;
+    SecretServiceKeychain keychain(missing);
+    const Keychain::Query query{QStringLiteral("test.quibrel.nolibrary"), QStringLiteral("credentials"), {}};
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        EXPECT_EQ(keychain.copyMatching(query, true).status, Keychain::Status::unavailable);
+        EXPECT_EQ(keychain.copyMatching(query, false).status, Keychain::Status::unavailable);
+        EXPECT_EQ(keychain.add(query, "x"), Keychain::Status::unavailable);
+        EXPECT_EQ(keychain.update(query, "x"), Keychain::Status::unavailable);
+        EXPECT_EQ(keychain.remove(query), Keychain::Status::unavailable);
+    }
+    const QStringList warnings = log.messages(QStringLiteral("app.quibrel.platform.secret"));
+    ASSERT_EQ(warnings.size(), 1) << warnings.join(u'\n').toStdString();
+    EXPECT_TRUE(warnings.front().contains(QString::fromStdString(missing))) << warnings.front().toStdString();
 }
 
 // Exit codes of the locked-keyring child, so that a failure says which step went wrong.

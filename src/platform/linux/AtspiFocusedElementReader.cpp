@@ -15,7 +15,7 @@
 #include <vector>
 
 // C libraries last: Xlib's macros (None, Bool, Status) break Qt's headers.
-#include <atspi/atspi.h>
+#include "platform/linux/AtspiLibrary.h"
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -31,25 +31,29 @@ const QString a11yPath = QStringLiteral("/org/a11y/bus");
 const QString propertiesInterface = QStringLiteral("org.freedesktop.DBus.Properties");
 const QString statusInterface = QStringLiteral("org.a11y.Status");
 
-// A GObject reference of our own.
+using AtspiFunctions = AtspiLibrary::Functions;
+
+// A GObject reference of our own, released through the libatspi that gave it.
 template <typename T>
 struct GRef
 {
+    const AtspiFunctions* atspi = nullptr;
     T* object = nullptr;
     GRef() = default;
-    explicit GRef(T* adopted) : object(adopted) {}
+    GRef(const AtspiFunctions& library, T* adopted) : atspi(&library), object(adopted) {}
     GRef(const GRef&) = delete;
     GRef& operator=(const GRef&) = delete;
-    GRef(GRef&& other) noexcept : object(other.object) { other.object = nullptr; }
+    GRef(GRef&& other) noexcept : atspi(other.atspi), object(other.object) { other.object = nullptr; }
     GRef& operator=(GRef&& other) noexcept
     {
+        std::swap(atspi, other.atspi);
         std::swap(object, other.object);
         return *this;
     }
     ~GRef()
     {
         if (object) {
-            g_object_unref(object);
+            atspi->g_object_unref(object);
         }
     }
     T* get() const { return object; }
@@ -76,11 +80,27 @@ struct Error
     }
 };
 
+// The object parts of an element, reached through the structures' first members rather than GObject's
+// checked casts (which would call into libgobject and libatspi for every cast).
+const AtspiObject* objectOf(AtspiAccessible* accessible)
+{
+    return &accessible->parent;
+}
+
+GObject* gobjectOf(AtspiAccessible* accessible)
+{
+    return &accessible->parent.parent;
+}
+
 class AtspiElement final : public FocusedElementReader::Element
 {
 public:
-    explicit AtspiElement(AtspiAccessible* accessible) : m_accessible(accessible) { g_object_ref(accessible); }
-    ~AtspiElement() override { g_object_unref(m_accessible); }
+    AtspiElement(const AtspiFunctions& atspi, AtspiAccessible* accessible) : m_atspi(atspi), m_accessible(accessible)
+    {
+        // In parentheses: GLib defines g_object_ref as a macro too.
+        (m_atspi.g_object_ref)(accessible);
+    }
+    ~AtspiElement() override { m_atspi.g_object_unref(m_accessible); }
 
     AtspiAccessible* accessible() const { return m_accessible; }
 
@@ -90,13 +110,14 @@ public:
         if (!that) {
             return false;
         }
-        const AtspiObject* a = ATSPI_OBJECT(m_accessible);
-        const AtspiObject* b = ATSPI_OBJECT(that->m_accessible);
+        const AtspiObject* a = objectOf(m_accessible);
+        const AtspiObject* b = objectOf(that->m_accessible);
         return a == b ||
                (a->app && b->app && qstrcmp(a->app->bus_name, b->app->bus_name) == 0 && qstrcmp(a->path, b->path) == 0);
     }
 
 private:
+    const AtspiFunctions& m_atspi;
     AtspiAccessible* m_accessible;
 };
 
@@ -154,13 +175,13 @@ struct ElementText
     }
 };
 
-std::optional<ElementText> textOf(AtspiText* text)
+std::optional<ElementText> textOf(const AtspiFunctions& atspi, AtspiText* text)
 {
     if (!text) {
         return std::nullopt;
     }
     Error error;
-    gchar* characters = atspi_text_get_text(text, 0, -1, error.out());
+    gchar* characters = atspi.atspi_text_get_text(text, 0, -1, error.out());
     if (error.failed() || !characters) {
         g_free(characters);
         return std::nullopt;
@@ -172,7 +193,7 @@ std::optional<ElementText> textOf(AtspiText* text)
         // No character outside the Basic Multilingual Plane: both units count alike.
         return value;
     }
-    const gint count = atspi_text_get_character_count(text, error.out());
+    const gint count = atspi.atspi_text_get_character_count(text, error.out());
     if (error.failed() || count < 0) {
         return std::nullopt;
     }
@@ -186,9 +207,9 @@ std::optional<ElementText> textOf(AtspiText* text)
 class States
 {
 public:
-    static std::optional<States> of(AtspiAccessible* accessible)
+    static std::optional<States> of(const AtspiFunctions& atspi, AtspiAccessible* accessible)
     {
-        GRef<AtspiStateSet> set(atspi_accessible_get_state_set(accessible));
+        GRef<AtspiStateSet> set(atspi, atspi.atspi_accessible_get_state_set(accessible));
         if (!set) {
             return std::nullopt;
         }
@@ -210,31 +231,31 @@ struct TextInterfaces
     bool editableText = false;
 };
 
-TextInterfaces textInterfacesOf(AtspiAccessible* accessible)
+TextInterfaces textInterfacesOf(const AtspiFunctions& atspi, AtspiAccessible* accessible)
 {
     static const GQuark quark = g_quark_from_static_string("quibrel-text-interfaces");
     constexpr guint known = 1;
     constexpr guint text = 2;
     constexpr guint editableText = 4;
-    guint flags = GPOINTER_TO_UINT(g_object_get_qdata(G_OBJECT(accessible), quark));
+    guint flags = GPOINTER_TO_UINT(atspi.g_object_get_qdata(gobjectOf(accessible), quark));
     if (!(flags & known)) {
         flags = known;
-        GRef<AtspiText> textInterface(atspi_accessible_get_text_iface(accessible));
+        GRef<AtspiText> textInterface(atspi, atspi.atspi_accessible_get_text_iface(accessible));
         if (textInterface) {
             flags |= text;
-            GRef<AtspiEditableText> editable(atspi_accessible_get_editable_text_iface(accessible));
+            GRef<AtspiEditableText> editable(atspi, atspi.atspi_accessible_get_editable_text_iface(accessible));
             flags |= editable ? editableText : 0;
         }
-        g_object_set_qdata(G_OBJECT(accessible), quark, GUINT_TO_POINTER(flags));
+        atspi.g_object_set_qdata(gobjectOf(accessible), quark, GUINT_TO_POINTER(flags));
     }
     return TextInterfaces{(flags & text) != 0, (flags & editableText) != 0};
 }
 
 // The element as its text interface, when it has one (libatspi's objects implement every
 // interface; the application says which of them it answers).
-AtspiText* textInterfaceOf(AtspiAccessible* accessible)
+AtspiText* textInterfaceOf(const AtspiFunctions& atspi, AtspiAccessible* accessible)
 {
-    return textInterfacesOf(accessible).text ? ATSPI_TEXT(accessible) : nullptr;
+    return textInterfacesOf(atspi, accessible).text ? reinterpret_cast<AtspiText*>(accessible) : nullptr;
 }
 
 // What one batch of reads has learnt of an element; each answer is kept only when it was asked.
@@ -249,7 +270,7 @@ struct KnownElement
 // The identity of an element on the bus; empty when it has none.
 QByteArray busKey(AtspiAccessible* accessible)
 {
-    const AtspiObject* object = ATSPI_OBJECT(accessible);
+    const AtspiObject* object = objectOf(accessible);
     if (!object->app || !object->app->bus_name || !object->path) {
         return {};
     }
@@ -260,6 +281,11 @@ QByteArray busKey(AtspiAccessible* accessible)
 
 struct AtspiFocusedElementReader::Private
 {
+    explicit Private(std::string libraryName) : library(std::move(libraryName)) {}
+
+    // The libatspi opened with the first read, and its functions once it is.
+    std::string library;
+    const AtspiFunctions* atspi = nullptr;
     bool initialised = false;
     bool atspiReady = false;
     GMainContext* context = nullptr;
@@ -292,7 +318,7 @@ struct AtspiFocusedElementReader::Private
         if (element && element->states) {
             return *element->states;
         }
-        const std::optional<States> now = States::of(accessible);
+        const std::optional<States> now = States::of(*atspi, accessible);
         if (element) {
             element->states = now;
         }
@@ -306,7 +332,7 @@ struct AtspiFocusedElementReader::Private
             return element->role;
         }
         Error error;
-        const AtspiRole role = atspi_accessible_get_role(accessible, error.out());
+        const AtspiRole role = atspi->atspi_accessible_get_role(accessible, error.out());
         if (error.failed()) {
             return std::nullopt;
         }
@@ -322,7 +348,7 @@ struct AtspiFocusedElementReader::Private
         if (element && element->text) {
             return *element->text;
         }
-        std::optional<ElementText> value = textOf(textInterfaceOf(accessible));
+        std::optional<ElementText> value = textOf(*atspi, textInterfaceOf(*atspi, accessible));
         if (element) {
             element->text = value;
         }
@@ -332,15 +358,15 @@ struct AtspiFocusedElementReader::Private
     // The selection, or the caret as an empty one, in UTF-16 units.
     std::optional<Selection> readSelection(AtspiAccessible* accessible)
     {
-        AtspiText* text = textInterfaceOf(accessible);
+        AtspiText* text = textInterfaceOf(*atspi, accessible);
         const std::optional<ElementText> value = elementText(accessible);
         if (!text || !value) {
             return std::nullopt;
         }
         Error error;
-        const gint selections = atspi_text_get_n_selections(text, error.out());
+        const gint selections = atspi->atspi_text_get_n_selections(text, error.out());
         if (!error.failed() && selections > 0) {
-            AtspiRange* range = atspi_text_get_selection(text, 0, error.out());
+            AtspiRange* range = atspi->atspi_text_get_selection(text, 0, error.out());
             if (!error.failed() && range) {
                 const int start = qMin(range->start_offset, range->end_offset);
                 const int end = qMax(range->start_offset, range->end_offset);
@@ -353,7 +379,7 @@ struct AtspiFocusedElementReader::Private
                 g_free(range);
             }
         }
-        const gint caret = atspi_text_get_caret_offset(text, error.out());
+        const gint caret = atspi->atspi_text_get_caret_offset(text, error.out());
         if (error.failed() || caret < 0) {
             return std::nullopt;
         }
@@ -362,7 +388,7 @@ struct AtspiFocusedElementReader::Private
 
     qint64 processOf(AtspiAccessible* application)
     {
-        const AtspiObject* object = ATSPI_OBJECT(application);
+        const AtspiObject* object = objectOf(application);
         const QByteArray bus = object->app && object->app->bus_name ? QByteArray(object->app->bus_name) : QByteArray();
         if (!bus.isEmpty()) {
             const auto found = processOfBus.constFind(bus);
@@ -371,7 +397,7 @@ struct AtspiFocusedElementReader::Private
             }
         }
         Error error;
-        const auto pid = static_cast<qint64>(atspi_accessible_get_process_id(application, error.out()));
+        const auto pid = static_cast<qint64>(atspi->atspi_accessible_get_process_id(application, error.out()));
         if (error.failed()) {
             return -1;
         }
@@ -385,30 +411,40 @@ struct AtspiFocusedElementReader::Private
         return pid;
     }
 
-    void ensureAtspi()
+    // Whether libatspi is open: an element can only come from it, but one handed to this reader by
+    // another one must not be read through a library this reader could not open.
+    bool ensureAtspi()
     {
         if (initialised) {
             drainEvents();
-            return;
+            return atspi != nullptr;
         }
         initialised = true;
+        // Opened here, on the reader's own thread, the first time the tree is read. Without it no
+        // element can be read, as when the accessibility bus is off (AtspiLibrary has logged why).
+        try {
+            atspi = &AtspiLibrary::functions(library);
+        } catch (const AtspiLibrary::Unavailable&) {
+            return false;
+        }
         // A main context of the calling thread's own: the UI thread's GLib loop must never run
         // libatspi's handlers at the same time as this thread.
         context = g_main_context_new();
-        const int status = atspi_init();
+        const int status = atspi->atspi_init();
         atspiReady = status == 0 || status == 1;
         if (!atspiReady) {
             qCWarning(lcAccessibility) << "The accessibility bus cannot be reached";
-            return;
+            return true;
         }
-        atspi_set_main_context(context);
-        atspi_set_timeout(callTimeoutMilliseconds, callTimeoutMilliseconds);
+        atspi->atspi_set_main_context(context);
+        atspi->atspi_set_timeout(callTimeoutMilliseconds, callTimeoutMilliseconds);
         // Ask the applications every time: this thread does not follow their change events, so a
         // cache would go stale.
-        if (AtspiAccessible* desktop = atspi_get_desktop(0)) {
-            atspi_accessible_set_cache_mask(desktop, ATSPI_CACHE_NONE);
-            g_object_unref(desktop);
+        if (AtspiAccessible* desktop = atspi->atspi_get_desktop(0)) {
+            atspi->atspi_accessible_set_cache_mask(desktop, ATSPI_CACHE_NONE);
+            atspi->g_object_unref(desktop);
         }
+        return true;
     }
 
     // Events that arrived since the last call: handled here so that they do not pile up.
@@ -471,14 +507,15 @@ struct AtspiFocusedElementReader::Private
     // The application's root among the desktop's children, by process id.
     GRef<AtspiAccessible> applicationRoot(qint64 pid)
     {
-        GRef<AtspiAccessible> desktop(atspi_get_desktop(0));
+        GRef<AtspiAccessible> desktop(*atspi, atspi->atspi_get_desktop(0));
         if (!desktop) {
             return {};
         }
         Error error;
-        const gint count = atspi_accessible_get_child_count(desktop.get(), error.out());
+        const gint count = atspi->atspi_accessible_get_child_count(desktop.get(), error.out());
         for (gint i = 0; i < count && !error.failed(); ++i) {
-            GRef<AtspiAccessible> child(atspi_accessible_get_child_at_index(desktop.get(), i, error.out()));
+            GRef<AtspiAccessible> child(*atspi,
+                                        atspi->atspi_accessible_get_child_at_index(desktop.get(), i, error.out()));
             if (error.failed()) {
                 error.clear();
                 continue;
@@ -496,16 +533,16 @@ struct AtspiFocusedElementReader::Private
         int budget = searchBudget;
         std::vector<std::pair<GRef<AtspiAccessible>, int>> stack;
         Error error;
-        const gint windows = atspi_accessible_get_child_count(root, error.out());
+        const gint windows = atspi->atspi_accessible_get_child_count(root, error.out());
         std::vector<GRef<AtspiAccessible>> active;
         std::vector<GRef<AtspiAccessible>> others;
         for (gint i = 0; i < windows && !error.failed(); ++i) {
-            GRef<AtspiAccessible> window(atspi_accessible_get_child_at_index(root, i, error.out()));
+            GRef<AtspiAccessible> window(*atspi, atspi->atspi_accessible_get_child_at_index(root, i, error.out()));
             if (error.failed() || !window) {
                 error.clear();
                 continue;
             }
-            const std::optional<States> states = States::of(window.get());
+            const std::optional<States> states = States::of(*atspi, window.get());
             const bool isActive = states && states->has(ATSPI_STATE_ACTIVE);
             (isActive ? active : others).push_back(std::move(window));
         }
@@ -519,7 +556,7 @@ struct AtspiFocusedElementReader::Private
         while (!stack.empty() && budget-- > 0) {
             auto [node, depth] = std::move(stack.back());
             stack.pop_back();
-            const std::optional<States> states = States::of(node.get());
+            const std::optional<States> states = States::of(*atspi, node.get());
             if (!states) {
                 continue;
             }
@@ -530,13 +567,14 @@ struct AtspiFocusedElementReader::Private
                 states->has(ATSPI_STATE_MANAGES_DESCENDANTS)) {
                 continue;
             }
-            const gint count = atspi_accessible_get_child_count(node.get(), error.out());
+            const gint count = atspi->atspi_accessible_get_child_count(node.get(), error.out());
             if (error.failed()) {
                 error.clear();
                 continue;
             }
             for (gint i = count - 1; i >= 0; --i) {
-                GRef<AtspiAccessible> child(atspi_accessible_get_child_at_index(node.get(), i, error.out()));
+                GRef<AtspiAccessible> child(*atspi,
+                                            atspi->atspi_accessible_get_child_at_index(node.get(), i, error.out()));
                 if (error.failed() || !child) {
                     error.clear();
                     continue;
@@ -548,7 +586,12 @@ struct AtspiFocusedElementReader::Private
     }
 };
 
-AtspiFocusedElementReader::AtspiFocusedElementReader() : d(std::make_unique<Private>()) {}
+AtspiFocusedElementReader::AtspiFocusedElementReader() : AtspiFocusedElementReader(AtspiLibrary::soname) {}
+
+AtspiFocusedElementReader::AtspiFocusedElementReader(std::string library)
+    : d(std::make_unique<Private>(std::move(library)))
+{
+}
 
 AtspiFocusedElementReader::~AtspiFocusedElementReader()
 {
@@ -638,7 +681,7 @@ FocusedElementReader::ElementRef AtspiFocusedElementReader::focusedElement(const
         // and showing, a walk would find it again.
         const std::optional<States> states = d->states(d->lastFocused.get());
         if (states && states->has(ATSPI_STATE_FOCUSED) && states->has(ATSPI_STATE_SHOWING)) {
-            return std::make_shared<AtspiElement>(d->lastFocused.get());
+            return std::make_shared<AtspiElement>(*d->atspi, d->lastFocused.get());
         }
     }
     d->lastFocused = {};
@@ -650,7 +693,7 @@ FocusedElementReader::ElementRef AtspiFocusedElementReader::focusedElement(const
     if (!focused) {
         return {};
     }
-    auto element = std::make_shared<AtspiElement>(focused.get());
+    auto element = std::make_shared<AtspiElement>(*d->atspi, focused.get());
     d->focusProcess = application.pid;
     d->lastFocused = std::move(focused);
     return element;
@@ -659,10 +702,9 @@ FocusedElementReader::ElementRef AtspiFocusedElementReader::focusedElement(const
 std::optional<FocusedElementReader::ElementInfo> AtspiFocusedElementReader::info(const ElementRef& element)
 {
     AtspiAccessible* accessible = accessibleOf(element);
-    if (!accessible) {
+    if (!accessible || !d->ensureAtspi()) {
         return std::nullopt;
     }
-    d->ensureAtspi();
     const std::optional<AtspiRole> role = d->role(accessible);
     if (!role) {
         return std::nullopt;
@@ -698,7 +740,7 @@ std::optional<FocusedElementReader::ElementInfo> AtspiFocusedElementReader::info
     } else if (editable) {
         info.editable = true;
     }
-    const TextInterfaces interfaces = textInterfacesOf(accessible);
+    const TextInterfaces interfaces = textInterfacesOf(*d->atspi, accessible);
     if (interfaces.text) {
         info.textSettable = interfaces.editableText && editable && !readOnly;
     }
@@ -708,10 +750,9 @@ std::optional<FocusedElementReader::ElementInfo> AtspiFocusedElementReader::info
 std::optional<FocusedElementReader::Selection> AtspiFocusedElementReader::selection(const ElementRef& element)
 {
     AtspiAccessible* accessible = accessibleOf(element);
-    if (!accessible) {
+    if (!accessible || !d->ensureAtspi()) {
         return std::nullopt;
     }
-    d->ensureAtspi();
     KnownElement* known = d->knownOf(accessible);
     if (known && known->selection) {
         return *known->selection;
@@ -736,10 +777,9 @@ std::optional<QString> AtspiFocusedElementReader::selectedText(const ElementRef&
 std::optional<QString> AtspiFocusedElementReader::value(const ElementRef& element)
 {
     AtspiAccessible* accessible = accessibleOf(element);
-    if (!accessible) {
+    if (!accessible || !d->ensureAtspi()) {
         return std::nullopt;
     }
-    d->ensureAtspi();
     const std::optional<ElementText> text = d->elementText(accessible);
     if (!text) {
         return std::nullopt;
@@ -750,16 +790,15 @@ std::optional<QString> AtspiFocusedElementReader::value(const ElementRef& elemen
 FocusedElementReader::ElementRef AtspiFocusedElementReader::parent(const ElementRef& element)
 {
     AtspiAccessible* accessible = accessibleOf(element);
-    if (!accessible) {
+    if (!accessible || !d->ensureAtspi()) {
         return {};
     }
-    d->ensureAtspi();
     Error error;
-    GRef<AtspiAccessible> parent(atspi_accessible_get_parent(accessible, error.out()));
+    GRef<AtspiAccessible> parent(*d->atspi, d->atspi->atspi_accessible_get_parent(accessible, error.out()));
     if (error.failed() || !parent) {
         return {};
     }
-    return std::make_shared<AtspiElement>(parent.get());
+    return std::make_shared<AtspiElement>(*d->atspi, parent.get());
 }
 
 void AtspiFocusedElementReader::beginBatch()

@@ -3,6 +3,7 @@
 #include "platform/FocusedElementReader.h"
 
 #include <memory>
+#include <string>
 
 // The focused field of another application through AT-SPI 2 (libatspi), on an X11 session.
 //
@@ -19,9 +20,11 @@
 // (org.a11y.Status IsEnabled on the session bus); asking for trust turns that switch on, as the
 // desktop's own accessibility setting does.
 //
-// libatspi is set up on the first call, on the calling thread, with a main context of its own that
-// only that thread serves: every call must come from that one thread, and the elements it gives must
-// be released there too (each holds a reference that libatspi frees on that thread alone).
+// libatspi is opened (AtspiLibrary) and set up on the first read of the accessibility tree, on the
+// calling thread, with a main context of its own that only that thread serves: every call must come
+// from that one thread, and the elements it gives must be released there too (each holds a reference
+// that libatspi frees on that thread alone). When libatspi cannot be opened, no focused element is
+// found, as when the accessibility bus is off.
 class AtspiFocusedElementReader final : public FocusedElementReader
 {
 public:
@@ -31,7 +34,10 @@ public:
     static constexpr int searchBudget = 600;
     static constexpr int searchDepth = 40;
 
+    // The installed libatspi.
     AtspiFocusedElementReader();
+    // The libatspi installed as `library` (a test names one that is not there).
+    explicit AtspiFocusedElementReader(std::string library);
     ~AtspiFocusedElementReader() override;
 
     bool isTrusted() override;

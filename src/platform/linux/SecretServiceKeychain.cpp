@@ -2,8 +2,10 @@
 
 #include <QLoggingCategory>
 
-#undef signals
-#include <libsecret/secret.h>
+#include <utility>
+
+// C libraries last: GLib's macros break Qt's headers.
+#include "platform/linux/SecretLibrary.h"
 
 namespace {
 
@@ -65,50 +67,73 @@ Keychain::Status failed(GError* error, const char* operation)
 // libsecret's lookup answers "nothing" without an error also when the item exists but stays locked
 // (an unlock prompt that was dismissed or could not be shown). A search that neither unlocks nor
 // reads secrets tells the two apart: a locked item is unavailable, never missing.
-Keychain::Status absentOrLocked(GHashTable* attributes)
+Keychain::Status absentOrLocked(const SecretLibrary::Functions& secret, GHashTable* attributes)
 {
     GError* error = nullptr;
-    GList* items = secret_password_searchv_sync(schema(), attributes, SECRET_SEARCH_ALL, nullptr, &error);
+    GList* items = secret.secret_password_searchv_sync(schema(), attributes, SECRET_SEARCH_ALL, nullptr, &error);
     if (error) {
         return failed(error, "search");
     }
     const bool exists = items != nullptr;
-    g_list_free_full(items, g_object_unref);
+    g_list_free_full(items, secret.g_object_unref);
     return exists ? Keychain::Status::unavailable : Keychain::Status::itemNotFound;
+}
+
+// libsecret, opened with the first call; none when it cannot be (SecretLibrary has logged why), which
+// the keychain answers as a keyring it cannot reach.
+const SecretLibrary::Functions* secretLibrary(const std::string& library)
+{
+    try {
+        return &SecretLibrary::functions(library);
+    } catch (const SecretLibrary::Unavailable&) {
+        return nullptr;
+    }
 }
 
 } // namespace
 
+SecretServiceKeychain::SecretServiceKeychain() : SecretServiceKeychain(SecretLibrary::soname) {}
+
+SecretServiceKeychain::SecretServiceKeychain(std::string library) : m_library(std::move(library)) {}
+
 Keychain::ReadResult SecretServiceKeychain::copyMatching(const Query& query, bool returnData)
 {
+    const SecretLibrary::Functions* secret = secretLibrary(m_library);
+    if (!secret) {
+        return {Status::unavailable, {}};
+    }
     Attributes attributes(query);
     GError* error = nullptr;
-    SecretValue* value = secret_password_lookupv_binary_sync(schema(), attributes.table, nullptr, &error);
+    SecretValue* value = secret->secret_password_lookupv_binary_sync(schema(), attributes.table, nullptr, &error);
     if (error) {
         return {failed(error, "lookup"), {}};
     }
     if (!value) {
-        return {absentOrLocked(attributes.table), {}};
+        return {absentOrLocked(*secret, attributes.table), {}};
     }
     ReadResult result{Status::success, {}};
     if (returnData) {
         gsize length = 0;
-        const gchar* bytes = secret_value_get(value, &length);
+        const gchar* bytes = secret->secret_value_get(value, &length);
         result.data = QByteArray(bytes, static_cast<qsizetype>(length));
     }
-    secret_value_unref(value);
+    secret->secret_value_unref(value);
     return result;
 }
 
 Keychain::Status SecretServiceKeychain::store(const Query& query, const QByteArray& data)
 {
+    const SecretLibrary::Functions* secret = secretLibrary(m_library);
+    if (!secret) {
+        return Status::unavailable;
+    }
     Attributes attributes(query);
-    SecretValue* value = secret_value_new(data.constData(), data.size(), "application/octet-stream");
+    SecretValue* value = secret->secret_value_new(data.constData(), data.size(), "application/octet-stream");
     GError* error = nullptr;
     // Storing replaces an item with the same attributes, so an item is never duplicated.
-    const gboolean stored = secret_password_storev_binary_sync(schema(), attributes.table, SECRET_COLLECTION_DEFAULT,
-                                                               "Quibrel sign-in", value, nullptr, &error);
-    secret_value_unref(value);
+    const gboolean stored = secret->secret_password_storev_binary_sync(
+        schema(), attributes.table, SECRET_COLLECTION_DEFAULT, "Quibrel sign-in", value, nullptr, &error);
+    secret->secret_value_unref(value);
     if (error) {
         return failed(error, "store");
     }
@@ -138,9 +163,13 @@ Keychain::Status SecretServiceKeychain::update(const Query& query, const QByteAr
 
 Keychain::Status SecretServiceKeychain::remove(const Query& query)
 {
+    const SecretLibrary::Functions* secret = secretLibrary(m_library);
+    if (!secret) {
+        return Status::unavailable;
+    }
     Attributes attributes(query);
     GError* error = nullptr;
-    const gboolean removed = secret_password_clearv_sync(schema(), attributes.table, nullptr, &error);
+    const gboolean removed = secret->secret_password_clearv_sync(schema(), attributes.table, nullptr, &error);
     if (error) {
         return failed(error, "clear");
     }
