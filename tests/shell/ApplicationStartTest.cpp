@@ -70,6 +70,7 @@ TEST_F(X11Application, StartsAndRunsUntilTerminated)
 // many they bring), libvlc, Qt Multimedia and libpulse, and Qt WebEngine come with the first
 // recording, file, film, system-audio capture or live room. Nor are the libraries of the network and
 // of updates: libcurl comes with the first request, libarchive and libsodium with the first update.
+// Nor is libatspi, which comes with the first dictation's look for the focused field.
 TEST_F(X11Application, StartsWithoutTheMediaKitOrTheWebEngine)
 {
     start();
@@ -78,9 +79,10 @@ TEST_F(X11Application, StartsWithoutTheMediaKitOrTheWebEngine)
     ASSERT_TRUE(maps.open(QIODevice::ReadOnly));
     const QByteArray mappings = maps.readAll();
     ASSERT_TRUE(mappings.contains("libQt6Core")) << "not the program's mappings";
-    for (const char* library : {"libavutil.so", "libavcodec.so", "libavformat.so", "libswresample.so", "libvlc.so",
-                                "libvlccore.so", "libQt6WebEngineCore", "quibrel-webroom", "libQt6Multimedia",
-                                "libpulse", "quibrel-audioinput", "libcurl.so", "libarchive.so", "libsodium.so"}) {
+    for (const char* library :
+         {"libavutil.so", "libavcodec.so", "libavformat.so", "libswresample.so", "libvlc.so", "libvlccore.so",
+          "libQt6WebEngineCore", "quibrel-webroom", "libQt6Multimedia", "libpulse", "quibrel-audioinput", "libcurl.so",
+          "libarchive.so", "libsodium.so", "libatspi.so"}) {
         EXPECT_FALSE(mappings.contains(library)) << library << " is mapped after start";
     }
 }
