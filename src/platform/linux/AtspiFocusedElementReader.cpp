@@ -80,8 +80,8 @@ struct Error
     }
 };
 
-// The object parts of an element, reached through the structures' first members rather than GObject's
-// checked casts (which would call into libgobject and libatspi for every cast).
+// The object parts of an element, reached through the structures' first members: GObject's checked
+// casts would call functions of libgobject and libatspi, which the program does not link.
 const AtspiObject* objectOf(AtspiAccessible* accessible)
 {
     return &accessible->parent;
