@@ -1,10 +1,9 @@
 #include "audio/FFmpegLibrary.h"
 
-#include "core/RuntimeLibrary.h"
+#include "core/RuntimeFunctions.h"
 
 #include <QLoggingCategory>
 
-#include <atomic>
 #include <string>
 
 namespace {
@@ -17,51 +16,34 @@ constexpr const char* swresampleName = "libswresample.so." AV_STRINGIFY(LIBSWRES
 constexpr const char* avcodecName = "libavcodec.so." AV_STRINGIFY(LIBAVCODEC_VERSION_MAJOR);
 constexpr const char* avformatName = "libavformat.so." AV_STRINGIFY(LIBAVFORMAT_VERSION_MAJOR);
 
-struct Loaded
+// Four libraries, kept under the name of the one the others sit on.
+FFmpegLibrary::Functions resolveFFmpeg(const std::string& /*soname*/)
 {
     FFmpegLibrary::Functions functions;
-    // Why the libraries could not be opened; empty once they are.
-    std::string error;
-};
-
-std::atomic<bool> loaded{false};
-
-Loaded load()
-{
-    Loaded result;
-    try {
-        // In the order they depend on each other.
-        const RuntimeLibrary avutil(avutilName), swresample(swresampleName), avcodec(avcodecName),
-            avformat(avformatName);
-#define QUIBREL_FFMPEG_RESOLVE(library, name) library.resolve(result.functions.name, #name);
-        QUIBREL_FFMPEG_FUNCTIONS(QUIBREL_FFMPEG_RESOLVE)
+    // In the order they depend on each other.
+    const RuntimeLibrary avutil(avutilName), swresample(swresampleName), avcodec(avcodecName), avformat(avformatName);
+#define QUIBREL_FFMPEG_RESOLVE(library, name) library.resolve(functions.name, #name);
+    QUIBREL_FFMPEG_FUNCTIONS(QUIBREL_FFMPEG_RESOLVE)
 #undef QUIBREL_FFMPEG_RESOLVE
-    } catch (const RuntimeLibrary::Unavailable& error) {
-        result.error = error.what();
-    }
-    return result;
+    return functions;
+}
+
+RuntimeFunctions<FFmpegLibrary::Functions, FFmpegLibrary::Unavailable>& ffmpegFunctions()
+{
+    // Never destroyed, so media work still running while the process exits finds it intact.
+    static auto* opened = new RuntimeFunctions<FFmpegLibrary::Functions, FFmpegLibrary::Unavailable>(
+        avutilName, resolveFFmpeg, "FFmpeg", lcFFmpeg);
+    return *opened;
 }
 
 } // namespace
 
 const FFmpegLibrary::Functions& FFmpegLibrary::functions()
 {
-    static const Loaded libraries = [] {
-        Loaded made = load();
-        if (made.error.empty()) {
-            loaded.store(true, std::memory_order_release);
-        } else {
-            qCWarning(lcFFmpeg) << "FFmpeg is unavailable:" << made.error.c_str();
-        }
-        return made;
-    }();
-    if (!libraries.error.empty()) {
-        throw Unavailable("FFmpeg is unavailable: " + libraries.error);
-    }
-    return libraries.functions;
+    return ffmpegFunctions().functions();
 }
 
 bool FFmpegLibrary::isLoaded()
 {
-    return loaded.load(std::memory_order_acquire);
+    return ffmpegFunctions().isLoaded();
 }

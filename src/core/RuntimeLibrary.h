@@ -10,7 +10,7 @@
 // stay valid).
 //
 // The pattern of a caller: a struct of function pointers named after the library's functions, filled
-// by resolve() once, behind a function-local static that keeps the error to throw on every call.
+// by resolve() once and kept by RuntimeFunctions, which also keeps the error to throw on every call.
 class RuntimeLibrary
 {
 public:
