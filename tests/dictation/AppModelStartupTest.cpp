@@ -49,6 +49,16 @@ QJsonObject preferences(qint64 revision, const QString& prompt)
 class AppModelStartup : public AppModelFixture
 {
 protected:
+    // The start of a user whose keyring could not be read: signed out, on the account page, told why.
+    void expectSignedOutForAnUnreadableKeyring()
+    {
+        EXPECT_EQ(model->userID(), std::nullopt);
+        EXPECT_EQ(model->page(), AppModel::Page::account);
+        ASSERT_TRUE(model->message().has_value());
+        EXPECT_TRUE(model->message()->contains(QStringLiteral("keyring could not be read")))
+            << model->message()->toStdString();
+    }
+
     // Replaces the defaults with a file holding exactly `lines`, as an earlier run left it.
     void writeDefaults(const QByteArray& lines)
     {
@@ -232,11 +242,7 @@ TEST_F(AppModelStartup, AnUnreadableKeyringIsNotTakenForASignedOutUser)
     keychain->available = false;
     start();
 
-    EXPECT_EQ(model->userID(), std::nullopt);
-    EXPECT_EQ(model->page(), AppModel::Page::account);
-    ASSERT_TRUE(model->message().has_value());
-    EXPECT_TRUE(model->message()->contains(QStringLiteral("keyring could not be read")))
-        << model->message()->toStdString();
+    expectSignedOutForAnUnreadableKeyring();
 
     keychain->available = true;
     EXPECT_TRUE(sessionStored());
@@ -263,11 +269,7 @@ TEST_F(AppModelStartup, WithoutLibsecretTheStoredSessionIsKeptAsWithAnUnreadable
     const LogCapture log;
     start();
 
-    EXPECT_EQ(model->userID(), std::nullopt);
-    EXPECT_EQ(model->page(), AppModel::Page::account);
-    ASSERT_TRUE(model->message().has_value());
-    EXPECT_TRUE(model->message()->contains(QStringLiteral("keyring could not be read")))
-        << model->message()->toStdString();
+    expectSignedOutForAnUnreadableKeyring();
     const QStringList warnings = log.messages(QStringLiteral("app.quibrel.platform.secret"));
     ASSERT_EQ(warnings.size(), 1) << warnings.join(u'\n').toStdString();
     EXPECT_TRUE(warnings.front().contains(QString::fromStdString(missing))) << warnings.front().toStdString();

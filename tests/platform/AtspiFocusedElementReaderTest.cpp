@@ -17,7 +17,9 @@ bool atspiReaderTestMapped(const char* library)
     return maps.open(QIODevice::ReadOnly) && maps.readAll().contains(library);
 }
 
-TEST(AtspiFocusedElementReader, OpensLibatspiWithTheFirstReadOfTheTreeNotBefore)
+// It reads the active window from the X server, so it takes turns with the tests that open and close
+// windows there.
+TEST(AtspiFocusedElementReaderX11, OpensLibatspiWithTheFirstReadOfTheTreeNotBefore)
 {
     if (atspiReaderTestMapped("libatspi.so")) {
         GTEST_SKIP() << "an earlier test of this process opened libatspi";
