@@ -4,6 +4,7 @@
 #include "platform/linux/OnDemandMicrophone.h"
 #include "support/AwaitTask.h"
 #include "support/LogCapture.h"
+#include "support/PluginStand.h"
 #include "support/VirtualClock.h"
 
 #include <QFile>
@@ -37,14 +38,7 @@ TEST(AudioInputMicrophonePermission, GrantsWhileTheSoundServerOffersAnInput)
     EXPECT_TRUE(input->isLoaded());
 }
 
-// What stands where the audio input plugin should be.
-enum class AudioInputStand
-{
-    nothing,
-    aFileOfAnotherKind
-};
-
-class AudioInputWithoutPlugin : public ::testing::TestWithParam<AudioInputStand>
+class AudioInputWithoutPlugin : public ::testing::TestWithParam<PluginStand>
 {
 };
 
@@ -54,13 +48,8 @@ class AudioInputWithoutPlugin : public ::testing::TestWithParam<AudioInputStand>
 TEST_P(AudioInputWithoutPlugin, RefusesThePermissionAndTheMicrophoneWithOneWarning)
 {
     QTemporaryDir folder;
-    ASSERT_TRUE(folder.isValid());
     const QString fileName = QStringLiteral(QUIBREL_AUDIO_INPUT_PLUGIN_FILE);
-    if (GetParam() == AudioInputStand::aFileOfAnotherKind) {
-        QFile file(folder.filePath(fileName));
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write("#!/bin/sh\necho not a library\n");
-    }
+    ASSERT_TRUE(placePluginStand(folder, fileName, GetParam()));
     LogCapture log;
     const auto input = std::make_shared<OnDemandAudioInput>(QStringList{folder.path()}, fileName);
     AudioInputMicrophonePermission permission(input);
@@ -74,11 +63,11 @@ TEST_P(AudioInputWithoutPlugin, RefusesThePermissionAndTheMicrophoneWithOneWarni
     EXPECT_FALSE(input->isLoaded());
 
     const QStringList lines = log.messages(QStringLiteral("app.quibrel.platform.audioinput"));
-    ASSERT_EQ(lines.size(), GetParam() == AudioInputStand::nothing ? 1 : 2) << lines.join(u'\n').toStdString();
+    ASSERT_EQ(lines.size(), GetParam() == PluginStand::nothing ? 1 : 2) << lines.join(u'\n').toStdString();
     EXPECT_TRUE(lines.first().contains(fileName)) << lines.first().toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(Stands, AudioInputWithoutPlugin,
-                         ::testing::Values(AudioInputStand::nothing, AudioInputStand::aFileOfAnotherKind));
+                         ::testing::Values(PluginStand::nothing, PluginStand::aFileOfAnotherKind));
 
 } // namespace

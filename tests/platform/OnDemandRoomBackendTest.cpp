@@ -5,6 +5,7 @@
 
 #include "core/TranslationServiceError.h"
 #include "support/LogCapture.h"
+#include "support/PluginStand.h"
 #include "support/ScriptedRoomBackend.h"
 #include "support/VirtualClock.h"
 
@@ -257,27 +258,15 @@ TEST_F(OnDemandRoomBackendTest, AFailedPrepareThrowsNothingAndTheRoomMeetsTheFai
     EXPECT_NE(rooms.createEngine(appId), nullptr);
 }
 
-// What stands where the plugin should be.
-enum class Stand
-{
-    nothing,
-    aFileOfAnotherKind
-};
-
-class OnDemandRoomPluginTest : public ::testing::TestWithParam<Stand>
+class OnDemandRoomPluginTest : public ::testing::TestWithParam<PluginStand>
 {
 };
 
 TEST_P(OnDemandRoomPluginTest, WithoutAUsablePluginTheRoomFailsAsUnreachableWithALogLine)
 {
     QTemporaryDir folder;
-    ASSERT_TRUE(folder.isValid());
     const QString fileName = QStringLiteral("quibrel-webroom.so");
-    if (GetParam() == Stand::aFileOfAnotherKind) {
-        QFile file(folder.filePath(fileName));
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write("#!/bin/sh\necho not a library\n");
-    }
+    ASSERT_TRUE(placePluginStand(folder, fileName, GetParam()));
     LogCapture log;
     OnDemandRoomBackend rooms(std::make_shared<VirtualClock>(), OnDemandRoomBackend::plugin({folder.path()}, fileName));
 
@@ -295,6 +284,7 @@ TEST_P(OnDemandRoomPluginTest, WithoutAUsablePluginTheRoomFailsAsUnreachableWith
     EXPECT_TRUE(lines.first().contains(fileName)) << lines.first().toStdString();
 }
 
-INSTANTIATE_TEST_SUITE_P(Stands, OnDemandRoomPluginTest, ::testing::Values(Stand::nothing, Stand::aFileOfAnotherKind));
+INSTANTIATE_TEST_SUITE_P(Stands, OnDemandRoomPluginTest,
+                         ::testing::Values(PluginStand::nothing, PluginStand::aFileOfAnotherKind));
 
 } // namespace
