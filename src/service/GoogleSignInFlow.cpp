@@ -4,6 +4,8 @@
 #include "core/HttpRequest.h"
 #include "core/InputDecoder.h"
 #include "core/InputDecodingError.h"
+#include "core/SocketConnection.h"
+#include "core/SocketListener.h"
 #include "service/HttpTransport.h"
 #include "service/MacProviderSignIn.h"
 #include "service/PendingResult.h"
@@ -11,10 +13,10 @@
 
 #include <QCoreApplication>
 #include <QJsonObject>
-#include <QTcpServer>
-#include <QTcpSocket>
 #include <QUrlQuery>
 
+#include <memory>
+#include <system_error>
 #include <utility>
 
 using namespace std::chrono_literals;
@@ -39,64 +41,72 @@ QJsonValue strictJsonOrNull(QByteArrayView text)
 class LoopbackRedirectReceiver
 {
 public:
-    explicit LoopbackRedirectReceiver(QString expectedState) : m_state(std::move(expectedState))
-    {
-        QObject::connect(&m_server, &QTcpServer::newConnection, &m_server, [this] { acceptAll(); });
-    }
+    explicit LoopbackRedirectReceiver(QString expectedState) : m_state(std::move(expectedState)) {}
 
-    bool listen() { return m_server.listen(QHostAddress::LocalHost, 0); }
-    quint16 port() const { return m_server.serverPort(); }
-    QObject* context() { return &m_server; }
+    bool listen()
+    {
+        try {
+            m_listener = SocketListener::onLoopback();
+        } catch (const std::system_error&) {
+            return false;
+        }
+        QObject::connect(m_listener.get(), &SocketListener::connectionWaiting, m_listener.get(),
+                         [this] { acceptAll(); });
+        return true;
+    }
+    quint16 port() const { return m_listener ? m_listener->port() : 0; }
+    QObject* context() { return m_listener.get(); }
 
     PendingResult<URLComponents> redirect;
 
 private:
     void acceptAll()
     {
-        while (QTcpSocket* socket = m_server.nextPendingConnection()) {
+        while (SocketConnection* connection = m_listener->nextConnection()) {
             auto buffer = std::make_shared<QByteArray>();
-            QObject::connect(socket, &QTcpSocket::readyRead, socket, [this, socket, buffer] { read(socket, *buffer); });
-            QObject::connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+            QObject::connect(connection, &SocketConnection::readyRead, connection,
+                             [this, connection, buffer] { read(connection, *buffer); });
+            QObject::connect(connection, &SocketConnection::disconnected, connection, &QObject::deleteLater);
         }
     }
 
-    void read(QTcpSocket* socket, QByteArray& buffer)
+    void read(SocketConnection* connection, QByteArray& buffer)
     {
-        buffer += socket->readAll();
+        buffer += connection->readAll();
         const qsizetype headEnd = buffer.indexOf("\r\n\r\n");
         if (headEnd < 0) {
             if (buffer.size() > maximumRedirectRequestBytes) {
-                socket->abort();
+                connection->abort();
             }
             return;
         }
         const QList<QByteArray> requestLine = buffer.left(buffer.indexOf("\r\n")).split(' ');
         if (requestLine.size() != 3 || !requestLine[2].startsWith("HTTP/1.")) {
-            answer(socket, 400, "Bad Request");
+            answer(connection, 400, "Bad Request");
             return;
         }
         if (requestLine[0] != "GET") {
-            answer(socket, 405, "Method Not Allowed");
+            answer(connection, 405, "Method Not Allowed");
             return;
         }
         const QString target = QString::fromLatin1(requestLine[1]);
         const auto components =
             target.startsWith(u'/') ? URLComponents::parse(QStringLiteral("http://127.0.0.1") + target) : std::nullopt;
         if (!components || components->percentEncodedPath != u"/") {
-            answer(socket, 404, "Not Found");
+            answer(connection, 404, "Not Found");
             return;
         }
         if (components->queryValue(u"state") != m_state || redirect.isSettled()) {
-            answer(socket, 400, "Bad Request");
+            answer(connection, 400, "Bad Request");
             return;
         }
-        answer(socket, 200, "OK");
-        m_server.close();
+        answer(connection, 200, "OK");
+        m_listener->close();
         // Last: the waiting sign-in may resume and end this receiver's life inside this call.
         redirect.resolve(*components);
     }
 
-    static void answer(QTcpSocket* socket, int status, const QByteArray& reason)
+    static void answer(SocketConnection* connection, int status, const QByteArray& reason)
     {
         const QString text =
             status == 200
@@ -109,16 +119,16 @@ private:
         head += "Content-Type: text/html; charset=utf-8\r\n";
         head += "Content-Length: " + QByteArray::number(body.size()) + "\r\n";
         head += "Cache-Control: no-store\r\nConnection: close\r\n\r\n";
-        // The socket outlives the receiver until the page is written; the application still owns it,
-        // so one whose browser never hangs up is freed at exit.
-        socket->setParent(QCoreApplication::instance());
-        socket->disconnect();
-        QObject::connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
-        socket->write(head + body);
-        socket->disconnectFromHost();
+        // The connection outlives the receiver until the page is written; the application still owns
+        // it, so one whose browser never takes the page is freed at exit.
+        connection->setParent(QCoreApplication::instance());
+        connection->disconnect();
+        QObject::connect(connection, &SocketConnection::disconnected, connection, &QObject::deleteLater);
+        connection->write(head + body);
+        connection->closeAfterWriting();
     }
 
-    QTcpServer m_server;
+    std::unique_ptr<SocketListener> m_listener;
     QString m_state;
 };
 

@@ -4,9 +4,10 @@
 #include <QString>
 
 #include <chrono>
+#include <memory>
 
-class QLocalServer;
-class QLocalSocket;
+class SocketConnection;
+class SocketListener;
 
 // Delivers URLs that the desktop opens with this program (the sign-in callback) to the instance
 // that is already running. The running instance listens on a per-user local socket in the runtime
@@ -42,9 +43,9 @@ signals:
 
 private:
     void accept();
-    void read(QLocalSocket* socket);
+    void read(SocketConnection* connection, QByteArray& line);
 
     QString m_socketPath;
-    QLocalServer* m_server = nullptr;
+    std::unique_ptr<SocketListener> m_listener;
     int m_lock = -1;
 };

@@ -4,6 +4,8 @@
 #include "service/MacProviderSignIn.h"
 #include "support/FakeService.h"
 #include "support/LogCapture.h"
+#include "support/PostedEvents.h"
+#include "support/RawSocketPeer.h"
 #include "support/TestServiceContext.h"
 #include "support/TestTokens.h"
 #include "support/VirtualClock.h"
@@ -282,3 +284,90 @@ INSTANTIATE_TEST_SUITE_P(
                                 {ApplicationInfo::googleServerClientIDKey.toString(), serverClientID}},
                     QVariantMap{{ApplicationInfo::googleClientIDKey.toString(), clientID},
                                 {ApplicationInfo::googleServerClientIDKey.toString(), 42}}));
+
+namespace {
+
+// What a program on this machine sends to the sign-in's loopback address ("{state}" stands for the
+// sign-in's state), and what it must get.
+struct LoopbackPeerCase
+{
+    const char* name;
+    QList<QByteArray> pieces; // each read by the listener before the next is sent
+    bool hangsUp;             // goes before any answer
+    QByteArray answerStart;   // empty: the connection is closed without one
+    bool completesSignIn;
+};
+
+void PrintTo(const LoopbackPeerCase& peerCase, std::ostream* out)
+{
+    *out << peerCase.name;
+}
+
+class GoogleLoopbackPeers : public GoogleSignIn, public testing::WithParamInterface<LoopbackPeerCase>
+{
+};
+
+} // namespace
+
+TEST_P(GoogleLoopbackPeers, OnlyAWholeMatchingRequestCompletesTheSignIn)
+{
+    const LoopbackPeerCase& peerCase = GetParam();
+    service.on("POST", "/token",
+               Reply::json(tokenReply(unsignedJwt({{QStringLiteral("email"), QStringLiteral("a@b.c")}}))));
+    userAction = [](const QString&) { return QString(); };
+    auto signIn = make();
+    auto outcome = std::make_shared<Outcome>();
+    driveGoogleSignIn(signIn.get(), outcome);
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !opened.isEmpty(); }, 5000));
+    const QUrlQuery query(opened.last());
+    const quint16 port = QUrl(query.queryItemValue(QStringLiteral("redirect_uri"), QUrl::FullyDecoded)).port();
+    const QByteArray state = query.queryItemValue(QStringLiteral("state")).toLatin1();
+
+    RawSocketPeer peer = RawSocketPeer::loopback(port);
+    ASSERT_TRUE(peer.isConnected());
+    for (QByteArray piece : peerCase.pieces) {
+        ASSERT_TRUE(peer.send(piece.replace("{state}", state)));
+    }
+    if (peerCase.hangsUp) {
+        peer.hangUp();
+    } else {
+        const std::optional<QByteArray> answer = peer.readToEnd();
+        ASSERT_TRUE(answer) << "the connection was never closed";
+        EXPECT_TRUE(answer->startsWith(peerCase.answerStart)) << answer->left(80).toStdString();
+        EXPECT_EQ(answer->isEmpty(), peerCase.answerStart.isEmpty());
+    }
+
+    if (!peerCase.completesSignIn) {
+        servePostedEvents();
+        EXPECT_TRUE(std::holds_alternative<std::monostate>(*outcome));
+        // The listener still serves the user's browser.
+        RawSocketPeer browserPeer = RawSocketPeer::loopback(port);
+        ASSERT_TRUE(browserPeer.send("GET /?code=good&state=" + state + " HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n"));
+        const std::optional<QByteArray> answer = browserPeer.readToEnd();
+        ASSERT_TRUE(answer);
+        EXPECT_TRUE(answer->startsWith("HTTP/1.1 200 OK\r\n")) << answer->left(80).toStdString();
+    }
+    ASSERT_TRUE(QTest::qWaitFor([outcome] { return !std::holds_alternative<std::monostate>(*outcome); }, 5000));
+    EXPECT_TRUE(std::holds_alternative<MacProviderCredential>(*outcome));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    GoogleSignIn, GoogleLoopbackPeers,
+    testing::Values(
+        LoopbackPeerCase{"RequestInPieces",
+                         {"GET /?state={state}&co", "de=4%2F0Adeu5B HTTP/1.1\r\nHost: 127.0.0.1\r\n\r", "\n"},
+                         false,
+                         "HTTP/1.1 200 OK\r\n",
+                         true},
+        LoopbackPeerCase{"HangingUpMidRequest", {"GET /?state={state}&code=x HTTP/1.1\r\nHo"}, true, {}, false},
+        LoopbackPeerCase{"HeadPastTheLimit",
+                         {"GET /?state={state}&code=x HTTP/1.1\r\nX-Filler: " + QByteArray(16 * 1024, 'a')},
+                         false,
+                         {},
+                         false},
+        LoopbackPeerCase{"OtherPathInPieces",
+                         {"GET /favicon.ico HTTP/1.1\r\n", "Host: 127.0.0.1\r\n\r\n"},
+                         false,
+                         "HTTP/1.1 404 Not Found\r\n",
+                         false}),
+    [](const testing::TestParamInfo<LoopbackPeerCase>& info) { return std::string(info.param.name); });

@@ -1,5 +1,8 @@
 #include "service/OpenURLChannel.h"
 
+#include "core/SocketListener.h"
+#include "support/RawSocketPeer.h"
+
 #include <QFile>
 #include <QLocalSocket>
 #include <QSignalSpy>
@@ -118,4 +121,88 @@ TEST_F(OpenURLChannelTest, ALineLongerThanTheLimitIsRefusedNotCutShort)
     writeRaw(atLimit + '\n');
     ASSERT_EQ(received.size(), 1);
     EXPECT_EQ(received[0][0].toString().toLatin1(), atLimit);
+}
+
+namespace {
+
+// How a program of the user speaks to the channel over a plain socket, and what it must get.
+struct ChannelPeerCase
+{
+    const char* name;
+    QList<QByteArray> pieces; // sent one after the other, each read by the channel before the next
+    bool finishesSending;     // says it sends nothing more after the pieces (it still reads)
+    bool hangsUp;             // goes before any answer
+    bool delivered;           // the channel hands the URL on and confirms
+};
+
+const QByteArray channelPeerURL = "com.duskmarrowfield.wrenikmacos://auth/apple?state=s&code=c";
+
+void PrintTo(const ChannelPeerCase& peerCase, std::ostream* out)
+{
+    *out << peerCase.name;
+}
+
+class OpenURLChannelPeers : public OpenURLChannelTest, public testing::WithParamInterface<ChannelPeerCase>
+{
+};
+
+} // namespace
+
+TEST_P(OpenURLChannelPeers, TheLineCountsOnlyWhenItIsWhole)
+{
+    const ChannelPeerCase& peerCase = GetParam();
+    OpenURLChannel channel(path());
+    ASSERT_TRUE(channel.listen());
+    QSignalSpy received(&channel, &OpenURLChannel::urlReceived);
+
+    RawSocketPeer peer = RawSocketPeer::local(path());
+    ASSERT_TRUE(peer.isConnected());
+    for (const QByteArray& piece : peerCase.pieces) {
+        ASSERT_TRUE(peer.send(piece));
+    }
+    if (peerCase.finishesSending) {
+        peer.finishSending();
+    }
+    if (peerCase.hangsUp) {
+        peer.hangUp();
+    } else {
+        EXPECT_EQ(peer.readToEnd(), QByteArray(peerCase.delivered ? "ok\n" : ""));
+    }
+    if (peerCase.delivered) {
+        ASSERT_EQ(received.size(), 1);
+        EXPECT_EQ(received[0][0].toString().toLatin1(), channelPeerURL);
+        return;
+    }
+    // Nothing of it was taken, and the channel still serves the next one.
+    EXPECT_EQ(received.size(), 0);
+    EXPECT_TRUE(forward(QString::fromLatin1(channelPeerURL)));
+    ASSERT_EQ(received.size(), 1);
+    EXPECT_EQ(received[0][0].toString().toLatin1(), channelPeerURL);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    , OpenURLChannelPeers,
+    testing::Values(ChannelPeerCase{"InPieces",
+                                    {channelPeerURL.first(9), channelPeerURL.sliced(9, 20), channelPeerURL.sliced(29),
+                                     "\n"},
+                                    false,
+                                    false,
+                                    true},
+                    ChannelPeerCase{"FinishingAfterTheLine", {channelPeerURL + '\n'}, true, false, true},
+                    ChannelPeerCase{"HangingUpMidLine", {channelPeerURL.first(20)}, false, true, false},
+                    ChannelPeerCase{"FinishingMidLine", {channelPeerURL}, true, false, false},
+                    ChannelPeerCase{"SendingPastTheLimitWithoutALineEnd",
+                                    {QByteArray(OpenURLChannel::maximumURLBytes / 2, 'a'),
+                                     QByteArray(OpenURLChannel::maximumURLBytes / 2 + 1, 'a')},
+                                    false,
+                                    false,
+                                    false}),
+    [](const testing::TestParamInfo<ChannelPeerCase>& info) { return std::string(info.param.name); });
+
+// A running instance that takes the connection and never answers: the second process gives up after
+// its time-out instead of hanging at its start.
+TEST_F(OpenURLChannelTest, ForwardingGivesUpWhenTheInstanceNeverAnswers)
+{
+    auto silent = SocketListener::atPath(QFile::encodeName(path()));
+    EXPECT_FALSE(OpenURLChannel::forward(QString::fromLatin1(channelPeerURL), path(), std::chrono::milliseconds(50)));
 }
