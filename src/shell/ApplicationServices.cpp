@@ -12,6 +12,7 @@
 #include "platform/linux/OnDemandAudioInput.h"
 #include "platform/linux/OnDemandMicrophone.h"
 #include "platform/linux/OnDemandRoomBackend.h"
+#include "platform/linux/OnDemandWebSocketConnector.h"
 #include "platform/linux/PulseSystemAudioSource.h"
 #include "platform/linux/QtClipboard.h"
 #include "platform/linux/SecretServiceKeychain.h"
@@ -105,6 +106,8 @@ AppModel::Services ApplicationServices::make(const ServiceContext& context, std:
     // The recorder's microphone and a live session's microphone permission share the audio input
     // plugin, which the first of them to need it loads.
     const auto audioInput = std::make_shared<OnDemandAudioInput>(pluginFolders, audioInputPluginFile());
+    // Every media stream connects through the WebSocket plugin, which the first connection loads.
+    const auto sockets = std::make_shared<OnDemandWebSocketConnector>(pluginFolders, webSocketPluginFile());
 
     const auto clipboard = std::make_shared<QtClipboard>();
     const auto lease = std::make_shared<PasteboardLease>(clipboard, clock);
@@ -147,9 +150,9 @@ AppModel::Services ApplicationServices::make(const ServiceContext& context, std:
         .panels = filePanels,
         .readMediaInfo = {},
         .makeStream =
-            [context, authentication] {
+            [context, authentication, sockets] {
                 return std::make_shared<MediaTranslationStream>(
-                    MediaTranslationStream::Dependencies{context, authentication});
+                    MediaTranslationStream::Dependencies{context, authentication, sockets});
             },
     });
 
@@ -193,6 +196,11 @@ QString ApplicationServices::roomPluginFile()
 QString ApplicationServices::audioInputPluginFile()
 {
     return QStringLiteral(QUIBREL_AUDIO_INPUT_PLUGIN_FILE);
+}
+
+QString ApplicationServices::webSocketPluginFile()
+{
+    return QStringLiteral(QUIBREL_WEBSOCKET_PLUGIN_FILE);
 }
 
 std::shared_ptr<OnDemandRoomBackend> ApplicationServices::makeRooms(std::shared_ptr<Clock> clock,

@@ -29,7 +29,8 @@ public:
     // the user's defaults. Live translation sessions join their rooms through `rooms`, which the
     // program keeps for its whole run (none: such sessions fail as unreachable). The microphone
     // comes from the audio input plugin in the first of `pluginFolders` that holds it, loaded when
-    // the program first records or asks for an input. `lease`, when given,
+    // the program first records or asks for an input; a media session's WebSocket from the WebSocket
+    // plugin there, loaded when its stream first connects. `lease`, when given,
     // receives text delivery's clipboard lease, which the application restores at exit. The account's
     // session is kept in `keychain` (none: the desktop's Secret Service).
     static AppModel::Services make(const ServiceContext& context, std::shared_ptr<QSettings> settings,
@@ -37,13 +38,15 @@ public:
                                    std::shared_ptr<PasteboardLease>* lease = nullptr,
                                    std::shared_ptr<Keychain> keychain = nullptr);
 
-    // Where the program looks for its plugins (the live room's, the audio input's) when it runs from
-    // `programFolder`: beside itself (a build) and in its installed library folder.
+    // Where the program looks for its plugins (the live room's, the audio input's, the WebSocket's)
+    // when it runs from `programFolder`: beside itself (a build) and in its installed library folder.
     static QStringList pluginFolders(const QString& programFolder);
     // The file name of the live room's plugin.
     static QString roomPluginFile();
     // The file name of the audio input plugin.
     static QString audioInputPluginFile();
+    // The file name of the WebSocket plugin.
+    static QString webSocketPluginFile();
 
     // The room backend for make(): the live room's web page from the plugin `pluginFile` in the
     // first of `pluginFolders` that holds it, loaded when a live session first needs a room and

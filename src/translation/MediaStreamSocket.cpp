@@ -7,39 +7,39 @@
 
 #include <utility>
 
-MediaStreamSocket::MediaStreamSocket(std::shared_ptr<Clock> clock, QSslConfiguration ssl, QObject* parent)
-    : QObject(parent), m_clock(std::move(clock))
+MediaStreamSocket::MediaStreamSocket(std::shared_ptr<Clock> clock, std::unique_ptr<WebSocketConnection> connection,
+                                     QObject* parent)
+    : QObject(parent), m_clock(std::move(clock)), m_connection(std::move(connection))
 {
-    m_socket.setSslConfiguration(ssl);
-    m_socket.setMaxAllowedIncomingMessageSize(maxIncomingMessage);
-    m_socket.setMaxAllowedIncomingFrameSize(maxIncomingMessage);
-    connect(&m_socket, &QWebSocket::connected, this, [this] {
+    if (!m_connection) {
+        return;
+    }
+    WebSocketConnection* const socket = m_connection.get();
+    connect(socket, &WebSocketConnection::connected, this, [this] {
         m_connected = true;
         if (m_handshakeTimer) {
             m_handshakeTimer->cancel();
         }
         changed();
     });
-    connect(&m_socket, &QWebSocket::disconnected, this, [this] {
+    connect(socket, &WebSocketConnection::disconnected, this, [this] {
         fail(std::make_exception_ptr(
             URLError(URLError::networkConnectionLost, QStringLiteral("the service closed the connection"))));
     });
-    connect(&m_socket, qOverload<QAbstractSocket::SocketError>(&QWebSocket::error), this,
-            &MediaStreamSocket::socketFailed);
-    connect(&m_socket, &QWebSocket::sslErrors, this, [this](const QList<QSslError>&) { m_untrusted = true; });
-    connect(&m_socket, &QWebSocket::textMessageReceived, this, [this](const QString& message) {
+    connect(socket, &WebSocketConnection::failed, this, &MediaStreamSocket::connectionFailed);
+    connect(socket, &WebSocketConnection::textMessageReceived, this, [this](const QString& message) {
         m_incoming.push_back(message.toUtf8());
         changed();
     });
-    connect(&m_socket, &QWebSocket::binaryMessageReceived, this, [this](const QByteArray& message) {
+    connect(socket, &WebSocketConnection::binaryMessageReceived, this, [this](const QByteArray& message) {
         m_incoming.push_back(message);
         changed();
     });
-    connect(&m_socket, &QWebSocket::pong, this, [this] {
+    connect(socket, &WebSocketConnection::pong, this, [this] {
         ++m_pongs;
         changed();
     });
-    connect(&m_socket, &QWebSocket::bytesWritten, this, [this] { changed(); });
+    connect(socket, &WebSocketConnection::bytesWritten, this, [this] { changed(); });
 }
 
 MediaStreamSocket::~MediaStreamSocket()
@@ -47,27 +47,36 @@ MediaStreamSocket::~MediaStreamSocket()
     if (m_handshakeTimer) {
         m_handshakeTimer->cancel();
     }
-    m_socket.disconnect(this);
-    m_socket.abort();
+    if (m_connection) {
+        m_connection->disconnect(this);
+        m_connection->abort();
+    }
 }
 
-std::shared_ptr<MediaStreamSocket> MediaStreamSocket::make(std::shared_ptr<Clock> clock, QSslConfiguration ssl)
+std::shared_ptr<MediaStreamSocket> MediaStreamSocket::make(std::shared_ptr<Clock> clock,
+                                                           std::unique_ptr<WebSocketConnection> connection)
 {
-    return std::shared_ptr<MediaStreamSocket>(new MediaStreamSocket(std::move(clock), std::move(ssl)),
+    return std::shared_ptr<MediaStreamSocket>(new MediaStreamSocket(std::move(clock), std::move(connection)),
                                               [](MediaStreamSocket* socket) { socket->deleteLater(); });
 }
 
-void MediaStreamSocket::open(const QNetworkRequest& request, Clock::Duration handshakeTimeout)
+void MediaStreamSocket::open(const WebSocketConnection::Request& request, Clock::Duration handshakeTimeout)
 {
+    if (!m_connection) {
+        // As a service that cannot be reached: the program has no means of connecting.
+        fail(std::make_exception_ptr(
+            URLError(URLError::cannotConnectToHost, QStringLiteral("no WebSocket connection can be made"))));
+        return;
+    }
     m_handshakeTimer.emplace();
     expireAfter(QPointer(this), m_clock, handshakeTimeout, m_handshakeTimer->token(), [](MediaStreamSocket& socket) {
         if (!socket.m_connected) {
             socket.fail(std::make_exception_ptr(
                 URLError(URLError::timedOut, QStringLiteral("the WebSocket handshake did not end in time"))));
-            socket.m_socket.abort();
+            socket.m_connection->abort();
         }
     });
-    m_socket.open(request);
+    m_connection->open(request);
 }
 
 void MediaStreamSocket::fail(std::exception_ptr error)
@@ -81,30 +90,30 @@ void MediaStreamSocket::fail(std::exception_ptr error)
     changed();
 }
 
-void MediaStreamSocket::socketFailed(QAbstractSocket::SocketError error)
+void MediaStreamSocket::connectionFailed(WebSocketConnection::Failure failure, const QString& message)
 {
     int code = URLError::networkConnectionLost;
-    switch (error) {
-    case QAbstractSocket::SslHandshakeFailedError:
-    case QAbstractSocket::SslInvalidUserDataError:
-    case QAbstractSocket::SslInternalError:
-        code = m_untrusted ? URLError::serverCertificateUntrusted : URLError::secureConnectionFailed;
+    switch (failure) {
+    case WebSocketConnection::Failure::secureHandshakeFailed:
+        code = URLError::secureConnectionFailed;
         break;
-    case QAbstractSocket::ConnectionRefusedError:
-        // Also a handshake the service answered with something else than the switch of protocols.
+    case WebSocketConnection::Failure::untrustedCertificate:
+        code = URLError::serverCertificateUntrusted;
+        break;
+    case WebSocketConnection::Failure::refused:
         code = URLError::cannotConnectToHost;
         break;
-    case QAbstractSocket::HostNotFoundError:
+    case WebSocketConnection::Failure::hostNotFound:
         code = URLError::cannotFindHost;
         break;
-    case QAbstractSocket::SocketTimeoutError:
+    case WebSocketConnection::Failure::timedOut:
         code = URLError::timedOut;
         break;
-    default:
-        code = m_untrusted ? URLError::serverCertificateUntrusted : URLError::networkConnectionLost;
+    case WebSocketConnection::Failure::other:
+        code = URLError::networkConnectionLost;
         break;
     }
-    fail(std::make_exception_ptr(URLError(code, m_socket.errorString())));
+    fail(std::make_exception_ptr(URLError(code, message)));
 }
 
 void MediaStreamSocket::changed()
@@ -156,11 +165,11 @@ QCoro::Task<void> MediaStreamSocket::send(QByteArray data, bool binary)
     auto connecting = waitForConnection();
     co_await connecting;
     if (binary) {
-        m_socket.sendBinaryMessage(data);
+        m_connection->sendBinary(data);
     } else {
-        m_socket.sendTextMessage(QString::fromUtf8(data));
+        m_connection->sendText(QString::fromUtf8(data));
     }
-    auto writing = waitUntil([this] { return m_failure || m_socket.bytesToWrite() == 0; });
+    auto writing = waitUntil([this] { return m_failure || m_connection->bytesToWrite() == 0; });
     co_await writing;
     if (m_failure) {
         std::rethrow_exception(m_failure);
@@ -202,7 +211,7 @@ QCoro::Task<void> MediaStreamSocket::ping(Clock::Duration timeout)
         *timedOut = true;
         socket.changed();
     });
-    m_socket.ping();
+    m_connection->ping();
     // A failure counts once the messages that arrived before it have been received: the receiver
     // learns first what they said (that the service finished the task, say).
     auto answering = waitUntil(
@@ -218,20 +227,20 @@ QCoro::Task<void> MediaStreamSocket::ping(Clock::Duration timeout)
     throw URLError(URLError::timedOut, QStringLiteral("no pong in time"));
 }
 
-void MediaStreamSocket::close(QWebSocketProtocol::CloseCode code)
+void MediaStreamSocket::close(quint16 code)
 {
     fail(std::make_exception_ptr(URLError(URLError::cancelled)));
-    if (m_socket.state() == QAbstractSocket::ConnectedState) {
-        m_socket.close(code);
-    } else {
-        m_socket.abort();
+    if (m_connection) {
+        m_connection->close(code);
     }
 }
 
 void MediaStreamSocket::cancel()
 {
     fail(std::make_exception_ptr(URLError(URLError::cancelled)));
-    m_socket.abort();
+    if (m_connection) {
+        m_connection->abort();
+    }
 }
 
 QCoro::Task<void> MediaStreamSocket::expireAfter(QPointer<MediaStreamSocket> self, std::shared_ptr<Clock> clock,

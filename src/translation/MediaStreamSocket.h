@@ -2,17 +2,17 @@
 
 #include "core/CancellationToken.h"
 #include "core/Clock.h"
+#include "platform/WebSocketConnection.h"
 
 #include <QByteArray>
-#include <QNetworkRequest>
 #include <QObject>
-#include <QSslConfiguration>
-#include <QWebSocket>
+#include <QPointer>
 #include <qcoro/qcorotask.h>
 
 #include <coroutine>
 #include <deque>
 #include <exception>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -22,7 +22,8 @@
 // connects when opened, and the first send waits for the connection. Every failure is a URLError:
 // an untrusted certificate, a refused or lost connection, a handshake that took too long, a message
 // over the size limit, or the socket closed or cancelled here (URLError::cancelled). Messages that
-// arrived before a failure are still received; then every step fails with it.
+// arrived before a failure are still received; then every step fails with it. A socket made without
+// a connection (the program cannot make any) fails as a refused one.
 //
 // Lives on the UI thread; its time-outs run on the injected clock. Whoever awaits a step keeps the
 // socket alive until the step ends (the stream's loops share it through a shared_ptr that deletes
@@ -33,16 +34,22 @@ public:
     // The largest message taken in; a larger one closes the connection.
     static constexpr qint64 maxIncomingMessage = 1 << 20;
 
-    MediaStreamSocket(std::shared_ptr<Clock> clock, QSslConfiguration ssl, QObject* parent = nullptr);
+    // The closing code of a client that goes away.
+    static constexpr quint16 closeGoingAway = 1001;
+
+    // Over `connection`, made to take in messages up to maxIncomingMessage; none fails as refused.
+    MediaStreamSocket(std::shared_ptr<Clock> clock, std::unique_ptr<WebSocketConnection> connection,
+                      QObject* parent = nullptr);
     ~MediaStreamSocket() override;
 
     // A socket owned by shared pointers, deleted on the event loop once the last one lets go (never
     // inside one of its own signals).
-    static std::shared_ptr<MediaStreamSocket> make(std::shared_ptr<Clock> clock, QSslConfiguration ssl);
+    static std::shared_ptr<MediaStreamSocket> make(std::shared_ptr<Clock> clock,
+                                                   std::unique_ptr<WebSocketConnection> connection);
 
     // Starts connecting; the handshake fails with URLError::timedOut when it has not ended within
     // `handshakeTimeout`.
-    void open(const QNetworkRequest& request, Clock::Duration handshakeTimeout);
+    void open(const WebSocketConnection::Request& request, Clock::Duration handshakeTimeout);
 
     // Sends one message and returns once all of it is written to the connection.
     QCoro::Task<void> sendText(QByteArray utf8);
@@ -54,7 +61,7 @@ public:
     QCoro::Task<void> ping(Clock::Duration timeout);
 
     // Closes the connection with `code` and fails every step from now on with URLError::cancelled.
-    void close(QWebSocketProtocol::CloseCode code);
+    void close(quint16 code);
     // Drops the connection at once, without a closing handshake; steps fail as after close.
     void cancel();
 
@@ -66,7 +73,7 @@ private:
     void changed();
 
     void fail(std::exception_ptr error);
-    void socketFailed(QAbstractSocket::SocketError error);
+    void connectionFailed(WebSocketConnection::Failure failure, const QString& message);
     QCoro::Task<void> waitUntil(std::function<bool()> done);
     QCoro::Task<void> waitForConnection();
     QCoro::Task<void> send(QByteArray data, bool binary);
@@ -76,9 +83,8 @@ private:
                                          std::function<void(MediaStreamSocket&)> expired);
 
     std::shared_ptr<Clock> m_clock;
-    QWebSocket m_socket;
+    std::unique_ptr<WebSocketConnection> m_connection;
     bool m_connected = false;
-    bool m_untrusted = false;
     std::exception_ptr m_failure;
     std::deque<QByteArray> m_incoming;
     quint64 m_pongs = 0;

@@ -8,22 +8,22 @@
 #include "core/TranslationTexts.h"
 #include "core/URLError.h"
 #include "core/UuidText.h"
+#include "platform/WebSocketConnector.h"
 #include "service/InputAuthentication.h"
 #include "translation/MediaPCMReader.h"
 #include "translation/MediaStreamSocket.h"
 
-#include <QHostAddress>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonParseError>
 #include <QLoggingCategory>
-#include <QNetworkRequest>
-#include <QSslCertificate>
-#include <QSslConfiguration>
 #include <QSysInfo>
+
+#include <arpa/inet.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace {
 
@@ -117,24 +117,39 @@ QByteArray pongFrame()
 
 // The system's authorities and those the shared session trusts besides them (a test's own); the
 // peer is always verified.
-QSslConfiguration sslConfiguration(const ServiceContext& service)
+WebSocketConnection::Trust socketTrust(const ServiceContext& service)
 {
-    QSslConfiguration configuration = QSslConfiguration::defaultConfiguration();
-    configuration.setPeerVerifyMode(QSslSocket::VerifyPeer);
-    if (service.transport && !service.transport->options().extraCertificateAuthorities.isEmpty()) {
-        configuration.addCaCertificates(
-            QSslCertificate::fromData(service.transport->options().extraCertificateAuthorities, QSsl::Pem));
+    WebSocketConnection::Trust trust;
+    trust.verifyPeer = true;
+    if (service.transport) {
+        trust.extraCertificateAuthorities = service.transport->options().extraCertificateAuthorities;
     }
-    return configuration;
+    return trust;
 }
 
+// Whether a URL's host is this machine: "localhost", an address in 127.0.0.0/8, ::1 (with or without
+// a scope), or an IPv4 loopback address mapped into IPv6. QUrl has already written an address host in
+// its plain form (127.1 as 127.0.0.1, IPv6 without brackets and compressed).
 bool isLoopback(const QString& host)
 {
     if (host.compare(QStringLiteral("localhost"), Qt::CaseInsensitive) == 0) {
         return true;
     }
-    const QHostAddress address(host);
-    return !address.isNull() && address.isLoopback();
+    const QByteArray text = host.toLatin1();
+    in_addr v4{};
+    if (inet_pton(AF_INET, text.constData(), &v4) == 1) {
+        return (ntohl(v4.s_addr) >> 24) == 127;
+    }
+    const qsizetype scope = text.indexOf('%');
+    const QByteArray address = scope < 0 ? text : text.left(scope);
+    in6_addr v6{};
+    if (inet_pton(AF_INET6, address.constData(), &v6) != 1) {
+        return false;
+    }
+    static constexpr unsigned char loopback6[16] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1};
+    static constexpr unsigned char mappedPrefix[12] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0xff, 0xff};
+    return std::memcmp(v6.s6_addr, loopback6, sizeof loopback6) == 0 ||
+           (std::memcmp(v6.s6_addr, mappedPrefix, sizeof mappedPrefix) == 0 && v6.s6_addr[12] == 127);
 }
 
 } // namespace
@@ -163,7 +178,7 @@ MediaTranslationStream::~MediaTranslationStream()
         m_loops->cancel();
     }
     if (m_socket) {
-        m_socket->close(QWebSocketProtocol::CloseCodeGoingAway);
+        m_socket->close(MediaStreamSocket::closeGoingAway);
     }
 }
 
@@ -230,15 +245,20 @@ QCoro::Task<double> MediaTranslationStream::starting(QPointer<MediaTranslationSt
     if (!address) {
         throw URLError(URLError::unsupportedURL, QStringLiteral("the service address gives no WebSocket address"));
     }
-    QNetworkRequest request(*address);
+    WebSocketConnection::Request request{*address, {}};
     const QMap<QByteArray, QByteArray> headers = self->m_dependencies.service.client.headers();
     for (auto header = headers.begin(); header != headers.end(); ++header) {
-        request.setRawHeader(header.key(), header.value());
+        request.headers.append({header.key(), header.value()});
     }
-    request.setRawHeader("X-Request-ID", QUuid::createUuid().toString(QUuid::WithoutBraces).toLower().toUtf8());
-    request.setRawHeader("Authorization", "Bearer " + credentials.accessToken.toUtf8());
+    request.headers.append({"X-Request-ID", QUuid::createUuid().toString(QUuid::WithoutBraces).toLower().toUtf8()});
+    request.headers.append({"Authorization", "Bearer " + credentials.accessToken.toUtf8()});
+    // Without the means to connect (the program's WebSocket plugin is missing) the socket fails as
+    // a refused one, as for a service that cannot be reached.
+    const std::shared_ptr<WebSocketConnector>& sockets = self->m_dependencies.sockets;
     const std::shared_ptr<MediaStreamSocket> socket =
-        MediaStreamSocket::make(clock, sslConfiguration(self->m_dependencies.service));
+        MediaStreamSocket::make(clock, sockets ? sockets->connection(socketTrust(self->m_dependencies.service),
+                                                                     MediaStreamSocket::maxIncomingMessage)
+                                               : nullptr);
     self->m_socket = socket;
     socket->open(request, handshakeTimeout);
 
@@ -273,7 +293,7 @@ QCoro::Task<void> MediaTranslationStream::stop()
         m_loops.reset();
     }
     if (m_socket) {
-        m_socket->close(QWebSocketProtocol::CloseCodeGoingAway);
+        m_socket->close(MediaStreamSocket::closeGoingAway);
         m_socket.reset();
     }
     m_reader->close();

@@ -23,6 +23,7 @@ class InputAuthentication;
 class MediaPCMReader;
 class MediaStreamSocket;
 class VideoAudioEncoder;
+class WebSocketConnector;
 
 // Streams a local media file's audio to the service's realtime video translation task while the
 // file plays, and hands the service's events back. For one start it opens the file's audio at the
@@ -47,6 +48,9 @@ public:
         // the WebSocket trusts too) and the clock of every wait.
         ServiceContext service;
         std::shared_ptr<InputAuthentication> authentication;
+        // Makes the task's WebSocket connection. Without it, or when it makes none, a start fails as
+        // with a refused connection.
+        std::shared_ptr<WebSocketConnector> sockets;
     };
 
     static constexpr std::chrono::seconds handshakeTimeout{25};

@@ -6,6 +6,7 @@
 #include "core/InputCredentials.h"
 #include "core/TranslationServiceError.h"
 #include "platform/linux/OnDemandRoomBackend.h"
+#include "platform/linux/OnDemandWebSocketConnector.h"
 #include "platform/linux/SecretServiceKeychain.h"
 #include "service/HttpTransport.h"
 #include "shell/ApplicationServices.h"
@@ -45,6 +46,13 @@ bool webEngineMapped()
 {
     QFile maps(QStringLiteral("/proc/self/maps"));
     return maps.open(QIODevice::ReadOnly) && maps.readAll().contains("libQt6WebEngineCore");
+}
+
+// Whether Qt WebSockets, which only a media stream's connection needs, is mapped into this process.
+bool webSocketsMapped()
+{
+    QFile maps(QStringLiteral("/proc/self/maps"));
+    return maps.open(QIODevice::ReadOnly) && maps.readAll().contains("libQt6WebSockets");
 }
 
 FakeService::Reply liveRoomPluginTestJson(const QJsonObject& object)
@@ -142,9 +150,11 @@ TEST_F(LiveRoomPluginX11, WebEngineComesWithTheFirstLiveSessionAndThePageGoesAGr
         GTEST_SKIP() << "the room page runs on the test session's X11 display";
     }
     EXPECT_FALSE(webEngineMapped()) << "the test program itself must not link Qt WebEngine";
+    EXPECT_FALSE(webSocketsMapped()) << "the test program itself must not link Qt WebSockets";
     compose(ApplicationServices::makeRooms(roomClock, {QStringLiteral(QUIBREL_PLUGIN_DIR)},
                                            ApplicationServices::roomPluginFile(), fakeSdk()));
     EXPECT_FALSE(webEngineMapped()) << "making the program's services loaded Qt WebEngine";
+    EXPECT_FALSE(webSocketsMapped()) << "making the program's services loaded Qt WebSockets";
     EXPECT_FALSE(rooms->isLoaded());
 
     QSignalSpy pageLoaded(rooms.get(), &OnDemandRoomBackend::pageLoaded);
@@ -153,6 +163,7 @@ TEST_F(LiveRoomPluginX11, WebEngineComesWithTheFirstLiveSessionAndThePageGoesAGr
         << translations->message().value_or(QString()).toStdString();
     EXPECT_EQ(TranslationModel::statusText(translations->state()), u"Translating");
     EXPECT_TRUE(webEngineMapped());
+    EXPECT_FALSE(webSocketsMapped()) << "a live session loaded Qt WebSockets, which only media streams use";
     EXPECT_TRUE(rooms->isLoaded());
     ASSERT_EQ(pageLoaded.count(), 1);
     EXPECT_TRUE(pageLoaded.first().at(0).toBool());
@@ -195,11 +206,16 @@ TEST_F(LiveRoomPluginX11, TheInstalledProgramFindsThePluginInItsLibraryFolder)
     begin();
     ASSERT_EQ(translations->state(), TranslationModel::State::running)
         << translations->message().value_or(QString()).toStdString();
+    // The media stream's connections, as the composition root makes them from the same folders.
+    OnDemandWebSocketConnector sockets(installed, ApplicationServices::webSocketPluginFile());
+    EXPECT_NE(sockets.connection({}, 1024), nullptr);
     QFile maps(QStringLiteral("/proc/self/maps"));
     ASSERT_TRUE(maps.open(QIODevice::ReadOnly));
     const QList<QByteArray> lines = maps.readAll().split('\n');
-    // The room's plugin, and the audio input plugin that the microphone session's permission loaded.
-    for (const QString& plugin : {ApplicationServices::roomPluginFile(), ApplicationServices::audioInputPluginFile()}) {
+    // The room's plugin, the audio input plugin that the microphone session's permission loaded, and
+    // the WebSocket plugin.
+    for (const QString& plugin : {ApplicationServices::roomPluginFile(), ApplicationServices::audioInputPluginFile(),
+                                  ApplicationServices::webSocketPluginFile()}) {
         const bool fromInstall = std::any_of(lines.begin(), lines.end(), [&](const QByteArray& line) {
             return line.contains(QFile::encodeName(prefix.path())) && line.endsWith(QFile::encodeName(plugin));
         });

@@ -1,5 +1,6 @@
 #include "translation/MediaTranslationStream.h"
 
+#include "BuiltWebSockets.h"
 #include "FakeTaskServer.h"
 #include "TranslationServiceFixture.h"
 #include "audio/VideoAudioEncoder.h"
@@ -7,6 +8,7 @@
 #include "support/BarePcmDecode.h"
 #include "support/LogCapture.h"
 #include "support/MediaFixtures.h"
+#include "support/PluginStand.h"
 #include "support/TestCertificates.h"
 #include "translation/MediaStreamSocket.h"
 
@@ -75,13 +77,16 @@ protected:
         }
     }
 
-    // A stream on the service at `base`, trusting the test authority as the shared session does.
-    MediaTranslationStream& makeStream(const QUrl& base)
+    // A stream on the service at `base`, trusting the test authority as the shared session does, that
+    // connects through `sockets` (the built WebSocket plugin unless a test says otherwise).
+    MediaTranslationStream& makeStream(const QUrl& base,
+                                       std::shared_ptr<WebSocketConnector> sockets = builtWebSockets())
     {
         HttpTransport::Options options;
         options.extraCertificateAuthorities = TestCertificates::shared().authority;
         stream = std::make_unique<MediaTranslationStream>(MediaTranslationStream::Dependencies{
-            testServiceContext(base, std::make_shared<HttpTransport>(options), clock), authentication});
+            testServiceContext(base, std::make_shared<HttpTransport>(options), clock), authentication,
+            std::move(sockets)});
         stream->position = [this] { return playback; };
         stream->onBuffered = [this](double seconds) { buffered.append(seconds); };
         stream->onMessage = [this](const QJsonObject& message, const QString& taskID, qint64 start) {
@@ -488,6 +493,90 @@ TEST_F(MediaTranslationStreamTest, AHandshakeThatNeverEndsTimesOut)
     }
 }
 
+// The stream loads the program's WebSocket plugin when it first connects: not when it is made, nor
+// for a start that ends before connecting.
+TEST_F(MediaTranslationStreamTest, LoadsTheWebSocketPluginWhenItFirstConnects)
+{
+    FakeTaskServer server;
+    const auto sockets = builtWebSockets();
+    makeStream(server.base(), sockets);
+    EXPECT_FALSE(sockets->isLoaded());
+
+    EXPECT_EQ(outcomeOf(stream->start(QUuid::createUuid(), QUrl::fromLocalFile(longFile), media, QStringLiteral("en"),
+                                      QStringLiteral("de"), 0, {})),
+              QStringLiteral("cancelled"));
+    EXPECT_FALSE(sockets->isLoaded()) << "a start refused before connecting loaded the plugin";
+
+    awaitTask(start(longFile, 0));
+    EXPECT_TRUE(sockets->isLoaded());
+    EXPECT_EQ(server.connections, 1);
+}
+
+struct MediaTranslationStreamTestUnreachable
+{
+    const char* name;
+    // What stands where the WebSocket plugin should be; none for the built plugin, connecting to a
+    // service that answers the opening handshake without switching protocols.
+    std::optional<PluginStand> stand;
+};
+
+class MediaTranslationStreamUnreachableTest
+    : public MediaTranslationStreamTest,
+      public ::testing::WithParamInterface<MediaTranslationStreamTestUnreachable>
+{
+};
+
+// Without its WebSocket plugin (nothing where the program looks, or a file of another kind) a start
+// fails as one whose connection the service refuses, and a warning names the plugin's file, once
+// however often the stream starts.
+TEST_P(MediaTranslationStreamUnreachableTest, FailsAsARefusedConnection)
+{
+    FakeTaskServer server;
+    QTemporaryDir plugins;
+    const QString fileName = QStringLiteral(QUIBREL_WEBSOCKET_PLUGIN_FILE);
+    std::shared_ptr<WebSocketConnector> sockets = builtWebSockets();
+    QUrl base = server.base();
+    if (GetParam().stand) {
+        ASSERT_TRUE(placePluginStand(plugins, fileName, *GetParam().stand));
+        sockets = std::make_shared<OnDemandWebSocketConnector>(QStringList{plugins.path()}, fileName);
+    } else {
+        base = service.url(QStringLiteral("/v1"));
+    }
+    LogCapture log;
+    makeStream(base, sockets);
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        try {
+            awaitTask(start(longFile, 0));
+            ADD_FAILURE() << "started";
+        } catch (const URLError& error) {
+            EXPECT_EQ(error.code, URLError::cannotConnectToHost) << error.what();
+        }
+    }
+    settle();
+    EXPECT_EQ(server.connections, 0);
+    EXPECT_TRUE(failures.isEmpty()) << failures.join(u", ").toStdString();
+
+    QStringList lines;
+    for (const LogCapture::Entry& entry : log.entries()) {
+        if (entry.category == u"app.quibrel.platform.websocket" && entry.type == QtWarningMsg) {
+            lines.append(entry.message);
+        }
+    }
+    if (!GetParam().stand) {
+        EXPECT_TRUE(lines.isEmpty()) << lines.join(u'\n').toStdString();
+        return;
+    }
+    ASSERT_EQ(lines.size(), *GetParam().stand == PluginStand::nothing ? 1 : 2) << lines.join(u'\n').toStdString();
+    EXPECT_TRUE(lines.first().contains(fileName)) << lines.first().toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Connections, MediaTranslationStreamUnreachableTest,
+    ::testing::Values(MediaTranslationStreamTestUnreachable{"refusedByTheService", std::nullopt},
+                      MediaTranslationStreamTestUnreachable{"withoutThePlugin", PluginStand::nothing},
+                      MediaTranslationStreamTestUnreachable{"withAFileOfAnotherKind", PluginStand::aFileOfAnotherKind}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 struct Incoming
 {
     const char* name;
@@ -548,12 +637,25 @@ TEST_P(MediaTranslationStreamAddressTest, FollowsTheServiceAddress)
 
 INSTANTIATE_TEST_SUITE_P(
     Bases, MediaTranslationStreamAddressTest,
-    ::testing::Values(Address{"https://api.example.com/v1",
-                              "wss://api.example.com/v1/workspaces/0f8fad5b-d9cb-469f-a165-70867728950e/skills/"
-                              "realtime-video-translation"},
-                      Address{"http://127.0.0.1:8080/v1",
-                              "ws://127.0.0.1:8080/v1/workspaces/0f8fad5b-d9cb-469f-a165-70867728950e/skills/"
-                              "realtime-video-translation"},
-                      Address{"http://api.example.com/v1", ""}, Address{"ftp://127.0.0.1/v1", ""}));
+    ::testing::Values(
+        Address{"https://api.example.com/v1",
+                "wss://api.example.com/v1/workspaces/0f8fad5b-d9cb-469f-a165-70867728950e/skills/"
+                "realtime-video-translation"},
+        Address{"http://127.0.0.1:8080/v1",
+                "ws://127.0.0.1:8080/v1/workspaces/0f8fad5b-d9cb-469f-a165-70867728950e/skills/"
+                "realtime-video-translation"},
+        Address{"http://api.example.com/v1", ""}, Address{"ftp://127.0.0.1/v1", ""},
+        // Every loopback address, in whatever form the base gives it, and nothing else.
+        Address{"http://127.1:8080/v1", "ws://127.0.0.1:8080/v1/workspaces/0f8fad5b-d9cb-469f-a165-70867728950e/skills/"
+                                        "realtime-video-translation"},
+        Address{"http://[::1]:8080/v1", "ws://[::1]:8080/v1/workspaces/0f8fad5b-d9cb-469f-a165-70867728950e/skills/"
+                                        "realtime-video-translation"},
+        Address{"http://[::ffff:127.0.0.1]/v1",
+                "ws://[::ffff:127.0.0.1]/v1/workspaces/0f8fad5b-d9cb-469f-a165-70867728950e/skills/"
+                "realtime-video-translation"},
+        Address{"http://LocalHost/v1", "ws://localhost/v1/workspaces/0f8fad5b-d9cb-469f-a165-70867728950e/skills/"
+                                       "realtime-video-translation"},
+        Address{"http://128.0.0.1/v1", ""}, Address{"http://[::2]/v1", ""}, Address{"http://[::ffff:128.0.0.1]/v1", ""},
+        Address{"http://localhost./v1", ""}));
 
 } // namespace

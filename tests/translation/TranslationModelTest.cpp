@@ -1,5 +1,6 @@
 #include "translation/TranslationModel.h"
 
+#include "BuiltWebSockets.h"
 #include "FakeTaskServer.h"
 #include "TranslationServiceFixture.h"
 #include "service/MacClientTelemetry.h"
@@ -907,7 +908,8 @@ TEST_F(TranslationModelTest, StopOfAMediaSessionClosesTheStreamAsGoingAway)
         HttpTransport::Options options;
         options.extraCertificateAuthorities = TestCertificates::shared().authority;
         auto stream = std::make_shared<MediaTranslationStream>(MediaTranslationStream::Dependencies{
-            testServiceContext(server.base(), std::make_shared<HttpTransport>(options), clock), authentication});
+            testServiceContext(server.base(), std::make_shared<HttpTransport>(options), clock), authentication,
+            builtWebSockets()});
         target.setStream(stream);
         auto starting = stream->start(run.userID, *target->fileURL(), QUuid::createUuid(), target->source(),
                                       target->target(), 0, std::nullopt, run.cancel);

@@ -1,5 +1,6 @@
 #include "translation/MediaSessionFlow.h"
 
+#include "../BuiltWebSockets.h"
 #include "../FakeTaskServer.h"
 #include "core/Clock.h"
 #include "core/InputCredentials.h"
@@ -151,9 +152,9 @@ protected:
             .panels = {},
             .readMediaInfo = {},
             .makeStream =
-                [context = context, authentication = authentication] {
+                [context = context, authentication = authentication, sockets = builtWebSockets()] {
                     return std::make_shared<MediaTranslationStream>(
-                        MediaTranslationStream::Dependencies{context, authentication});
+                        MediaTranslationStream::Dependencies{context, authentication, sockets});
                 },
         }),
         .filePanels = {},

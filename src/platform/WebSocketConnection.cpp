@@ -1,0 +1,3 @@
+#include "platform/WebSocketConnection.h"
+
+WebSocketConnection::~WebSocketConnection() = default;

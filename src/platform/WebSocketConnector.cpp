@@ -1,0 +1,3 @@
+#include "platform/WebSocketConnector.h"
+
+WebSocketConnector::~WebSocketConnector() = default;

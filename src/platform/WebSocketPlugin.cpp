@@ -1,0 +1,3 @@
+#include "platform/WebSocketPlugin.h"
+
+WebSocketPlugin::~WebSocketPlugin() = default;
