@@ -158,6 +158,11 @@ SocketConnection* SocketListener::nextConnection()
             errno == EHOSTDOWN || errno == EHOSTUNREACH || errno == ENETUNREACH || errno == ENOPROTOOPT) {
             continue;
         }
+        if (errno != EAGAIN && errno != EWOULDBLOCK) {
+            // Out of descriptors or memory: the waiting peer stays waiting, and watching on would only
+            // spin the event loop on it, so this listener stops accepting.
+            m_notifier->setEnabled(false);
+        }
         return nullptr;
     }
     return nullptr;

@@ -30,8 +30,9 @@ public:
     // The port of a listener on the loopback address; 0 for others and once closed.
     quint16 port() const;
 
-    // The next waiting peer, a child of this listener; null when none waits (or on a failure, which a
-    // later pass may not have). Called after connectionWaiting() until it gives null.
+    // The next waiting peer, a child of this listener; null when none waits. Called after
+    // connectionWaiting() until it gives null. When the process runs out of descriptors, the listener
+    // stops telling of waiting peers.
     SocketConnection* nextConnection();
 
     // Stops listening; peers already handed out stay connected.
