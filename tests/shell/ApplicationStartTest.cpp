@@ -70,7 +70,8 @@ TEST_F(X11Application, StartsAndRunsUntilTerminated)
 // many they bring), libvlc, Qt Multimedia and libpulse, and Qt WebEngine come with the first
 // recording, file, film, system-audio capture or live room. Nor are the libraries of the network and
 // of updates: libcurl comes with the first request, libarchive and libsodium with the first update.
-// Nor is libatspi, which comes with the first dictation's look for the focused field.
+// Nor is libatspi, which comes with the first dictation's look for the focused field, nor Qt Network
+// and Qt WebSockets (with Kerberos and libproxy under them), which come with the first media stream.
 TEST_F(X11Application, StartsWithoutTheMediaKitOrTheWebEngine)
 {
     start();
@@ -80,9 +81,10 @@ TEST_F(X11Application, StartsWithoutTheMediaKitOrTheWebEngine)
     const QByteArray mappings = maps.readAll();
     ASSERT_TRUE(mappings.contains("libQt6Core")) << "not the program's mappings";
     for (const char* library :
-         {"libavutil.so", "libavcodec.so", "libavformat.so", "libswresample.so", "libvlc.so", "libvlccore.so",
-          "libQt6WebEngineCore", "quibrel-webroom", "libQt6Multimedia", "libpulse", "quibrel-audioinput", "libcurl.so",
-          "libarchive.so", "libsodium.so", "libatspi.so"}) {
+         {"libavutil.so",       "libavcodec.so",       "libavformat.so",    "libswresample.so", "libvlc.so",
+          "libvlccore.so",      "libQt6WebEngineCore", "quibrel-webroom",   "libQt6Multimedia", "libpulse",
+          "quibrel-audioinput", "libcurl.so",          "libarchive.so",     "libsodium.so",     "libatspi.so",
+          "libQt6Network",      "libQt6WebSockets",    "quibrel-websocket", "libkrb5.so",       "libproxy.so"}) {
         EXPECT_FALSE(mappings.contains(library)) << library << " is mapped after start";
     }
 }
