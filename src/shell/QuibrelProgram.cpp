@@ -10,7 +10,6 @@
 #include "dictation/AppModel.h"
 #include "dictation/PasteboardLease.h"
 #include "platform/linux/DesktopSessionEvents.h"
-#include "platform/linux/FontConfiguration.h"
 #include "platform/linux/LibVlcMediaEngine.h"
 #include "platform/linux/OnDemandRoomBackend.h"
 #include "platform/linux/PortalAppearanceSource.h"
@@ -81,9 +80,6 @@ bool answersWithoutDesktop(int argc, char* argv[])
 int QuibrelProgram::run(int argc, char* argv[], const Options& options)
 {
     const bool desktop = !answersWithoutDesktop(argc, argv);
-    if (desktop) {
-        FontConfiguration::preload();
-    }
     const std::unique_ptr<QCoreApplication> app =
         desktop ? std::make_unique<QApplication>(argc, argv) : std::make_unique<QCoreApplication>(argc, argv);
     QCoreApplication::setOrganizationName(QStringLiteral("Quibrel"));
