@@ -26,11 +26,10 @@ public:
     };
 
     // Whom a connection trusts: the system's certificate authorities, and these besides (PEM). The
-    // peer's certificate is checked unless `verifyPeer` is false.
+    // peer's certificate is always checked.
     struct Trust
     {
         QByteArray extraCertificateAuthorities;
-        bool verifyPeer = true;
     };
 
     // What ended a connection that failed.

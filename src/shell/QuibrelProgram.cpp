@@ -87,8 +87,8 @@ int QuibrelProgram::run(int argc, char* argv[], const Options& options)
     QCoreApplication::setApplicationVersion(versionText(ApplicationInfo::main()));
     if (qobject_cast<QGuiApplication*>(app.get())) {
         // The system's font configuration is read the first time text is measured, which the main
-        // window does while it is made: read on a worker thread, it loads while the services and the
-        // model are made.
+        // window's content does when it first shows: read on a worker thread, it loads while the
+        // services, the model and the tray item are made.
         QThreadPool::globalInstance()->start([] { QFontDatabase::families(); });
     }
 

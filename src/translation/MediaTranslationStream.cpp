@@ -120,7 +120,6 @@ QByteArray pongFrame()
 WebSocketConnection::Trust socketTrust(const ServiceContext& service)
 {
     WebSocketConnection::Trust trust;
-    trust.verifyPeer = true;
     if (service.transport) {
         trust.extraCertificateAuthorities = service.transport->options().extraCertificateAuthorities;
     }

@@ -7,7 +7,7 @@
 QtWebSocketConnection::QtWebSocketConnection(const Trust& trust, qint64 maxIncomingMessage)
 {
     QSslConfiguration ssl = QSslConfiguration::defaultConfiguration();
-    ssl.setPeerVerifyMode(trust.verifyPeer ? QSslSocket::VerifyPeer : QSslSocket::VerifyNone);
+    ssl.setPeerVerifyMode(QSslSocket::VerifyPeer);
     if (!trust.extraCertificateAuthorities.isEmpty()) {
         ssl.addCaCertificates(QSslCertificate::fromData(trust.extraCertificateAuthorities, QSsl::Pem));
     }
