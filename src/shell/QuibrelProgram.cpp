@@ -31,6 +31,7 @@
 #include <QCoreApplication>
 #include <QFontDatabase>
 #include <QGuiApplication>
+#include <QScopeGuard>
 #include <QThreadPool>
 #include <QTimer>
 
@@ -85,13 +86,6 @@ int QuibrelProgram::run(int argc, char* argv[], const Options& options)
     QCoreApplication::setOrganizationName(QStringLiteral("Quibrel"));
     QCoreApplication::setApplicationName(QStringLiteral("Quibrel"));
     QCoreApplication::setApplicationVersion(versionText(ApplicationInfo::main()));
-    if (qobject_cast<QGuiApplication*>(app.get())) {
-        // The system's font configuration is read the first time text is measured, which the main
-        // window's content does when it first shows: read on a worker thread, it loads while the
-        // services, the model and the tray item are made.
-        QThreadPool::globalInstance()->start([] { QFontDatabase::families(); });
-    }
-
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral("Speech into finished text and translations."));
     parser.addHelpOption();
@@ -128,6 +122,21 @@ int QuibrelProgram::run(int argc, char* argv[], const Options& options)
         std::fprintf(stderr, "quibrel: another Quibrel is starting or cannot be reached\n");
         return 1;
     }
+
+    // The system's font configuration is read the first time text is measured, which the main
+    // window's content does when it first shows: read on a worker thread, it loads while the
+    // services, the model and the tray item are made. Only the instance that shows a window reads it
+    // (a second start leaves at once), and the read needs the application object until it ends, so
+    // every way out from here waits for it before that object goes.
+    const bool readsFonts = qobject_cast<QGuiApplication*>(app.get()) != nullptr;
+    if (readsFonts) {
+        QThreadPool::globalInstance()->start([] { QFontDatabase::families(); });
+    }
+    const auto fontsRead = qScopeGuard([readsFonts] {
+        if (readsFonts) {
+            QThreadPool::globalInstance()->waitForDone();
+        }
+    });
 
     // From here on the program has state worth saving: a terminate signal no longer ends it on the
     // spot but asks the event loop to quit.

@@ -36,6 +36,23 @@ INSTANTIATE_TEST_SUITE_P(Signals, ApplicationSignalX11, ::testing::Values(SIGTER
                              return std::string(sigabbrev_np(info.param));
                          });
 
+// A service address the program cannot use ends the start before anything is sent: status 2 and the
+// reason on the error output, never a crash on the way out.
+TEST_F(ApplicationX11, AnUnusableServiceAddressEndsTheStartWithItsReason)
+{
+    QProcessEnvironment plainHttp;
+    plainHttp.insert(QStringLiteral("QUIBREL_SERVICE_URL"), QStringLiteral("http://example.com/v1"));
+    QProcess program;
+    start(program, {}, QProcess::SeparateChannels, QStringLiteral(QUIBREL_EXECUTABLE), plainHttp);
+
+    ASSERT_TRUE(ended(program));
+    const QByteArray errors = program.readAllStandardError();
+    EXPECT_EQ(program.exitStatus(), QProcess::NormalExit) << errors.toStdString();
+    EXPECT_EQ(program.exitCode(), 2) << errors.toStdString();
+    EXPECT_TRUE(errors.contains("quibrel: The service address \"http://example.com/v1\" uses plain http"))
+        << errors.toStdString();
+}
+
 // A live session running when the desktop session ends: the program stops it (the service hears of
 // it), saves its record in the account's history file, and ends with status 0.
 TEST_F(ApplicationX11, SigtermDuringALiveSessionStopsAndSavesItBeforeEnding)
