@@ -1,6 +1,7 @@
 // The program ended from outside, as a desktop session ends it at logout (SIGTERM), as Ctrl+C in a
 // terminal does (SIGINT) and as a closed terminal does (SIGHUP): it quits as "Quit Quibrel" does and
 // ends with status 0.
+// And a start that cannot go on ends with its reason and a status of its own.
 #include "ApplicationX11Fixture.h"
 
 #include <QFile>
