@@ -250,7 +250,7 @@ void OpenURLChannel::read(SocketConnection* connection, QByteArray& line)
     }
     const QByteArray url = end <= maximumURLBytes ? line.first(end + 1).trimmed() : QByteArray();
     connection->disconnect(this);
-    if (!isPrintableASCII(url) || url.size() > maximumURLBytes) {
+    if (!isPrintableASCII(url)) {
         connection->abort();
         return;
     }

@@ -30,7 +30,6 @@
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QFontDatabase>
-#include <QGuiApplication>
 #include <QScopeGuard>
 #include <QThreadPool>
 #include <QTimer>
@@ -128,15 +127,10 @@ int QuibrelProgram::run(int argc, char* argv[], const Options& options)
     // services, the model and the tray item are made. Only the instance that shows a window reads it
     // (a second start leaves at once), and the read needs the application object until it ends, so
     // every way out from here waits for it before that object goes.
-    const bool readsFonts = qobject_cast<QGuiApplication*>(app.get()) != nullptr;
-    if (readsFonts) {
+    if (desktop) {
         QThreadPool::globalInstance()->start([] { QFontDatabase::families(); });
     }
-    const auto fontsRead = qScopeGuard([readsFonts] {
-        if (readsFonts) {
-            QThreadPool::globalInstance()->waitForDone();
-        }
-    });
+    const auto fontsRead = qScopeGuard([] { QThreadPool::globalInstance()->waitForDone(); });
 
     // From here on the program has state worth saving: a terminate signal no longer ends it on the
     // spot but asks the event loop to quit.
