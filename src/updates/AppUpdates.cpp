@@ -86,7 +86,15 @@ bool AppUpdates::isWorking() const
 
 bool AppUpdates::hasUpdateActivity() const
 {
+    if (m_notSetUp) {
+        return false;
+    }
     return m_availableVersion.has_value() || isWorking() || m_phase == Phase::failed;
+}
+
+bool AppUpdates::hasPlainAnswer() const
+{
+    return m_phase == Phase::upToDate || (m_notSetUp && m_phase == Phase::failed);
 }
 
 bool AppUpdates::canCancel() const
@@ -158,6 +166,12 @@ void AppUpdates::start(bool flag)
     try {
         m_updater->start();
     } catch (const UpdateError& error) {
+        if (error.domain == UpdateError::frameworkDomain && error.code == UpdateError::notConfigured) {
+            // Not a failure to show at every start: the build simply has no updates.
+            m_notSetUp = error.localizedDescription;
+            emit changed();
+            return;
+        }
         fail(error);
     }
 }
@@ -165,6 +179,12 @@ void AppUpdates::start(bool flag)
 void AppUpdates::checkForUpdates()
 {
     reveal();
+    if (m_notSetUp) {
+        setFailure(m_notSetUp);
+        setPhase(Phase::failed);
+        emit changed();
+        return;
+    }
     if (isWorking() || m_updateReply.isPending() || m_readyReply.isPending() || !m_canCheck) {
         return;
     }

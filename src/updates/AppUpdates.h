@@ -90,9 +90,17 @@ public:
     // Brings the update section into view. Installed by the application delegate.
     std::function<void()> reveal = [] {};
 
+    // False in a build that carries no update feed: nothing about updates shows until the user asks
+    // to check, and the check then answers why there are none.
+    bool isSetUp() const { return !m_notSetUp.has_value(); }
+
     // Derived values.
     bool isWorking() const;
+    // Whether the update card shows: never in a build without a feed, where nothing can be retried.
     bool hasUpdateActivity() const;
+    // A check's answer that leaves nothing to do: up to date, or why a build without a feed has no
+    // updates. Shown as a line of text, without a card.
+    bool hasPlainAnswer() const;
     bool canCancel() const;
     QString statusText() const;
     QString actionTitle() const;
@@ -193,6 +201,8 @@ private:
     std::function<void()> m_cancellation;
     std::function<void()> m_retryTermination;
     bool m_installRequested = false;
+    // Why this build has no updates, when it carries no feed.
+    std::optional<QString> m_notSetUp;
     bool m_informationOnly = false;
     std::optional<QUrl> m_informationURL;
     quint64 m_expectedBytes = 0;

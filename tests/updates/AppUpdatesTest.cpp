@@ -141,6 +141,31 @@ TEST_F(AppUpdatesTest, AFailedStartIsShownAsTheFailure)
     EXPECT_EQ(updates->actionTitle(), QStringLiteral("Retry update"));
 }
 
+// A build without a feed is no failure at start: nothing shows until the user asks, and the answer
+// then says why, with nothing to retry, every time it is asked.
+TEST_F(AppUpdatesTest, ABuildWithoutAFeedShowsNothingUntilACheckAsksWhy)
+{
+    startError = UpdateError::framework(UpdateError::notConfigured);
+    QSignalSpy changes(updates.get(), &AppUpdates::changed);
+    start();
+    EXPECT_FALSE(updates->isSetUp());
+    EXPECT_EQ(updates->phase(), Phase::idle);
+    EXPECT_EQ(updates->statusText(), QString());
+    EXPECT_FALSE(updates->hasUpdateActivity());
+    EXPECT_FALSE(updates->hasPlainAnswer());
+    EXPECT_GE(changes.count(), 1);
+
+    for (int asked = 1; asked <= 2; ++asked) {
+        updates->checkForUpdates();
+        EXPECT_EQ(reveals, asked);
+        EXPECT_EQ(fake->checks, 0);
+        EXPECT_EQ(updates->phase(), Phase::failed);
+        EXPECT_EQ(updates->statusText(), QStringLiteral("Software updates are not set up in this build."));
+        EXPECT_FALSE(updates->hasUpdateActivity());
+        EXPECT_TRUE(updates->hasPlainAnswer());
+    }
+}
+
 TEST_F(AppUpdatesTest, ACheckWhileBusyIsRefusedBeforeTheUpdaterIsAsked)
 {
     start();

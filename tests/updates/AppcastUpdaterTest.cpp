@@ -477,9 +477,12 @@ TEST_F(AppcastUpdaterTest, ABuildWithoutFeedOrKeyReportsThatUpdatesAreNotSetUp)
     updates = std::make_unique<AppUpdates>(
         AppUpdates::Dependencies{.makeUpdater = AppcastUpdater::factory(settings), .clock = clock, .openURL = {}});
     updates->start(true);
+    EXPECT_FALSE(updates->isSetUp());
+    EXPECT_EQ(updates->phase(), Phase::idle);
+    EXPECT_FALSE(updates->canCheck());
+    updates->checkForUpdates();
     EXPECT_EQ(updates->phase(), Phase::failed);
     EXPECT_EQ(updates->statusText(), QStringLiteral("Software updates are not set up in this build."));
-    EXPECT_FALSE(updates->canCheck());
 }
 
 // A driver that agrees to everything up to one question, which it lets go unanswered.

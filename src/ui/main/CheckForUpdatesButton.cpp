@@ -19,7 +19,8 @@ CheckForUpdatesButton::CheckForUpdatesButton(AppUpdates* updates, QWidget* paren
 
 bool CheckForUpdatesButton::allows(const AppUpdates& updates)
 {
-    return !updates.installing() && (updates.canCheck() || updates.hasUpdateActivity());
+    // A build without a feed still answers the question, with why it has no updates.
+    return !updates.installing() && (updates.canCheck() || updates.hasUpdateActivity() || !updates.isSetUp());
 }
 
 void CheckForUpdatesButton::setAllowed(bool allowed)

@@ -101,7 +101,7 @@ void UpdateReminder::refresh()
     m_status->setWrappedText(u.statusText());
     m_status->setToolTip(u.statusText());
     m_install->setBusy(m_busy);
-    const bool completion = !activity && m_showCompletion && u.phase() == AppUpdates::Phase::upToDate;
+    const bool completion = !activity && m_showCompletion && u.hasPlainAnswer();
     m_completion->setVisible(completion);
     m_completion->setText(completion ? u.statusText() : QString());
     updateGeometry();

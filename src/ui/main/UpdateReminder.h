@@ -12,8 +12,9 @@ class UpdateInstallButton;
 
 // A compact update card for the account menu and the account view, shown only while there is
 // something to say: the running progress, or the status (two lines at most) with the install
-// button, on a faint accent background. With `showCompletion` it says "You're up to date" after a
-// check that found nothing; otherwise it shows nothing then.
+// button, on a faint accent background. With `showCompletion` it gives a check's plain answer as a
+// line of text ("You're up to date", or why a build without a feed has no updates); otherwise it
+// shows nothing then.
 class UpdateReminder : public QWidget
 {
     Q_OBJECT

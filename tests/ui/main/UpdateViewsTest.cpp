@@ -352,6 +352,49 @@ TEST_F(UpdateViewsTest, TheCheckCommandStaysAvailableWhileThereIsSomethingToShow
     EXPECT_FALSE(menuCommand.isEnabled());
 }
 
+// A build without a feed shows no card and no reminder; its check command stays open and answers
+// why there are no updates, as a line of text without a button.
+TEST_F(UpdateViewsTest, ABuildWithoutAFeedShowsNoCardAndItsCheckSaysWhy)
+{
+    AppUpdates unset(AppUpdates::Dependencies{
+        .makeUpdater =
+            [](UpdateUserDriver& driver, UpdateFrameworkDelegate& delegate) {
+                auto updater = std::make_unique<FakeUpdateFramework>(driver, delegate);
+                updater->startError = UpdateError::framework(UpdateError::notConfigured);
+                return updater;
+            },
+        .clock = clock,
+        .openURL = {},
+    });
+    unset.start(true);
+    QWidget page;
+    auto* column = new QVBoxLayout(&page);
+    auto* settings = new UpdatePreferences(&unset, ApplicationInfo(QVariantMap{}), &page);
+    column->addWidget(settings);
+    auto* sidebar = new UpdateReminder(&unset, /*showCompletion*/ false, &page);
+    column->addWidget(sidebar);
+    auto* signIn = new UpdateReminder(&unset, /*showCompletion*/ true, &page);
+    column->addWidget(signIn);
+    page.resize(460, 400);
+    page.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&page));
+    EXPECT_FALSE(sidebar->isShowingSomething());
+    EXPECT_FALSE(signIn->isShowingSomething());
+    EXPECT_FALSE(settings->statusLabel()->isVisibleTo(&page));
+    ASSERT_TRUE(settings->checkButton()->isVisibleTo(&page));
+    ASSERT_TRUE(settings->checkButton()->isEnabled());
+
+    QTest::mouseClick(settings->checkButton(), Qt::LeftButton);
+    const QString why = QStringLiteral("Software updates are not set up in this build.");
+    EXPECT_FALSE(sidebar->isShowingSomething());
+    EXPECT_FALSE(signIn->card()->isVisibleTo(&page));
+    EXPECT_TRUE(signIn->completionLabel()->isVisibleTo(&page));
+    EXPECT_EQ(signIn->completionLabel()->text(), why);
+    EXPECT_TRUE(settings->statusLabel()->isVisibleTo(&page));
+    EXPECT_EQ(settings->statusLabel()->text(), why);
+    takeScreenshot(page, QStringLiteral("updates-not-set-up"), Palette::pageBackground(Appearance::light));
+}
+
 TEST_F(UpdateViewsTest, TheReminderCutsALongFailureToTwoLinesAndShowsItWholeInItsTooltip)
 {
     const QString longText = QStringLiteral("The update could not be installed because the folder of the "
