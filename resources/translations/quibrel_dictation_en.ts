@@ -92,10 +92,6 @@
         <translation>Voice input is disabled in password fields. Choose a regular text field instead.</translation>
     </message>
     <message>
-        <source>Enable Quibrel in System Settings → Privacy &amp; Security → Accessibility, then return here.</source>
-        <translation>Enable Quibrel in System Settings → Privacy &amp; Security → Accessibility, then return here.</translation>
-    </message>
-    <message>
         <source>Allow Quibrel to use your microphone, then try speaking again.</source>
         <translation>Allow Quibrel to use your microphone, then try speaking again.</translation>
     </message>
@@ -106,10 +102,6 @@
     <message>
         <source>Try speaking again with your microphone nearby.</source>
         <translation>Try speaking again with your microphone nearby.</translation>
-    </message>
-    <message>
-        <source>Your input is kept on this Mac for up to 15 minutes. Retry when the connection or service is available. Starting a new recording or dismissing this message discards it.</source>
-        <translation>Your input is kept on this Mac for up to 15 minutes. Retry when the connection or service is available. Starting a new recording or dismissing this message discards it.</translation>
     </message>
     <message>
         <source>Try your dictation shortcut again shortly. There is no recording available to retry.</source>
@@ -124,16 +116,8 @@
         <translation>Your input settings changed on another device. Review them before recording again.</translation>
     </message>
     <message>
-        <source>Check the free space on this Mac, then record again. If this continues, contact support.</source>
-        <translation>Check the free space on this Mac, then record again. If this continues, contact support.</translation>
-    </message>
-    <message>
         <source>Voice input is not available for this account right now. Contact support if this continues.</source>
         <translation>Voice input is not available for this account right now. Contact support if this continues.</translation>
-    </message>
-    <message>
-        <source>Check Accessibility access and your shortcut in setup. Another app may be using the same keys.</source>
-        <translation>Check Accessibility access and your shortcut in setup. Another app may be using the same keys.</translation>
     </message>
     <message>
         <source>The input location changed. Copy your text and paste it where you want it. Your result is available for 15 minutes.</source>
@@ -142,10 +126,6 @@
     <message>
         <source>We could not confirm insertion. Check the text field before pasting again to avoid duplicates. Your result is available for 15 minutes.</source>
         <translation>We could not confirm insertion. Check the text field before pasting again to avoid duplicates. Your result is available for 15 minutes.</translation>
-    </message>
-    <message>
-        <source>Your input is kept on this Mac for up to 15 minutes. Try again, or copy the diagnostic details and contact support. Dismissing this message discards the saved input.</source>
-        <translation>Your input is kept on this Mac for up to 15 minutes. Try again, or copy the diagnostic details and contact support. Dismissing this message discards the saved input.</translation>
     </message>
     <message>
         <source>Try your dictation shortcut again. If this continues, copy the diagnostic details and contact support.</source>
@@ -258,6 +238,30 @@
     <message>
         <source>Open your desktop&apos;s sound settings and choose and unmute your microphone, then try again.</source>
         <translation>Open your desktop&apos;s sound settings and choose and unmute your microphone, then try again.</translation>
+    </message>
+    <message>
+        <source>Open settings to let Quibrel turn on your desktop’s assistive technologies, which typing into other apps needs. If they stay off, turn them on in your desktop’s accessibility settings, then return here.</source>
+        <translation>Open settings to let Quibrel turn on your desktop’s assistive technologies, which typing into other apps needs. If they stay off, turn them on in your desktop’s accessibility settings, then return here.</translation>
+    </message>
+    <message>
+        <source>Your input is kept on this computer for up to 15 minutes. Retry when the connection or service is available. Starting a new recording or dismissing this message discards it.</source>
+        <translation>Your input is kept on this computer for up to 15 minutes. Retry when the connection or service is available. Starting a new recording or dismissing this message discards it.</translation>
+    </message>
+    <message>
+        <source>Check the free space on this computer, then record again. If this continues, contact support.</source>
+        <translation>Check the free space on this computer, then record again. If this continues, contact support.</translation>
+    </message>
+    <message>
+        <source>Check your shortcut in setup. Another app may be using the same keys.</source>
+        <translation>Check your shortcut in setup. Another app may be using the same keys.</translation>
+    </message>
+    <message>
+        <source>Your input is kept on this computer for up to 15 minutes. Try again, or copy the diagnostic details and contact support. Dismissing this message discards the saved input.</source>
+        <translation>Your input is kept on this computer for up to 15 minutes. Try again, or copy the diagnostic details and contact support. Dismissing this message discards the saved input.</translation>
+    </message>
+    <message>
+        <source>Open your desktop&apos;s keyboard settings and make sure the Fn key opens nothing else, then try again.</source>
+        <translation>Open your desktop&apos;s keyboard settings and make sure the Fn key opens nothing else, then try again.</translation>
     </message>
 </context>
 </TS>

@@ -2,6 +2,13 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="en" sourcelanguage="en">
 <context>
+    <name>Transcript</name>
+    <message>
+        <source>Translation</source>
+        <translation>Translation</translation>
+    </message>
+</context>
+<context>
     <name>Translation</name>
     <message>
         <source>Real-time translation</source>
@@ -34,10 +41,6 @@
     <message>
         <source>Unable to connect. Check your connection and try again.</source>
         <translation>Unable to connect. Check your connection and try again.</translation>
-    </message>
-    <message>
-        <source>Allow microphone access in System Settings to begin.</source>
-        <translation>Allow microphone access in System Settings to begin.</translation>
     </message>
     <message>
         <source>System audio capture stopped. Start again to continue.</source>
@@ -127,12 +130,9 @@
         <source>Text mode</source>
         <translation>Text mode</translation>
     </message>
-</context>
-<context>
-    <name>Transcript</name>
     <message>
-        <source>Translation</source>
-        <translation>Translation</translation>
+        <source>Connect a microphone or turn it on in your desktop’s sound settings to begin.</source>
+        <translation>Connect a microphone or turn it on in your desktop’s sound settings to begin.</translation>
     </message>
 </context>
 </TS>

@@ -232,8 +232,10 @@ QString InputIssue::message() const
         return text(QT_TRANSLATE_NOOP(
             "Dictation", "Voice input is disabled in password fields. Choose a regular text field instead."));
     case Kind::accessibility:
-        return text(QT_TRANSLATE_NOOP(
-            "Dictation", "Enable Quibrel in System Settings → Privacy & Security → Accessibility, then return here."));
+        return text(QT_TRANSLATE_NOOP("Dictation", "Open settings to let Quibrel turn on your desktop’s assistive "
+                                                   "technologies, which typing into other apps needs. If they stay "
+                                                   "off, turn them on in your desktop’s accessibility settings, then "
+                                                   "return here."));
     case Kind::microphonePermission:
         return text(QT_TRANSLATE_NOOP("Dictation", "Allow Quibrel to use your microphone, then try speaking again."));
     case Kind::microphoneUnavailable:
@@ -244,9 +246,10 @@ QString InputIssue::message() const
     case Kind::network:
     case Kind::service:
         if (retainedInput) {
-            return text(QT_TRANSLATE_NOOP("Dictation", "Your input is kept on this Mac for up to 15 minutes. Retry "
-                                                       "when the connection or service is available. Starting a new "
-                                                       "recording or dismissing this message discards it."));
+            return text(QT_TRANSLATE_NOOP("Dictation",
+                                          "Your input is kept on this computer for up to 15 minutes. Retry "
+                                          "when the connection or service is available. Starting a new "
+                                          "recording or dismissing this message discards it."));
         }
         return text(QT_TRANSLATE_NOOP(
             "Dictation", "Try your dictation shortcut again shortly. There is no recording available to retry."));
@@ -257,13 +260,14 @@ QString InputIssue::message() const
             "Dictation", "Your input settings changed on another device. Review them before recording again."));
     case Kind::storage:
         return text(QT_TRANSLATE_NOOP(
-            "Dictation", "Check the free space on this Mac, then record again. If this continues, contact support."));
+            "Dictation",
+            "Check the free space on this computer, then record again. If this continues, contact support."));
     case Kind::unavailable:
         return text(QT_TRANSLATE_NOOP("Dictation", "Voice input is not available for this account right now. "
                                                    "Contact support if this continues."));
     case Kind::shortcut:
-        return text(QT_TRANSLATE_NOOP("Dictation", "Check Accessibility access and your shortcut in setup. Another "
-                                                   "app may be using the same keys."));
+        return text(QT_TRANSLATE_NOOP("Dictation", "Check your shortcut in setup. Another app may be using the same "
+                                                   "keys."));
     case Kind::targetChanged:
         return text(QT_TRANSLATE_NOOP("Dictation", "The input location changed. Copy your text and paste it where "
                                                    "you want it. Your result is available for 15 minutes."));
@@ -273,7 +277,7 @@ QString InputIssue::message() const
                                                    "for 15 minutes."));
     case Kind::unknown:
         if (retainedInput) {
-            return text(QT_TRANSLATE_NOOP("Dictation", "Your input is kept on this Mac for up to 15 minutes. Try "
+            return text(QT_TRANSLATE_NOOP("Dictation", "Your input is kept on this computer for up to 15 minutes. Try "
                                                        "again, or copy the diagnostic details and contact support. "
                                                        "Dismissing this message discards the saved input."));
         }

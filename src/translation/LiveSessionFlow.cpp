@@ -19,7 +19,8 @@ LiveSessionFlow::LiveSessionFlow(RoomFactory makeRoom, std::shared_ptr<Microphon
 TranslationServiceError LiveSessionFlow::microphoneDenied()
 {
     return TranslationServiceError(TranslationTexts::localized(QT_TRANSLATE_NOOP(
-                                       "Translation", "Allow microphone access in System Settings to begin.")),
+                                       "Translation", "Connect a microphone or turn it on in your desktop’s sound "
+                                                      "settings to begin.")),
                                    TranslationServiceError::TelemetryKind::permission);
 }
 

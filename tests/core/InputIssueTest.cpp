@@ -251,7 +251,9 @@ INSTANTIATE_TEST_SUITE_P(
         TextCase{Kind::secureTarget, "Password field protected",
                  "Voice input is disabled in password fields. Choose a regular text field instead.", "Got it"},
         TextCase{Kind::accessibility, "Allow text insertion",
-                 "Enable Quibrel in System Settings → Privacy & Security → Accessibility, then return here.",
+                 "Open settings to let Quibrel turn on your desktop’s assistive technologies, which typing into "
+                 "other apps needs. If they stay off, turn them on in your desktop’s accessibility settings, then "
+                 "return here.",
                  "Open settings"},
         TextCase{Kind::microphonePermission, "Allow microphone access",
                  "Allow Quibrel to use your microphone, then try speaking again.", "Open settings"},
@@ -269,14 +271,13 @@ INSTANTIATE_TEST_SUITE_P(
                  "Your input settings changed on another device. Review them before recording again.",
                  "Review settings"},
         TextCase{Kind::storage, "Could not save this recording",
-                 "Check the free space on this Mac, then record again. If this continues, contact support.",
+                 "Check the free space on this computer, then record again. If this continues, contact support.",
                  "Contact support"},
         TextCase{Kind::unavailable, "Voice input unavailable",
                  "Voice input is not available for this account right now. Contact support if this continues.",
                  "Contact support"},
         TextCase{Kind::shortcut, "Shortcut needs setup",
-                 "Check Accessibility access and your shortcut in setup. Another app may be using the same keys.",
-                 "Open settings"},
+                 "Check your shortcut in setup. Another app may be using the same keys.", "Open settings"},
         TextCase{Kind::targetChanged, "Text ready to copy",
                  "The input location changed. Copy your text and paste it where you want it. Your result is "
                  "available for 15 minutes.",
@@ -294,13 +295,14 @@ TEST(InputIssueTexts, MessagesOfKeptInput)
 {
     const ScopedLocale english(QStringLiteral("en_US"));
     const QString retry = QStringLiteral(
-        "Your input is kept on this Mac for up to 15 minutes. Retry when the connection or service is available. "
+        "Your input is kept on this computer for up to 15 minutes. Retry when the connection or service is available. "
         "Starting a new recording or dismissing this message discards it.");
     EXPECT_EQ(InputIssue(Kind::network, Stage::processing, true).message(), retry);
     EXPECT_EQ(InputIssue(Kind::service, Stage::processing, true).message(), retry);
-    EXPECT_EQ(InputIssue(Kind::unknown, Stage::processing, true).message(),
-              QStringLiteral("Your input is kept on this Mac for up to 15 minutes. Try again, or copy the diagnostic "
-                             "details and contact support. Dismissing this message discards the saved input."));
+    EXPECT_EQ(
+        InputIssue(Kind::unknown, Stage::processing, true).message(),
+        QStringLiteral("Your input is kept on this computer for up to 15 minutes. Try again, or copy the diagnostic "
+                       "details and contact support. Dismissing this message discards the saved input."));
 }
 
 TEST(InputIssue, OnlyNetworkServiceAndUnknownKeepInput)
@@ -322,7 +324,7 @@ TEST(InputIssueTexts, FollowTheCurrentLocaleWithEnglishFallback)
         EXPECT_EQ(issue.title(), QStringLiteral("Verbindung unterbrochen"));
         EXPECT_EQ(issue.actionTitle(), QStringLiteral("Erneut versuchen"));
         // The test table has no entry for the message.
-        EXPECT_TRUE(issue.message().startsWith(QStringLiteral("Your input is kept on this Mac")));
+        EXPECT_TRUE(issue.message().startsWith(QStringLiteral("Your input is kept on this computer")));
     }
     const ScopedLocale english(QStringLiteral("en_US"));
     EXPECT_EQ(issue.title(), QStringLiteral("Connection interrupted"));

@@ -21,7 +21,8 @@ using namespace std::chrono_literals;
 
 namespace {
 
-const QString deniedMessage = QStringLiteral("Allow microphone access in System Settings to begin.");
+const QString deniedMessage =
+    QStringLiteral("Connect a microphone or turn it on in your desktop’s sound settings to begin.");
 
 // A final sentence as the service publishes it on the channel.
 QString resultText(qint64 sentence, qint64 begin, qint64 end, const QString& original)

@@ -392,12 +392,13 @@ TEST_F(TranslationModelTest, ASessionFlowThatThrowsFailsItsOwnGenerationOnly)
     EXPECT_EQ(model->state(), TranslationModel::State::paused);
 
     flow->outcome = ScriptedTranslationFlow::Outcome::fails;
-    flow->error = std::make_exception_ptr(
-        TranslationServiceError(QStringLiteral("Allow microphone access in System Settings to begin."),
-                                TranslationServiceError::TelemetryKind::permission));
+    flow->error = std::make_exception_ptr(TranslationServiceError(
+        QStringLiteral("Connect a microphone or turn it on in your desktop’s sound settings to begin."),
+        TranslationServiceError::TelemetryKind::permission));
     model->start();
     ASSERT_TRUE(until([this] { return model->state() == TranslationModel::State::failed; }));
-    EXPECT_EQ(model->message(), QStringLiteral("Allow microphone access in System Settings to begin."));
+    EXPECT_EQ(model->message(),
+              QStringLiteral("Connect a microphone or turn it on in your desktop’s sound settings to begin."));
     EXPECT_EQ(telemetry->events().size(), 1);
 }
 

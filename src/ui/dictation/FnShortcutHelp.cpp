@@ -24,8 +24,8 @@ FnShortcutHelp::FnShortcutHelp(AppModel* model, QWidget* parent) : QWidget(paren
     auto* body = new QVBoxLayout(m_body);
     body->setContentsMargins(0, 0, 0, 0);
     body->setSpacing(spacing);
-    m_explanation = new KitLabel(tr("In Keyboard settings, set ‘Press Fn / 🌐 key to’ to ‘Do Nothing’. Quibrel can "
-                                    "still use this key."),
+    m_explanation = new KitLabel(tr("If a shortcut in your desktop’s keyboard settings uses Fn, remove it there. "
+                                    "Quibrel can still use this key."),
                                  13, QFont::Normal, KitLabel::Ink::secondary, m_body);
     m_explanation->setWordWrap(true);
     m_settings = new LinkButton(tr("Open Keyboard settings"), 13, m_body);

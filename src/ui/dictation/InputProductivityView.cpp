@@ -29,9 +29,10 @@ InputProductivityView::InputProductivityView(const InputProductivity& metrics, b
     m_figures->setObjectName(QStringLiteral("productivity-figures"));
     m_figureLayout = new QBoxLayout(QBoxLayout::TopToBottom, m_figures);
     m_figureLayout->setContentsMargins(0, 0, 0, 0);
-    m_help = new ContextHelp(tr("On this Mac. Estimated against typing 40 words/min, minus recording and processing "
-                                "time. Word counts are approximate, not billing usage."),
-                             m_figures);
+    m_help =
+        new ContextHelp(tr("On this computer. Estimated against typing 40 words/min, minus recording and processing "
+                           "time. Word counts are approximate, not billing usage."),
+                        m_figures);
     m_wordsBlock = figureBlock(&m_wordsValue, &m_wordsLabel, tr("Words written"), nullptr);
     m_wordsBlock->setObjectName(QStringLiteral("productivity-words"));
     m_minutesBlock = figureBlock(&m_minutesValue, &m_minutesLabel, tr("Minutes saved · estimated"), m_help);

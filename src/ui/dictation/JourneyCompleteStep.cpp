@@ -2,9 +2,9 @@
 
 #include "core/InputLanguages.h"
 #include "dictation/AppModel.h"
-#include "ui/dictation/JourneyShortcutStep.h"
 #include "ui/dictation/SymbolLabel.h"
 #include "ui/kit/KitLabel.h"
+#include "ui/kit/ShortcutLabels.h"
 #include "ui/kit/Symbols.h"
 
 #include <QVBoxLayout>
@@ -40,5 +40,5 @@ void JourneyCompleteStep::refresh()
         return;
     }
     m_language->setText(InputLanguages::displayName(m_model->outputLanguage().tag));
-    m_shortcut->setText(JourneyShortcutStep::keysLabel(m_model->shortcutChoice()));
+    m_shortcut->setText(ShortcutLabels::label(m_model->shortcutChoice()));
 }

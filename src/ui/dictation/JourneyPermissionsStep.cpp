@@ -95,8 +95,9 @@ void JourneyPermissionsStep::setHelpShown(bool shown)
     content->setFixedWidth(helpWidth);
     auto* column = new QVBoxLayout(content);
     column->setContentsMargins(helpPadding, helpPadding, helpPadding, helpPadding);
-    auto* text = new KitLabel(tr("Remove the old Quibrel entry in Accessibility, then add the copy you are running. "
-                                 "Quit other apps using the same shortcut. Return here to check again."),
+    auto* text = new KitLabel(tr("Quibrel turns on your desktop’s assistive technologies itself. If typing still "
+                                 "fails, turn them on in your desktop’s accessibility settings and restart the app "
+                                 "you type into. Quit other apps using the same shortcut. Return here to check again."),
                               13, QFont::Normal, KitLabel::Ink::secondary, content);
     text->setObjectName(QStringLiteral("journey-permission-help-text"));
     text->setWordWrap(true);

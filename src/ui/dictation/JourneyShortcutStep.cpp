@@ -5,6 +5,7 @@
 #include "ui/dictation/SymbolLabel.h"
 #include "ui/kit/KitLabel.h"
 #include "ui/kit/KitPainting.h"
+#include "ui/kit/ShortcutLabels.h"
 #include "ui/kit/Symbols.h"
 
 #include <QComboBox>
@@ -24,7 +25,7 @@ JourneyShortcutStep::JourneyShortcutStep(AppModel* model, QWidget* parent) : QWi
     m_picker->setAccessibleName(tr("Dictation shortcut"));
     m_picker->setFont(KitPainting::font(13));
     for (const ShortcutChoice choice : allShortcutChoices) {
-        m_picker->addItem(keysLabel(choice), QVariant::fromValue(int(choice)));
+        m_picker->addItem(ShortcutLabels::label(choice), QVariant::fromValue(int(choice)));
     }
     column->addWidget(m_picker);
 
@@ -54,19 +55,6 @@ JourneyShortcutStep::JourneyShortcutStep(AppModel* model, QWidget* parent) : QWi
     }
     refreshRows();
     refresh();
-}
-
-QString JourneyShortcutStep::keysLabel(ShortcutChoice choice)
-{
-    switch (choice) {
-    case ShortcutChoice::controlOption:
-        return QStringLiteral("⌃ ⌥");
-    case ShortcutChoice::fn:
-        return QStringLiteral("Fn / 🌐");
-    case ShortcutChoice::rightOption:
-        return tr("Right ⌥");
-    }
-    return QStringLiteral("⌃ ⌥");
 }
 
 void JourneyShortcutStep::refreshRows()

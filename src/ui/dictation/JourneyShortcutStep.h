@@ -21,9 +21,6 @@ class JourneyShortcutStep : public QWidget
 public:
     explicit JourneyShortcutStep(AppModel* model, QWidget* parent = nullptr);
 
-    // The keys of a shortcut as the guide shows them: "⌃ ⌥", "Fn / 🌐", "Right ⌥".
-    static QString keysLabel(ShortcutChoice choice);
-
     QComboBox* picker() const { return m_picker; }
     SymbolLabel* statusLabel() const { return m_status; }
     KitLabel* noteLabel() const { return m_note; }

@@ -1,25 +1,20 @@
 #include "ui/dictation/ShortcutKeyCard.h"
 
-#include "ui/dictation/JourneyShortcutStep.h"
 #include "ui/kit/KitEnvironment.h"
 #include "ui/kit/KitPainting.h"
-#include "ui/kit/Symbols.h"
+#include "ui/kit/ShortcutLabels.h"
 
 #include <QPainter>
 
-#include <algorithm>
 #include <cmath>
 
 namespace {
 
-QFont fnFont()
+// "Fn" alone is short: it is drawn larger than the chords.
+QFont labelFont(ShortcutChoice choice)
 {
-    return KitPainting::font(ShortcutKeyCard::fnPixels, QFont::Medium);
-}
-
-QFont labelFont()
-{
-    return KitPainting::font(ShortcutKeyCard::labelPixels, QFont::Medium);
+    return KitPainting::font(choice == ShortcutChoice::fn ? ShortcutKeyCard::fnPixels : ShortcutKeyCard::labelPixels,
+                             QFont::Medium);
 }
 
 } // namespace
@@ -27,7 +22,7 @@ QFont labelFont()
 ShortcutKeyCard::ShortcutKeyCard(QWidget* parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("journey-key-card"));
-    setAccessibleName(JourneyShortcutStep::keysLabel(m_choice));
+    setAccessibleName(ShortcutLabels::label(m_choice));
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     KitPainting::followEnvironment(this);
 }
@@ -38,7 +33,7 @@ void ShortcutKeyCard::setChoice(ShortcutChoice choice)
         return;
     }
     m_choice = choice;
-    setAccessibleName(JourneyShortcutStep::keysLabel(choice));
+    setAccessibleName(ShortcutLabels::label(choice));
     updateGeometry();
     update();
 }
@@ -60,13 +55,8 @@ QColor ShortcutKeyCard::borderColor() const
 
 QSize ShortcutKeyCard::contentSize() const
 {
-    if (m_choice == ShortcutChoice::fn) {
-        const QFontMetricsF metrics(fnFont());
-        const qreal width = metrics.horizontalAdvance(QStringLiteral("Fn")) + spacing + globePixels;
-        return {int(std::ceil(width)), int(std::ceil(std::max<qreal>(metrics.height(), globePixels)))};
-    }
-    const QFontMetricsF metrics(labelFont());
-    return {int(std::ceil(metrics.horizontalAdvance(JourneyShortcutStep::keysLabel(m_choice)))),
+    const QFontMetricsF metrics(labelFont(m_choice));
+    return {int(std::ceil(metrics.horizontalAdvance(ShortcutLabels::label(m_choice)))),
             int(std::ceil(metrics.height()))};
 }
 
@@ -88,17 +78,6 @@ void ShortcutKeyCard::paintEvent(QPaintEvent*)
     const QSize content = contentSize();
     const QRectF box(QPointF((width() - content.width()) / 2.0, (height() - content.height()) / 2.0), content);
     painter.setPen(Palette::primary(a));
-    if (m_choice == ShortcutChoice::fn) {
-        const QString fn = QStringLiteral("Fn");
-        painter.setFont(fnFont());
-        const qreal fnWidth = QFontMetricsF(fnFont()).horizontalAdvance(fn);
-        painter.drawText(QRectF(box.left(), box.top(), fnWidth + 1, box.height()),
-                         Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, fn);
-        const QRectF globe(box.left() + fnWidth + spacing, box.top(), globePixels, box.height());
-        Symbols::paint(painter, globe, "globe"_symbol, globePixels, Palette::primary(a));
-        return;
-    }
-    painter.setFont(labelFont());
-    painter.drawText(box.adjusted(-1, 0, 1, 0), Qt::AlignCenter | Qt::TextSingleLine,
-                     JourneyShortcutStep::keysLabel(m_choice));
+    painter.setFont(labelFont(m_choice));
+    painter.drawText(box.adjusted(-1, 0, 1, 0), Qt::AlignCenter | Qt::TextSingleLine, ShortcutLabels::label(m_choice));
 }

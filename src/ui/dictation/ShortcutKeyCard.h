@@ -4,8 +4,8 @@
 
 #include <QWidget>
 
-// The large key card of the guide's shortcut step: the chosen shortcut's keys ("Fn" and a globe for
-// the Fn key) on a rounded surface whose 2 px border turns accent once the shortcut was detected.
+// The large key card of the guide's shortcut step: the chosen shortcut's keys ("Ctrl+Alt", "Fn",
+// "Right Alt") on a rounded surface whose 2 px border turns accent once the shortcut was detected.
 // Its shadow is the holder's to draw, below the card's own rectangle.
 class ShortcutKeyCard : public QWidget
 {
@@ -29,7 +29,6 @@ public:
     static constexpr qreal borderWidth = 2;
     static constexpr qreal labelPixels = 42;
     static constexpr qreal fnPixels = 50;
-    static constexpr qreal globePixels = 40;
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -10,6 +10,7 @@
 #include "ui/kit/KitPainting.h"
 #include "ui/kit/PageHeading.h"
 #include "ui/kit/Palette.h"
+#include "ui/kit/ShortcutLabels.h"
 #include "ui/main/InputPreferencesLinks.h"
 #include "ui/main/PracticeCard.h"
 #include "ui/main/SetupChecklist.h"
@@ -109,15 +110,7 @@ QWidget* HomeView::makeKeyGroup(KeyCap*& key, const QString& caption)
 
 QString HomeView::keyLabel() const
 {
-    switch (m_model.shortcutChoice()) {
-    case ShortcutChoice::controlOption:
-        return QStringLiteral("⌃ ⌥");
-    case ShortcutChoice::fn:
-        return QStringLiteral("Fn / 🌐");
-    case ShortcutChoice::rightOption:
-        return tr("Right ⌥");
-    }
-    return QString();
+    return ShortcutLabels::label(m_model.shortcutChoice());
 }
 
 void HomeView::refreshSetupGuide()

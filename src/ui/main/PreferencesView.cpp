@@ -4,7 +4,6 @@
 #include "translation/TranslationModel.h"
 #include "ui/dictation/DisclosureButton.h"
 #include "ui/dictation/FnShortcutHelp.h"
-#include "ui/dictation/JourneyShortcutStep.h"
 #include "ui/dictation/LinkButton.h"
 #include "ui/kit/ActionButton.h"
 #include "ui/kit/Card.h"
@@ -18,6 +17,7 @@
 #include "ui/kit/PageHeading.h"
 #include "ui/kit/PopoverFrame.h"
 #include "ui/kit/SettingRow.h"
+#include "ui/kit/ShortcutLabels.h"
 #include "ui/kit/SwitchToggle.h"
 #include "ui/main/InputPreferencesLinks.h"
 #include "ui/main/UpdatePreferences.h"
@@ -109,7 +109,7 @@ PreferencesView::PreferencesView(AppModel& model, QWidget* parent) : QWidget(par
     m_translationCard->contentLayout()->addWidget(m_displaySettings);
 
     // 4. This computer.
-    Card* local = addSection(preferencesViewText("On this Mac"));
+    Card* local = addSection(preferencesViewText("On this computer"));
     local->setObjectName(QStringLiteral("settingsLocal"));
     local->contentLayout()->setSpacing(cardSpacing);
     m_shortcut = new QComboBox(local);
@@ -119,7 +119,7 @@ PreferencesView::PreferencesView(AppModel& model, QWidget* parent) : QWidget(par
     m_shortcut->setToolTip(
         preferencesViewText("If another dictation app uses Fn, choose a different shortcut or quit that app."));
     for (const ShortcutChoice choice : allShortcutChoices) {
-        m_shortcut->addItem(JourneyShortcutStep::keysLabel(choice), QVariant::fromValue(int(choice)));
+        m_shortcut->addItem(ShortcutLabels::label(choice), QVariant::fromValue(int(choice)));
     }
     KitPainting::inkStockControls(m_shortcut);
     connect(m_shortcut, &QComboBox::activated, this,
@@ -129,7 +129,7 @@ PreferencesView::PreferencesView(AppModel& model, QWidget* parent) : QWidget(par
     local->contentLayout()->addWidget(m_fnHelp);
     local->contentLayout()->addWidget(dividerLine(local));
     local->contentLayout()->addWidget(new SettingRow(preferencesViewText("Translate selected text"),
-                                                     new KeyCap(QStringLiteral("⌃ ⌥ ⌘ T"), local), local));
+                                                     new KeyCap(ShortcutLabels::translateChord(), local), local));
     local->contentLayout()->addWidget(dividerLine(local));
     m_showBar = new SwitchToggle(preferencesViewText("Show floating bar"), local);
     m_showBar->setObjectName(QStringLiteral("settingsShowBar"));

@@ -81,8 +81,8 @@ void DemoDecoration::paintEvent(QPaintEvent*)
     case Kind::windowDots: {
         qreal x = 0;
         const qreal y = (area.height() - dotEdge) / 2;
-        for (const Standard color : {Standard::red, Standard::orange, Standard::green}) {
-            painter.setBrush(Palette::withAlpha(standard(color, appearanceOf(this)), 0.65));
+        painter.setBrush(Palette::primary(appearanceOf(this), windowDotAlpha));
+        for (int dot = 0; dot < 3; ++dot) {
             painter.drawEllipse(QRectF(x, y, dotEdge, dotEdge));
             x += dotEdge + dotSpacing;
         }

@@ -15,7 +15,7 @@ class DemoDecoration : public QWidget
 public:
     enum class Kind
     {
-        // Red, orange and green circles, 8 across and 6 apart, at 65 %.
+        // Three circles of the primary colour at 22 %, 8 across and 6 apart: a window of no one desktop.
         windowDots,
         // Seven still capsules, 4 wide and 5 apart, in the onboarding blue at 70 %, in a row 40 high
         // (28 compact).
@@ -40,6 +40,7 @@ public:
 
     static constexpr int dotEdge = 8;
     static constexpr int dotSpacing = 6;
+    static constexpr qreal windowDotAlpha = 0.22;
     static constexpr int barWidth = 4;
     static constexpr int barSpacing = 5;
     static constexpr int barHeights[] = {12, 22, 34, 18, 26, 12, 20};

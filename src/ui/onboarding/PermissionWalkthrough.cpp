@@ -34,7 +34,7 @@ PermissionWalkthrough::PermissionWalkthrough(bool microphone, bool granted, bool
     m_status->setWordWrap(true);
     column->addWidget(m_status);
 
-    m_caption = new QLabel(tr("Illustration · Your macOS layout may differ"), this);
+    m_caption = new QLabel(tr("Illustration · Your desktop’s layout may differ"), this);
     m_caption->setObjectName(QStringLiteral("permission-walkthrough-caption"));
     m_caption->setTextFormat(Qt::PlainText);
     m_caption->setFont(KitPainting::font(11));

@@ -5,6 +5,7 @@
 #include "ui/kit/KitPainting.h"
 #include "ui/kit/MacSegmentedPicker.h"
 #include "ui/kit/Palette.h"
+#include "ui/kit/ShortcutLabels.h"
 #include "ui/kit/SymbolView.h"
 #include "ui/kit/Symbols.h"
 #include "ui/onboarding/DemoDecoration.h"
@@ -435,8 +436,10 @@ QWidget* ProductDemoView::buildWritingPane()
 
     auto* shortcut = new QHBoxLayout;
     shortcut->setSpacing(10);
-    shortcut->addWidget(new KeyCap(speak ? QStringLiteral("⌃ ⌥") : QStringLiteral("⌃ ⌥ ⌘ T"), pane), 0,
-                        Qt::AlignVCenter);
+    shortcut->addWidget(
+        new KeyCap(speak ? ShortcutLabels::label(ShortcutChoice::controlOption) : ShortcutLabels::translateChord(),
+                   pane),
+        0, Qt::AlignVCenter);
     auto* hint = new TintedLabel(speak ? tr("Hold · Speak · Release") : tr("Translate selected text"), 12,
                                  QFont::Normal, secondary, pane);
     hint->setObjectName(QStringLiteral("product-demo-hint"));

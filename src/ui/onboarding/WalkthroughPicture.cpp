@@ -6,7 +6,6 @@
 #include "ui/kit/Symbols.h"
 #include "ui/onboarding/WalkthroughSidebar.h"
 
-#include <QCoreApplication>
 #include <QFontMetricsF>
 #include <QPainter>
 #include <QPainterPath>
@@ -30,6 +29,8 @@ constexpr qreal appRowHeight = 39;
 constexpr qreal barHeight = 24;
 constexpr QSizeF switchSize{36, 16};
 constexpr QSizeF knobSize{21, 12};
+constexpr qreal closeSize = 24;
+constexpr qreal windowRadius = 12;
 
 QColor pick(Appearance appearance, QRgb light, QRgb dark)
 {
@@ -47,11 +48,6 @@ QColor mix(const QColor& from, const QColor& to, double t)
 QColor walkthroughBlue()
 {
     return QColor::fromRgbF(0.04f, 0.49f, 1.0f);
-}
-
-QString translated(const char* text)
-{
-    return QCoreApplication::translate("PermissionWalkthrough", text);
 }
 
 void drawText(QPainter& painter, const QString& text, const QFont& font, qreal x, qreal centreY, const QColor& color)
@@ -138,7 +134,7 @@ void WalkthroughPicture::paintWindow(QPainter& painter, bool microphone, double 
     const bool dark = appearance == Appearance::dark;
     const QRectF window(QPointF(0, 0), canvas);
     QPainterPath shape;
-    shape.addRoundedRect(window, 27, 27);
+    shape.addRoundedRect(window, windowRadius, windowRadius);
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
@@ -153,17 +149,14 @@ void WalkthroughPicture::paintWindow(QPainter& painter, bool microphone, double 
     const QColor ink = pick(appearance, 0x252525, 0xE9EAEB);
     const QColor secondary = Palette::secondary(appearance);
 
-    // Toolbar: the back and forward capsule, then the pane's title.
-    const QRectF capsule(paneLeft, toolbarTop + (toolbarHeight - 36) / 2, 14 + 16 + 18 + 16 + 14, 36);
-    fillCapsule(painter, capsule, pick(appearance, 0xECEDEF, 0x252D32));
-    KitPainting::strokeInside(painter, capsule, 18, 0.7, pick(appearance, 0xDDDFE2, 0x344049));
-    const qreal toolbarCentre = capsule.center().y();
-    Symbols::paint(painter, QRectF(capsule.left() + 14, toolbarCentre - 8, 16, 16), "chevron.left"_symbol, 16,
-                   dark ? Palette::withAlpha(Qt::white, 0.9) : Palette::withAlpha(Qt::black, 0.75));
-    Symbols::paint(painter, QRectF(capsule.left() + 14 + 16 + 18, toolbarCentre - 8, 16, 16), "chevron.right"_symbol,
-                   16, Palette::withAlpha(secondary, secondary.alphaF() * 0.5));
-    drawText(painter, microphone ? translated("Microphone") : translated("Accessibility"),
-             KitPainting::font(16, QFont::Bold), capsule.right() + 12, toolbarCentre, ink);
+    // Title bar: the pane's title, and the one close button that windows of every desktop have.
+    const qreal toolbarCentre = toolbarTop + toolbarHeight / 2;
+    drawText(painter, microphone ? tr("Microphone") : tr("Accessibility"), KitPainting::font(16, QFont::Bold),
+             paneLeft + 4, toolbarCentre, ink);
+    const QRectF close(canvas.width() - 20 - closeSize, toolbarCentre - closeSize / 2, closeSize, closeSize);
+    fillCapsule(painter, close, pick(appearance, 0xE4E4E6, 0x3A4145));
+    Symbols::paint(painter, close.adjusted(6, 6, -6, -6), "xmark"_symbol, closeSize - 12,
+                   dark ? Palette::withAlpha(Qt::white, 0.85) : Palette::withAlpha(Qt::black, 0.7));
 
     // The card: explanation, the application's row and, for accessibility, the list's buttons.
     const qreal cardHeight = explanationHeight + divider + appRowHeight + divider + (microphone ? 0 : barHeight);
@@ -176,8 +169,8 @@ void WalkthroughPicture::paintWindow(QPainter& painter, bool microphone, double 
     const QColor dividerColor = pick(appearance, 0xE3E3E3, 0x373D40);
     const qreal inner = card.left() + 10;
     drawText(painter,
-             microphone ? translated("Allow the applications below to access your microphone.")
-                        : translated("Allow the applications below to control your computer."),
+             microphone ? tr("Allow the applications below to access your microphone.")
+                        : tr("Allow the applications below to control your computer."),
              KitPainting::font(13), inner, card.top() + explanationHeight / 2, secondary);
     qreal y = card.top() + explanationHeight;
     painter.fillRect(QRectF(card.left(), y, card.width(), divider), dividerColor);
@@ -207,8 +200,8 @@ void WalkthroughPicture::paintWindow(QPainter& painter, bool microphone, double 
     painter.restore();
     painter.restore();
 
-    KitPainting::strokeInside(painter, window, 27, 0.7, pick(appearance, 0xB5B5B5, 0x71797C));
-    KitPainting::strokeInside(painter, window.adjusted(1, 1, -1, -1), 26, 1,
+    KitPainting::strokeInside(painter, window, windowRadius, 0.7, pick(appearance, 0xB5B5B5, 0x71797C));
+    KitPainting::strokeInside(painter, window.adjusted(1, 1, -1, -1), windowRadius - 1, 1,
                               Palette::withAlpha(Qt::black, dark ? 0.45 : 0.08));
     painter.restore();
 }

@@ -23,6 +23,7 @@ constexpr qreal gap = 10;
 constexpr qreal rowInset = 9;
 constexpr qreal rowPadding = 7;
 constexpr qreal tileSize = 21;
+constexpr qreal cornerRadius = 10;
 
 QColor walkthroughSidebarPick(Appearance appearance, QRgb light, QRgb dark)
 {
@@ -43,16 +44,12 @@ void drawLine(QPainter& painter, const QString& text, const QFont& font, qreal s
     painter.restore();
 }
 
-void paintButtons(QPainter& painter, const QRectF& column)
+// The settings program's own name heads the column, as desktop settings programs title their sidebar.
+void paintTitle(QPainter& painter, const QRectF& column, Appearance appearance)
 {
     const qreal centreY = column.top() + columnPadding + buttonsHeight / 2;
-    qreal x = column.left() + 12;
-    for (const QRgb fill : {0xFF5F57u, 0xFEBC2Eu, 0x28C840u}) {
-        const QRectF circle(x, centreY - 7, 14, 14);
-        KitPainting::fillRounded(painter, circle, 7, QColor::fromRgb(fill));
-        KitPainting::strokeInside(painter, circle, 7, 0.5, Palette::withAlpha(Qt::black, 0.06));
-        x += 14 + 9;
-    }
+    drawLine(painter, QCoreApplication::translate("WalkthroughSidebar", "Settings"), KitPainting::font(15, QFont::Bold),
+             1, column.left() + 14, centreY, walkthroughSidebarPick(appearance, 0x242424, 0xEEEEEF));
 }
 
 void paintSearch(QPainter& painter, const QRectF& column, Appearance appearance)
@@ -96,24 +93,23 @@ void paintRow(QPainter& painter, const Row& row, const QRectF& rect, Appearance 
 const std::array<Row, rowCount>& rows()
 {
     static const std::array<Row, rowCount> table{{
-        {QT_TRANSLATE_NOOP("WalkthroughSidebar", "Spotlight"), "magnifyingglass"_symbol, 0x089BFA, 0xFFFFFF, false},
-        {QT_TRANSLATE_NOOP("WalkthroughSidebar", "Wallpaper"), "rosette"_symbol, 0x0FBBD6, 0xFFFFFF, false},
-        {QT_TRANSLATE_NOOP("WalkthroughSidebar", "Notifications"), "bell.badge.fill"_symbol, 0xFF3E51, 0xFFFFFF, false},
-        {QT_TRANSLATE_NOOP("WalkthroughSidebar", "Sound"), "speaker.wave.3.fill"_symbol, 0xFA345D, 0xFFFFFF, false},
-        {QT_TRANSLATE_NOOP("WalkthroughSidebar", "Focus"), "moon.fill"_symbol, 0x7060FF, 0xFFFFFF, false},
-        {QT_TRANSLATE_NOOP("WalkthroughSidebar", "Screen Time"), "hourglass"_symbol, 0x7363FF, 0xFFFFFF, false},
-        {QT_TRANSLATE_NOOP("WalkthroughSidebar", "Lock Screen"), "lock.fill"_symbol, 0x303234, 0xFFFFFF, false},
-        {QT_TRANSLATE_NOOP("WalkthroughSidebar", "Privacy & Security"), "hand.raised.fill"_symbol, 0x087FF7, 0xFFFFFF,
-         true},
-        {QT_TRANSLATE_NOOP("WalkthroughSidebar", "Touch ID & Password"), "touchid"_symbol, 0xFFFFFF, 0xFA395F, false},
-        {QT_TRANSLATE_NOOP("WalkthroughSidebar", "Users & Groups"), "person.2.fill"_symbol, 0x078EFF, 0xFFFFFF, false},
-        {QT_TRANSLATE_NOOP("WalkthroughSidebar", "Internet Accounts"), "at"_symbol, 0x088FFF, 0xFFFFFF, false},
-        {QT_TRANSLATE_NOOP("WalkthroughSidebar", "Game Center"), "circle.hexagongrid.fill"_symbol, 0xFAAE26, 0xFFFFFF,
+        {QT_TRANSLATE_NOOP("WalkthroughSidebar", "Network"), "wifi"_symbol, 0x3584E4, 0xFFFFFF, false},
+        {QT_TRANSLATE_NOOP("WalkthroughSidebar", "Bluetooth"), "bluetooth"_symbol, 0x3584E4, 0xFFFFFF, false},
+        {QT_TRANSLATE_NOOP("WalkthroughSidebar", "Displays"), "display"_symbol, 0x5E5C64, 0xFFFFFF, false},
+        {QT_TRANSLATE_NOOP("WalkthroughSidebar", "Sound"), "speaker.wave.3.fill"_symbol, 0x9141AC, 0xFFFFFF, false},
+        {QT_TRANSLATE_NOOP("WalkthroughSidebar", "Power"), "power"_symbol, 0x2EC27E, 0xFFFFFF, false},
+        {QT_TRANSLATE_NOOP("WalkthroughSidebar", "Notifications"), "bell.badge.fill"_symbol, 0xE01B24, 0xFFFFFF, false},
+        {QT_TRANSLATE_NOOP("WalkthroughSidebar", "Applications"), "square.grid.2x2.fill"_symbol, 0x1C71D8, 0xFFFFFF,
          false},
-        {QT_TRANSLATE_NOOP("WalkthroughSidebar", "iCloud"), "icloud.fill"_symbol, 0xFFFFFF, 0x259DEA, false},
-        {QT_TRANSLATE_NOOP("WalkthroughSidebar", "Wallet & Apple Pay"), "wallet.pass.fill"_symbol, 0x45464A, 0xFFFFFF,
+        {QT_TRANSLATE_NOOP("WalkthroughSidebar", "Privacy"), "hand.raised.fill"_symbol, 0x3D3846, 0xFFFFFF, true},
+        {QT_TRANSLATE_NOOP("WalkthroughSidebar", "Accessibility"), "accessibility"_symbol, 0x1A5FB4, 0xFFFFFF, false},
+        {QT_TRANSLATE_NOOP("WalkthroughSidebar", "Online Accounts"), "at"_symbol, 0xE66100, 0xFFFFFF, false},
+        {QT_TRANSLATE_NOOP("WalkthroughSidebar", "Keyboard"), "keyboard.fill"_symbol, 0x77767B, 0xFFFFFF, false},
+        {QT_TRANSLATE_NOOP("WalkthroughSidebar", "Mouse & Touchpad"), "computermouse.fill"_symbol, 0x77767B, 0xFFFFFF,
          false},
-        {QT_TRANSLATE_NOOP("WalkthroughSidebar", "Keyboard"), "keyboard.fill"_symbol, 0x8D8D93, 0xFFFFFF, false},
+        {QT_TRANSLATE_NOOP("WalkthroughSidebar", "Printers"), "printer.fill"_symbol, 0x77767B, 0xFFFFFF, false},
+        {QT_TRANSLATE_NOOP("WalkthroughSidebar", "Users"), "person.2.fill"_symbol, 0xC64600, 0xFFFFFF, false},
+        {QT_TRANSLATE_NOOP("WalkthroughSidebar", "System"), "gearshape"_symbol, 0x5E5C64, 0xFFFFFF, false},
     }};
     return table;
 }
@@ -161,15 +157,16 @@ void paint(QPainter& painter, const QRectF& column, Appearance appearance)
     background.setColorAt(0, walkthroughSidebarPick(appearance, 0xF0F0F0, 0x1C2427));
     background.setColorAt(1, walkthroughSidebarPick(appearance, 0xECECEC, 0x2B3033));
     QPainterPath shape;
-    shape.addRoundedRect(column, 21, 21);
+    shape.addRoundedRect(column, cornerRadius, cornerRadius);
     painter.fillPath(shape, background);
 
-    paintButtons(painter, column);
+    paintTitle(painter, column, appearance);
     paintSearch(painter, column, appearance);
     for (int i = 0; i < rowCount; ++i) {
         paintRow(painter, rows()[std::size_t(i)], rowRect(i, column.height()).translated(column.topLeft()), appearance);
     }
-    KitPainting::strokeInside(painter, column, 21, 0.8, walkthroughSidebarPick(appearance, 0xD0D0D0, 0x4B5960));
+    KitPainting::strokeInside(painter, column, cornerRadius, 0.8,
+                              walkthroughSidebarPick(appearance, 0xD0D0D0, 0x4B5960));
     painter.restore();
 }
 

@@ -11,9 +11,10 @@
 
 class QPainter;
 
-// The left column of the permission walkthrough's mock settings window: window buttons, a search
-// field and fifteen settings categories with coloured icon tiles, grouped as the system's own
-// settings sidebar, with "Privacy & Security" selected. Static: drawn at the walkthrough's canvas
+// The left column of the permission walkthrough's mock settings window, drawn as a desktop settings
+// program of no one desktop: its title, a search field and fifteen settings categories with coloured
+// icon tiles, in groups, with "Privacy" (where such programs list what each application may use)
+// selected. Static: drawn at the walkthrough's canvas
 // size in the appearance given, whatever the walkthrough shows.
 namespace WalkthroughSidebar {
 

@@ -87,7 +87,7 @@ TranslationHistoryView::TranslationHistoryView(TranslationModel* model, std::fun
     header->addWidget(heading, 0, Qt::AlignVCenter);
     header->addStretch(1);
     auto* help = new ContextHelp(
-        tr("Saved on this Mac, separately for each account. Voice-input dictations are not saved here."), this);
+        tr("Saved on this computer, separately for each account. Voice-input dictations are not saved here."), this);
     help->setObjectName(QStringLiteral("history-help"));
     header->addWidget(help, 0, Qt::AlignVCenter);
     column->addLayout(header);

@@ -685,9 +685,10 @@ TEST_F(InputJourneyViewTest, TheHelpLinkTogglesItsPopover)
     EXPECT_EQ(popover->width(), 300);
     auto* text = popover->findChild<KitLabel*>(QStringLiteral("journey-permission-help-text"));
     ASSERT_NE(text, nullptr);
-    EXPECT_EQ(text->text(), QStringLiteral("Remove the old Quibrel entry in Accessibility, then add the copy you are "
-                                           "running. Quit other apps using the same shortcut. Return here to check "
-                                           "again."));
+    EXPECT_EQ(text->text(), QStringLiteral("Quibrel turns on your desktop’s assistive technologies itself. If "
+                                           "typing still fails, turn them on in your desktop’s accessibility "
+                                           "settings and restart the app you type into. Quit other apps using the "
+                                           "same shortcut. Return here to check again."));
     view->toggleHelp();
     EXPECT_FALSE(view->showHelp());
     EXPECT_EQ(permissions->helpPopover(), nullptr);
@@ -872,9 +873,9 @@ TEST_F(JourneyLastStepsTest, TheShortcutIsDetectedWithoutRecording)
     QComboBox* picker = shortcut->picker();
     EXPECT_EQ(picker->accessibleName(), QStringLiteral("Dictation shortcut"));
     ASSERT_EQ(picker->count(), 3);
-    EXPECT_EQ(picker->itemText(0), QStringLiteral("⌃ ⌥"));
-    EXPECT_EQ(picker->itemText(1), QStringLiteral("Fn / 🌐"));
-    EXPECT_EQ(picker->itemText(2), QStringLiteral("Right ⌥"));
+    EXPECT_EQ(picker->itemText(0), QStringLiteral("Ctrl+Alt"));
+    EXPECT_EQ(picker->itemText(1), QStringLiteral("Fn"));
+    EXPECT_EQ(picker->itemText(2), QStringLiteral("Right Alt"));
     EXPECT_EQ(picker->currentIndex(), 0);
     EXPECT_EQ(picker->width(), view->contentColumn()->width());
     EXPECT_EQ(shortcut->noteLabel()->text(), QStringLiteral("No recording starts during this test."));
@@ -914,14 +915,14 @@ TEST_F(JourneyLastStepsTest, TheShortcutIsDetectedWithoutRecording)
     EXPECT_FALSE(shortcut->fnHelp()->isVisible());
 }
 
-// With Fn the card shows "Fn" and the globe and the help card follows the status; its button opens
+// With Fn the card shows "Fn" and the help card follows the status; its button opens
 // the keyboard settings.
-TEST_F(JourneyLastStepsTest, FnShowsTheGlobeAndItsHelp)
+TEST_F(JourneyLastStepsTest, FnShowsItsKeyAndItsHelp)
 {
     model->setShortcutChoice(ShortcutChoice::fn);
     open(Step::shortcut);
     JourneyShortcutStep* shortcut = view->shortcutStep();
-    EXPECT_EQ(shortcut->picker()->currentText(), QStringLiteral("Fn / 🌐"));
+    EXPECT_EQ(shortcut->picker()->currentText(), QStringLiteral("Fn"));
     EXPECT_EQ(view->shortcutIllustration()->keyCard()->choice(), ShortcutChoice::fn);
     FnShortcutHelp* help = shortcut->fnHelp();
     ASSERT_TRUE(help->isVisible());
@@ -929,8 +930,8 @@ TEST_F(JourneyLastStepsTest, FnShowsTheGlobeAndItsHelp)
     EXPECT_FALSE(help->settingsButton()->isVisible());
     QTest::mouseClick(help->header(), Qt::LeftButton);
     ASSERT_TRUE(help->isExpanded());
-    EXPECT_EQ(help->explanation()->text(), QStringLiteral("In Keyboard settings, set ‘Press Fn / 🌐 key to’ to ‘Do "
-                                                          "Nothing’. Quibrel can still use this key."));
+    EXPECT_EQ(help->explanation()->text(), QStringLiteral("If a shortcut in your desktop’s keyboard settings uses Fn, "
+                                                          "remove it there. Quibrel can still use this key."));
     ASSERT_TRUE(help->settingsButton()->isVisible());
     EXPECT_EQ(help->settingsButton()->text(), QStringLiteral("Open Keyboard settings"));
     settleNow();
@@ -1185,7 +1186,7 @@ TEST_F(JourneyLastStepsTest, TheCompletionSummarises)
     ASSERT_NE(complete, nullptr);
     EXPECT_EQ(complete->languageLabel()->text(), QStringLiteral("Original language"));
     EXPECT_EQ(complete->languageLabel()->symbol(), QStringLiteral("globe"));
-    EXPECT_EQ(complete->shortcutLabel()->text(), QStringLiteral("⌃ ⌥"));
+    EXPECT_EQ(complete->shortcutLabel()->text(), QStringLiteral("Ctrl+Alt"));
     EXPECT_EQ(complete->shortcutLabel()->symbol(), QStringLiteral("keyboard"));
     EXPECT_EQ(complete->reopenLabel()->text(),
               QStringLiteral("You can reopen this guide from Keyboard translation or Settings."));
@@ -1205,7 +1206,7 @@ TEST_F(JourneyLastStepsTest, TheCompletionSummarises)
     model->setShortcutChoice(ShortcutChoice::fn);
     settleNow();
     EXPECT_EQ(complete->languageLabel()->text(), InputLanguages::displayName(QStringLiteral("de")));
-    EXPECT_EQ(complete->shortcutLabel()->text(), QStringLiteral("Fn / 🌐"));
+    EXPECT_EQ(complete->shortcutLabel()->text(), QStringLiteral("Fn"));
 }
 
 // A practice dictation is already counted when the completion shows.

@@ -154,8 +154,9 @@ TEST_F(InputProductivityViewTest, TheFootnoteIsBehindTheMinutesHelpButton)
     ASSERT_TRUE(view.help()->isShowing());
     auto* text = view.help()->popover()->findChild<KitLabel*>(QStringLiteral("contextHelpText"));
     ASSERT_NE(text, nullptr);
-    EXPECT_EQ(text->text(), QStringLiteral("On this Mac. Estimated against typing 40 words/min, minus recording and "
-                                           "processing time. Word counts are approximate, not billing usage."));
+    EXPECT_EQ(text->text(),
+              QStringLiteral("On this computer. Estimated against typing 40 words/min, minus recording and "
+                             "processing time. Word counts are approximate, not billing usage."));
     view.help()->popover()->hide();
 }
 

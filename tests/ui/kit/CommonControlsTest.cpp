@@ -260,7 +260,7 @@ TEST_F(CommonControlsTest, SettingsRowsCaptionsKeyCapsAndHelp)
     column->addWidget(new SectionCaption(QStringLiteral("SHORTCUT")));
     auto* keys = new QWidget;
     auto* keyRow = new QHBoxLayout(keys);
-    keyRow->addWidget(new KeyCap(QStringLiteral("⌥")));
+    keyRow->addWidget(new KeyCap(QStringLiteral("Alt")));
     keyRow->addWidget(new KeyCap(QStringLiteral("Space")));
     auto* row = new SettingRow(QStringLiteral("Start voice input"), keys);
     column->addWidget(row);

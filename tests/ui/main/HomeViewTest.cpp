@@ -110,11 +110,11 @@ TEST_F(HomeViewTest, ShortcutRowFollowsTheChoice)
 {
     open();
     model->setShortcutChoice(ShortcutChoice::controlOption);
-    EXPECT_EQ(home->holdKey()->label(), QStringLiteral("⌃ ⌥"));
-    EXPECT_EQ(home->doubleTapKey()->label(), QStringLiteral("⌃ ⌥ × 2"));
+    EXPECT_EQ(home->holdKey()->label(), QStringLiteral("Ctrl+Alt"));
+    EXPECT_EQ(home->doubleTapKey()->label(), QStringLiteral("Ctrl+Alt × 2"));
     model->setShortcutChoice(ShortcutChoice::rightOption);
-    EXPECT_EQ(home->holdKey()->label(), QStringLiteral("Right ⌥"));
-    EXPECT_EQ(home->doubleTapKey()->label(), QStringLiteral("Right ⌥ × 2"));
+    EXPECT_EQ(home->holdKey()->label(), QStringLiteral("Right Alt"));
+    EXPECT_EQ(home->doubleTapKey()->label(), QStringLiteral("Right Alt × 2"));
     EXPECT_EQ(home->holdKey()->parentWidget()->toolTip(),
               QStringLiteral("Double-tap to start. Tap to finish. Esc to cancel."));
 }

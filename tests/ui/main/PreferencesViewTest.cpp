@@ -125,9 +125,9 @@ TEST_F(PreferencesViewTest, TheShortcutOptionsAndTheFnHelpUnderThem)
     open();
     QComboBox* picker = view->shortcutPicker();
     ASSERT_EQ(picker->count(), 3);
-    EXPECT_EQ(picker->itemText(0), QStringLiteral("⌃ ⌥"));
-    EXPECT_EQ(picker->itemText(1), QStringLiteral("Fn / 🌐"));
-    EXPECT_EQ(picker->itemText(2), QStringLiteral("Right ⌥"));
+    EXPECT_EQ(picker->itemText(0), QStringLiteral("Ctrl+Alt"));
+    EXPECT_EQ(picker->itemText(1), QStringLiteral("Fn"));
+    EXPECT_EQ(picker->itemText(2), QStringLiteral("Right Alt"));
     EXPECT_EQ(picker->currentIndex(), 0);
     EXPECT_EQ(picker->toolTip(),
               QStringLiteral("If another dictation app uses Fn, choose a different shortcut or quit that app."));

@@ -370,7 +370,7 @@ TEST_F(PermissionWalkthroughTest, PanesDifferOnlyInTheirCardAndShareTheSidebar)
 
         // The sidebar column is the same to the pixel.
         EXPECT_EQ(differingPixels(a.copy(0, 0, 230, 620), m.copy(0, 0, 230, 620)), 0);
-        // Row 8, "Privacy & Security", is filled with the selection blue at its trailing end.
+        // Row 8, "Privacy", is filled with the selection blue at its trailing end.
         const QRectF row8 = WalkthroughSidebar::rowRect(7, 604).translated(8, 8);
         EXPECT_TRUE(pixelNear(a, int(row8.right() - 12), int(row8.center().y()), QColor(0x08, 0x65, 0xD5), 1));
         EXPECT_FALSE(pixelNear(a, int(row8.right() - 12), int(row8.top() - 4), QColor(0x08, 0x65, 0xD5), 40));

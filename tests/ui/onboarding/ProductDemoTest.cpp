@@ -277,14 +277,14 @@ TEST_F(ProductDemoFixture, TheReadDemoNamesItsTitleAndHintAlike)
     EXPECT_EQ(view->findChild<QLabel*>(QStringLiteral("product-demo-hint"))->text(),
               QStringLiteral("Translate selected text"));
     ASSERT_NE(view->findChild<KeyCap*>(), nullptr);
-    EXPECT_EQ(view->findChild<KeyCap*>()->label(), QStringLiteral("⌃ ⌥ ⌘ T"));
+    EXPECT_EQ(view->findChild<KeyCap*>()->label(), QStringLiteral("Ctrl+Alt+Super+T"));
 
     view = card(Demo::speak, false);
     EXPECT_EQ(view->findChild<QLabel*>(QStringLiteral("product-demo-title"))->text(),
               QStringLiteral("Message practice"));
     EXPECT_EQ(view->findChild<QLabel*>(QStringLiteral("product-demo-hint"))->text(),
               QStringLiteral("Hold · Speak · Release"));
-    EXPECT_EQ(view->findChild<KeyCap*>()->label(), QStringLiteral("⌃ ⌥"));
+    EXPECT_EQ(view->findChild<KeyCap*>()->label(), QStringLiteral("Ctrl+Alt"));
     EXPECT_EQ(view->findChild<QLabel*>(QStringLiteral("product-demo-result")), nullptr);
 }
 
@@ -369,12 +369,12 @@ TEST_P(ProductDemoLookTest, LooksLikeAPreviewWindow)
             // The hairline along the top edge.
             EXPECT_TRUE(pixelNear(image, view->width() / 2, 0,
                                   over(Palette::primary(a, 0.075), OnboardingPalette::surface(a)), 4));
-            // The window's red dot.
+            // The window's first dot, in no platform's colours.
             const QWidget* dots = view->header()->findChild<DemoDecoration*>();
-            const QPoint red = dots->mapTo(view.get(), QPoint(4, 4));
-            QColor dot = DemoDecoration::standard(DemoDecoration::Standard::red, a);
-            dot.setAlphaF(0.65f);
-            EXPECT_TRUE(pixelNear(image, red.x(), red.y(), over(dot, OnboardingPalette::surface(a)), 6));
+            const QPoint first = dots->mapTo(view.get(), QPoint(4, 4));
+            EXPECT_TRUE(
+                pixelNear(image, first.x(), first.y(),
+                          over(Palette::primary(a, DemoDecoration::windowDotAlpha), OnboardingPalette::surface(a)), 6));
             if (view->stopButton()) {
                 const QPoint centre = view->stopButton()->mapTo(view.get(), view->stopButton()->rect().center());
                 // Off the stop symbol, inside the red circle.

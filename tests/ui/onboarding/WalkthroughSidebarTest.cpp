@@ -56,7 +56,7 @@ TEST_P(SidebarLabelTest, ShrinksToFourFifthsThenCutsOnOneLine)
 
 INSTANTIATE_TEST_SUITE_P(
     Labels, SidebarLabelTest,
-    ::testing::Values(FitCase{"Sound", FitCase::whole}, FitCase{"Privacy & Security", FitCase::whole},
+    ::testing::Values(FitCase{"Sound", FitCase::whole}, FitCase{"Mouse & Touchpad", FitCase::whole},
                       // About 1.1 of the room at full size.
                       FitCase{"Datenschutz & Sicherheit", FitCase::shrunk},
                       FitCase{"Datenschutz und Sicherheit für alle Benutzer und Gruppen", FitCase::cut}));
@@ -75,7 +75,7 @@ TEST(WalkthroughSidebarTest, GroupsRowsAndPushesTheLastToTheBottom)
     const QRectF last = WalkthroughSidebar::rowRect(14, height);
     EXPECT_EQ(last.bottom(), height - 4);
     EXPECT_GE(last.top() - WalkthroughSidebar::rowRect(13, height).bottom(), 4);
-    // Only "Privacy & Security" is selected.
+    // Only "Privacy" is selected.
     for (int i = 0; i < WalkthroughSidebar::rowCount; ++i) {
         EXPECT_EQ(WalkthroughSidebar::rows()[std::size_t(i)].selected, i == 7) << i;
     }
