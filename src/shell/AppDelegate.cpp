@@ -41,11 +41,6 @@ using Layout = PanelGeometry::SubtitleLayout;
 
 namespace {
 
-QString text(const char* source)
-{
-    return QCoreApplication::translate("AppDelegate", source);
-}
-
 // The tray's symbol, drawn from the symbol set in one colour that the tray may recolour.
 QIcon trayIconImage()
 {
@@ -325,15 +320,15 @@ void AppDelegate::buildStatusItem()
     m_trayMenu = std::make_unique<QMenu>();
     m_trayMenu->setObjectName(QStringLiteral("trayMenu"));
 
-    QAction* open = m_trayMenu->addAction(text("Open Quibrel"), this, &AppDelegate::showApp);
+    QAction* open = m_trayMenu->addAction(tr("Open Quibrel"), this, &AppDelegate::showApp);
     open->setObjectName(QStringLiteral("openQuibrelAction"));
-    QAction* bar = m_trayMenu->addAction(text("Show / hide floating bar"), this, &AppDelegate::toggleBar);
+    QAction* bar = m_trayMenu->addAction(tr("Show / hide floating bar"), this, &AppDelegate::toggleBar);
     bar->setObjectName(QStringLiteral("toggleBarAction"));
     m_trayMenu->addSeparator();
-    QAction* update = m_trayMenu->addAction(text("Check for Updates…"), this, &AppDelegate::checkForUpdates);
+    QAction* update = m_trayMenu->addAction(tr("Check for Updates…"), this, &AppDelegate::checkForUpdates);
     update->setObjectName(QStringLiteral("checkForUpdatesAction"));
     m_updateMenuItem = update;
-    QAction* quitItem = m_trayMenu->addAction(text("Quit Quibrel"), this, &AppDelegate::quit);
+    QAction* quitItem = m_trayMenu->addAction(tr("Quit Quibrel"), this, &AppDelegate::quit);
     quitItem->setObjectName(QStringLiteral("quitAction"));
     quitItem->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
 
@@ -361,7 +356,7 @@ void AppDelegate::refreshUpdateMenuItem()
     } else if (updates.availableVersion().has_value()) {
         m_updateMenuItem->setText(updates.actionTitle());
     } else {
-        m_updateMenuItem->setText(text("Check for Updates…"));
+        m_updateMenuItem->setText(tr("Check for Updates…"));
     }
 }
 

@@ -23,6 +23,7 @@
 #include "shell/AppDelegate.h"
 #include "shell/ApplicationServices.h"
 #include "shell/MainWindow.h"
+#include "shell/ViewTranslations.h"
 #include "ui/kit/KitEnvironment.h"
 #include "updates/UpdateRelaunch.h"
 
@@ -30,6 +31,7 @@
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QFontDatabase>
+#include <QLocale>
 #include <QScopeGuard>
 #include <QThreadPool>
 #include <QTimer>
@@ -131,6 +133,9 @@ int QuibrelProgram::run(int argc, char* argv[], const Options& options)
         QThreadPool::globalInstance()->start([] { QFontDatabase::families(); });
     }
     const auto fontsRead = qScopeGuard([] { QThreadPool::globalInstance()->waitForDone(); });
+
+    // The views' texts in the user's language, before the first view is made.
+    const ViewTranslations translations(QLocale().uiLanguages());
 
     // From here on the program has state worth saving: a terminate signal no longer ends it on the
     // spot but asks the event loop to quit.

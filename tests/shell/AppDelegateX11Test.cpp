@@ -8,6 +8,7 @@
 #include "shell/MainWindow.h"
 #include "shell/SettingsWindow.h"
 #include "shell/SubtitlePanel.h"
+#include "shell/ViewTranslations.h"
 #include "support/AwaitTask.h"
 #include "support/FakeClipboard.h"
 #include "support/FakeFocusedElementReader.h"
@@ -26,8 +27,13 @@
 #include "ui/dictation/FloatingBar.h"
 #include "ui/dictation/InputIssueBanner.h"
 #include "ui/dictation/InputIssueView.h"
+#include "ui/kit/ActionButton.h"
 #include "ui/kit/KitEnvironment.h"
 #include "ui/kit/PlainToolButton.h"
+#include "ui/kit/SwitchToggle.h"
+#include "ui/main/PreferencesView.h"
+#include "ui/main/VocabularySheet.h"
+#include "ui/main/VocabularyView.h"
 #include "ui/translation/FloatingSubtitles.h"
 #include "ui/translation/MediaFullScreenController.h"
 #include "ui/translation/MiniPlayerLayout.h"
@@ -37,6 +43,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QCursor>
 #include <QDir>
@@ -126,6 +133,36 @@ TEST_F(AppDelegateX11, MainWindowOpensCentredAtItsDefaultSizeAndClosingHidesIt)
     // The tray's first item brings it back.
     menuItem("openQuibrelAction")->trigger();
     EXPECT_TRUE(window->isVisible());
+}
+
+// The views' table of the user's language, here a pseudo-translation that marks every text of the
+// template, reaches a page, a sheet, the key names and the tray menu. English, the source language,
+// installs no table, even ahead of a language that has one.
+TEST_F(AppDelegateX11, TheViewsTableOfTheUsersLanguageReachesAPageASheetAndTheTrayMenu)
+{
+    const QString pseudoTables = QStringLiteral(":/pseudo-i18n");
+    {
+        const ViewTranslations english({QStringLiteral("en-GB"), QStringLiteral("eo")}, pseudoTables);
+        EXPECT_EQ(english.language(), QStringLiteral("en"));
+        EXPECT_EQ(QCoreApplication::translate("AppDelegate", "Open Quibrel"), QStringLiteral("Open Quibrel"));
+    }
+    const ViewTranslations pseudo({QStringLiteral("de-DE"), QStringLiteral("eo")}, pseudoTables);
+    ASSERT_EQ(pseudo.language(), QStringLiteral("eo"));
+
+    launch();
+    EXPECT_EQ(menuItem("openQuibrelAction")->text(), QStringLiteral("[eo] Open Quibrel"));
+    EXPECT_EQ(menuItem("quitAction")->text(), QStringLiteral("[eo] Quit Quibrel"));
+
+    PreferencesView page(*model);
+    EXPECT_EQ(page.findChild<SwitchToggle*>(QStringLiteral("settingsShowBar"))->text(),
+              QStringLiteral("[eo] Show floating bar"));
+    EXPECT_EQ(page.findChild<QComboBox*>(QStringLiteral("settingsShortcut"))->itemText(0),
+              QStringLiteral("[eo] Ctrl+[eo] Alt"));
+
+    VocabularyView vocabulary(*model, /*dictionary*/ true);
+    VocabularySheet sheet(vocabulary);
+    EXPECT_EQ(sheet.addButton()->text(), QStringLiteral("[eo] Add"));
+    EXPECT_EQ(sheet.cancelButton()->text(), QStringLiteral("[eo] Cancel"));
 }
 
 TEST_F(AppDelegateX11, TrayMenuHoldsItsItemsInOrderAndEachWorks)

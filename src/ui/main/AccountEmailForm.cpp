@@ -31,9 +31,9 @@ constexpr qreal rulePixels = 12;
 constexpr qreal messagePixels = 13;
 constexpr int spinnerSpacing = 8;
 
-QString text(const char* source)
+QString accountEmailFormText(const char* source)
 {
-    return QCoreApplication::translate("AccountView", source);
+    return QCoreApplication::translate("AccountEmailForm", source);
 }
 
 // Sets a field's text only when it differs, so that typing keeps its cursor.
@@ -64,7 +64,7 @@ AccountEmailForm::AccountEmailForm(AccountView& view) : QDialog(&view), m_view(v
     header->addWidget(m_title, 0, Qt::AlignVCenter);
     header->addStretch(1);
     header->addSpacing(8);
-    m_close = new SymbolButton("xmark"_symbol, 13, QSize(24, 24), text("Close"), this);
+    m_close = new SymbolButton("xmark"_symbol, 13, QSize(24, 24), accountEmailFormText("Close"), this);
     m_close->setObjectName(QStringLiteral("account-close"));
     m_close->setFocusPolicy(Qt::TabFocus);
     connect(m_close, &QAbstractButton::clicked, &m_view, &AccountView::closeEmailForm);
@@ -73,9 +73,10 @@ AccountEmailForm::AccountEmailForm(AccountView& view) : QDialog(&view), m_view(v
 
     auto* form = new QVBoxLayout;
     form->setSpacing(formSpacing);
-    m_email = new MacField(text("Email"), QStringLiteral("account-email"), false, false, /*autofocus*/ true, this);
-    m_password =
-        new MacField(text("Password"), QStringLiteral("account-password"), /*secure*/ true, false, false, this);
+    m_email = new MacField(accountEmailFormText("Email"), QStringLiteral("account-email"), false, false,
+                           /*autofocus*/ true, this);
+    m_password = new MacField(accountEmailFormText("Password"), QStringLiteral("account-password"), /*secure*/ true,
+                              false, false, this);
     form->addWidget(m_email);
     form->addWidget(m_password);
 
@@ -91,8 +92,8 @@ AccountEmailForm::AccountEmailForm(AccountView& view) : QDialog(&view), m_view(v
     m_ruleOpen = new SymbolView("circle"_symbol, rulePixels, QSize(14, 14), KitLabel::Ink::secondary, m_rule);
     m_ruleMet =
         new SymbolView("checkmark.circle.fill"_symbol, rulePixels, QSize(14, 14), KitLabel::Ink::accent, m_rule);
-    auto* ruleText =
-        new KitLabel(text("At least 8 characters"), rulePixels, QFont::Normal, KitLabel::Ink::secondary, m_rule);
+    auto* ruleText = new KitLabel(accountEmailFormText("At least 8 characters"), rulePixels, QFont::Normal,
+                                  KitLabel::Ink::secondary, m_rule);
     ruleText->setObjectName(QStringLiteral("ruleText"));
     ruleRow->addWidget(m_ruleOpen);
     ruleRow->addWidget(m_ruleMet);
@@ -102,8 +103,8 @@ AccountEmailForm::AccountEmailForm(AccountView& view) : QDialog(&view), m_view(v
 
     auto* codeStack = new QVBoxLayout;
     codeStack->setSpacing(10);
-    m_inboxHint = new KitLabel(text("Check your inbox for the verification code."), calloutPixels, QFont::Normal,
-                               KitLabel::Ink::secondary, m_codeSection);
+    m_inboxHint = new KitLabel(accountEmailFormText("Check your inbox for the verification code."), calloutPixels,
+                               QFont::Normal, KitLabel::Ink::secondary, m_codeSection);
     m_inboxHint->setObjectName(QStringLiteral("account-inbox-hint"));
     m_inboxHint->setWordWrap(true);
     codeStack->addWidget(m_inboxHint);
@@ -111,8 +112,10 @@ AccountEmailForm::AccountEmailForm(AccountView& view) : QDialog(&view), m_view(v
     auto* codeRow = new QHBoxLayout(m_codeRow);
     codeRow->setContentsMargins(0, 0, 0, 0);
     codeRow->setSpacing(12);
-    m_code = new MacField(text("Verification code"), QStringLiteral("account-code"), false, false, false, m_codeRow);
-    m_codeButton = new ActionButton(text("Send code"), /*prominent*/ false, ActionButton::Role::none, m_codeRow);
+    m_code = new MacField(accountEmailFormText("Verification code"), QStringLiteral("account-code"), false, false,
+                          false, m_codeRow);
+    m_codeButton =
+        new ActionButton(accountEmailFormText("Send code"), /*prominent*/ false, ActionButton::Role::none, m_codeRow);
     m_codeButton->setObjectName(QStringLiteral("account-send-code"));
     codeRow->addWidget(m_code, 1, Qt::AlignBottom);
     // The button stands on the field's baseline: its bottom meets the input's bottom edge, centred on it.

@@ -32,7 +32,7 @@ KitLabel* wrapped(const QString& text, qreal pixels, QFont::Weight weight, KitLa
 
 QString vocabularyRowText(const char* source)
 {
-    return QCoreApplication::translate("VocabularyView", source);
+    return QCoreApplication::translate("VocabularyRow", source);
 }
 
 } // namespace

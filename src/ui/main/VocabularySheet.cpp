@@ -25,7 +25,7 @@ constexpr qreal vocabularySheetTitle2Pixels = 22;
 
 QString vocabularySheetText(const char* source)
 {
-    return QCoreApplication::translate("VocabularyView", source);
+    return QCoreApplication::translate("VocabularySheet", source);
 }
 
 } // namespace
