@@ -32,6 +32,7 @@
 #include "ui/kit/PlainToolButton.h"
 #include "ui/kit/SwitchToggle.h"
 #include "ui/main/PreferencesView.h"
+#include "ui/main/UpdateReminder.h"
 #include "ui/main/VocabularySheet.h"
 #include "ui/main/VocabularyView.h"
 #include "ui/translation/FloatingSubtitles.h"
@@ -154,7 +155,7 @@ TEST_F(AppDelegateX11, TheViewsTableOfTheUsersLanguageReachesAPageASheetAndTheTr
     EXPECT_EQ(menuItem("quitAction")->text(), QStringLiteral("[eo] Quit Quibrel"));
 
     PreferencesView page(*model);
-    EXPECT_EQ(page.findChild<SwitchToggle*>(QStringLiteral("settingsShowBar"))->text(),
+    EXPECT_EQ(page.findChild<SwitchToggle*>(QStringLiteral("settingsShowBar"))->accessibleName(),
               QStringLiteral("[eo] Show floating bar"));
     EXPECT_EQ(page.findChild<QComboBox*>(QStringLiteral("settingsShortcut"))->itemText(0),
               QStringLiteral("[eo] Ctrl+[eo] Alt"));
@@ -163,6 +164,38 @@ TEST_F(AppDelegateX11, TheViewsTableOfTheUsersLanguageReachesAPageASheetAndTheTr
     VocabularySheet sheet(vocabulary);
     EXPECT_EQ(sheet.addButton()->text(), QStringLiteral("[eo] Add"));
     EXPECT_EQ(sheet.cancelButton()->text(), QStringLiteral("[eo] Cancel"));
+}
+
+// A build without an update feed shows no update card; the tray's "Check for Updates…" brings the
+// window forward and says there why there are no updates, without a button.
+TEST_F(AppDelegateX11, CheckForUpdatesInABuildWithoutAFeedSaysWhyWithoutACard)
+{
+    updaterStartError = UpdateError::framework(UpdateError::notConfigured);
+    launch();
+    const auto cards = [this] {
+        int shown = 0;
+        for (const UpdateReminder* reminder : window->findChildren<UpdateReminder*>()) {
+            shown += reminder->card()->isVisible() ? 1 : 0;
+        }
+        return shown;
+    };
+    QCoreApplication::processEvents();
+    ASSERT_FALSE(window->findChildren<UpdateReminder*>().isEmpty());
+    EXPECT_EQ(cards(), 0);
+    window->hide();
+
+    menuItem("checkForUpdatesAction")->trigger();
+    EXPECT_EQ(menuItem("checkForUpdatesAction")->text(), QStringLiteral("Check for Updates…"));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(cards(), 0);
+    QStringList answers;
+    for (const UpdateReminder* reminder : window->findChildren<UpdateReminder*>()) {
+        if (reminder->completionLabel()->isVisible()) {
+            answers << reminder->completionLabel()->text();
+        }
+    }
+    EXPECT_EQ(answers, QStringList{QStringLiteral("Software updates are not set up in this build.")});
 }
 
 TEST_F(AppDelegateX11, TrayMenuHoldsItsItemsInOrderAndEachWorks)

@@ -70,6 +70,7 @@ AppModelFixture::AppModelFixture()
           .makeUpdater =
               [this](UpdateUserDriver& driver, UpdateFrameworkDelegate& delegate) {
                   auto framework = std::make_unique<FakeUpdateFramework>(driver, delegate);
+                  framework->startError = updaterStartError;
                   updater = framework.get();
                   return framework;
               },

@@ -17,6 +17,7 @@
 #include "support/FakeService.h"
 #include "support/FakeSyntheticPaste.h"
 #include "support/VirtualClock.h"
+#include "updates/UpdateError.h"
 
 #include <QByteArray>
 #include <QCoreApplication>
@@ -118,6 +119,8 @@ public:
     std::shared_ptr<TranslationModel> translations;
     // The update driver over a framework the test drives by hand (`updater`, once the driver starts).
     FakeUpdateFramework* updater = nullptr;
+    // What the framework's start throws, such as a build without an update feed; nothing by default.
+    std::optional<UpdateError> updaterStartError;
     std::shared_ptr<AppUpdates> updates;
     std::shared_ptr<FakeKeyEventSource> keys;
     std::shared_ptr<GlobalShortcut> shortcut;
