@@ -6,6 +6,7 @@
 #include "dictation/PasteboardLease.h"
 #include "dictation/TextDelivery.h"
 #include "platform/SessionEvents.h"
+#include "platform/linux/X11WindowTraits.h"
 #include "service/MacProviderSignIn.h"
 #include "shell/DictationPanel.h"
 #include "shell/SubtitlePanel.h"
@@ -494,10 +495,11 @@ void AppDelegate::createBarPanel()
             self->quit();
         }
     };
-    // The host reports the pointer over the whole bar, its controls included, and keeps the panel to
-    // the bar's shape.
+    // The host reports the pointer over the whole bar, its controls included, and cuts the panel to
+    // the bar's shape where no compositor shows its transparent parts through.
     auto* host = new FirstClickHostingView(bar);
     host->setShape([bar](const QSize& size) { return bar->shape(size); });
+    host->setSeeThrough([] { return X11WindowTraits::compositing(); });
     connect(bar, &FloatingBar::shapeChanged, host, &FirstClickHostingView::refreshShape);
     m_panel->setContent(host);
     const QPointer<AppModel> model(&m_model);

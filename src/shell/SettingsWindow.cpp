@@ -4,6 +4,7 @@
 #include "ui/kit/KitEnvironment.h"
 #include "ui/kit/KitPainting.h"
 #include "ui/kit/Palette.h"
+#include "ui/kit/ThinScrollBarStyle.h"
 #include "ui/main/AccountView.h"
 #include "ui/main/PreferencesView.h"
 
@@ -16,6 +17,9 @@ SettingsWindow::SettingsWindow(AppModel& model, std::shared_ptr<Clock> clock, QW
     setObjectName(QStringLiteral("settingsWindow"));
     setWindowTitle(tr("Settings"));
     setFixedSize(660, 640);
+    ThinScrollBarStyle::apply(this);
+    // The keyboard moves between the controls; the scroll area takes the page keys they leave.
+    setFocusPolicy(Qt::NoFocus);
     setFrameShape(QFrame::NoFrame);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

@@ -6,10 +6,12 @@
 #include "shell/AppDelegate.h"
 #include "shell/DictationPanel.h"
 #include "shell/MainWindow.h"
+#include "shell/PanelGeometry.h"
 #include "shell/SettingsWindow.h"
 #include "shell/SubtitlePanel.h"
 #include "shell/ViewTranslations.h"
 #include "support/AwaitTask.h"
+#include "support/CompositorStandIn.h"
 #include "support/FakeClipboard.h"
 #include "support/FakeFocusedElementReader.h"
 #include "support/FakeKeyEventSource.h"
@@ -53,6 +55,7 @@
 #include <QMenu>
 #include <QScreen>
 #include <QSettings>
+#include <QSignalSpy>
 #include <QSystemTrayIcon>
 #include <QTest>
 
@@ -767,6 +770,45 @@ TEST_F(AppDelegateX11, TheBarActsOnTheFirstClickAndLeavesTheFocusWhereItWas)
     keyboard.releaseKeysym(letterA);
     EXPECT_TRUE(QTest::qWaitFor([&] { return fields.value(QStringLiteral("plain")) == QStringLiteral("a"); }));
     model->resetDictation();
+}
+
+// Where the desktop shows a window's transparent parts through, the bar's whole panel is its hit
+// area: the pointer entering the collapsed panel at its corner, far from the chip, opens the bar, and
+// a press in a corner of the open bar, outside its rounded glass, reaches it.
+TEST_F(AppDelegateX11, SeenThroughTheWholePanelAnswersThePointer)
+{
+    CompositorStandIn compositor;
+    ASSERT_TRUE(compositor.isRunning());
+    XTestPointer pointer;
+    ASSERT_TRUE(pointer.isOpen());
+    launch();
+    openStore();
+    model->setShowBar(true);
+    DictationPanel* panel = delegate->barPanel();
+    ASSERT_TRUE(settle([&] { return panel->isVisible() && panel->size() == QSize(56, 20); }));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(panel));
+    EXPECT_TRUE(panel->mask().isEmpty()) << "not cut to the chip";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return pointer.windowGeometry(panel->winId()) == panel->geometry(); }));
+    auto* host = panel->findChild<FirstClickHostingView*>();
+    ASSERT_NE(host, nullptr);
+
+    pointer.moveTo(panel->geometry().topLeft() + QPoint(1, 1));
+    ASSERT_TRUE(settle([this] { return model->floatingBarExpanded(); }));
+    const QRect open = PanelGeometry::barFrame(available(), QSize(252, 44));
+    ASSERT_TRUE(settle([&] { return panel->geometry() == open; }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return pointer.windowGeometry(panel->winId()) == open; }));
+    EXPECT_TRUE(panel->mask().isEmpty()) << "not cut to the glass";
+
+    QSignalSpy reports(host, &FirstClickHostingView::hoverChanged);
+    pointer.moveTo(open.topLeft() + QPoint(1, 1));
+    QTest::qWait(50);
+    reports.clear();
+    pointer.press();
+    ASSERT_TRUE(reports.wait(2000) || !reports.isEmpty()) << "the press in the corner reaches the bar";
+    EXPECT_EQ(reports.takeFirst().at(0).toBool(), true);
+    pointer.release();
+    EXPECT_TRUE(model->floatingBarExpanded());
+    pointer.moveTo({5, 5});
 }
 
 // The main window holds the issue banner while there is an issue, and presents the details sheet

@@ -37,6 +37,7 @@
 #include <QApplication>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSplitter>
@@ -452,6 +453,29 @@ TEST_F(MainWindowX11, TheHelpSheetOpensFromTheMenuAndClosesOnEscape)
     EXPECT_EQ(content().screen(), Screen::tour);
     ASSERT_NE(window->productTour(), nullptr);
     EXPECT_TRUE(window->productTour()->journey().replay);
+}
+
+// Signing out returns the window to the sign-in screen from wherever it was: the sheet and the
+// popover open over it close too.
+TEST_F(MainWindowX11, SigningOutClosesEverySheetAndPopover)
+{
+    startSignedIn();
+    open();
+    auto* account = window->findChild<SidebarAccountMenu*>();
+    ASSERT_NE(account, nullptr);
+    ASSERT_NE(account->menu(), nullptr);
+    account->menu()->popup(account->mapToGlobal(QPoint(0, account->height())));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(account->menu()));
+    content().setShowingHelp(true);
+    const QPointer<HelpSheet> help = content().helpSheet();
+    ASSERT_NE(help, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(help));
+
+    awaitTask(model->signOut());
+    EXPECT_EQ(content().screen(), Screen::signIn);
+    EXPECT_TRUE(help.isNull() || !help->isVisible());
+    EXPECT_FALSE(content().showingHelp());
+    EXPECT_FALSE(account->menu()->isVisible());
 }
 
 // With nothing to say, the translation screen starts at the top edge of the page column; a message

@@ -84,3 +84,21 @@ std::optional<quint32> X11WindowTraits::desktopOf(QWindow* window)
     std::free(reply);
     return value;
 }
+
+bool X11WindowTraits::compositing()
+{
+    xcb_connection_t* x11 = connection();
+    if (x11 == nullptr) {
+        return false;
+    }
+    // The selection of the first screen: the one the panels show on.
+    const xcb_atom_t selection = atom(x11, "_NET_WM_CM_S0");
+    if (selection == XCB_ATOM_NONE) {
+        return false;
+    }
+    xcb_get_selection_owner_reply_t* reply =
+        xcb_get_selection_owner_reply(x11, xcb_get_selection_owner(x11, selection), nullptr);
+    const bool owned = reply != nullptr && reply->owner != XCB_NONE;
+    std::free(reply);
+    return owned;
+}

@@ -48,4 +48,5 @@ void DisclosureButton::paintEvent(QPaintEvent*)
     painter.setPen(Palette::primary(a));
     const QString shown = QFontMetricsF(font()).elidedText(text(), Qt::ElideRight, title.width());
     painter.drawText(title, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, shown);
+    KitPainting::focusRing(painter, this, 4);
 }

@@ -24,15 +24,31 @@ void FirstClickHostingView::setShape(Shape shape)
     refreshShape();
 }
 
+void FirstClickHostingView::setSeeThrough(SeeThrough seeThrough)
+{
+    m_seeThrough = std::move(seeThrough);
+    refreshShape();
+}
+
 void FirstClickHostingView::refreshShape()
 {
-    const QRegion shape = m_shape ? m_shape(size()) : QRegion(rect());
-    if (mask() != shape) {
-        setMask(shape);
-    }
-    // The window this view fills takes the same shape: that is what the desktop sees through.
+    // Inside a window the view itself is never masked: a mask would keep the pointer out of its
+    // transparent parts. (A view made a window of its own first keeps the cut it took then.)
     QWidget* panel = window();
-    if (panel != this && panel->size() == size() && panel->mask() != shape) {
+    if (panel != this && !mask().isEmpty()) {
+        clearMask();
+    }
+    if (panel != this && panel->size() != size()) {
+        return;
+    }
+    const bool cut = m_shape && !(m_seeThrough && m_seeThrough());
+    const QRegion shape = cut ? m_shape(size()) : QRegion();
+    if (panel->mask() == shape) {
+        return;
+    }
+    if (shape.isEmpty()) {
+        panel->clearMask();
+    } else {
         panel->setMask(shape);
     }
 }
@@ -52,6 +68,7 @@ bool FirstClickHostingView::event(QEvent* event)
     if (event->type() == QEvent::ParentChange) {
         // The panel is never the active window: its tooltips must show all the same.
         window()->setAttribute(Qt::WA_AlwaysShowToolTips);
+        refreshShape();
     }
     return QWidget::event(event);
 }

@@ -15,9 +15,11 @@
 // known to be inside), false on leaving. Qt holds the leave back while a button is pressed, so the
 // first move outside the view during a press reports false at once.
 //
-// Without a compositor the transparent parts of a window are not see-through, so the view masks
-// itself, and the window it fills, to the shape it is given, on every resize and whenever
-// refreshShape() is called; with no shape it covers its whole rectangle.
+// The whole view answers the pointer, its transparent corners too. Without a compositor the
+// transparent parts of a window are not see-through, and the desktop would show them black: then,
+// and only then, the window it fills (or the view, as a window of its own) is cut to the shape it is
+// given, on every resize and whenever refreshShape() is called. X11 lets the pointer in only within
+// a window's cut, so the hit area is the shape there; with a compositor it is the whole window.
 class FirstClickHostingView : public QWidget
 {
     Q_OBJECT
@@ -29,6 +31,9 @@ public:
 
     QWidget* root() const { return m_root; }
     void setShape(Shape shape);
+    // Whether the desktop shows the window's transparent parts through now; unset: it does not.
+    using SeeThrough = std::function<bool()>;
+    void setSeeThrough(SeeThrough seeThrough);
     // Masks again to the shape at the current size.
     void refreshShape();
 
@@ -52,6 +57,7 @@ private:
 
     QPointer<QWidget> m_root;
     Shape m_shape;
+    SeeThrough m_seeThrough;
     // What was reported last, so that a drag outside reports its exit once.
     bool m_inside = false;
     std::optional<quint64> m_lastPress;

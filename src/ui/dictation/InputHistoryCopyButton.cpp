@@ -1,6 +1,7 @@
 #include "ui/dictation/InputHistoryCopyButton.h"
 
 #include "ui/kit/KitLabel.h"
+#include "ui/kit/KitPainting.h"
 
 #include <QPainter>
 #include <QVBoxLayout>
@@ -43,8 +44,9 @@ int InputHistoryCopyButton::heightForWidth(int width) const
 void InputHistoryCopyButton::paintEvent(QPaintEvent*)
 {
     // The label draws the text; a pressed button dims it a little, as a plain button does.
+    QPainter painter(this);
     if (isDown()) {
-        QPainter painter(this);
         painter.fillRect(rect(), QColor(128, 128, 128, 30));
     }
+    KitPainting::focusRing(painter, this, 6);
 }

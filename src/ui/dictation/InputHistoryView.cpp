@@ -10,6 +10,7 @@
 #include "ui/kit/KitLabel.h"
 #include "ui/kit/SymbolView.h"
 #include "ui/kit/Symbols.h"
+#include "ui/kit/ThinScrollBarStyle.h"
 
 #include <QHBoxLayout>
 #include <QMap>
@@ -47,6 +48,7 @@ InputHistoryView::InputHistoryView(QUuid userId, Services services, QWidget* par
 {
     setObjectName(QStringLiteral("inputHistoryView"));
     setFrameShape(QFrame::NoFrame);
+    ThinScrollBarStyle::apply(this);
     setWidgetResizable(true);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);

@@ -97,6 +97,8 @@ InputJourneyView::InputJourneyView(AppModel* model, std::shared_ptr<Clock> clock
         throw std::invalid_argument("InputJourneyView needs a clock");
     }
     setObjectName(QStringLiteral("inputJourney"));
+    // It takes the focus (so that Return reaches Continue) and so has a name to be read by.
+    setAccessibleName(tr("Voice input guide"));
     // A click on the guide's background brings the keyboard (and so Return) back to it.
     setFocusPolicy(Qt::ClickFocus);
     auto* page = new QVBoxLayout(this);
@@ -106,7 +108,7 @@ InputJourneyView::InputJourneyView(AppModel* model, std::shared_ptr<Clock> clock
     auto* top = new QHBoxLayout;
     top->setContentsMargins(barInset, 8, barInset, 8);
     top->setSpacing(0);
-    m_back = new FeatureControl(tr("Back"), "chevron.backward"_symbol, false, this);
+    m_back = new FeatureControl(tr("Back"), "chevron.backward"_symbol, FeatureControl::Kind::action, this);
     m_back->setObjectName(QStringLiteral("journey-back"));
     m_progress = new JourneyProgress(0, stepCount, this);
     // Balances the Back tile, so that the dots sit in the middle.

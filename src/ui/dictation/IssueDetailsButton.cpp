@@ -74,4 +74,5 @@ void IssueDetailsButton::paintEvent(QPaintEvent*)
     painter.setPen(Palette::secondary(appearance));
     painter.drawText(QRectF(0, title.height() + lineSpacing, width(), height()), Qt::AlignLeft | Qt::AlignTop,
                      detailText());
+    KitPainting::focusRing(painter, this, 6);
 }

@@ -7,7 +7,9 @@
 #include "ui/kit/KitPainting.h"
 #include "ui/kit/ShortcutLabels.h"
 #include "ui/kit/Symbols.h"
+#include "ui/kit/ThinScrollBarStyle.h"
 
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QSignalBlocker>
 #include <QStandardItemModel>
@@ -21,6 +23,7 @@ JourneyShortcutStep::JourneyShortcutStep(AppModel* model, QWidget* parent) : QWi
 
     m_picker = new QComboBox(this);
     m_picker->setObjectName(QStringLiteral("journey-shortcut"));
+    ThinScrollBarStyle::apply(m_picker->view());
     // The title is not shown; it names the control for accessibility.
     m_picker->setAccessibleName(tr("Dictation shortcut"));
     m_picker->setFont(KitPainting::font(13));

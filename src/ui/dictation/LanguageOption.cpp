@@ -2,6 +2,7 @@
 
 #include "ui/kit/KitEnvironment.h"
 #include "ui/kit/KitPainting.h"
+#include "ui/kit/ReturnKeyClick.h"
 #include "ui/kit/Symbols.h"
 
 #include <QPainter>
@@ -12,6 +13,7 @@
 LanguageOption::LanguageOption(const QString& symbol, const QString& title, QWidget* parent)
     : QAbstractButton(parent), m_symbol(symbol)
 {
+    ReturnKeyClick::install(this);
     setText(title);
     setAccessibleName(title);
     setCheckable(true);
@@ -93,4 +95,5 @@ void LanguageOption::paintEvent(QPaintEvent*)
     } else {
         Symbols::paint(painter, mark, "circle"_symbol, markPixels, Palette::secondary(a));
     }
+    KitPainting::focusRing(painter, this, cornerRadius);
 }

@@ -2,6 +2,7 @@
 
 #include "ui/kit/KitEnvironment.h"
 #include "ui/kit/KitPainting.h"
+#include "ui/kit/ReturnKeyClick.h"
 #include "ui/kit/SymbolView.h"
 
 #include <QPainter>
@@ -10,6 +11,7 @@
 
 LinkButton::LinkButton(const QString& text, qreal pixels, QWidget* parent) : QAbstractButton(parent)
 {
+    ReturnKeyClick::install(this);
     setText(text);
     setFont(KitPainting::font(pixels));
     setCursor(Qt::PointingHandCursor);
@@ -42,6 +44,7 @@ void LinkButton::paintEvent(QPaintEvent*)
     painter.setFont(shown);
     painter.setPen(inkColor(m_ink, appearanceOf(this)));
     painter.drawText(QRectF(rect()), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, text());
+    KitPainting::focusRing(painter, this, 4);
 }
 
 void LinkButton::enterEvent(QEnterEvent* event)

@@ -2,6 +2,7 @@
 
 #include "ui/kit/KitEnvironment.h"
 #include "ui/kit/KitPainting.h"
+#include "ui/kit/ThinScrollBarStyle.h"
 
 #include <QPalette>
 
@@ -9,6 +10,7 @@ PlainTextField::PlainTextField(qreal pixels, QWidget* parent) : QPlainTextEdit(p
 {
     setFont(KitPainting::font(pixels));
     setFrameShape(QFrame::NoFrame);
+    ThinScrollBarStyle::apply(this);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setBackgroundVisible(false);
     viewport()->setAutoFillBackground(false);

@@ -117,9 +117,7 @@ void ActionButton::paintEvent(QPaintEvent*)
     if (isDown()) {
         KitPainting::fillRounded(painter, capsule, radius, QColor(0, 0, 0, 38));
     }
-    if (hasFocus()) {
-        KitPainting::strokeInside(painter, QRectF(rect()), radius + 0.5, 2.0, Palette::accent(a));
-    }
+    KitPainting::focusRing(painter, this, radius + 0.5);
     if (!m_symbol.isEmpty()) {
         Symbols::paint(painter, QRectF(rect()), m_symbol, symbolSize, ink);
         return;

@@ -2,16 +2,18 @@
 
 #include "ui/kit/KitEnvironment.h"
 #include "ui/kit/KitPainting.h"
+#include "ui/kit/ReturnKeyClick.h"
 #include "ui/kit/Symbols.h"
 
 #include <QPainter>
 
-FeatureControl::FeatureControl(const QString& title, const QString& symbol, bool selected, QWidget* parent)
+FeatureControl::FeatureControl(const QString& title, const QString& symbol, Kind kind, QWidget* parent)
     : QAbstractButton(parent), m_symbol(symbol)
 {
     setFixedSize(edge, edge);
-    setCheckable(true);
-    setChecked(selected);
+    // Fixed before anything asks for the accessible interface, which takes its role from it once.
+    setCheckable(kind == Kind::toggle);
+    ReturnKeyClick::install(this);
     setToolTip(title);
     setAccessibleName(title);
     setFocusPolicy(Qt::TabFocus);
@@ -50,6 +52,7 @@ void FeatureControl::paintEvent(QPaintEvent*)
     painter.drawEllipse(QRectF(0, 0, edge, edge));
     Symbols::paint(painter, QRectF(0, 0, edge, edge), m_symbol, symbolPixels,
                    isChecked() ? Palette::accent(a) : Palette::secondary(a));
+    KitPainting::focusRing(painter, this, edge / 2.0);
 }
 
 bool FeatureControl::hitButton(const QPoint& pos) const

@@ -2,16 +2,25 @@
 
 #include <QAbstractButton>
 
-// A round icon button (38 × 38, its symbol at 16 px) with a tooltip and a selected state: accent on
-// an accent circle at 12 % when selected, else secondary on the primary colour at 4.5 % (9 % under
-// the pointer); drawn at 35 % opacity when disabled and 60 % while pressed.
+// A round icon button (38 × 38, its symbol at 16 px) with a tooltip and, as a toggle, a selected
+// state: accent on an accent circle at 12 % when selected, else secondary on the primary colour at
+// 4.5 % (9 % under the pointer); drawn at 35 % opacity when disabled and 60 % while pressed.
 class FeatureControl : public QAbstractButton
 {
     Q_OBJECT
 public:
-    FeatureControl(const QString& title, const QString& symbol, bool selected, QWidget* parent = nullptr);
+    // An action (Back, Settings) reads as a push button; a toggle reads as a toggle with its state.
+    enum class Kind
+    {
+        action,
+        toggle,
+    };
 
+    FeatureControl(const QString& title, const QString& symbol, Kind kind = Kind::action, QWidget* parent = nullptr);
+
+    Kind kind() const { return isCheckable() ? Kind::toggle : Kind::action; }
     bool isSelected() const { return isChecked(); }
+    // Only a toggle holds a selected state; an action stays unselected.
     void setSelected(bool selected) { setChecked(selected); }
     bool isHovered() const { return m_hovered; }
     QString symbol() const { return m_symbol; }

@@ -1,6 +1,7 @@
 #include "ui/kit/KitEnvironment.h"
 
 #include <QApplication>
+#include <QFocusEvent>
 #include <QPalette>
 #include <QWidget>
 
@@ -27,6 +28,37 @@ KitEnvironment::KitEnvironment(std::shared_ptr<AppearanceSource> source, std::sh
     : QObject(parent), m_source(required(std::move(source))), m_ticker(required(std::move(clock)))
 {
     connect(m_source.get(), &AppearanceSource::changed, this, &KitEnvironment::changed);
+    // Every focus change passes by here, so that the ring knows how the focus came.
+    if (qApp != nullptr) {
+        qApp->installEventFilter(this);
+    }
+}
+
+bool KitEnvironment::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() != QEvent::FocusIn || !watched->isWidgetType()) {
+        return false;
+    }
+    switch (static_cast<QFocusEvent*>(event)->reason()) {
+    case Qt::TabFocusReason:
+    case Qt::BacktabFocusReason:
+    case Qt::ShortcutFocusReason:
+        m_keyboardFocus = static_cast<QWidget*>(watched);
+        break;
+    case Qt::ActiveWindowFocusReason:
+    case Qt::PopupFocusReason:
+        // The focus comes back to where it was: so does the ring, if it showed.
+        break;
+    default:
+        m_keyboardFocus = nullptr;
+        break;
+    }
+    return false;
+}
+
+bool KitEnvironment::showsFocusRing(const QWidget* widget) const
+{
+    return widget != nullptr && widget == m_keyboardFocus && widget->hasFocus();
 }
 
 KitEnvironment::~KitEnvironment()

@@ -7,6 +7,7 @@
 #include "ui/kit/Palette.h"
 
 #include <QObject>
+#include <QPointer>
 
 #include <memory>
 
@@ -49,6 +50,11 @@ public:
     FrameTicker& ticker() { return m_ticker; }
     Clock::Duration now() const { return m_ticker.now(); }
 
+    // Whether `widget` holds the keyboard focus and took it from the keyboard (Tab, Backtab, a
+    // shortcut, or the window coming back to a control the keyboard had reached): the kit's focus
+    // ring shows then. A control clicked, or given the focus by the program, shows none.
+    bool showsFocusRing(const QWidget* widget) const;
+
     // Moves `animation` to `to` and repaints `widget` until it arrives; with reduce motion it
     // arrives at once.
     void animate(QWidget* widget, Animation& animation, double to, Clock::Duration duration, Easing easing);
@@ -56,8 +62,13 @@ public:
 signals:
     void changed();
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     std::shared_ptr<AppearanceSource> m_source;
+    // The widget that took the focus from the keyboard last, while it keeps it.
+    QPointer<QWidget> m_keyboardFocus;
     FrameTicker m_ticker;
     GlassLook m_glassLook = GlassLook::material;
 };

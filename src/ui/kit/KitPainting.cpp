@@ -1,6 +1,7 @@
 #include "ui/kit/KitPainting.h"
 
 #include "ui/kit/KitEnvironment.h"
+#include "ui/kit/StockFocusRing.h"
 
 #include <QApplication>
 #include <QPainter>
@@ -44,6 +45,32 @@ void strokeInside(QPainter& painter, const QRectF& rect, qreal radius, qreal wid
     painter.restore();
 }
 
+void focusRing(QPainter& painter, const QWidget* widget, const QRectF& rect, qreal radius)
+{
+    if (!KitEnvironment::current().showsFocusRing(widget)) {
+        return;
+    }
+    focusRing(painter, rect, radius, appearanceOf(widget));
+}
+
+void focusRing(QPainter& painter, const QRectF& rect, qreal radius, Appearance appearance)
+{
+    painter.save();
+    painter.setOpacity(1.0);
+    strokeInside(painter, rect, radius, focusRingWidth, Palette::accent(appearance));
+    // A hairline of the page's colour inside the accent keeps the ring apart from an accent fill.
+    const QRectF inner = rect.adjusted(focusRingWidth, focusRingWidth, -focusRingWidth, -focusRingWidth);
+    if (inner.width() > 2 && inner.height() > 2) {
+        strokeInside(painter, inner, std::max(0.0, radius - focusRingWidth), 1.0, Palette::pageBackground(appearance));
+    }
+    painter.restore();
+}
+
+void focusRing(QPainter& painter, const QWidget* widget, qreal radius)
+{
+    focusRing(painter, widget, QRectF(widget->rect()), radius);
+}
+
 void followEnvironment(QWidget* widget)
 {
     QObject::connect(&KitEnvironment::current(), &KitEnvironment::changed, widget, [widget] {
@@ -84,6 +111,7 @@ void inkStockControls(QWidget* root)
     };
     ink();
     QObject::connect(&KitEnvironment::current(), &KitEnvironment::changed, root, ink);
+    StockFocusRing::watch(root);
 }
 
 } // namespace KitPainting

@@ -5,9 +5,11 @@
 #include "ui/kit/KitEnvironment.h"
 #include "ui/kit/KitLabel.h"
 #include "ui/kit/KitPainting.h"
+#include "ui/kit/ReturnKeyClick.h"
 #include "ui/kit/SearchField.h"
 #include "ui/kit/SymbolView.h"
 #include "ui/kit/Symbols.h"
+#include "ui/kit/ThinScrollBarStyle.h"
 
 #include <QHBoxLayout>
 #include <QPainter>
@@ -31,6 +33,7 @@ public:
         setChecked(selected);
         setFont(KitPainting::font(bodyPixels));
         setFocusPolicy(Qt::TabFocus);
+        ReturnKeyClick::install(this);
         setMinimumHeight(LanguageOptionRow::minimumRowHeight);
         setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     }
@@ -71,6 +74,7 @@ protected:
         painter.setFont(font());
         painter.drawText(QRect(textLeft, 0, textWidth, height()), Qt::AlignVCenter | Qt::AlignLeft | Qt::TextSingleLine,
                          fontMetrics().elidedText(text(), Qt::ElideRight, textWidth));
+        KitPainting::focusRing(painter, this, LanguageOptionRow::cornerRadius);
     }
 };
 
@@ -87,6 +91,7 @@ public:
             (state.favorite ? LanguageOptionRow::tr("Remove favorite") : LanguageOptionRow::tr("Favorite language")) +
             QStringLiteral(": ") + name);
         setFocusPolicy(Qt::TabFocus);
+        ReturnKeyClick::install(this);
     }
 
 protected:
@@ -102,6 +107,7 @@ protected:
             ink.setAlphaF(ink.alphaF() * 0.4f);
         }
         Symbols::paint(painter, QRectF(rect()), m_state.favorite ? "star.fill"_symbol : "star"_symbol, 13, ink);
+        KitPainting::focusRing(painter, this, 8);
     }
 
 private:
@@ -271,6 +277,7 @@ LanguageList::LanguageList(const QString& title, const std::optional<QString>& s
     m_scroll = new QScrollArea(this);
     m_scroll->setObjectName(QStringLiteral("languageScroll"));
     m_scroll->setFrameShape(QFrame::NoFrame);
+    ThinScrollBarStyle::apply(m_scroll);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     m_scroll->setWidgetResizable(true);

@@ -129,6 +129,7 @@ void LanguageMenu::paintEvent(QPaintEvent*)
     painter.drawText(QRect(x, 0, textWidth + 1, height()), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, text);
     x += textWidth + spacing;
     Symbols::paint(painter, QRectF(x, 0, chevronWidth, height()), "chevron.down"_symbol, chevronPixels, ink);
+    KitPainting::focusRing(painter, this, height() / 2.0);
 }
 
 void LanguageMenu::enterEvent(QEnterEvent* event)

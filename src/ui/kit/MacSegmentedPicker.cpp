@@ -2,6 +2,7 @@
 
 #include "ui/kit/KitEnvironment.h"
 #include "ui/kit/KitPainting.h"
+#include "ui/kit/ReturnKeyClick.h"
 #include "ui/kit/SymbolView.h"
 
 #include <QPainter>
@@ -30,6 +31,7 @@ QFont segmentFont(bool selected)
 PickerSegment::PickerSegment(MacSegmentedPicker* picker, int index, const QString& text)
     : QAbstractButton(picker), m_picker(picker), m_index(index)
 {
+    ReturnKeyClick::install(this);
     setText(text);
     setAccessibleName(text);
     setCheckable(true);
@@ -61,6 +63,7 @@ void PickerSegment::paintEvent(QPaintEvent*)
     painter.setFont(segmentFont(isChecked()));
     const QRect box = rect().adjusted(MacSegmentedPicker::segmentPadding, 0, -MacSegmentedPicker::segmentPadding, 0);
     painter.drawText(box, Qt::AlignCenter | (m_wrapping ? Qt::TextWordWrap : Qt::TextSingleLine), text());
+    KitPainting::focusRing(painter, this, MacSegmentedPicker::segmentRadius);
 }
 
 MacSegmentedPicker::MacSegmentedPicker(const QString& title, const QVariantList& values, const Label& label,

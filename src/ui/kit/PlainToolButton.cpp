@@ -90,6 +90,7 @@ void PlainToolButton::paintEvent(QPaintEvent*)
     if (fill.alpha() > 0) {
         KitPainting::fillRounded(painter, box, std::min(m_radius, box.height() / 2), fill);
     }
+    KitPainting::focusRing(painter, this, fill.alpha() > 0 ? std::min(m_radius, box.height() / 2) : 6.0);
 
     const QColor ink = inkColor();
     const QRectF inner = box.adjusted(m_padding, 0, -m_padding, 0);

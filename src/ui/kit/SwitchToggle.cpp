@@ -2,11 +2,13 @@
 
 #include "ui/kit/KitEnvironment.h"
 #include "ui/kit/KitPainting.h"
+#include "ui/kit/ReturnKeyClick.h"
 
 #include <QPainter>
 
 SwitchToggle::SwitchToggle(const QString& label, QWidget* parent) : QAbstractButton(parent)
 {
+    ReturnKeyClick::install(this);
     setCheckable(true);
     setAccessibleName(label);
     setFixedSize(size);
@@ -29,4 +31,5 @@ void SwitchToggle::paintEvent(QPaintEvent*)
     painter.setPen(QPen(QColor(0, 0, 0, 40), 0.5));
     painter.setBrush(Qt::white);
     painter.drawEllipse(knobRect);
+    KitPainting::focusRing(painter, this, height() / 2.0);
 }

@@ -58,4 +58,5 @@ void SymbolButton::paintEvent(QPaintEvent*)
         painter.setOpacity(0.6);
     }
     Symbols::paint(painter, QRectF(rect()), m_symbol, m_size, Palette::secondary(appearanceOf(this)));
+    KitPainting::focusRing(painter, this, 4);
 }

@@ -107,6 +107,7 @@ void TranslationLanguageButton::paintEvent(QPaintEvent*)
     const QRectF chevron(width() - horizontalPadding - translationLanguageButtonChevronWidth, 0,
                          translationLanguageButtonChevronWidth, height());
     Symbols::paint(painter, chevron, "chevron.down"_symbol, chevronPixels, Palette::secondary(a));
+    KitPainting::focusRing(painter, this, cornerRadius);
 }
 
 void TranslationLanguageButton::enterEvent(QEnterEvent* event)

@@ -11,6 +11,7 @@
 #include "ui/main/SignInScreen.h"
 #include "ui/onboarding/ProductOnboardingView.h"
 
+#include <QPointer>
 #include <QSplitter>
 #include <QStackedLayout>
 
@@ -163,11 +164,33 @@ void ContentView::chooseScreen()
     if (!changed) {
         return;
     }
+    if (screen == Screen::signIn) {
+        closeSheetsAndPopovers();
+    }
     if (screen == Screen::columns) {
         showLastResult();
     } else if (m_lastResult && m_lastResult->isVisible()) {
         // The last result belongs to the two columns: it closes with them, and its flag with it.
         m_lastResult->reject();
+    }
+}
+
+void ContentView::closeSheetsAndPopovers()
+{
+    // The window returns to the sign-in screen from wherever it was: nothing opened over the
+    // account's screens stays over it. A sheet may own a child alert that goes with it, hence the
+    // guarded list.
+    QList<QPointer<QWidget>> open;
+    for (QWidget* child : window()->findChildren<QWidget*>()) {
+        const Qt::WindowType type = child->windowType();
+        if (child->isWindow() && child->isVisible() && (type == Qt::Dialog || type == Qt::Sheet || type == Qt::Popup)) {
+            open.append(child);
+        }
+    }
+    for (const QPointer<QWidget>& child : std::as_const(open)) {
+        if (child && child->isVisible()) {
+            child->close();
+        }
     }
 }
 

@@ -28,7 +28,7 @@ class SignInScreen;
 // each time they come up; the two columns are made the first time they are needed (a signed-out start
 // never pays for them) and kept from then on. Over any of them it presents the issue details while the model asks and
 // the help sheet while showingHelp holds; over the two columns, the last result. Every sheet is window-modal, and
-// dismissing one writes its flag back false.
+// dismissing one writes its flag back false. Signing out closes every sheet and popover of the window.
 class ContentView : public QWidget
 {
     Q_OBJECT
@@ -67,6 +67,8 @@ public:
 private:
     void makeColumns();
     void chooseScreen();
+    // Closes every sheet, alert and popover open over the window.
+    void closeSheetsAndPopovers();
     void showInputFailure();
     void showLastResult();
     void showHelp();

@@ -9,6 +9,7 @@
 #include "ui/kit/Palette.h"
 #include "ui/kit/PlainToolButton.h"
 #include "ui/kit/Symbols.h"
+#include "ui/kit/ThinScrollBarStyle.h"
 #include "ui/main/AccountView.h"
 #include "ui/main/HomeView.h"
 #include "ui/main/PageBanners.h"
@@ -166,7 +167,12 @@ void DetailColumn::buildArea(AppModel::Page page)
     } else {
         auto* scroll = new QScrollArea(this);
         scroll->setObjectName(QStringLiteral("pageScroll"));
+        // The keyboard scrolls the page through it: it reads as the page it holds.
+        scroll->setAccessibleName(SidebarPages::title(page));
+        // The keyboard moves between the page's controls; the scroll area takes the page keys they leave.
+        scroll->setFocusPolicy(Qt::NoFocus);
         scroll->setFrameShape(QFrame::NoFrame);
+        ThinScrollBarStyle::apply(scroll);
         scroll->setWidgetResizable(true);
         scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         scroll->viewport()->setAutoFillBackground(false);

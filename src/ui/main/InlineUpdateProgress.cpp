@@ -45,6 +45,7 @@ protected:
         painter.setPen(Palette::accent(appearanceOf(this)));
         painter.setFont(font());
         painter.drawText(rect(), Qt::AlignLeft | Qt::AlignVCenter, text());
+        KitPainting::focusRing(painter, this, 4);
     }
 };
 

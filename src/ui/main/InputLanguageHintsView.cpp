@@ -7,10 +7,12 @@
 #include "ui/kit/KitLabel.h"
 #include "ui/kit/KitPainting.h"
 #include "ui/kit/SearchField.h"
+#include "ui/kit/ThinScrollBarStyle.h"
 #include "ui/main/LanguageHintDelegate.h"
 
 #include <QHBoxLayout>
 #include <QItemSelectionModel>
+#include <QKeyEvent>
 #include <QListView>
 #include <QMessageBox>
 #include <QPushButton>
@@ -70,6 +72,7 @@ InputLanguageHintsView::InputLanguageHintsView(AppModel& model, QWidget* parent)
     m_list->setItemDelegate(m_delegate);
     m_list->setUniformItemSizes(true);
     m_list->setFrameShape(QFrame::NoFrame);
+    ThinScrollBarStyle::apply(m_list);
     m_list->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     m_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_list->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
@@ -82,6 +85,8 @@ InputLanguageHintsView::InputLanguageHintsView(AppModel& model, QWidget* parent)
     KitPainting::inkStockControls(m_list);
     connect(m_list, &QAbstractItemView::clicked, this,
             [this](const QModelIndex& index) { tap(index.data(LanguageHintDelegate::tagRole).toString()); });
+    // Space and Return choose or drop the current row, as a click does.
+    m_list->installEventFilter(this);
     column->addWidget(m_list, 1);
 
     connect(&m_model, &AppModel::cacheChanged, this, &InputLanguageHintsView::refresh);
@@ -100,6 +105,21 @@ void InputLanguageHintsView::setSearch(const QString& search)
     for (int row = 0; row < m_tags.size(); ++row) {
         m_list->setRowHidden(row, !InputLanguages::matches(m_tags.at(row), search));
     }
+}
+
+bool InputLanguageHintsView::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_list && event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        const bool toggles = key->key() == Qt::Key_Space || key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
+        const QModelIndex current = m_list->currentIndex();
+        if (toggles && (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier && current.isValid() &&
+            !m_list->isRowHidden(current.row())) {
+            tap(current.data(LanguageHintDelegate::tagRole).toString());
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 QStringList InputLanguageHintsView::visibleTags() const

@@ -46,6 +46,9 @@ public:
     static constexpr int spacing = 14;
     static constexpr int hintLimit = 3;
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void refresh();
 

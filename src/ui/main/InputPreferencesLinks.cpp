@@ -10,6 +10,7 @@
 
 #include <QHBoxLayout>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace {
 
@@ -55,7 +56,23 @@ InputPreferencesLinks::InputPreferencesLinks(AppModel& model, QWidget* parent) :
 
 void InputPreferencesLinks::refresh()
 {
-    setEnabled(!isBusy(m_model.phase()) && m_model.userID().has_value());
+    // The rows go off, not this widget: a disabled parent would disable the open sheets with it, and
+    // a sheet answers for as long as it is open.
+    const bool signedIn = m_model.userID().has_value();
+    const bool enabled = !isBusy(m_model.phase()) && signedIn;
+    for (PreferenceLinkRow* row : std::as_const(m_rows)) {
+        row->setEnabled(enabled);
+    }
+    if (!signedIn) {
+        // Signing out leaves nothing of the account open.
+        setShowingLanguages(false);
+        setShowingStyle(false);
+    }
+}
+
+bool InputPreferencesLinks::rowsEnabled() const
+{
+    return std::all_of(m_rows.cbegin(), m_rows.cend(), [](const PreferenceLinkRow* row) { return row->isEnabled(); });
 }
 
 void InputPreferencesLinks::openPage(AppModel::Page page)

@@ -36,6 +36,8 @@ public:
 
     // The five rows in order: languages, style, then the tool pages.
     const QList<PreferenceLinkRow*>& rows() const { return m_rows; }
+    // Whether every row answers: not while a dictation runs or nobody is signed in.
+    bool rowsEnabled() const;
     // The sheets while they are made.
     InputPreferencesSheet* languagesSheet() const { return m_languages; }
     InputPreferencesSheet* styleSheet() const { return m_style; }

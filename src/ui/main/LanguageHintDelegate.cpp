@@ -1,6 +1,7 @@
 #include "ui/main/LanguageHintDelegate.h"
 
 #include "ui/kit/KitEnvironment.h"
+#include "ui/kit/KitPainting.h"
 #include "ui/kit/Palette.h"
 #include "ui/kit/Symbols.h"
 
@@ -47,6 +48,10 @@ void LanguageHintDelegate::paint(QPainter* painter, const QStyleOptionViewItem& 
         Symbols::paint(*painter, symbolBox, "checkmark.circle.fill"_symbol, symbolPixels, Palette::accent(appearance));
     } else {
         Symbols::paint(*painter, symbolBox, "circle"_symbol, symbolPixels, Palette::secondary(appearance));
+    }
+    // The row Space and Return act on while the list has the keyboard.
+    if (option.state.testFlag(QStyle::State_HasFocus) && KitEnvironment::current().showsFocusRing(option.widget)) {
+        KitPainting::focusRing(*painter, QRectF(row), 0, appearance);
     }
     painter->restore();
 }

@@ -3,6 +3,7 @@
 #include "ui/kit/KitEnvironment.h"
 #include "ui/kit/KitPainting.h"
 #include "ui/kit/Palette.h"
+#include "ui/kit/ReturnKeyClick.h"
 #include "ui/kit/Symbols.h"
 
 #include <QPainter>
@@ -18,6 +19,7 @@ constexpr qreal hoverOpacity = 0.04;
 PreferenceLinkRow::PreferenceLinkRow(const QString& symbol, const QString& title, QWidget* parent)
     : QAbstractButton(parent), m_symbol(symbol)
 {
+    ReturnKeyClick::install(this);
     setText(title);
     setAccessibleName(title);
     setCursor(Qt::PointingHandCursor);
@@ -69,6 +71,7 @@ void PreferenceLinkRow::paintEvent(QPaintEvent*)
                      painter.fontMetrics().elidedText(text(), Qt::ElideRight, title.width()));
     Symbols::paint(painter, QRectF(chevronX, 0, chevronWidth, height()), "chevron.right"_symbol, chevronPixels,
                    Palette::primary(appearance, tertiaryOpacity));
+    KitPainting::focusRing(painter, this, 8);
 }
 
 void PreferenceLinkRow::enterEvent(QEnterEvent* event)

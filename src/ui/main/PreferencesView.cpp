@@ -19,11 +19,13 @@
 #include "ui/kit/SettingRow.h"
 #include "ui/kit/ShortcutLabels.h"
 #include "ui/kit/SwitchToggle.h"
+#include "ui/kit/ThinScrollBarStyle.h"
 #include "ui/main/InputPreferencesLinks.h"
 #include "ui/main/UpdatePreferences.h"
 #include "ui/translation/TranslationDisplaySettingsView.h"
 #include "updates/AppUpdates.h"
 
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QMessageBox>
@@ -114,6 +116,7 @@ PreferencesView::PreferencesView(AppModel& model, QWidget* parent) : QWidget(par
     local->contentLayout()->setSpacing(cardSpacing);
     m_shortcut = new QComboBox(local);
     m_shortcut->setObjectName(QStringLiteral("settingsShortcut"));
+    ThinScrollBarStyle::apply(m_shortcut->view());
     m_shortcut->setAccessibleName(preferencesViewText("Dictation shortcut"));
     m_shortcut->setFixedWidth(shortcutWidth);
     m_shortcut->setToolTip(

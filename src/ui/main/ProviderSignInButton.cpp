@@ -152,8 +152,8 @@ void ProviderSignInButton::paintTile(QPainter& painter) const
     KitPainting::strokeInside(
         painter, tile, cornerRadius, 1.0,
         Palette::primary(appearance, appearance == Appearance::dark ? darkBorderOpacity : lightBorderOpacity));
-    if (hasFocus() && m_keyboardFocus) {
-        KitPainting::strokeInside(painter, tile, cornerRadius, 2.0, Palette::accent(appearance));
+    if (m_keyboardFocus) {
+        KitPainting::focusRing(painter, this, tile, cornerRadius);
     }
 
     const QColor ink = Palette::primary(appearance);

@@ -8,6 +8,7 @@
 #include "ui/kit/KitLabel.h"
 #include "ui/kit/KitPainting.h"
 #include "ui/kit/Palette.h"
+#include "ui/kit/ThinScrollBarStyle.h"
 
 #include <QFontMetricsF>
 #include <QHBoxLayout>
@@ -57,6 +58,7 @@ ResultView::ResultView(AppModel& model, QWidget* parent) : QDialog(parent), m_mo
     m_scroll = new QScrollArea(this);
     m_scroll->setObjectName(QStringLiteral("resultScroll"));
     m_scroll->setFrameShape(QFrame::NoFrame);
+    ThinScrollBarStyle::apply(m_scroll);
     m_scroll->setWidgetResizable(true);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_scroll->viewport()->setAutoFillBackground(false);

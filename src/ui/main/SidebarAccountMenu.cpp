@@ -50,4 +50,5 @@ void SidebarAccountMenu::paintEvent(QPaintEvent*)
     const qreal x = padding + symbolPixels + spacing;
     painter.drawText(QRectF(x, 0, std::max<qreal>(0, box.width() - x - padding), box.height()),
                      Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, text());
+    KitPainting::focusRing(painter, this, 8);
 }

@@ -4,6 +4,7 @@
 #include "ui/kit/KitEnvironment.h"
 #include "ui/kit/KitPainting.h"
 #include "ui/kit/Palette.h"
+#include "ui/kit/ReturnKeyClick.h"
 #include "ui/main/SidebarIcon.h"
 #include "ui/translation/TranslationView.h"
 
@@ -12,6 +13,7 @@
 
 SidebarRow::SidebarRow(AppModel::Page page, QWidget* parent) : QAbstractButton(parent), m_page(page)
 {
+    ReturnKeyClick::install(this);
     setObjectName(QStringLiteral("nav-") + SidebarPages::rawValue(page));
     setText(SidebarPages::title(page));
     setCursor(Qt::PointingHandCursor);
@@ -106,4 +108,5 @@ void SidebarRow::paintEvent(QPaintEvent*)
         painter.setBrush(TranslationView::tint(TranslationMode::microphone, appearance == Appearance::dark));
         painter.drawEllipse(dot);
     }
+    KitPainting::focusRing(painter, this, highlightRadius);
 }

@@ -3,6 +3,7 @@
 #include "ui/kit/KitEnvironment.h"
 #include "ui/kit/KitPainting.h"
 #include "ui/kit/Palette.h"
+#include "ui/kit/ThinScrollBarStyle.h"
 
 #include <QEvent>
 #include <QPainter>
@@ -21,6 +22,7 @@ VocabularyExpansionEditor::VocabularyExpansionEditor(const QString& accessibleNa
     m_editor->setObjectName(QStringLiteral("vocabularyExpansionText"));
     m_editor->setAccessibleName(accessibleName);
     m_editor->setFrameShape(QFrame::NoFrame);
+    ThinScrollBarStyle::apply(m_editor);
     m_editor->viewport()->setAutoFillBackground(false);
     m_editor->setAutoFillBackground(false);
     m_editor->setStyleSheet(QStringLiteral("QPlainTextEdit { background: transparent; }"));

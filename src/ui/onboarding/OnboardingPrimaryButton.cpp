@@ -133,6 +133,7 @@ void OnboardingPrimaryButton::paintEvent(QPaintEvent*)
     }
     painter.setOpacity(currentOpacity());
     painter.drawImage(QPointF(0, 0), m_layer);
+    KitPainting::focusRing(painter, this, shape, cornerRadius);
 }
 
 void OnboardingPrimaryButton::keyPressEvent(QKeyEvent* event)

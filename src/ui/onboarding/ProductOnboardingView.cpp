@@ -102,6 +102,8 @@ ProductOnboardingView::ProductOnboardingView(AppModel* model, ProductDemoView::F
     : QWidget(parent), m_model(model), m_film(std::move(film)), m_localizations(std::move(localizations))
 {
     setObjectName(QStringLiteral("onboarding"));
+    // It takes the focus (so that Return reaches the primary button) and so has a name to be read by.
+    setAccessibleName(tr("Product tour"));
     // A click on the tour's background brings the keyboard (and so Return) back to it.
     setFocusPolicy(Qt::ClickFocus);
 
@@ -115,7 +117,7 @@ ProductOnboardingView::ProductOnboardingView(AppModel* model, ProductDemoView::F
 
     auto* top = new QHBoxLayout;
     top->setContentsMargins(barInset, 8, barInset, 8);
-    m_back = new FeatureControl(tr("Back"), "chevron.backward"_symbol, false, this);
+    m_back = new FeatureControl(tr("Back"), "chevron.backward"_symbol, FeatureControl::Kind::action, this);
     m_back->setObjectName(QStringLiteral("onboarding-back"));
     // Hidden on the welcome page, where it still holds its place in the bar.
     QSizePolicy keepsPlace = m_back->sizePolicy();

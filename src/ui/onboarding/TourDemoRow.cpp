@@ -2,6 +2,7 @@
 
 #include "ui/kit/KitEnvironment.h"
 #include "ui/kit/KitPainting.h"
+#include "ui/kit/ReturnKeyClick.h"
 #include "ui/kit/Symbols.h"
 #include "ui/onboarding/OnboardingPalette.h"
 
@@ -20,6 +21,7 @@ TourDemoRow::TourDemoRow(int number, const QString& title, Tint tint, bool compa
     : QAbstractButton(parent), m_number(number), m_tint(std::move(tint)), m_compact(compact),
       m_badgeFont(KitPainting::font(12, QFont::Bold))
 {
+    ReturnKeyClick::install(this);
     setText(title);
     setAccessibleName(title);
     setCheckable(true);
@@ -96,4 +98,5 @@ void TourDemoRow::paintEvent(QPaintEvent*)
                               content.height()),
                        "checkmark.circle.fill"_symbol, checkPixels, color);
     }
+    KitPainting::focusRing(painter, this, cornerRadius);
 }

@@ -2,6 +2,7 @@
 
 #include "ui/kit/KitEnvironment.h"
 #include "ui/kit/KitPainting.h"
+#include "ui/kit/ReturnKeyClick.h"
 #include "ui/kit/Symbols.h"
 #include "ui/onboarding/OnboardingPalette.h"
 
@@ -22,6 +23,7 @@ TourInterestCard::TourInterestCard(const QString& symbol, const QString& title, 
     : QAbstractButton(parent), m_symbol(symbol), m_detail(detail), m_tint(std::move(tint)),
       m_titleFont(KitPainting::font(18, QFont::DemiBold)), m_detailFont(KitPainting::font(14))
 {
+    ReturnKeyClick::install(this);
     setText(title);
     setAccessibleName(title);
     setAccessibleDescription(detail);
@@ -114,4 +116,5 @@ void TourInterestCard::paintEvent(QPaintEvent*)
     const int chevronLeft = along(symbolBox + 2 * rowSpacing + width, chevronBox);
     Symbols::paint(painter, QRectF(chevronLeft, content.top(), chevronBox, content.height()),
                    leftToRight ? "chevron.right"_symbol : "chevron.left"_symbol, chevronPixels, color);
+    KitPainting::focusRing(painter, this, cornerRadius);
 }

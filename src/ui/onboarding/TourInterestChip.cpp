@@ -2,6 +2,7 @@
 
 #include "ui/kit/KitEnvironment.h"
 #include "ui/kit/KitPainting.h"
+#include "ui/kit/ReturnKeyClick.h"
 #include "ui/kit/Symbols.h"
 #include "ui/onboarding/OnboardingPalette.h"
 
@@ -20,6 +21,7 @@ TourInterestChip::TourInterestChip(const QString& symbol, const QString& title, 
                                    QWidget* parent)
     : QAbstractButton(parent), m_symbol(symbol), m_tint(std::move(tint)), m_compact(compact)
 {
+    ReturnKeyClick::install(this);
     setText(title);
     setAccessibleName(title);
     setCheckable(true);
@@ -74,4 +76,5 @@ void TourInterestChip::paintEvent(QPaintEvent*)
     const QRect title(sidePadding, top + int(symbol) + spacing(m_compact), width() - 2 * sidePadding, metrics.height());
     painter.drawText(title, Qt::AlignCenter | Qt::TextSingleLine,
                      metrics.elidedText(text(), Qt::ElideRight, title.width()));
+    KitPainting::focusRing(painter, this, cornerRadius);
 }

@@ -44,4 +44,5 @@ void TourTextButton::paintEvent(QPaintEvent*)
     painter.setPen(Palette::secondary(appearanceOf(this)));
     painter.setFont(font());
     painter.drawText(rect(), Qt::AlignCenter | Qt::TextSingleLine, text());
+    KitPainting::focusRing(painter, this, height() / 2.0);
 }

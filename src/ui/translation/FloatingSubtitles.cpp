@@ -226,10 +226,6 @@ bool FloatingSubtitles::eventFilter(QObject* watched, QEvent* event)
         paintControls();
         return true;
     }
-    if ((watched == m_return || watched == m_close) &&
-        (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut)) {
-        m_controls->update();
-    }
     return QWidget::eventFilter(watched, event);
 }
 
@@ -238,11 +234,4 @@ void FloatingSubtitles::paintControls()
     QPainter painter(m_controls);
     const QRectF capsule(m_controls->rect());
     KitPainting::fillRounded(painter, capsule, capsule.height() / 2, QColor(0, 0, 0, 179));
-    // The control with the keyboard focus is ringed, so that it can be found while the pointer is away.
-    for (const PlainToolButton* button : {m_return, m_close}) {
-        if (button->hasFocus()) {
-            KitPainting::strokeInside(painter, QRectF(button->geometry()).adjusted(-1, -1, 1, 1), 8, 1.5,
-                                      Palette::accent(Appearance::dark));
-        }
-    }
 }

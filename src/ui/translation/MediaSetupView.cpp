@@ -126,7 +126,7 @@ MediaSetupView::MediaSetupView(TranslationModel* model, QWidget* parent) : QWidg
 
     auto* header = new QHBoxLayout;
     header->setSpacing(12);
-    m_back = new FeatureControl(tr("Back"), "chevron.backward"_symbol, false, this);
+    m_back = new FeatureControl(tr("Back"), "chevron.backward"_symbol, FeatureControl::Kind::action, this);
     m_back->setObjectName(QStringLiteral("media-setup-back"));
     connect(m_back, &QAbstractButton::clicked, this, [this] {
         auto closing = closeWorkspace(m_model);

@@ -136,6 +136,7 @@ protected:
         painter.setBrush(Palette::accent(appearanceOf(this)));
         painter.drawEllipse(QRectF(0, 0, edge, edge));
         Symbols::paint(painter, QRectF(0, 0, edge, edge), m_symbol, 18, Qt::white);
+        KitPainting::focusRing(painter, this, edge / 2.0);
     }
 
 private:
@@ -165,6 +166,7 @@ protected:
                            : isDown()   ? FeatureControl::pressedOpacity
                                         : 1);
         Symbols::paint(painter, QRectF(rect()), m_symbol, m_size, Palette::secondary(appearanceOf(this)));
+        KitPainting::focusRing(painter, this, 4);
     }
 
 private:
@@ -254,13 +256,13 @@ MediaTransport::MediaTransport(TranslationModel* model, bool fullScreen, QWidget
     m_volume = new MediaVolume(model, this);
     controls->addWidget(m_volume);
 
-    m_settingsControl = new FeatureControl(tr("Settings"), "gear"_symbol, false, this);
+    m_settingsControl = new FeatureControl(tr("Settings"), "gear"_symbol, FeatureControl::Kind::action, this);
     m_settingsControl->setObjectName(QStringLiteral("media-settings"));
     connect(m_settingsControl, &QAbstractButton::clicked, this, &MediaTransport::openSettings);
     controls->addWidget(m_settingsControl);
 
     if (!fullScreen) {
-        m_miniPlayer = new FeatureControl(tr("Mini player"), "pip.enter"_symbol, false, this);
+        m_miniPlayer = new FeatureControl(tr("Mini player"), "pip.enter"_symbol, FeatureControl::Kind::toggle, this);
         m_miniPlayer->setObjectName(QStringLiteral("media-mini-player"));
         connect(m_miniPlayer, &QAbstractButton::clicked, this, [this] {
             if (m_model) {
@@ -274,7 +276,7 @@ MediaTransport::MediaTransport(TranslationModel* model, bool fullScreen, QWidget
     m_fullScreenControl = new FeatureControl(fullScreenTitle,
                                              fullScreen ? "arrow.down.right.and.arrow.up.left"_symbol
                                                         : "arrow.up.left.and.arrow.down.right"_symbol,
-                                             false, this);
+                                             FeatureControl::Kind::action, this);
     m_fullScreenControl->setObjectName(QStringLiteral("media-full-screen"));
     connect(m_fullScreenControl, &QAbstractButton::clicked, this, [this] {
         if (m_model) {

@@ -12,7 +12,9 @@
 #include <cmath>
 
 MediaVolume::MediaVolume(TranslationModel* model, QWidget* parent)
-    : FeatureControl(tr("Volume"), symbolFor(model != nullptr ? model->volume() : 1.0), false, parent), m_model(model)
+    : FeatureControl(tr("Volume"), symbolFor(model != nullptr ? model->volume() : 1.0), FeatureControl::Kind::action,
+                     parent),
+      m_model(model)
 {
     setObjectName(QStringLiteral("media-volume"));
     connect(this, &QAbstractButton::clicked, this, &MediaVolume::open);

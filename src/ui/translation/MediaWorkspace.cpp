@@ -109,6 +109,7 @@ protected:
         painter.setPen(Qt::white);
         painter.drawText(QRect(padding + symbolSide + gap, 0, width() - padding * 2 - symbolSide - gap, height()),
                          Qt::AlignLeft | Qt::AlignVCenter, text());
+        KitPainting::focusRing(painter, this, 8);
     }
 
 private:
@@ -137,7 +138,7 @@ MediaWorkspace::MediaWorkspace(TranslationModel* model, QWidget* parent) : QWidg
     // Header.
     auto* header = new QHBoxLayout;
     header->setSpacing(12);
-    m_back = new FeatureControl(tr("Back"), "chevron.backward"_symbol, false, this);
+    m_back = new FeatureControl(tr("Back"), "chevron.backward"_symbol, FeatureControl::Kind::action, this);
     m_back->setObjectName(QStringLiteral("media-back"));
     connect(m_back, &QAbstractButton::clicked, this, [this] {
         auto closing = closeWorkspace(m_model);

@@ -2,11 +2,14 @@
 
 #include "translation/TranslationModel.h"
 #include "ui/kit/KitEnvironment.h"
+#include "ui/kit/KitPainting.h"
+#include "ui/kit/ThinScrollBarStyle.h"
 #include "ui/translation/NaturalTranscriptText.h"
 #include "ui/translation/TranscriptCard.h"
 #include "ui/translation/TranscriptParagraph.h"
 
 #include <QKeyEvent>
+#include <QPainter>
 #include <QScrollBar>
 
 #include <algorithm>
@@ -16,6 +19,28 @@ namespace {
 // Rows this far outside the viewport are built too, so that a small scroll shows built rows.
 constexpr int overscan = 200;
 
+// The ring over the rows, which cover the list's own face: it lets the pointer through.
+class TranscriptFocusFrame : public QWidget
+{
+public:
+    TranscriptFocusFrame(QWidget* list, QWidget* parent) : QWidget(parent), m_list(list)
+    {
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        setFocusPolicy(Qt::NoFocus);
+        hide();
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        KitPainting::focusRing(painter, QRectF(rect()), 8, appearanceOf(m_list));
+    }
+
+private:
+    QWidget* m_list;
+};
+
 } // namespace
 
 TranscriptList::TranscriptList(TranslationModel* model, bool floating, QWidget* parent)
@@ -23,9 +48,12 @@ TranscriptList::TranscriptList(TranslationModel* model, bool floating, QWidget* 
 {
     setObjectName(QStringLiteral("transcript-list"));
     setFrameShape(QFrame::NoFrame);
+    ThinScrollBarStyle::apply(this);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     setFocusPolicy(Qt::StrongFocus);
+    setAccessibleName(tr("Transcript"));
+    m_focusFrame = new TranscriptFocusFrame(this, this);
     viewport()->setAutoFillBackground(false);
     setAutoFillBackground(false);
     m_measureCard = new TranscriptCard(model, floating, this);
@@ -281,6 +309,26 @@ void TranscriptList::resizeEvent(QResizeEvent* event)
         updateRange();
     }
     emit viewportResized();
+    refreshFocusFrame();
+}
+
+void TranscriptList::focusInEvent(QFocusEvent* event)
+{
+    QAbstractScrollArea::focusInEvent(event);
+    refreshFocusFrame();
+}
+
+void TranscriptList::focusOutEvent(QFocusEvent* event)
+{
+    QAbstractScrollArea::focusOutEvent(event);
+    refreshFocusFrame();
+}
+
+void TranscriptList::refreshFocusFrame()
+{
+    m_focusFrame->setGeometry(viewport()->geometry());
+    m_focusFrame->setVisible(KitEnvironment::current().showsFocusRing(this));
+    m_focusFrame->raise();
 }
 
 void TranscriptList::scrollContentsBy(int, int)

@@ -71,8 +71,12 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
     void scrollContentsBy(int dx, int dy) override;
     void keyPressEvent(QKeyEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
 
 private:
+    // Shows the focus ring over the rows while the list holds the keyboard.
+    void refreshFocusFrame();
     int rowWidth() const;
     int measure(const TranslationLine& line) const;
     // Measures every row again (a new width or kind).
@@ -99,4 +103,5 @@ private:
     mutable quint64 m_measurements = 0;
     Animation m_scroll;
     bool m_scrolling = false;
+    QWidget* m_focusFrame = nullptr;
 };

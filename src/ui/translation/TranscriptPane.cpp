@@ -102,7 +102,7 @@ TranscriptPane::TranscriptPane(TranslationModel* model, bool floating, bool comp
                 [this](const QModelIndex&, int first, int last) { rowsInserted(first, last); });
         connect(transcript, &QAbstractItemModel::dataChanged, this,
                 [this](const QModelIndex& from, const QModelIndex& to) { rowsChanged(from.row(), to.row()); });
-        connect(transcript, &QAbstractItemModel::modelReset, this, &TranscriptPane::rebuild);
+        connect(transcript, &QAbstractItemModel::modelReset, this, &TranscriptPane::startAfresh);
         connect(transcript, &QAbstractItemModel::rowsRemoved, this, &TranscriptPane::rebuild);
         connect(model, &TranslationModel::displayPreferencesChanged, this, [this] {
             rebuild();
@@ -244,6 +244,18 @@ void TranscriptPane::rebuild()
     refreshBody();
     refreshCurrent(false);
     scrollIfFollowing(false);
+}
+
+void TranscriptPane::startAfresh()
+{
+    // A transcript replaced whole (a new session, a new file, a saved record) follows its newest
+    // lines whatever the user did in the one before; hidden, it scrolls once more as it appears.
+    m_following = true;
+    if (!isVisible()) {
+        m_appeared = false;
+    }
+    rebuild();
+    refreshHeader();
 }
 
 void TranscriptPane::rowsInserted(int first, int last)

@@ -19,8 +19,9 @@ class TranslationModel;
 // current mode's display content, as cards or as running text, under a header with the content
 // picker, the follow button and (for an open saved record) the export menu. While following, the
 // newest line (live modes) or the line under the playback position (media) stays in view; the user's
-// own wheel, press or scrolling key inside the transcript stops following, the follow button or a
-// change of mode resumes it. The floating form has no header and a round follow button instead.
+// own wheel, press or scrolling key inside the transcript stops following, the follow button, a
+// change of mode or a new transcript (session, file) resumes it. The floating form has no header and a round follow
+// button instead.
 class TranscriptPane : public QWidget
 {
     Q_OBJECT
@@ -52,6 +53,8 @@ private:
     void buildHeader(QWidget* header);
     // Shows the lines anew (content, layout, mode or transcript replaced).
     void rebuild();
+    // A transcript replaced whole: following again, as a new pane would.
+    void startAfresh();
     void refreshHeader();
     void refreshBody();
     void refreshCurrent(bool scroll);

@@ -3,6 +3,7 @@
 #include "ui/kit/FeatureIcon.h"
 #include "ui/kit/KitEnvironment.h"
 #include "ui/kit/KitPainting.h"
+#include "ui/kit/ReturnKeyClick.h"
 #include "ui/translation/TranslationHistoryView.h"
 #include "ui/translation/TranslationOptionsView.h"
 
@@ -31,6 +32,7 @@ int lineHeight(qreal pixels, QFont::Weight weight)
 TranslationHistoryOpenButton::TranslationHistoryOpenButton(const TranslationRecord& record, QWidget* parent)
     : QAbstractButton(parent), m_mode(record.mode)
 {
+    ReturnKeyClick::install(this);
     setObjectName(QStringLiteral("history-open"));
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     // Reached with the keyboard; a click opens the record without taking the focus.
@@ -189,8 +191,5 @@ void TranslationHistoryOpenButton::paintEvent(QPaintEvent*)
     }
     draw(m_date, datePixels, QFont::Normal, tertiary(appearance));
 
-    if (hasFocus() && isEnabled()) {
-        painter.setOpacity(1);
-        KitPainting::strokeInside(painter, QRectF(rect()), 10, 2, Palette::accent(appearance));
-    }
+    KitPainting::focusRing(painter, this, 10);
 }

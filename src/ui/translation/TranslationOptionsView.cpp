@@ -10,8 +10,10 @@
 #include "ui/kit/SwitchToggle.h"
 #include "ui/kit/SymbolView.h"
 #include "ui/kit/Symbols.h"
+#include "ui/kit/ThinScrollBarStyle.h"
 #include "ui/translation/TranslationDisplaySettingsView.h"
 
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QLocale>
@@ -46,6 +48,7 @@ TranslationOptionsView::TranslationOptionsView(TranslationModel* model, Translat
     setObjectName(QStringLiteral("translation-options"));
     setFixedSize(frame);
     setFrameShape(QFrame::NoFrame);
+    ThinScrollBarStyle::apply(this);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     setWidgetResizable(true);
@@ -106,6 +109,7 @@ TranslationOptionsView::TranslationOptionsView(TranslationModel* model, Translat
 
         m_noise = new QComboBox;
         m_noise->setObjectName(QStringLiteral("translation-options-noise"));
+        ThinScrollBarStyle::apply(m_noise->view());
         m_noise->setAccessibleName(tr("Noise reduction"));
         m_noise->addItem(tr("Smart"), false);
         m_noise->addItem(tr("Strong"), true);

@@ -109,6 +109,7 @@ protected:
             painter.setBrush(Palette::accent(a));
             painter.drawEllipse(whole);
             Symbols::paint(painter, whole, "play.fill"_symbol, 20, Qt::white);
+            KitPainting::focusRing(painter, this, whole.width() / 2);
             return;
         }
         painter.setOpacity(isDown() ? 0.7 : 1.0);
@@ -123,6 +124,7 @@ protected:
         if (!m_spinner->isVisibleTo(this)) {
             Symbols::paint(painter, circle, "stop.fill"_symbol, 17, Qt::white);
         }
+        KitPainting::focusRing(painter, this, whole.width() / 2);
     }
 
     bool hitButton(const QPoint& pos) const override
@@ -194,11 +196,11 @@ TranslationSessionControls::TranslationSessionControls(TranslationModel* model, 
     tileLine->setContentsMargins(0, 0, 0, 0);
     tileLine->setSpacing(tileSpacing);
     tileLine->addStretch(1);
-    m_layout = new FeatureControl(QString(), QString(), false, tiles);
+    m_layout = new FeatureControl(QString(), QString(), FeatureControl::Kind::toggle, tiles);
     m_layout->setObjectName(QStringLiteral("translation-layout"));
     connect(m_layout, &QAbstractButton::clicked, this, &TranslationSessionControls::toggleLayout);
     tileLine->addWidget(m_layout);
-    m_overlay = new FeatureControl(tr("Floating subtitles"), QString(), false, tiles);
+    m_overlay = new FeatureControl(tr("Floating subtitles"), QString(), FeatureControl::Kind::toggle, tiles);
     m_overlay->setObjectName(QStringLiteral("translation-overlay"));
     connect(m_overlay, &QAbstractButton::clicked, this, [this] {
         if (m_model) {
@@ -206,7 +208,7 @@ TranslationSessionControls::TranslationSessionControls(TranslationModel* model, 
         }
     });
     tileLine->addWidget(m_overlay);
-    m_settingsTile = new FeatureControl(tr("Settings"), "gear"_symbol, false, tiles);
+    m_settingsTile = new FeatureControl(tr("Settings"), "gear"_symbol, FeatureControl::Kind::action, tiles);
     m_settingsTile->setObjectName(QStringLiteral("translation-settings"));
     connect(m_settingsTile, &QAbstractButton::clicked, this, &TranslationSessionControls::openSettings);
     tileLine->addWidget(m_settingsTile);

@@ -184,7 +184,7 @@ QWidget* TranslationView::buildStartPage()
     header->addWidget(new PageHeading(title(m_feature), QString(), column), 0, Qt::AlignVCenter);
     header->addSpacing(12);
     header->addStretch(1);
-    m_startSettings = new FeatureControl(tr("Settings"), "gear"_symbol, false, column);
+    m_startSettings = new FeatureControl(tr("Settings"), "gear"_symbol, FeatureControl::Kind::action, column);
     m_startSettings->setObjectName(QStringLiteral("translation-page-settings"));
     connect(m_startSettings, &QAbstractButton::clicked, this, [this] { openOptions(m_startSettings); });
     header->addWidget(m_startSettings, 0, Qt::AlignVCenter);
@@ -274,7 +274,7 @@ QWidget* TranslationView::buildSessionPage()
     auto* header = new QHBoxLayout;
     header->setContentsMargins(20, 12, 20, 0);
     header->setSpacing(12);
-    m_back = new FeatureControl(tr("Back"), "chevron.backward"_symbol, false, page);
+    m_back = new FeatureControl(tr("Back"), "chevron.backward"_symbol, FeatureControl::Kind::action, page);
     m_back->setObjectName(QStringLiteral("translation-back"));
     m_back->setToolTip(tr("Translation"));
     connect(m_back, &QAbstractButton::clicked, this, [this] {
@@ -288,7 +288,7 @@ QWidget* TranslationView::buildSessionPage()
     m_title->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     header->addWidget(m_title, 1, Qt::AlignVCenter);
     header->addSpacing(8);
-    m_sessionSettings = new FeatureControl(tr("Settings"), "gear"_symbol, false, page);
+    m_sessionSettings = new FeatureControl(tr("Settings"), "gear"_symbol, FeatureControl::Kind::action, page);
     m_sessionSettings->setObjectName(QStringLiteral("translation-workspace-settings"));
     connect(m_sessionSettings, &QAbstractButton::clicked, this, [this] { openOptions(m_sessionSettings); });
     header->addWidget(m_sessionSettings, 0, Qt::AlignVCenter);

@@ -111,14 +111,35 @@ TEST_F(FirstClickHostingViewX11, APressReportsTrueAndADragOutReportsFalseBeforeT
     EXPECT_TRUE(reports->isEmpty()) << "the leave at the release repeats nothing";
 }
 
-// With no shape the view covers its rectangle; with one it masks itself to it on every resize.
-TEST_F(FirstClickHostingViewX11, MasksItselfToItsShapeOnEveryResize)
+// Where the desktop cannot see through a window, the window is cut to the shape on every resize;
+// with no shape, or where a compositor shows the transparent parts through, it keeps its whole
+// rectangle.
+TEST_F(FirstClickHostingViewX11, CutsItsWindowToTheShapeOnlyWhereTheDesktopCannotSeeThrough)
 {
-    EXPECT_EQ(host->mask(), QRegion(QRect(0, 0, 56, 20)));
+    bool seeThrough = false;
+    host->setSeeThrough([&seeThrough] { return seeThrough; });
+    EXPECT_TRUE(host->mask().isEmpty()) << "no shape: the whole window";
     host->setShape([](const QSize& size) { return QRegion(QRect(QPoint(4, 4), size - QSize(8, 8))); });
     EXPECT_EQ(host->mask(), QRegion(QRect(4, 4, 48, 12)));
     host->resize(100, 40);
     EXPECT_EQ(host->mask(), QRegion(QRect(4, 4, 92, 32)));
+    seeThrough = true;
+    host->refreshShape();
+    EXPECT_TRUE(host->mask().isEmpty()) << "seen through: the whole window answers";
+}
+
+// Seen through, the transparent corner outside the shape answers the pointer as the middle does.
+TEST_F(FirstClickHostingViewX11, SeenThroughItsCornerOutsideTheShapeReportsThePointer)
+{
+    host->setSeeThrough([] { return true; });
+    host->setShape([](const QSize& size) { return QRegion(QRect(QPoint(6, 7), size - QSize(12, 14))); });
+    pointer.moveTo(global(1, 1));
+    EXPECT_EQ(nextReport(), true);
+    pointer.press();
+    EXPECT_EQ(nextReport(), true) << "the press in the corner reaches the view";
+    pointer.release();
+    pointer.moveTo(global(40, 60));
+    EXPECT_EQ(nextReport(), false);
 }
 
 } // namespace

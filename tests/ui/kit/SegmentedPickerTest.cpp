@@ -184,7 +184,7 @@ protected:
 
 TEST_F(FeatureControlTest, FillsOpacitiesAndStates)
 {
-    FeatureControl control(QStringLiteral("Subtitles"), "text.bubble"_symbol, false);
+    FeatureControl control(QStringLiteral("Subtitles"), "text.bubble"_symbol, FeatureControl::Kind::toggle);
     control.setObjectName(QStringLiteral("subtitlesControl"));
     EXPECT_EQ(control.size(), QSize(38, 38));
     EXPECT_EQ(control.toolTip(), QStringLiteral("Subtitles"));
@@ -233,7 +233,7 @@ TEST_F(FeatureControlTest, FillsOpacitiesAndStates)
 
 TEST_F(FeatureControlTest, OnlyTheCircleTakesClicks)
 {
-    FeatureControl control(QStringLiteral("Layout"), "arrow.left.arrow.right"_symbol, false);
+    FeatureControl control(QStringLiteral("Layout"), "arrow.left.arrow.right"_symbol);
     control.show();
     QSignalSpy clicks(&control, &QAbstractButton::clicked);
     QTest::mouseClick(&control, Qt::LeftButton, {}, QPoint(1, 1));

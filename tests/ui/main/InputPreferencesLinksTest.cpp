@@ -18,6 +18,7 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QTest>
 #include <QVBoxLayout>
@@ -131,7 +132,7 @@ TEST_F(InputPreferencesLinksTest, FiveRowsInOrderWithTheirSymbolsAndIdentifiers)
         lastTop = row->y();
         EXPECT_TRUE(Symbols::contains(row->symbol()));
     }
-    EXPECT_TRUE(links->isEnabled());
+    EXPECT_TRUE(links->rowsEnabled());
     shots(*window, QStringLiteral("input-links"));
 }
 
@@ -156,7 +157,7 @@ TEST_F(InputPreferencesLinksTest, SignedOutNoRowReacts)
 {
     open(/*signedIn*/ false);
     const Page before = model->page();
-    EXPECT_FALSE(links->isEnabled());
+    EXPECT_FALSE(links->rowsEnabled());
     for (PreferenceLinkRow* row : links->rows()) {
         click(row);
     }
@@ -173,7 +174,7 @@ TEST_F(InputPreferencesLinksTest, WhileDictatingNoRowReactsAndAfterwardsTheyDo)
     model->setPage(Page::settings);
     model->startDictation(false);
     ASSERT_TRUE(settleWithin([this] { return model->phase() == DictationPhase::listening; }));
-    EXPECT_FALSE(links->isEnabled());
+    EXPECT_FALSE(links->rowsEnabled());
     const int shown = windowsShown;
     for (PreferenceLinkRow* row : links->rows()) {
         click(row);
@@ -183,7 +184,7 @@ TEST_F(InputPreferencesLinksTest, WhileDictatingNoRowReactsAndAfterwardsTheyDo)
     EXPECT_FALSE(links->showingLanguages());
     model->resetDictation();
     QCoreApplication::processEvents();
-    EXPECT_TRUE(links->isEnabled());
+    EXPECT_TRUE(links->rowsEnabled());
 }
 
 TEST_F(InputPreferencesLinksTest, TheLanguagesSheetCountsTheChosenAndEscapeClosesIt)
@@ -316,6 +317,67 @@ TEST_F(InputPreferencesLinksTest, AFourthLanguageIsRefusedWithTheAlertAndAChosen
     tap(hintsView, QStringLiteral("it"));
     ASSERT_TRUE(serveUntil([this] { return hints().size() == 3; }));
     EXPECT_EQ(hints(), (QStringList{"fr", "es", "it"}));
+}
+
+// The keyboard chooses as the pointer does: Space and Return on the current row toggle it.
+class InputLanguageHintsKeys : public InputPreferencesLinksTest, public ::testing::WithParamInterface<Qt::Key>
+{
+};
+
+TEST_P(InputLanguageHintsKeys, TheKeyTogglesTheCurrentRow)
+{
+    open();
+    InputLanguageHintsView* hintsView = openLanguages();
+    ASSERT_TRUE(hintsView);
+    QListView* list = hintsView->list();
+    list->setFocus();
+    const int row = int(InputLanguages::interfaceTags().indexOf(QStringLiteral("fr")));
+    list->setCurrentIndex(list->model()->index(row, 0));
+    QTest::keyClick(list, GetParam());
+    ASSERT_TRUE(serveUntil([this] { return hints() == QStringList{QStringLiteral("fr")}; }));
+    EXPECT_TRUE(hintsView->isChosen(QStringLiteral("fr")));
+    QTest::keyClick(list, GetParam());
+    ASSERT_TRUE(serveUntil([this] { return hints().isEmpty(); }));
+    EXPECT_TRUE(links->showingLanguages()) << "the key stays in the list";
+}
+
+INSTANTIATE_TEST_SUITE_P(Keys, InputLanguageHintsKeys, ::testing::Values(Qt::Key_Space, Qt::Key_Return, Qt::Key_Enter),
+                         [](const auto& info) { return std::to_string(int(info.param)); });
+
+// An open sheet answers for as long as it is open: a dictation that starts behind it leaves its
+// search, its list and Done working. Signing out closes it.
+TEST_F(InputPreferencesLinksTest, AnOpenSheetAnswersDuringADictationAndClosesOnSignOut)
+{
+    open();
+    InputLanguageHintsView* hintsView = openLanguages();
+    ASSERT_TRUE(hintsView);
+    model->startDictation(false);
+    ASSERT_TRUE(settleWithin([this] { return model->phase() == DictationPhase::listening; }));
+    EXPECT_FALSE(links->rowsEnabled());
+    EXPECT_TRUE(links->languagesSheet()->isEnabled());
+    hintsView->searchField()->input()->setFocus();
+    QTest::keyClicks(hintsView->searchField()->input(), QStringLiteral("zzzz"));
+    EXPECT_TRUE(hintsView->visibleTags().isEmpty()) << "typing reaches the search";
+    QTest::mouseClick(links->languagesSheet()->doneButton(), Qt::LeftButton);
+    EXPECT_FALSE(links->showingLanguages());
+    model->resetDictation();
+
+    click(links->rows().at(1));
+    ASSERT_TRUE(links->showingStyle());
+    InputPreferencesSheet* style = links->styleSheet();
+    ASSERT_TRUE(style && QTest::qWaitForWindowExposed(style));
+    model->startDictation(false);
+    ASSERT_TRUE(settleWithin([this] { return model->phase() == DictationPhase::listening; }));
+    QTest::keyClick(style, Qt::Key_Escape);
+    EXPECT_FALSE(links->showingStyle()) << "Escape closes it mid-dictation";
+    model->resetDictation();
+
+    openLanguages();
+    const QPointer<InputPreferencesSheet> languages = links->languagesSheet();
+    awaitTask(model->signOut());
+    ASSERT_FALSE(model->userID().has_value());
+    EXPECT_TRUE(languages.isNull() || !languages->isVisible());
+    EXPECT_FALSE(links->showingLanguages());
 }
 
 } // namespace

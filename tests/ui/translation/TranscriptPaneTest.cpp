@@ -505,4 +505,53 @@ TEST_F(TranscriptPaneTest, ShowsMarkupAsText)
     EXPECT_TRUE(found);
 }
 
+// A pane kept from one session to the next: the next session in the same mode follows its newest
+// lines again, whatever the user scrolled in the one before.
+TEST_F(TranscriptPaneTest, TheNextSessionInTheSameModeFollowsAgain)
+{
+    run(TranslationMode::microphone);
+    make();
+    for (int i = 2; i < 30; ++i) {
+        hear(i);
+    }
+    wheelOver(pane->list()->viewport(), QPoint(40, 40));
+    bar()->setValue(100);
+    ASSERT_FALSE(pane->following());
+    model->stop(false);
+    ASSERT_TRUE(serveUntil([this] { return !model->isActive(); }));
+
+    run(TranslationMode::microphone);
+    EXPECT_TRUE(pane->following());
+    for (int i = 2; i < 30; ++i) {
+        hear(i);
+    }
+    EXPECT_GT(bar()->maximum(), 100);
+    EXPECT_EQ(bar()->value(), bar()->maximum()) << "the newest line shows";
+}
+
+// The next file in the same media pane: following again, its current line shown at once as on a
+// first display.
+TEST_F(MediaTranscript, TheNextFileFollowsAgain)
+{
+    make();
+    wheelOver(pane->list()->viewport(), QPoint(40, 40));
+    ASSERT_FALSE(pane->following());
+    at(60.5);
+    EXPECT_EQ(bar()->value(), 0) << "not following: the first file stays where the user left it";
+
+    openFile();
+    EXPECT_TRUE(pane->following());
+    QList<TranslationLine> lines;
+    for (int i = 0; i < 40; ++i) {
+        lines.append(numbered(i, i * 2000, i * 2000 + 2000));
+    }
+    TranslationSessionHost(model.get()).setLines(lines);
+    at(60.5);
+    runFrames(1s);
+    const std::optional<QRect> current = pane->list()->rowFrame(QStringLiteral("line-30"));
+    ASSERT_TRUE(current.has_value());
+    EXPECT_GE(current->top(), 0);
+    EXPECT_LE(current->bottom(), pane->list()->viewport()->height());
+}
+
 } // namespace
