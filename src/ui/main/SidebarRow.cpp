@@ -5,7 +5,6 @@
 #include "ui/kit/KitPainting.h"
 #include "ui/kit/Palette.h"
 #include "ui/main/SidebarIcon.h"
-#include "ui/translation/TranslationView.h"
 
 #include <QFontMetricsF>
 #include <QPainter>
@@ -103,7 +102,7 @@ void SidebarRow::paintEvent(QPaintEvent*)
     if (m_live) {
         const QRectF dot(area.width() - horizontalInset - dotSize, (area.height() - dotSize) / 2, dotSize, dotSize);
         painter.setPen(Qt::NoPen);
-        painter.setBrush(TranslationView::tint(TranslationMode::microphone, appearance == Appearance::dark));
+        painter.setBrush(Palette::red(appearance));
         painter.drawEllipse(dot);
     }
 }

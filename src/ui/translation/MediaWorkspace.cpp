@@ -103,7 +103,7 @@ protected:
     void paintEvent(QPaintEvent*) override
     {
         QPainter painter(this);
-        painter.setOpacity(isDown() ? FeatureControl::pressedOpacity : 1);
+        painter.setOpacity(isDown() ? Palette::pressedOpacity : 1.0);
         const QRectF symbolBox(padding, (height() - symbolSide) / 2.0, symbolSide, symbolSide);
         Symbols::paint(painter, symbolBox, "pip.exit"_symbol, 15, Qt::white);
         painter.setPen(Qt::white);

@@ -372,15 +372,14 @@ TEST_P(ProductDemoLookTest, LooksLikeAPreviewWindow)
             // The window's red dot.
             const QWidget* dots = view->header()->findChild<DemoDecoration*>();
             const QPoint red = dots->mapTo(view.get(), QPoint(4, 4));
-            QColor dot = DemoDecoration::standard(DemoDecoration::Standard::red, a);
+            QColor dot = Palette::red(a);
             dot.setAlphaF(0.65f);
             EXPECT_TRUE(pixelNear(image, red.x(), red.y(), over(dot, OnboardingPalette::surface(a)), 6));
             if (view->stopButton()) {
                 const QPoint centre = view->stopButton()->mapTo(view.get(), view->stopButton()->rect().center());
                 // Off the stop symbol, inside the red circle.
                 const QPoint ring = centre + QPoint(0, view->stopButton()->height() / 2 - 3);
-                EXPECT_TRUE(pixelNear(image, ring.x(), ring.y(),
-                                      DemoDecoration::standard(DemoDecoration::Standard::red, a), 6));
+                EXPECT_TRUE(pixelNear(image, ring.x(), ring.y(), Palette::red(a), 6));
             }
             if (view->screen()) {
                 // The screen's top corner is rounded off into the card's surface.
