@@ -236,11 +236,10 @@ MediaWorkspace::MediaWorkspace(TranslationModel* model, QWidget* parent) : QWidg
                              &TranslationModel::stateChanged}) {
             connect(model, changed, this, &MediaWorkspace::refreshVideoArea);
         }
-        for (auto changed : {&TranslationModel::linesChanged, &TranslationModel::positionChanged,
-                             &TranslationModel::modeChanged, &TranslationModel::displayPreferencesChanged}) {
+        for (auto changed : {&TranslationModel::currentLineChanged, &TranslationModel::modeChanged,
+                             &TranslationModel::displayPreferencesChanged}) {
             connect(model, changed, this, &MediaWorkspace::refreshCaption);
         }
-        connect(model->transcript(), &QAbstractItemModel::dataChanged, this, &MediaWorkspace::refreshCaption);
     }
     refresh();
     refreshVideoArea();
