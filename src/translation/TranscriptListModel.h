@@ -33,6 +33,8 @@ public:
     explicit TranscriptListModel(QObject* parent = nullptr);
 
     const QList<TranslationLine>& lines() const { return m_transcript.lines(); }
+    // The row of the last line with `id`, found in the transcript's index; -1 for none.
+    int rowOf(const QString& id) const { return int(m_transcript.rowOf(id)); }
 
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
     // The display role is the translation, or the original while there is none.

@@ -76,6 +76,14 @@ TranslationModel::TranslationModel(Services services, QObject* parent)
         throw std::invalid_argument("TranslationModel needs a clock");
     }
     wirePlayer();
+    // Connected before any view's: a view that reads currentLine while the list announces a row
+    // already gets the line that row makes current.
+    connect(&m_transcript, &QAbstractItemModel::rowsInserted, this,
+            [this](const QModelIndex&, int first, int last) { currentLineAfterInsert(first, last); });
+    connect(&m_transcript, &QAbstractItemModel::dataChanged, this,
+            [this](const QModelIndex& from, const QModelIndex& to) { currentLineAfterChange(from.row(), to.row()); });
+    connect(&m_transcript, &QAbstractItemModel::modelReset, this, &TranslationModel::findCurrentLine);
+    connect(&m_transcript, &QAbstractItemModel::rowsRemoved, this, &TranslationModel::findCurrentLine);
 }
 
 TranslationModel::~TranslationModel()
@@ -114,13 +122,19 @@ void TranslationModel::setMode(TranslationMode mode)
 {
     const TranslationDisplaySettings before = currentDisplaySettings();
     const bool miniPlayer = usesMiniPlayer();
-    assign(m_mode, mode, &TranslationModel::modeChanged);
+    if (m_mode == mode) {
+        return;
+    }
+    m_mode = mode;
+    findCurrentLine();
+    emit modeChanged();
     if (currentDisplaySettings() != before) {
         emit currentDisplaySettingsChanged();
     }
     if (usesMiniPlayer() != miniPlayer) {
         emit usesMiniPlayerChanged();
     }
+    announceCurrentLine();
 }
 
 void TranslationModel::setWorkspacePresented(bool presented)
@@ -187,6 +201,7 @@ void TranslationModel::setLines(QList<TranslationLine> lines)
     if (m_transcript.replace(std::move(lines))) {
         emit linesChanged();
     }
+    announceCurrentLine();
 }
 
 void TranslationModel::setRecords(QList<TranslationRecord> records)
@@ -210,7 +225,13 @@ void TranslationModel::setFileURL(std::optional<QUrl> url)
 
 void TranslationModel::setPosition(double seconds)
 {
-    assign(m_position, seconds, &TranslationModel::positionChanged);
+    if (m_position == seconds) {
+        return;
+    }
+    m_position = seconds;
+    findCurrentLine();
+    emit positionChanged();
+    announceCurrentLine();
 }
 
 void TranslationModel::setDuration(double seconds)
@@ -657,6 +678,7 @@ void TranslationModel::handleRealtimeMessage(const QJsonObject& message, const Q
     if (changed) {
         emit linesChanged();
     }
+    announceCurrentLine();
     rearmSave();
 }
 

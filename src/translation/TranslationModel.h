@@ -71,6 +71,7 @@ class TranslationModel final : public QObject
     Q_PROPERTY(State state READ state NOTIFY stateChanged)
     Q_PROPERTY(QList<TranslationLine> lines READ lines NOTIFY linesChanged)
     Q_PROPERTY(TranscriptListModel* transcript READ transcript CONSTANT)
+    Q_PROPERTY(std::optional<TranslationLine> currentLine READ currentLine NOTIFY currentLineChanged)
     Q_PROPERTY(QList<TranslationRecord> records READ records NOTIFY recordsChanged)
     Q_PROPERTY(std::optional<QString> message READ message NOTIFY messageChanged)
     Q_PROPERTY(std::optional<QUrl> fileURL READ fileURL NOTIFY fileURLChanged)
@@ -251,9 +252,13 @@ public:
     void toggleOverlay();
     // "Return to translation" of the floating subtitles.
     void returnToWorkspace();
-    // The line to show now: in media mode the line that holds the playback position, otherwise the
-    // last line.
-    std::optional<TranslationLine> currentLine() const;
+    // The line to show now: in media mode the last line that holds the playback position (whole
+    // milliseconds, start included, end excluded), otherwise the last line. Kept as the transcript,
+    // the position and the mode change; currentLineChanged fires only when its id or a text changes,
+    // after the change that moved it has been announced.
+    const std::optional<TranslationLine>& currentLine() const { return m_currentLine; }
+    // The transcript row of the current line; -1 without one.
+    qsizetype currentRow() const { return m_currentRow; }
 
     // The signed-in account's history file; none without an account.
     std::optional<QUrl> historyURL() const;
@@ -370,6 +375,7 @@ signals:
     void fullScreenPresentedChanged();
     void stateChanged();
     void linesChanged();
+    void currentLineChanged();
     void recordsChanged();
     void messageChanged();
     void fileURLChanged();
@@ -411,6 +417,15 @@ private:
 
     template <typename T>
     bool assign(T& field, T value, void (TranslationModel::*changed)());
+    // The current line after rows were inserted, changed or replaced, or the position or mode moved;
+    // each notes a change for announceCurrentLine.
+    void currentLineAfterInsert(int first, int last);
+    void currentLineAfterChange(int first, int last);
+    void findCurrentLine();
+    void showCurrentRow(qsizetype row);
+    bool holdsPosition(const TranslationLine& line) const;
+    // Emits currentLineChanged once for the changes noted since the last call.
+    void announceCurrentLine();
     void setOverlayVisible(bool visible);
     void setFullScreenPresented(bool presented);
     // Leaves full screen and tells the fullScreenChanged hook; nothing when not in full screen.
@@ -464,6 +479,9 @@ private:
     std::optional<QString> m_message;
     std::optional<QUrl> m_fileURL;
     double m_position = 0;
+    std::optional<TranslationLine> m_currentLine;
+    qsizetype m_currentRow = -1;
+    bool m_currentLineMoved = false;
     double m_duration = 0;
     double m_mediaAspectRatio = 16.0 / 9.0;
     bool m_mediaHasVideo = false;

@@ -84,24 +84,97 @@ void TranslationModel::returnToWorkspace()
     requestWorkspace();
 }
 
-std::optional<TranslationLine> TranslationModel::currentLine() const
+bool TranslationModel::holdsPosition(const TranslationLine& line) const
 {
-    const QList<TranslationLine>& all = m_transcript.lines();
-    if (m_mode != TranslationMode::media) {
-        return all.isEmpty() ? std::nullopt : std::optional<TranslationLine>(all.last());
-    }
     const double milliseconds = m_position * 1000;
     // A position that is no number of milliseconds falls inside no line.
     if (!std::isfinite(milliseconds) || std::fabs(milliseconds) > 9.0e18) {
-        return std::nullopt;
+        return false;
     }
     const auto t = static_cast<qint64>(milliseconds);
-    for (auto line = all.crbegin(); line != all.crend(); ++line) {
-        if (line->start <= t && t < line->end) {
-            return *line;
+    return line.start <= t && t < line.end;
+}
+
+void TranslationModel::findCurrentLine()
+{
+    const QList<TranslationLine>& all = m_transcript.lines();
+    if (m_mode != TranslationMode::media) {
+        showCurrentRow(all.size() - 1);
+        return;
+    }
+    qsizetype row = all.size() - 1;
+    while (row >= 0 && !holdsPosition(all[row])) {
+        --row;
+    }
+    showCurrentRow(row);
+}
+
+void TranslationModel::currentLineAfterInsert(int first, int last)
+{
+    const QList<TranslationLine>& all = m_transcript.lines();
+    if (m_mode != TranslationMode::media) {
+        showCurrentRow(all.size() - 1);
+        return;
+    }
+    qsizetype row = m_currentRow;
+    if (row >= first) {
+        row += last - first + 1;
+    }
+    // The last line holding the position wins: a new one after the current line takes its place.
+    for (qsizetype inserted = last; inserted >= first; --inserted) {
+        if (inserted > row && holdsPosition(all[inserted])) {
+            row = inserted;
+            break;
         }
     }
-    return std::nullopt;
+    showCurrentRow(row);
+}
+
+void TranslationModel::currentLineAfterChange(int first, int last)
+{
+    const QList<TranslationLine>& all = m_transcript.lines();
+    if (m_mode != TranslationMode::media) {
+        showCurrentRow(all.size() - 1);
+        return;
+    }
+    if (m_currentRow >= first && m_currentRow <= last && !holdsPosition(all[m_currentRow])) {
+        // The current line moved away from the position: another line may hold it.
+        findCurrentLine();
+        return;
+    }
+    qsizetype row = m_currentRow;
+    for (qsizetype changed = last; changed >= first; --changed) {
+        if (changed > row && holdsPosition(all[changed])) {
+            row = changed;
+            break;
+        }
+    }
+    showCurrentRow(row);
+}
+
+void TranslationModel::showCurrentRow(qsizetype row)
+{
+    const QList<TranslationLine>& all = m_transcript.lines();
+    std::optional<TranslationLine> line;
+    if (row >= 0 && row < all.size()) {
+        line = all[row];
+    } else {
+        row = -1;
+    }
+    const bool same = line.has_value() == m_currentLine.has_value() &&
+                      (!line || (line->id == m_currentLine->id && line->original == m_currentLine->original &&
+                                 line->translated == m_currentLine->translated));
+    m_currentRow = row;
+    m_currentLine = std::move(line);
+    m_currentLineMoved = m_currentLineMoved || !same;
+}
+
+void TranslationModel::announceCurrentLine()
+{
+    if (m_currentLineMoved) {
+        m_currentLineMoved = false;
+        emit currentLineChanged();
+    }
 }
 
 void TranslationModel::applyPreferences(const TranslationPreferences::Values& values)

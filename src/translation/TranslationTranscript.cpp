@@ -168,3 +168,13 @@ void TranslationTranscript::rebuild()
         m_byMoment[Moment{line.start, line.language}].append(Handle(position));
     }
 }
+
+qsizetype TranslationTranscript::rowOf(const QString& id) const
+{
+    const auto holders = m_byId.constFind(id);
+    if (holders == m_byId.cend() || holders->isEmpty()) {
+        return -1;
+    }
+    // Holders stay in list order: the last one is the last line with the id.
+    return m_positions[size_t(holders->back())];
+}

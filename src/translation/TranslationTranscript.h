@@ -22,6 +22,8 @@ class TranslationTranscript
 public:
     const QList<TranslationLine>& lines() const { return m_lines; }
     void assign(QList<TranslationLine> lines);
+    // The position of the last line with `id`, from the index; -1 when no line has it.
+    qsizetype rowOf(const QString& id) const;
     void clear();
 
     // What a merge did to the lines: nothing, one line inserted at `row`, or the line at `row`

@@ -25,6 +25,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <random>
 #include <stdexcept>
 
 using namespace std::chrono_literals;
@@ -421,6 +422,74 @@ TEST_F(TranslationModelTest, TheCurrentLineOfMediaHoldsThePosition)
     EXPECT_EQ(at(1.9999), QStringLiteral("a"));
     EXPECT_EQ(at(std::numeric_limits<double>::quiet_NaN()), QStringLiteral("none"));
     EXPECT_EQ(at(std::numeric_limits<double>::infinity()), QStringLiteral("none"));
+}
+
+// The current line a caption shows, kept as results merge in and the position moves, against the
+// answer of a walk over all lines: results of overlapping sentences (some late, inserted before
+// later lines; some moving their start) at a still position and then at moving positions. The
+// change signal fires exactly when the line's id or one of its texts changes, and a view reading the
+// property while the list announces a row already sees the line that row makes current.
+TEST_F(TranslationModelTest, TheCurrentLineFollowsResultsAsAWalkOverAllLinesWould)
+{
+    running(TranslationMode::media);
+    host().setPosition(20.0);
+    const auto walk = [this]() -> std::optional<TranslationLine> {
+        const QList<TranslationLine>& all = model->lines();
+        const auto t = qint64(model->position() * 1000);
+        for (auto line = all.crbegin(); line != all.crend(); ++line) {
+            if (line->start <= t && t < line->end) {
+                return *line;
+            }
+        }
+        return std::nullopt;
+    };
+    const auto shown = [](const std::optional<TranslationLine>& line) {
+        return line ? QStringList{line->id, line->original, line->translated} : QStringList{};
+    };
+    QSignalSpy changes(model.get(), &TranslationModel::currentLineChanged);
+    int expectedChanges = 0;
+    QStringList before = shown(walk());
+    QStringList seenDuringRows;
+    const auto record = [&] { seenDuringRows = shown(model->currentLine()); };
+    QObject::connect(model->transcript(), &QAbstractItemModel::rowsInserted, model.get(), record);
+    QObject::connect(model->transcript(), &QAbstractItemModel::dataChanged, model.get(), record);
+
+    std::mt19937 random(11);
+    for (qint64 sentence = 0; sentence < 400; ++sentence) {
+        if (sentence == 200) {
+            // From here on the playback moves while the results arrive.
+            host().setPosition(0.0);
+        }
+        if (sentence >= 200 && sentence % 3 == 0) {
+            host().setPosition(model->position() + double(random() % 4000) / 1000);
+            const QStringList now = shown(walk());
+            ASSERT_EQ(shown(model->currentLine()), now) << "position " << model->position();
+            expectedChanges += now != before ? 1 : 0;
+            before = now;
+        }
+        const qint64 begin = qint64(random() % 40000);
+        const qint64 end = begin + 500 + qint64(random() % 6000);
+        // Every sentence comes twice: open and final, the final one sometimes with a new start.
+        for (const bool final : {false, true}) {
+            const qint64 from = final && sentence % 5 == 0 ? qint64(random() % 40000) : begin;
+            seenDuringRows = shown(walk());
+            deliver(result(sentence, from, std::max(end, from + 500), QStringLiteral("said %1").arg(sentence),
+                           final ? QStringLiteral("gesagt %1").arg(sentence) : QString(), final));
+            const QStringList now = shown(walk());
+            ASSERT_EQ(shown(model->currentLine()), now) << "sentence " << sentence << (final ? " final" : " open");
+            ASSERT_EQ(seenDuringRows, now) << "sentence " << sentence;
+            expectedChanges += now != before ? 1 : 0;
+            before = now;
+        }
+    }
+    EXPECT_GT(expectedChanges, 10);
+    EXPECT_EQ(changes.count(), expectedChanges);
+
+    // A mode without a position shows the last line; coming back finds the line at the position.
+    host().setMode(TranslationMode::conversation);
+    EXPECT_EQ(model->currentLine()->id, model->lines().last().id);
+    host().setMode(TranslationMode::media);
+    EXPECT_EQ(shown(model->currentLine()), shown(walk()));
 }
 
 // The floating window is a mini player exactly for a media file with a picture in the media mode; the

@@ -39,9 +39,7 @@ void BarSymbolButton::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    if (isDown()) {
-        painter.setOpacity(0.7);
-    }
+    painter.setOpacity(isDown() ? Palette::pressedOpacity : 1.0);
     const QRectF box(rect());
     if (const QColor fill = circleColor(); fill.isValid()) {
         painter.setPen(Qt::NoPen);

@@ -52,9 +52,7 @@ void BarTextButton::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    if (isDown()) {
-        painter.setOpacity(0.7);
-    }
+    painter.setOpacity(isDown() ? Palette::pressedOpacity : 1.0);
     QRectF box(rect());
     if (m_look == Look::capsule) {
         KitPainting::fillRounded(painter, box, box.height() / 2, Palette::accent(appearanceOf(this)));

@@ -36,9 +36,7 @@ void DisclosureButton::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    if (isDown()) {
-        painter.setOpacity(0.6);
-    }
+    painter.setOpacity(isDown() ? Palette::pressedOpacity : 1.0);
     const Appearance a = appearanceOf(this);
     const QRectF chevron(0, (height() - chevronBox) / 2.0, chevronBox, chevronBox);
     Symbols::paint(painter, chevron, isChecked() ? "chevron.down"_symbol : "chevron.right"_symbol, chevronPixels,

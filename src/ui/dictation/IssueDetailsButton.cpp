@@ -62,9 +62,7 @@ QSize IssueDetailsButton::minimumSizeHint() const
 void IssueDetailsButton::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
-    if (isDown()) {
-        painter.setOpacity(0.7);
-    }
+    painter.setOpacity(isDown() ? Palette::pressedOpacity : 1.0);
     const Appearance appearance = appearanceOf(this);
     const QRectF title = titleBox(width());
     painter.setFont(titleFont());

@@ -69,11 +69,7 @@ void LanguageOption::paintEvent(QPaintEvent*)
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setRenderHint(QPainter::TextAntialiasing);
     const Appearance a = appearanceOf(this);
-    if (!isEnabled()) {
-        painter.setOpacity(0.5);
-    } else if (isDown()) {
-        painter.setOpacity(0.7);
-    }
+    painter.setOpacity(Palette::controlOpacity(isEnabled(), isDown()));
     const QRectF shape(rect());
     KitPainting::fillRounded(painter, shape, cornerRadius, fillColor());
     KitPainting::strokeInside(painter, shape, cornerRadius, 1.0, borderColor());

@@ -34,11 +34,7 @@ QSize LinkButton::sizeHint() const
 void LinkButton::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
-    if (!isEnabled()) {
-        painter.setOpacity(disabledOpacity);
-    } else if (isDown()) {
-        painter.setOpacity(0.6);
-    }
+    painter.setOpacity(Palette::controlOpacity(isEnabled(), isDown()));
     QFont shown = font();
     shown.setUnderline(m_hovered);
     painter.setFont(shown);

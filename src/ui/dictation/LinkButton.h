@@ -6,7 +6,7 @@
 
 // A plain text button in the accent colour, as a link in running text: its title is plain text in
 // the system font at the given size, with no bezel. A quieter one takes another ink (secondary).
-// Disabled, it is drawn at 40 %.
+// Disabled, it is drawn at the kit's disabled opacity.
 class LinkButton : public QAbstractButton
 {
     Q_OBJECT
@@ -17,8 +17,6 @@ public:
     void setInk(KitLabel::Ink ink);
 
     QSize sizeHint() const override;
-
-    static constexpr qreal disabledOpacity = 0.4;
 
 protected:
     void paintEvent(QPaintEvent* event) override;

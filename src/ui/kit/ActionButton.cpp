@@ -96,9 +96,7 @@ void ActionButton::paintEvent(QPaintEvent*)
     painter.setRenderHint(QPainter::Antialiasing);
     const Appearance a = appearanceOf(this);
     KitEnvironment& environment = KitEnvironment::current();
-    if (!isEnabled()) {
-        painter.setOpacity(0.4);
-    }
+    painter.setOpacity(Palette::controlOpacity(isEnabled(), false));
     const QRectF capsule = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
     const qreal radius = capsule.height() / 2;
     QColor ink;

@@ -39,7 +39,7 @@ void FeatureControl::paintEvent(QPaintEvent*)
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const Appearance a = appearanceOf(this);
-    painter.setOpacity(!isEnabled() ? disabledOpacity : isDown() ? pressedOpacity : 1.0);
+    painter.setOpacity(Palette::controlOpacity(isEnabled(), isDown()));
     QColor fill;
     if (isChecked()) {
         fill = Palette::accent(a);

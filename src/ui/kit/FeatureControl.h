@@ -35,8 +35,6 @@ public:
     static constexpr qreal selectedFill = 0.12;
     static constexpr qreal idleFill = 0.045;
     static constexpr qreal hoveredFill = 0.09;
-    static constexpr qreal disabledOpacity = 0.35;
-    static constexpr qreal pressedOpacity = 0.6;
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/kit/Palette.h"
+
 #include <QColor>
 #include <QWidget>
 
@@ -11,9 +13,12 @@ class FeatureIcon : public QWidget
 public:
     FeatureIcon(const QString& symbol, const QColor& tint, qreal size, const QColor& foreground,
                 QWidget* parent = nullptr);
+    // A tile whose tint is a palette colour, resolved for the appearance it is drawn in.
+    using TintOf = QColor (*)(Appearance);
+    FeatureIcon(const QString& symbol, TintOf tint, qreal size, const QColor& foreground, QWidget* parent = nullptr);
 
     QString symbol() const { return m_symbol; }
-    QColor tint() const { return m_tint; }
+    QColor tint() const;
     // A tile whose mode follows a choice changes in place.
     void setSymbol(const QString& symbol, const QColor& tint);
     qreal symbolSize() const { return 0.42 * m_size; }
@@ -25,6 +30,7 @@ protected:
 private:
     QString m_symbol;
     QColor m_tint;
+    TintOf m_tintOf = nullptr;
     qreal m_size;
     QColor m_foreground;
 };

@@ -1,5 +1,7 @@
 #include "ui/kit/Palette.h"
 
+#include "core/TranslationMode.h"
+
 namespace Palette {
 namespace {
 
@@ -7,6 +9,14 @@ QColor rgb(quint32 value)
 {
     return QColor::fromRgb(int((value >> 16) & 0xFF), int((value >> 8) & 0xFF), int(value & 0xFF));
 }
+
+// The standard colours, light and dark.
+constexpr quint32 redLight = 0xFF3B30;
+constexpr quint32 redDark = 0xFF453A;
+constexpr quint32 orangeLight = 0xFF9500;
+constexpr quint32 orangeDark = 0xFF9F0A;
+constexpr quint32 greenLight = 0x34C759;
+constexpr quint32 greenDark = 0x30D158;
 
 // Only dark draws the dark value: light and any appearance that is neither draw the light one.
 QColor pick(Appearance appearance, quint32 light, quint32 dark)
@@ -30,7 +40,22 @@ QColor secondary(Appearance appearance)
 
 QColor destructive(Appearance appearance)
 {
-    return pick(appearance, 0xFF3B30, 0xFF453A);
+    return color(Entry::red, appearance);
+}
+
+QColor modeTint(TranslationMode mode, Appearance appearance)
+{
+    switch (mode) {
+    case TranslationMode::microphone:
+        return color(Entry::red, appearance);
+    case TranslationMode::conversation:
+        return rgb(greenLight);
+    case TranslationMode::systemAudio:
+        return color(Entry::accent, appearance);
+    case TranslationMode::media:
+        return rgb(orangeLight);
+    }
+    return color(Entry::accent, appearance);
 }
 
 QColor color(Entry entry, Appearance appearance)
@@ -57,6 +82,12 @@ QColor color(Entry entry, Appearance appearance)
         return pick(appearance, 0x6E4FA6, 0xB49BE7);
     case Entry::tourTeal:
         return pick(appearance, 0x197566, 0x6ABFAC);
+    case Entry::red:
+        return pick(appearance, redLight, redDark);
+    case Entry::orange:
+        return pick(appearance, orangeLight, orangeDark);
+    case Entry::green:
+        return pick(appearance, greenLight, greenDark);
     }
     return pick(appearance, 0x007AFF, 0x0A84FF);
 }

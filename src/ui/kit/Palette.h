@@ -2,6 +2,8 @@
 
 #include <QColor>
 
+enum class TranslationMode;
+
 // The appearance a colour is drawn in. unknown stands for an appearance that is neither light nor
 // dark; it draws the light values.
 enum class Appearance
@@ -29,6 +31,10 @@ enum class Entry
     journeyInk,
     tourPurple,
     tourTeal,
+    // The desktop's standard colours (blue is the accent).
+    red,
+    orange,
+    green,
 };
 
 QColor color(Entry entry, Appearance appearance);
@@ -76,8 +82,32 @@ inline QColor hairline(Appearance a)
 QColor primary(Appearance appearance, qreal opacity = 1.0);
 // The secondary foreground colour of captions and symbols.
 QColor secondary(Appearance appearance);
-// The colour of destructive actions.
+// The colour of destructive actions: the standard red.
 QColor destructive(Appearance appearance);
+inline QColor red(Appearance a)
+{
+    return color(Entry::red, a);
+}
+inline QColor orange(Appearance a)
+{
+    return color(Entry::orange, a);
+}
+inline QColor green(Appearance a)
+{
+    return color(Entry::green, a);
+}
+// The tint of a translation mode's tile: the standard red (microphone) and blue (application
+// audio) follow the appearance; conversation and media keep the light green and orange in both.
+QColor modeTint(TranslationMode mode, Appearance appearance);
+
+// A plain control is drawn dimmed while pressed and more so while disabled; a disabled control is
+// never drawn as pressed.
+inline constexpr qreal pressedOpacity = 0.6;
+inline constexpr qreal disabledOpacity = 0.35;
+constexpr qreal controlOpacity(bool enabled, bool pressed)
+{
+    return !enabled ? disabledOpacity : pressed ? pressedOpacity : 1.0;
+}
 // The product tour's highlight for a kind 0 to 2: accent, tourPurple, tourTeal (others: accent).
 QColor tourHighlight(int kind, Appearance appearance);
 

@@ -80,11 +80,7 @@ void PlainToolButton::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    if (!isEnabled()) {
-        painter.setOpacity(disabledOpacity);
-    } else if (isDown()) {
-        painter.setOpacity(pressedOpacity);
-    }
+    painter.setOpacity(Palette::controlOpacity(isEnabled(), isDown()));
     const QRectF box(rect());
     const QColor fill = fillColor();
     if (fill.alpha() > 0) {

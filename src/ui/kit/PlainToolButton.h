@@ -41,8 +41,6 @@ public:
 
     // Between the symbol and the text.
     static constexpr int gap = 4;
-    static constexpr qreal pressedOpacity = 0.6;
-    static constexpr qreal disabledOpacity = 0.4;
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -21,7 +21,7 @@ void SwitchToggle::paintEvent(QPaintEvent*)
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const Appearance a = appearanceOf(this);
-    painter.setOpacity(isEnabled() ? 1.0 : 0.45);
+    painter.setOpacity(Palette::controlOpacity(isEnabled(), false));
     const QRectF track(QPointF(0, 0), QSizeF(size));
     KitPainting::fillRounded(painter, track, track.height() / 2,
                              isChecked() ? Palette::accent(a) : Palette::primary(a, 0.15));

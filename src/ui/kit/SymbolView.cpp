@@ -54,9 +54,7 @@ SymbolButton::SymbolButton(const QString& symbol, qreal size, QSize frame, const
 void SymbolButton::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
-    if (isDown()) {
-        painter.setOpacity(0.6);
-    }
+    painter.setOpacity(isDown() ? Palette::pressedOpacity : 1.0);
     Symbols::paint(painter, QRectF(rect()), m_symbol, m_size, Palette::secondary(appearanceOf(this)));
     KitPainting::focusRing(painter, this, 4);
 }

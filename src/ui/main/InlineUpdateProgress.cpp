@@ -41,7 +41,7 @@ protected:
     void paintEvent(QPaintEvent*) override
     {
         QPainter painter(this);
-        painter.setOpacity(isDown() ? 0.6 : 1.0);
+        painter.setOpacity(isDown() ? Palette::pressedOpacity : 1.0);
         painter.setPen(Palette::accent(appearanceOf(this)));
         painter.setFont(font());
         painter.drawText(rect(), Qt::AlignLeft | Qt::AlignVCenter, text());

@@ -51,9 +51,7 @@ void PreferenceLinkRow::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    if (!isEnabled()) {
-        painter.setOpacity(disabledOpacity);
-    }
+    painter.setOpacity(Palette::controlOpacity(isEnabled(), false));
     const Appearance appearance = appearanceOf(this);
     if ((m_hovered || isDown()) && isEnabled()) {
         painter.fillRect(rect(), Palette::primary(appearance, hoverOpacity));

@@ -4,7 +4,7 @@
 
 // One row of the voice-input links: the symbol at 17 px in a 24-wide frame, the title at 14 px and a
 // small chevron at the trailing edge, padded 18 at the sides, at least 52 tall, clickable over its
-// whole rectangle. Disabled, it is drawn at 40 %.
+// whole rectangle. Disabled, it is drawn at the kit's disabled opacity.
 class PreferenceLinkRow : public QAbstractButton
 {
     Q_OBJECT
@@ -22,7 +22,6 @@ public:
     static constexpr qreal symbolPixels = 17;
     static constexpr qreal titlePixels = 14;
     static constexpr qreal chevronPixels = 11;
-    static constexpr qreal disabledOpacity = 0.4;
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -1,9 +1,10 @@
 #include "ui/main/SidebarIcon.h"
 
+#include "core/TranslationMode.h"
 #include "dictation/SidebarPages.h"
 #include "ui/kit/KitPainting.h"
+#include "ui/kit/Palette.h"
 #include "ui/kit/Symbols.h"
-#include "ui/translation/TranslationView.h"
 
 namespace {
 
@@ -23,11 +24,11 @@ std::optional<QColor> SidebarIcon::tileColor(AppModel::Page page, Appearance app
     case AppModel::Page::home:
         return dark ? QColor(Qt::white) : sidebarHomeGrey();
     case AppModel::Page::translation:
-        return TranslationView::tint(TranslationMode::microphone, dark);
+        return Palette::modeTint(TranslationMode::microphone, appearance);
     case AppModel::Page::crossApp:
-        return TranslationView::tint(TranslationMode::systemAudio, dark);
+        return Palette::modeTint(TranslationMode::systemAudio, appearance);
     case AppModel::Page::localVideo:
-        return QColor(255, 149, 0);
+        return Palette::modeTint(TranslationMode::media, appearance);
     default:
         return std::nullopt;
     }

@@ -6,7 +6,6 @@
 #include "ui/kit/Palette.h"
 #include "ui/kit/ReturnKeyClick.h"
 #include "ui/main/SidebarIcon.h"
-#include "ui/translation/TranslationView.h"
 
 #include <QFontMetricsF>
 #include <QPainter>
@@ -105,7 +104,7 @@ void SidebarRow::paintEvent(QPaintEvent*)
     if (m_live) {
         const QRectF dot(area.width() - horizontalInset - dotSize, (area.height() - dotSize) / 2, dotSize, dotSize);
         painter.setPen(Qt::NoPen);
-        painter.setBrush(TranslationView::tint(TranslationMode::microphone, appearance == Appearance::dark));
+        painter.setBrush(Palette::red(appearance));
         painter.drawEllipse(dot);
     }
     KitPainting::focusRing(painter, this, highlightRadius);

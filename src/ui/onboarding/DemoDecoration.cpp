@@ -10,24 +10,6 @@
 
 #include <iterator>
 
-namespace {
-
-} // namespace
-
-QColor DemoDecoration::standard(Standard color, Appearance appearance)
-{
-    const bool dark = appearance == Appearance::dark;
-    switch (color) {
-    case Standard::red:
-        return dark ? QColor(0xFF, 0x45, 0x3A) : QColor(0xFF, 0x3B, 0x30);
-    case Standard::orange:
-        return dark ? QColor(0xFF, 0x9F, 0x0A) : QColor(0xFF, 0x95, 0x00);
-    case Standard::green:
-        return dark ? QColor(0x30, 0xD1, 0x58) : QColor(0x34, 0xC7, 0x59);
-    }
-    return {};
-}
-
 DemoDecoration::DemoDecoration(Kind kind, bool compact, QWidget* parent)
     : QWidget(parent), m_kind(kind), m_compact(compact)
 {
@@ -101,7 +83,7 @@ void DemoDecoration::paintEvent(QPaintEvent*)
     case Kind::stopButton: {
         const qreal edge = stopEdge(m_compact);
         const QRectF circle(area.center() - QPointF(edge / 2, edge / 2), QSizeF(edge, edge));
-        painter.setBrush(standard(Standard::red, appearanceOf(this)));
+        painter.setBrush(Palette::red(appearanceOf(this)));
         painter.drawEllipse(circle);
         Symbols::paint(painter, circle, "stop.fill"_symbol, 14, Qt::white);
         return;

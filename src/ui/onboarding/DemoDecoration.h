@@ -29,15 +29,6 @@ public:
         screenCorners,
     };
 
-    // The toolkit's standard colours the demo cards use.
-    enum class Standard
-    {
-        red,
-        orange,
-        green,
-    };
-    static QColor standard(Standard color, Appearance appearance);
-
     static constexpr int dotEdge = 8;
     static constexpr int dotSpacing = 6;
     static constexpr qreal windowDotAlpha = 0.22;

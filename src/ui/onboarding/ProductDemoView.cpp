@@ -303,11 +303,7 @@ QWidget* ProductDemoView::buildSpeechPane()
         reply->addSpacing(28);
         reply->addStretch(1);
         m_parts.replyBubble = new RoundedFill(
-            18,
-            [](Appearance a) {
-                return Palette::withAlpha(DemoDecoration::standard(DemoDecoration::Standard::green, a), 0.07);
-            },
-            pane);
+            18, [](Appearance a) { return Palette::withAlpha(Palette::green(a), 0.07); }, pane);
         m_parts.replyBubble->setObjectName(QStringLiteral("product-demo-reply"));
         auto* bubble = new QVBoxLayout(m_parts.replyBubble);
         bubble->setSpacing(8);

@@ -193,11 +193,6 @@ QString ProductOnboardingView::interestSymbol(Interest interest)
     return {};
 }
 
-QColor ProductOnboardingView::interestTint(Interest interest, Appearance appearance)
-{
-    return Palette::tourHighlight(int(interest), appearance);
-}
-
 QString ProductOnboardingView::demoTitle(Demo demo)
 {
     return tr(demoTexts[int(demo)].title);
@@ -474,7 +469,7 @@ QWidget* ProductOnboardingView::buildPage(Page page)
         for (const Interest interest : ProductJourney::allInterests) {
             auto* card = new TourInterestCard(
                 interestSymbol(interest), interestTitle(interest), interestDetail(interest),
-                [interest](Appearance a) { return interestTint(interest, a); }, content);
+                [interest](Appearance a) { return Palette::tourHighlight(int(interest), a); }, content);
             card->setObjectName(QStringLiteral("onboarding-interest-%1").arg(int(interest)));
             connect(card, &QAbstractButton::clicked, this, [this, interest] { chooseInterest(interest); });
             cards->addWidget(card);

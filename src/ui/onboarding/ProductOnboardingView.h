@@ -55,11 +55,11 @@ public:
     static constexpr int footerMaximumWidth = 440;
     static constexpr int demoCount = 6;
 
-    // The texts, symbols and tints of the interests and demos, and the pages' texts.
+    // The texts and symbols of the interests and demos, and the pages' texts (an interest's tint is
+    // the palette's tour highlight of its number).
     static QString interestTitle(Interest interest);
     static QString interestDetail(Interest interest);
     static QString interestSymbol(Interest interest);
-    static QColor interestTint(Interest interest, Appearance appearance);
     static QString demoTitle(Demo demo);
     static QString demoDetail(Demo demo);
     // Empty on the explore page, which has no heading.

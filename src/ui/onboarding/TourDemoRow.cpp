@@ -11,12 +11,6 @@
 
 #include <algorithm>
 
-namespace {
-
-constexpr qreal rowPressedOpacity = 0.7;
-
-} // namespace
-
 TourDemoRow::TourDemoRow(int number, const QString& title, Tint tint, bool compact, QWidget* parent)
     : QAbstractButton(parent), m_number(number), m_tint(std::move(tint)), m_compact(compact),
       m_badgeFont(KitPainting::font(12, QFont::Bold))
@@ -69,7 +63,7 @@ void TourDemoRow::paintEvent(QPaintEvent*)
     const Appearance a = appearanceOf(this);
     KitPainting::fillRounded(painter, QRectF(rect()), cornerRadius,
                              isCurrent() ? Palette::faded(tint(), currentFill) : OnboardingPalette::surface(a));
-    painter.setOpacity(isDown() ? rowPressedOpacity : 1.0);
+    painter.setOpacity(isDown() ? Palette::pressedOpacity : 1.0);
     const QColor color = foreground();
     const QRect content =
         rect().adjusted(padding(m_compact), padding(m_compact), -padding(m_compact), -padding(m_compact));

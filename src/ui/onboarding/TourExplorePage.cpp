@@ -46,7 +46,7 @@ TourExplorePage::TourExplorePage(ProductDemoView::Film film, QStringList localiz
     for (const Interest interest : ProductJourney::allInterests) {
         auto* chip = new TourInterestChip(
             ProductOnboardingView::interestSymbol(interest), ProductOnboardingView::interestTitle(interest),
-            [interest](Appearance a) { return ProductOnboardingView::interestTint(interest, a); }, compact, m_chipBar);
+            [interest](Appearance a) { return Palette::tourHighlight(int(interest), a); }, compact, m_chipBar);
         chip->setObjectName(QStringLiteral("onboarding-interest-%1").arg(int(interest)));
         connect(chip, &QAbstractButton::clicked, this, [this, interest] { emit interestChosen(interest); });
         chips->addWidget(chip, 1);
@@ -143,7 +143,7 @@ void TourExplorePage::buildRows()
         const auto interest = Interest(pair);
         auto* row = new TourDemoRow(
             int(demo) % 2 + 1, ProductOnboardingView::demoTitle(demo),
-            [interest](Appearance a) { return ProductOnboardingView::interestTint(interest, a); }, m_compact, this);
+            [interest](Appearance a) { return Palette::tourHighlight(int(interest), a); }, m_compact, this);
         row->setObjectName(QStringLiteral("onboarding-demo-%1").arg(int(demo)));
         row->setCurrent(demo == m_demo);
         connect(row, &QAbstractButton::clicked, this, [this, demo] { emit demoPicked(demo); });

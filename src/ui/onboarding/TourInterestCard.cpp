@@ -14,7 +14,6 @@
 namespace {
 
 constexpr int chevronBox = 16;
-constexpr qreal cardPressedOpacity = 0.7;
 
 } // namespace
 
@@ -86,7 +85,7 @@ void TourInterestCard::paintEvent(QPaintEvent*)
     const Appearance a = appearanceOf(this);
     const QColor color = tint();
     KitPainting::fillRounded(painter, QRectF(rect()), cornerRadius, Palette::faded(color, fillOpacity));
-    painter.setOpacity(isDown() ? cardPressedOpacity : 1.0);
+    painter.setOpacity(isDown() ? Palette::pressedOpacity : 1.0);
 
     const QRect content = rect().adjusted(padding, padding, -padding, -padding);
     const bool leftToRight = layoutDirection() == Qt::LeftToRight;

@@ -12,7 +12,6 @@
 
 namespace {
 
-constexpr qreal chipPressedOpacity = 0.7;
 constexpr int sidePadding = 6;
 
 } // namespace
@@ -64,7 +63,7 @@ void TourInterestChip::paintEvent(QPaintEvent*)
     if (isSelected()) {
         KitPainting::fillRounded(painter, QRectF(rect()), cornerRadius, Palette::faded(tint(), fillOpacity));
     }
-    painter.setOpacity(isDown() ? chipPressedOpacity : 1.0);
+    painter.setOpacity(isDown() ? Palette::pressedOpacity : 1.0);
     const QColor color = foreground();
     const QFontMetrics metrics(font());
     const qreal symbol = symbolPixels(m_compact);

@@ -40,7 +40,7 @@ void TourTextButton::paintEvent(QPaintEvent*)
         return;
     }
     QPainter painter(this);
-    painter.setOpacity(isDown() ? pressedOpacity : 1.0);
+    painter.setOpacity(isDown() ? Palette::pressedOpacity : 1.0);
     painter.setPen(Palette::secondary(appearanceOf(this)));
     painter.setFont(font());
     painter.drawText(rect(), Qt::AlignCenter | Qt::TextSingleLine, text());

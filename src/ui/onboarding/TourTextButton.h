@@ -12,7 +12,6 @@ public:
     explicit TourTextButton(const QString& text, QWidget* parent = nullptr);
 
     static constexpr int minimumEdge = 38;
-    static constexpr qreal pressedOpacity = 0.6;
 
     // Changes the title and the accessible name together.
     void setTitle(const QString& title);

@@ -56,8 +56,8 @@ FloatingSubtitles::FloatingSubtitles(TranslationModel* model, QWidget* parent) :
                 m_miniPlayer->setAspectRatio(m_model->mediaAspectRatio());
             }
         });
-        for (auto changed : {&TranslationModel::positionChanged, &TranslationModel::linesChanged,
-                             &TranslationModel::modeChanged, &TranslationModel::currentDisplaySettingsChanged}) {
+        for (auto changed : {&TranslationModel::currentLineChanged, &TranslationModel::modeChanged,
+                             &TranslationModel::currentDisplaySettingsChanged}) {
             connect(m_model, changed, this, &FloatingSubtitles::refreshCaption);
         }
     }

@@ -57,11 +57,10 @@ FullScreenMediaView::FullScreenMediaView(TranslationModel* model, QWidget* paren
 
     if (model != nullptr) {
         connect(model, &TranslationModel::fullScreenPresentedChanged, this, &FullScreenMediaView::refresh);
-        for (auto changed : {&TranslationModel::linesChanged, &TranslationModel::positionChanged,
-                             &TranslationModel::modeChanged, &TranslationModel::displayPreferencesChanged}) {
+        for (auto changed : {&TranslationModel::currentLineChanged, &TranslationModel::modeChanged,
+                             &TranslationModel::displayPreferencesChanged}) {
             connect(model, changed, this, &FullScreenMediaView::refreshCaption);
         }
-        connect(model->transcript(), &QAbstractItemModel::dataChanged, this, &FullScreenMediaView::refreshCaption);
     }
     refresh();
 }

@@ -153,7 +153,7 @@ MediaSetupView::MediaSetupView(TranslationModel* model, QWidget* parent) : QWidg
     auto* cardColumn = new QVBoxLayout(card);
     cardColumn->setContentsMargins(cardPadding, cardPadding, cardPadding, cardPadding);
     cardColumn->setSpacing(cardSpacing);
-    auto* tile = new FeatureIcon("film.fill"_symbol, QColor(255, 149, 0), tileSize, Qt::white, card);
+    auto* tile = new FeatureIcon("film.fill"_symbol, &Palette::orange, tileSize, Qt::white, card);
     tile->setObjectName(QStringLiteral("media-setup-tile"));
     cardColumn->addWidget(tile, 0, Qt::AlignHCenter);
     m_fileName = new FileNameLabel(card);

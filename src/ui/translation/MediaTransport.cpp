@@ -129,9 +129,7 @@ protected:
     {
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
-        painter.setOpacity(!isEnabled() ? FeatureControl::disabledOpacity
-                           : isDown()   ? FeatureControl::pressedOpacity
-                                        : 1);
+        painter.setOpacity(Palette::controlOpacity(isEnabled(), isDown()));
         painter.setPen(Qt::NoPen);
         painter.setBrush(Palette::accent(appearanceOf(this)));
         painter.drawEllipse(QRectF(0, 0, edge, edge));
@@ -162,9 +160,7 @@ protected:
     void paintEvent(QPaintEvent*) override
     {
         QPainter painter(this);
-        painter.setOpacity(!isEnabled() ? FeatureControl::disabledOpacity
-                           : isDown()   ? FeatureControl::pressedOpacity
-                                        : 1);
+        painter.setOpacity(Palette::controlOpacity(isEnabled(), isDown()));
         Symbols::paint(painter, QRectF(rect()), m_symbol, m_size, Palette::secondary(appearanceOf(this)));
         KitPainting::focusRing(painter, this, 4);
     }

@@ -103,7 +103,7 @@ protected:
     void paintEvent(QPaintEvent*) override
     {
         QPainter painter(this);
-        painter.setOpacity(isDown() ? FeatureControl::pressedOpacity : 1);
+        painter.setOpacity(isDown() ? Palette::pressedOpacity : 1.0);
         const QRectF symbolBox(padding, (height() - symbolSide) / 2.0, symbolSide, symbolSide);
         Symbols::paint(painter, symbolBox, "pip.exit"_symbol, 15, Qt::white);
         painter.setPen(Qt::white);
@@ -237,11 +237,10 @@ MediaWorkspace::MediaWorkspace(TranslationModel* model, QWidget* parent) : QWidg
                              &TranslationModel::stateChanged}) {
             connect(model, changed, this, &MediaWorkspace::refreshVideoArea);
         }
-        for (auto changed : {&TranslationModel::linesChanged, &TranslationModel::positionChanged,
-                             &TranslationModel::modeChanged, &TranslationModel::displayPreferencesChanged}) {
+        for (auto changed : {&TranslationModel::currentLineChanged, &TranslationModel::modeChanged,
+                             &TranslationModel::displayPreferencesChanged}) {
             connect(model, changed, this, &MediaWorkspace::refreshCaption);
         }
-        connect(model->transcript(), &QAbstractItemModel::dataChanged, this, &MediaWorkspace::refreshCaption);
     }
     refresh();
     refreshVideoArea();

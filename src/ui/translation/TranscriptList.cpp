@@ -6,6 +6,7 @@
 #include "ui/kit/ThinScrollBarStyle.h"
 #include "ui/translation/NaturalTranscriptText.h"
 #include "ui/translation/TranscriptCard.h"
+#include "ui/translation/TranscriptFilter.h"
 #include "ui/translation/TranscriptParagraph.h"
 
 #include <QKeyEvent>
@@ -43,8 +44,8 @@ private:
 
 } // namespace
 
-TranscriptList::TranscriptList(TranslationModel* model, bool floating, QWidget* parent)
-    : QAbstractScrollArea(parent), m_model(model), m_floating(floating)
+TranscriptList::TranscriptList(TranslationModel* model, const TranscriptFilter* lines, bool floating, QWidget* parent)
+    : QAbstractScrollArea(parent), m_model(model), m_floating(floating), m_lines(lines)
 {
     setObjectName(QStringLiteral("transcript-list"));
     setFrameShape(QFrame::NoFrame);
@@ -94,10 +95,14 @@ int TranscriptList::contentHeight() const
     return std::max(rows, verticalPadding) + 1 + verticalPadding;
 }
 
-void TranscriptList::setLines(const QList<TranslationLine>& lines, Rows kind)
+int TranscriptList::count() const
+{
+    return int(m_heights.size());
+}
+
+void TranscriptList::setRows(Rows kind)
 {
     const bool kindChanged = kind != m_kind;
-    m_lines = lines;
     m_kind = kind;
     if (kindChanged) {
         for (QWidget* row : std::as_const(m_built)) {
@@ -119,9 +124,12 @@ void TranscriptList::remeasure()
     m_heights.clear();
     m_tops.clear();
     int top = verticalPadding;
-    for (const TranslationLine& line : std::as_const(m_lines)) {
+    const int rows = m_lines->count();
+    m_tops.reserve(size_t(rows));
+    m_heights.reserve(size_t(rows));
+    for (int i = 0; i < rows; ++i) {
         m_tops.push_back(top);
-        m_heights.push_back(measure(line));
+        m_heights.push_back(measure(m_lines->line(i)));
         top += m_heights.back() + spacing;
     }
     // Every built row may show another line now.
@@ -133,32 +141,32 @@ void TranscriptList::remeasure()
     updateRange();
 }
 
-void TranscriptList::append(const TranslationLine& line)
+void TranscriptList::appendRows(int first, int last)
 {
     const int spacing = m_floating ? 10 : 8;
-    const int top = m_tops.empty() ? verticalPadding : m_tops.back() + m_heights.back() + spacing;
-    m_lines.append(line);
-    m_tops.push_back(top);
-    m_heights.push_back(measure(line));
+    for (int i = first; i <= last; ++i) {
+        const int top = m_tops.empty() ? verticalPadding : m_tops.back() + m_heights.back() + spacing;
+        m_tops.push_back(top);
+        m_heights.push_back(measure(m_lines->line(i)));
+    }
     updateRange();
 }
 
-void TranscriptList::change(qsizetype index, const TranslationLine& line)
+void TranscriptList::changeRows(int first, int last)
 {
-    if (index < 0 || index >= m_lines.size()) {
-        return;
-    }
-    m_lines[index] = line;
-    const int height = measure(line);
-    const int delta = height - m_heights[size_t(index)];
-    m_heights[size_t(index)] = height;
-    if (delta != 0) {
-        for (size_t i = size_t(index) + 1; i < m_tops.size(); ++i) {
-            m_tops[i] += delta;
+    for (int index = std::max(first, 0); index <= last && size_t(index) < m_heights.size(); ++index) {
+        const TranslationLine& line = m_lines->line(index);
+        const int height = measure(line);
+        const int delta = height - m_heights[size_t(index)];
+        m_heights[size_t(index)] = height;
+        if (delta != 0) {
+            for (size_t i = size_t(index) + 1; i < m_tops.size(); ++i) {
+                m_tops[i] += delta;
+            }
         }
-    }
-    if (QWidget* row = m_built.value(index)) {
-        showLine(row, line);
+        if (QWidget* row = m_built.value(index)) {
+            showLine(row, line);
+        }
     }
     updateRange();
 }
@@ -170,7 +178,7 @@ void TranscriptList::setCurrentLine(const std::optional<QString>& id)
     }
     m_current = id;
     for (auto it = m_built.cbegin(); it != m_built.cend(); ++it) {
-        showLine(it.value(), m_lines[it.key()]);
+        showLine(it.value(), m_lines->line(int(it.key())));
     }
 }
 
@@ -236,7 +244,7 @@ void TranscriptList::placeRows()
         QWidget* row = m_built.value(i);
         if (!row) {
             row = takeRow();
-            showLine(row, m_lines[i]);
+            showLine(row, m_lines->line(int(i)));
             m_built.insert(i, row);
         }
         row->setGeometry(left, m_tops[size_t(i)] - offset, rowWidth(), m_heights[size_t(i)]);
@@ -246,13 +254,12 @@ void TranscriptList::placeRows()
 
 std::optional<QRect> TranscriptList::rowFrame(const QString& id) const
 {
-    for (qsizetype i = m_lines.size() - 1; i >= 0; --i) {
-        if (m_lines[i].id == id) {
-            return QRect(m_floating ? 0 : 16, m_tops[size_t(i)] - verticalScrollBar()->value(), rowWidth(),
-                         m_heights[size_t(i)]);
-        }
+    const int i = m_lines->rowOf(id);
+    if (i < 0 || size_t(i) >= m_tops.size()) {
+        return std::nullopt;
     }
-    return std::nullopt;
+    return QRect(m_floating ? 0 : 16, m_tops[size_t(i)] - verticalScrollBar()->value(), rowWidth(),
+                 m_heights[size_t(i)]);
 }
 
 QList<QWidget*> TranscriptList::builtRows() const

@@ -12,13 +12,15 @@
 #include <vector>
 
 class TranscriptCard;
+class TranscriptFilter;
 class TranslationModel;
 
 // The transcript's scrolling rows, built only for the rows near the viewport and reused as the
 // view moves: a session of thousands of lines keeps a screenful of row widgets. Row heights are
 // measured from the texts (TranscriptCard::heightFor, NaturalTranscriptText::heightFor), one row at a
 // time as lines arrive, so a new line at the end costs the same however long the transcript is.
-// Rows are cards or, in the document view, paragraphs of one text.
+// Rows are cards or, in the document view, paragraphs of one text. The lines are those of the pane's
+// filter, read where the model keeps them.
 class TranscriptList : public QAbstractScrollArea
 {
     Q_OBJECT
@@ -30,16 +32,17 @@ public:
         translations,
     };
 
-    TranscriptList(TranslationModel* model, bool floating, QWidget* parent = nullptr);
+    TranscriptList(TranslationModel* model, const TranscriptFilter* lines, bool floating, QWidget* parent = nullptr);
     ~TranscriptList() override;
 
-    // Shows `lines` as rows of `kind`, measuring each.
-    void setLines(const QList<TranslationLine>& lines, Rows kind);
-    // Adds a line at the end; only it is measured.
-    void append(const TranslationLine& line);
-    // Shows a changed line in place; only it is measured again.
-    void change(qsizetype index, const TranslationLine& line);
-    const QList<TranslationLine>& lines() const { return m_lines; }
+    // Shows every line of the filter as rows of `kind`, measuring each.
+    void setRows(Rows kind);
+    // The filter's rows `first` to `last` were added at its end; only they are measured.
+    void appendRows(int first, int last);
+    // The filter's rows `first` to `last` changed in place; only they are measured again.
+    void changeRows(int first, int last);
+    // The rows measured and shown (the filter may already hold more while it announces them).
+    int count() const;
     Rows rows() const { return m_kind; }
 
     void setCurrentLine(const std::optional<QString>& id);
@@ -91,7 +94,7 @@ private:
     QPointer<TranslationModel> m_model;
     bool m_floating;
     Rows m_kind = Rows::cards;
-    QList<TranslationLine> m_lines;
+    const TranscriptFilter* m_lines;
     std::vector<int> m_heights;
     // The top of each row in content coordinates.
     std::vector<int> m_tops;

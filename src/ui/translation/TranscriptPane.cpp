@@ -9,6 +9,7 @@
 #include "ui/kit/MacSegmentedPicker.h"
 #include "ui/kit/PlainToolButton.h"
 #include "ui/kit/Symbols.h"
+#include "ui/translation/TranscriptFilter.h"
 #include "ui/translation/TranscriptList.h"
 #include "ui/translation/TranscriptScrollIntent.h"
 
@@ -25,19 +26,6 @@ namespace {
 
 using Content = TranslationDisplaySettings::Content;
 using Layout = TranslationDisplaySettings::Layout;
-
-bool hasText(const TranslationLine& line, Content content)
-{
-    switch (content) {
-    case Content::translation:
-        return !line.translated.isEmpty();
-    case Content::original:
-        return !line.original.isEmpty();
-    case Content::bilingual:
-        return !line.original.isEmpty() || !line.translated.isEmpty();
-    }
-    return false;
-}
 
 } // namespace
 
@@ -73,7 +61,8 @@ TranscriptPane::TranscriptPane(TranslationModel* model, bool floating, bool comp
     m_documentTitle->setContentsMargins(16, 0, 16, 0);
     column->addWidget(m_documentTitle);
 
-    m_list = new TranscriptList(model, floating, this);
+    m_lines = new TranscriptFilter(model ? model->transcript() : nullptr, this);
+    m_list = new TranscriptList(model, m_lines, floating, this);
     column->addWidget(m_list, 1);
     connect(m_list, &TranscriptList::keyboardScrolled, this, &TranscriptPane::stopFollowing);
     connect(m_list, &TranscriptList::viewportResized, this, [this] { scrollIfFollowing(false); });
@@ -97,13 +86,14 @@ TranscriptPane::TranscriptPane(TranslationModel* model, bool floating, bool comp
     }
 
     if (model) {
-        TranscriptListModel* transcript = model->transcript();
-        connect(transcript, &QAbstractItemModel::rowsInserted, this,
+        connect(m_lines, &QAbstractItemModel::rowsInserted, this,
                 [this](const QModelIndex&, int first, int last) { rowsInserted(first, last); });
-        connect(transcript, &QAbstractItemModel::dataChanged, this,
+        connect(m_lines, &QAbstractItemModel::dataChanged, this,
                 [this](const QModelIndex& from, const QModelIndex& to) { rowsChanged(from.row(), to.row()); });
-        connect(transcript, &QAbstractItemModel::modelReset, this, &TranscriptPane::startAfresh);
-        connect(transcript, &QAbstractItemModel::rowsRemoved, this, &TranscriptPane::rebuild);
+        connect(m_lines, &QAbstractItemModel::rowsRemoved, this, &TranscriptPane::rowsRemoved);
+        // The filter is reset only when the transcript is replaced whole.
+        connect(m_lines, &QAbstractItemModel::modelReset, this, &TranscriptPane::startAfresh);
+        connect(m_lines, &QAbstractItemModel::layoutChanged, this, &TranscriptPane::rebuild);
         connect(model, &TranslationModel::displayPreferencesChanged, this, [this] {
             rebuild();
             refreshHeader();
@@ -115,6 +105,8 @@ TranscriptPane::TranscriptPane(TranslationModel* model, bool floating, bool comp
             m_following = false;
             followAgain();
         });
+        // The current line moves with the position; the pane's own may differ from the model's when the
+        // model's has no text under the content.
         connect(model, &TranslationModel::positionChanged, this, [this] { refreshCurrent(true); });
         connect(model, &TranslationModel::viewedRecordChanged, this, &TranscriptPane::refreshHeader);
         connect(model, &TranslationModel::linesChanged, this, &TranscriptPane::refreshHeader);
@@ -192,38 +184,28 @@ void TranscriptPane::buildHeader(QWidget* header)
     line->addWidget(m_export);
 }
 
-QList<TranslationLine> TranscriptPane::visibleLines() const
-{
-    QList<TranslationLine> visible;
-    if (!m_model) {
-        return visible;
-    }
-    const Content content = m_model->displaySettings(m_model->mode()).content;
-    for (const TranslationLine& line : m_model->lines()) {
-        if (hasText(line, content)) {
-            visible.append(line);
-        }
-    }
-    return visible;
-}
-
 std::optional<QString> TranscriptPane::currentLineID() const
 {
     if (!m_model) {
         return std::nullopt;
     }
-    const QList<TranslationLine>& lines = m_list->lines();
     if (m_model->mode() != TranslationMode::media) {
-        return lines.isEmpty() ? std::nullopt : std::optional<QString>(lines.last().id);
+        const int count = m_lines->count();
+        return count == 0 ? std::nullopt : std::optional<QString>(m_lines->line(count - 1).id);
     }
     const double position = m_model->position();
     if (!std::isfinite(position)) {
         return std::nullopt;
     }
     const auto milliseconds = qint64(position * 1000);
-    for (qsizetype i = lines.size() - 1; i >= 0; --i) {
-        if (lines[i].start <= milliseconds && milliseconds < lines[i].end) {
-            return lines[i].id;
+    // The model's current line is the last of all lines holding the position: the last visible one
+    // holding it is that line or one before it.
+    const QList<TranslationLine>& lines = m_model->lines();
+    const Content content = m_lines->content();
+    for (qsizetype i = m_model->currentRow(); i >= 0; --i) {
+        const TranslationLine& line = lines[i];
+        if (line.start <= milliseconds && milliseconds < line.end && TranscriptFilter::hasText(line, content)) {
+            return line.id;
         }
     }
     return std::nullopt;
@@ -240,7 +222,10 @@ void TranscriptPane::rebuild()
     const TranscriptList::Rows kind = cards                                   ? TranscriptList::Rows::cards
                                       : settings.content == Content::original ? TranscriptList::Rows::originals
                                                                               : TranscriptList::Rows::translations;
-    m_list->setLines(visibleLines(), kind);
+    m_refiltering = true;
+    m_lines->setContent(settings.content);
+    m_refiltering = false;
+    m_list->setRows(kind);
     refreshBody();
     refreshCurrent(false);
     scrollIfFollowing(false);
@@ -260,18 +245,15 @@ void TranscriptPane::startAfresh()
 
 void TranscriptPane::rowsInserted(int first, int last)
 {
-    const QList<TranslationLine>& lines = m_model->lines();
-    if (last != lines.size() - 1) {
+    if (m_refiltering) {
+        return;
+    }
+    if (last != m_lines->count() - 1 || first != m_list->count()) {
         // Lines put before others: rare; show all anew.
         rebuild();
         return;
     }
-    const Content content = m_model->displaySettings(m_model->mode()).content;
-    for (int i = first; i <= last; ++i) {
-        if (hasText(lines[i], content)) {
-            m_list->append(lines[i]);
-        }
-    }
+    m_list->appendRows(first, last);
     refreshBody();
     refreshCurrent(true);
     if (m_model->mode() != TranslationMode::media) {
@@ -281,31 +263,22 @@ void TranscriptPane::rowsInserted(int first, int last)
 
 void TranscriptPane::rowsChanged(int first, int last)
 {
-    const QList<TranslationLine>& lines = m_model->lines();
-    const Content content = m_model->displaySettings(m_model->mode()).content;
-    const QList<TranslationLine>& shown = m_list->lines();
-    for (int i = first; i <= last && i < lines.size(); ++i) {
-        const TranslationLine& line = lines[i];
-        qsizetype at = -1;
-        for (qsizetype j = shown.size() - 1; j >= 0; --j) {
-            if (shown[j].id == line.id) {
-                at = j;
-                break;
-            }
-        }
-        if ((at >= 0) != hasText(line, content)) {
-            // A line that comes into view or leaves it changes the order of rows.
-            rebuild();
-            return;
-        }
-        if (at >= 0) {
-            m_list->change(at, line);
-        }
+    if (m_refiltering) {
+        return;
     }
+    m_list->changeRows(first, last);
     refreshBody();
     refreshCurrent(true);
-    if (m_model->mode() != TranslationMode::media && last >= lines.size() - 1) {
+    if (m_model->mode() != TranslationMode::media && last >= m_lines->count() - 1) {
         scrollIfFollowing(false);
+    }
+}
+
+void TranscriptPane::rowsRemoved()
+{
+    if (!m_refiltering) {
+        // A line that leaves the view changes the order of rows.
+        rebuild();
     }
 }
 
@@ -314,7 +287,7 @@ void TranscriptPane::refreshBody()
     if (!m_model) {
         return;
     }
-    const bool empty = m_list->lines().isEmpty();
+    const bool empty = m_lines->count() == 0;
     m_empty->setVisible(empty);
     m_spinner->setVisible(m_model->isActive());
     m_emptyText->setVisible(!m_model->isActive());

@@ -11,6 +11,7 @@ class ActivitySpinner;
 class KitLabel;
 class MacSegmentedPicker;
 class PlainToolButton;
+class TranscriptFilter;
 class TranscriptList;
 class TranscriptScrollIntent;
 class TranslationModel;
@@ -32,10 +33,9 @@ public:
     bool floating() const { return m_floating; }
     bool compact() const { return m_compact; }
 
-    // The model's lines that show text under the current mode's content.
-    QList<TranslationLine> visibleLines() const;
-    // Media: the last visible line holding the playback position (whole milliseconds, start
-    // included, end excluded); other modes: the last visible line.
+    // Media: the last visible line (one with text under the current mode's content) holding the
+    // playback position (whole milliseconds, start included, end excluded); other modes: the last
+    // visible line.
     std::optional<QString> currentLineID() const;
 
     TranscriptList* list() const { return m_list; }
@@ -65,6 +65,7 @@ private:
     void scrollIfFollowing(bool animated);
     void rowsInserted(int first, int last);
     void rowsChanged(int first, int last);
+    void rowsRemoved();
 
     QPointer<TranslationModel> m_model;
     bool m_floating;
@@ -72,6 +73,8 @@ private:
     bool m_following = true;
     bool m_appeared = false;
     std::optional<QString> m_current;
+    // Set while the filter takes a new content: the rebuild that follows shows its rows at once.
+    bool m_refiltering = false;
     MacSegmentedPicker* m_content = nullptr;
     PlainToolButton* m_follow = nullptr;
     PlainToolButton* m_export = nullptr;
@@ -80,6 +83,7 @@ private:
     ActivitySpinner* m_spinner = nullptr;
     KitLabel* m_emptyText = nullptr;
     KitLabel* m_documentTitle = nullptr;
+    TranscriptFilter* m_lines = nullptr;
     TranscriptList* m_list = nullptr;
     TranscriptScrollIntent* m_intent = nullptr;
 };

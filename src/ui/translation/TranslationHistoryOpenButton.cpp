@@ -4,8 +4,8 @@
 #include "ui/kit/KitEnvironment.h"
 #include "ui/kit/KitPainting.h"
 #include "ui/kit/ReturnKeyClick.h"
+#include "ui/kit/TranslationModeLook.h"
 #include "ui/translation/TranslationHistoryView.h"
-#include "ui/translation/TranslationOptionsView.h"
 
 #include <QEvent>
 #include <QFontMetrics>
@@ -67,21 +67,6 @@ QString TranslationHistoryOpenButton::shownTitle() const
         .elidedText(m_title, Qt::ElideRight, textRect().width());
 }
 
-QColor TranslationHistoryOpenButton::tint(TranslationMode mode, bool dark)
-{
-    switch (mode) {
-    case TranslationMode::microphone:
-        return dark ? QColor(0xFF, 0x45, 0x3A) : QColor(0xFF, 0x3B, 0x30);
-    case TranslationMode::conversation:
-        return QColor(52, 199, 89);
-    case TranslationMode::systemAudio:
-        return dark ? QColor(0x0A, 0x84, 0xFF) : QColor(0x00, 0x7A, 0xFF);
-    case TranslationMode::media:
-        return QColor(255, 149, 0);
-    }
-    return {};
-}
-
 QString TranslationHistoryOpenButton::oneLine(const QString& text)
 {
     QString line = text;
@@ -134,8 +119,8 @@ QRect TranslationHistoryOpenButton::textRect() const
 void TranslationHistoryOpenButton::refreshIcon()
 {
     delete m_icon;
-    m_icon = new FeatureIcon(TranslationOptionsView::symbol(m_mode),
-                             tint(m_mode, appearanceOf(this) == Appearance::dark), iconSize, Qt::white, this);
+    const TranslationModeLook look = TranslationModeLook::of(m_mode, appearanceOf(this));
+    m_icon = new FeatureIcon(look.symbol, look.tint, iconSize, Qt::white, this);
     m_icon->setObjectName(QStringLiteral("history-mode-icon"));
     m_icon->setAttribute(Qt::WA_TransparentForMouseEvents);
     placeIcon();
@@ -168,11 +153,7 @@ void TranslationHistoryOpenButton::paintEvent(QPaintEvent*)
     QPainter painter(this);
     painter.setRenderHint(QPainter::TextAntialiasing);
     // A plain button: while it cannot act its content fades; pressed, it dims.
-    if (!isEnabled()) {
-        painter.setOpacity(0.4);
-    } else if (isDown()) {
-        painter.setOpacity(0.6);
-    }
+    painter.setOpacity(Palette::controlOpacity(isEnabled(), isDown()));
     const QRect box = textRect();
     const Qt::Alignment align = Qt::AlignLeading | Qt::AlignTop;
     int y = box.top();

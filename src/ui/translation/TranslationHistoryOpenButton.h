@@ -29,8 +29,6 @@ public:
     QString shownTitle() const;
     FeatureIcon* icon() const { return m_icon; }
 
-    // The tile of a mode and its colour in an appearance.
-    static QColor tint(TranslationMode mode, bool dark);
     // `text` on one line: every line break (a CR LF pair counting as one) becomes a space.
     static QString oneLine(const QString& text);
 

@@ -11,6 +11,7 @@
 #include "ui/kit/SymbolView.h"
 #include "ui/kit/Symbols.h"
 #include "ui/kit/ThinScrollBarStyle.h"
+#include "ui/kit/TranslationModeLook.h"
 #include "ui/translation/TranslationDisplaySettingsView.h"
 
 #include <QAbstractItemView>
@@ -61,14 +62,15 @@ TranslationOptionsView::TranslationOptionsView(TranslationModel* model, Translat
 
     auto* header = new QWidget(content);
     header->setObjectName(QStringLiteral("translation-options-header"));
-    header->setAccessibleName(title(mode));
+    const TranslationModeLook look = TranslationModeLook::of(mode, Appearance::light);
+    header->setAccessibleName(look.title);
     auto* headerLine = new QHBoxLayout(header);
     headerLine->setContentsMargins(0, 0, 0, 0);
     headerLine->setSpacing(6);
-    auto* icon = new SymbolView(symbol(mode), 15, QSize(20, 20), KitLabel::Ink::primary, header);
+    auto* icon = new SymbolView(look.symbol, 15, QSize(20, 20), KitLabel::Ink::primary, header);
     icon->setObjectName(QStringLiteral("translation-options-symbol"));
     headerLine->addWidget(icon);
-    auto* headerTitle = new KitLabel(title(mode), 15, QFont::DemiBold, KitLabel::Ink::primary, header);
+    auto* headerTitle = new KitLabel(look.title, 15, QFont::DemiBold, KitLabel::Ink::primary, header);
     headerTitle->setObjectName(QStringLiteral("translation-options-title"));
     headerLine->addWidget(headerTitle);
     headerLine->addStretch(1);
@@ -171,21 +173,6 @@ PopoverFrame* TranslationOptionsView::present(TranslationModel* model, Translati
     popover->setObjectName(QStringLiteral("translation-options-popover"));
     popover->showAt(anchor, PopoverFrame::Edge::bottom);
     return popover;
-}
-
-QString TranslationOptionsView::symbol(TranslationMode mode)
-{
-    switch (mode) {
-    case TranslationMode::microphone:
-        return "mic.fill"_symbol;
-    case TranslationMode::conversation:
-        return "bubble.left.and.bubble.right.fill"_symbol;
-    case TranslationMode::systemAudio:
-        return "play.tv.fill"_symbol;
-    case TranslationMode::media:
-        return "film.fill"_symbol;
-    }
-    return {};
 }
 
 QString TranslationOptionsView::speedText(double speed)

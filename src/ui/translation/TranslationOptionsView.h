@@ -31,8 +31,6 @@ public:
     // screen has no room below). The popover deletes itself, and its options, once closed.
     static PopoverFrame* present(TranslationModel* model, TranslationMode mode, QWidget* anchor);
 
-    // The symbol of a mode, as the screens that name modes show it.
-    static QString symbol(TranslationMode mode);
     // A voice speed with one fraction digit in the current locale, then "×": 1.5 reads "1.5×".
     static QString speedText(double speed);
 

@@ -105,14 +105,14 @@ protected:
         const Appearance a = appearanceOf(this);
         const QRectF whole(rect());
         if (m_kind == Kind::start) {
-            painter.setOpacity(!isEnabled() ? 0.35 : isDown() ? 0.7 : 1.0);
+            painter.setOpacity(Palette::controlOpacity(isEnabled(), isDown()));
             painter.setBrush(Palette::accent(a));
             painter.drawEllipse(whole);
             Symbols::paint(painter, whole, "play.fill"_symbol, 20, Qt::white);
             KitPainting::focusRing(painter, this, whole.width() / 2);
             return;
         }
-        painter.setOpacity(isDown() ? 0.7 : 1.0);
+        painter.setOpacity(isDown() ? Palette::pressedOpacity : 1.0);
         const QRectF circle = whole.adjusted(stopPadding, stopPadding, -stopPadding, -stopPadding);
         painter.setBrush(Palette::destructive(a));
         painter.drawEllipse(circle);

@@ -15,6 +15,7 @@
 #include "ui/kit/SymbolView.h"
 #include "ui/kit/Symbols.h"
 #include "ui/kit/TranslationLanguageButton.h"
+#include "ui/kit/TranslationModeLook.h"
 #include "ui/translation/MediaSetupView.h"
 #include "ui/translation/MediaWorkspace.h"
 #include "ui/translation/TranscriptPane.h"
@@ -232,7 +233,8 @@ QWidget* TranslationView::buildStartPage()
     auto* cardColumn = new QVBoxLayout(card);
     cardColumn->setContentsMargins(0, 0, 0, 0);
     cardColumn->setSpacing(20);
-    m_tile = new FeatureIcon(symbol(m_selectedMode), tint(m_selectedMode, false), tileSize, Qt::white, card);
+    const TranslationModeLook look = TranslationModeLook::of(m_selectedMode, Appearance::light);
+    m_tile = new FeatureIcon(look.symbol, look.tint, tileSize, Qt::white, card);
     m_tile->setObjectName(QStringLiteral("translation-mode-tile"));
     cardColumn->addWidget(m_tile, 0, Qt::AlignHCenter);
     m_description = new KitLabel(QString(), descriptionPixels, QFont::Medium, KitLabel::Ink::primary, card);
@@ -340,27 +342,6 @@ TranslationMode TranslationView::shownMode() const
     return workspaceShown() ? m_model->mode() : offeredMode();
 }
 
-QString TranslationView::symbol(TranslationMode mode)
-{
-    return TranslationOptionsView::symbol(mode);
-}
-
-QColor TranslationView::tint(TranslationMode mode, bool dark)
-{
-    const Appearance appearance = dark ? Appearance::dark : Appearance::light;
-    switch (mode) {
-    case TranslationMode::microphone:
-        return Palette::destructive(appearance);
-    case TranslationMode::conversation:
-        return QColor(52, 199, 89);
-    case TranslationMode::systemAudio:
-        return Palette::accent(appearance);
-    case TranslationMode::media:
-        return QColor(255, 149, 0);
-    }
-    return {};
-}
-
 QString TranslationView::description(TranslationMode mode)
 {
     switch (mode) {
@@ -434,7 +415,8 @@ void TranslationView::refreshStart()
     }
     m_startMessage->setVisible(model.message().has_value());
     messageLine(m_startMessage)->text->setText(model.message().value_or(QString()));
-    m_tile->setSymbol(symbol(offered), tint(offered, appearanceOf(this) == Appearance::dark));
+    const TranslationModeLook look = TranslationModeLook::of(offered, appearanceOf(this));
+    m_tile->setSymbol(look.symbol, look.tint);
     m_description->setText(description(offered));
     const bool media = m_feature == TranslationFeature::localVideo;
     m_start->setText(media ? tr("Choose file") : tr("Start translation"));

@@ -58,9 +58,7 @@ public:
     bool showingOptions() const { return !m_options.isNull(); }
     PopoverFrame* options() const { return m_options; }
 
-    // The symbol, tint and description of a mode's start card.
-    static QString symbol(TranslationMode mode);
-    static QColor tint(TranslationMode mode, bool dark);
+    // The description under a mode's start card.
     static QString description(TranslationMode mode);
     // Where each mode of the live switch is named.
     static QString liveModeLabel(TranslationMode mode);

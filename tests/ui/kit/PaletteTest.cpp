@@ -1,6 +1,7 @@
 #include "support/KitFixture.h"
 
 #include "ui/kit/Palette.h"
+#include "ui/kit/TranslationModeLook.h"
 
 #include <QPainter>
 #include <QWidget>
@@ -38,7 +39,54 @@ INSTANTIATE_TEST_SUITE_P(Entries, PaletteValues,
                                            PaletteCase{Palette::Entry::journeySurface, 0xFFFFFFFF, 0xFF181C26},
                                            PaletteCase{Palette::Entry::journeyInk, 0xFF121F33, 0xFFFFFFFF},
                                            PaletteCase{Palette::Entry::tourPurple, 0xFF6E4FA6, 0xFFB49BE7},
-                                           PaletteCase{Palette::Entry::tourTeal, 0xFF197566, 0xFF6ABFAC}));
+                                           PaletteCase{Palette::Entry::tourTeal, 0xFF197566, 0xFF6ABFAC},
+                                           PaletteCase{Palette::Entry::red, 0xFFFF3B30, 0xFFFF453A},
+                                           PaletteCase{Palette::Entry::orange, 0xFFFF9500, 0xFFFF9F0A},
+                                           PaletteCase{Palette::Entry::green, 0xFF34C759, 0xFF30D158}));
+
+struct ModeCase
+{
+    TranslationMode mode;
+    const char* title;
+    const char* symbol;
+    QRgb light;
+    QRgb dark;
+};
+
+class ModeLooks : public ::testing::TestWithParam<ModeCase>
+{
+};
+
+// Microphone and application audio take the standard red and blue of the appearance; conversation
+// and media keep one green and one orange in both.
+TEST_P(ModeLooks, TitleSymbolAndTintInBothAppearances)
+{
+    const ModeCase& c = GetParam();
+    const TranslationModeLook light = TranslationModeLook::of(c.mode, Appearance::light);
+    const TranslationModeLook dark = TranslationModeLook::of(c.mode, Appearance::dark);
+    EXPECT_EQ(light.title, QString::fromUtf8(c.title));
+    EXPECT_EQ(light.symbol, QString::fromUtf8(c.symbol));
+    EXPECT_EQ(dark.symbol, light.symbol);
+    EXPECT_EQ(light.tint.rgba(), c.light);
+    EXPECT_EQ(dark.tint.rgba(), c.dark);
+    EXPECT_EQ(TranslationModeLook::of(c.mode, Appearance::unknown).tint, light.tint);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Modes, ModeLooks,
+    ::testing::Values(ModeCase{TranslationMode::microphone, "Live interpretation", "mic.fill", 0xFFFF3B30, 0xFFFF453A},
+                      ModeCase{TranslationMode::conversation, "Conversation", "bubble.left.and.bubble.right.fill",
+                               0xFF34C759, 0xFF34C759},
+                      ModeCase{TranslationMode::systemAudio, "App audio", "play.tv.fill", 0xFF007AFF, 0xFF0A84FF},
+                      ModeCase{TranslationMode::media, "Video & audio files", "film.fill", 0xFFFF9500, 0xFFFF9500}));
+
+TEST(PaletteTest, ControlOpacityDimsPressedAndMoreSoDisabled)
+{
+    EXPECT_EQ(Palette::controlOpacity(true, false), 1.0);
+    EXPECT_EQ(Palette::controlOpacity(true, true), 0.6);
+    EXPECT_EQ(Palette::controlOpacity(false, false), 0.35);
+    EXPECT_EQ(Palette::controlOpacity(false, true), 0.35);
+}
 
 TEST(PaletteTest, TranslucentEntriesArePrimaryAtTheirOpacity)
 {

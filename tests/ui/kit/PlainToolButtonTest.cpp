@@ -109,7 +109,7 @@ TEST_F(PlainToolButtonTest, AnIconOnlyButtonIsTheSymbolInItsFrameAndADisabledOne
     const QImage faded = takeScreenshot(button, QStringLiteral("plain-tool-button-disabled"), background);
     EXPECT_EQ(pixelsNear(faded, ink, 12), 0);
     QColor dimmed = ink;
-    dimmed.setAlphaF(float(PlainToolButton::disabledOpacity));
+    dimmed.setAlphaF(float(Palette::disabledOpacity));
     EXPECT_GE(pixelsNear(faded, over(dimmed, background), 12), 20);
 }
 

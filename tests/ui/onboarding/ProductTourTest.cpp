@@ -257,7 +257,7 @@ TEST_F(ProductTourTest, InterestsOpenTheirPairAndBackWalksAcrossPairs)
     EXPECT_EQ(rows[1]->number(), 2);
     EXPECT_FALSE(rows[1]->isCurrent());
     EXPECT_EQ(rows[0]->foreground(),
-              ProductOnboardingView::interestTint(ProductJourney::Interest::keyboard, Appearance::light));
+              Palette::tourHighlight(int(ProductJourney::Interest::keyboard), Appearance::light));
     EXPECT_EQ(rows[1]->foreground(), Palette::secondary(Appearance::light));
     EXPECT_EQ(explore->detailLabel()->text(), QStringLiteral("Speak your language. Send your reply in theirs."));
     ASSERT_NE(tour->demoView(), nullptr);
@@ -464,8 +464,7 @@ TEST_F(ProductTourTest, EveryPageLooksItsPart)
             auto* card = find<TourInterestCard>(QStringLiteral("onboarding-interest-%1").arg(i));
             ASSERT_NE(card, nullptr);
             const QPoint inside = card->mapTo(tour.get(), QPoint(card->width() / 2, 4));
-            QColor fill = ProductOnboardingView::interestTint(ProductJourney::Interest(i),
-                                                              dark ? Appearance::dark : Appearance::light);
+            QColor fill = Palette::tourHighlight(i, dark ? Appearance::dark : Appearance::light);
             fill.setAlphaF(0.13f);
             EXPECT_TRUE(
                 pixelNear(image, inside.x(), inside.y(), over(fill, productTourTestOnboardingBackground(dark)), 4))
@@ -486,7 +485,7 @@ TEST_F(ProductTourTest, EveryPageLooksItsPart)
             EXPECT_TRUE(pixelNear(image, bar.x(), bar.y(), OnboardingPalette::surface(a), 3));
             TourInterestChip* chip = explore->chips()[int(demo) / 2];
             const QPoint inChip = chip->mapTo(tour.get(), QPoint(4, chip->height() / 2));
-            QColor fill = ProductOnboardingView::interestTint(ProductJourney::Interest(int(demo) / 2), a);
+            QColor fill = Palette::tourHighlight(int(demo) / 2, a);
             fill.setAlphaF(0.16f);
             EXPECT_TRUE(pixelNear(image, inChip.x(), inChip.y(), over(fill, OnboardingPalette::surface(a)), 4));
         }

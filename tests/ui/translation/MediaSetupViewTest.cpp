@@ -86,10 +86,11 @@ TEST_F(MediaSetupViewTest, WithoutAFileTheCardIsEmptyAndStartIsDisabled)
 
     const LightAndDark shots = screenshotsInLightAndDark(setup, *source, QStringLiteral("media-setup-empty"),
                                                          [](bool dark) { return pageBackground(dark); });
-    // The orange tile, left of its symbol, and the card's surface inside its rounded corner.
+    // The tile in the standard orange of each appearance, left of its symbol, and the card's surface
+    // inside its rounded corner.
     const QPoint probe = tile->mapTo(&setup, QPoint(4, 24));
-    EXPECT_TRUE(pixelNear(shots.light, probe.x(), probe.y(), QColor(255, 149, 0)));
-    EXPECT_TRUE(pixelNear(shots.dark, probe.x(), probe.y(), QColor(255, 149, 0)));
+    EXPECT_TRUE(pixelNear(shots.light, probe.x(), probe.y(), QColor(0xFF, 0x95, 0x00)));
+    EXPECT_TRUE(pixelNear(shots.dark, probe.x(), probe.y(), QColor(0xFF, 0x9F, 0x0A)));
     QWidget* card = part("media-setup-file");
     ASSERT_NE(card, nullptr);
     const QPoint inside = card->mapTo(&setup, QPoint(12, 12));

@@ -268,6 +268,25 @@ TEST_F(MediaTranscript, TheCurrentLineHoldsItsStartButNotItsEnd)
     EXPECT_EQ(pane->currentLineID(), std::nullopt);
 }
 
+// With only translations shown, a line without one is no current line: the pane's current line is the
+// last shown line that holds the position, while the caption's line is the later one without text.
+TEST_F(MediaTranscript, TheCurrentLineIsTheLastShownLineHoldingThePosition)
+{
+    QList<TranslationLine> lines{numbered(0, 0, 4000), numbered(1, 1000, 3000)};
+    lines[1].translated.clear();
+    TranslationSessionHost(model.get()).setLines(lines);
+    model->setDisplaySettings({.layout = Layout::subtitles, .content = Content::translation}, TranslationMode::media);
+    make();
+    at(2.0);
+    ASSERT_TRUE(model->currentLine().has_value());
+    EXPECT_EQ(model->currentLine()->id, QStringLiteral("line-1"));
+    EXPECT_EQ(pane->currentLineID(), QStringLiteral("line-0"));
+    EXPECT_EQ(pane->list()->count(), 1);
+    model->setDisplaySettings({.layout = Layout::subtitles, .content = Content::bilingual}, TranslationMode::media);
+    EXPECT_EQ(pane->list()->count(), 2);
+    EXPECT_EQ(pane->currentLineID(), QStringLiteral("line-1"));
+}
+
 TEST_F(MediaTranscript, ALineTallerThanTheViewportThatShowsInPartDoesNotScroll)
 {
     make(false, false, {480, 200});
@@ -419,6 +438,43 @@ TEST_F(TranscriptPaneTest, LinesWithoutTheChosenTextShowTheSpinnerWhileActiveEls
     ASSERT_NE(text, nullptr);
     EXPECT_EQ(text->text(), QStringLiteral("Your subtitles will appear here."));
     EXPECT_EQ(shown(*pane, QStringLiteral("transcript-spinner")), nullptr);
+}
+
+// Results reach the rows through the content filter: a sentence shows once it has text under the
+// content, each result measures at most its own row, and another content shows the other lines.
+TEST_F(TranscriptPaneTest, ResultsReachTheRowsThroughTheContentFilter)
+{
+    run(TranslationMode::microphone);
+    model->setDisplaySettings({.layout = Layout::subtitles, .content = Content::translation},
+                              TranslationMode::microphone);
+    make();
+    // The session has heard one sentence already; these follow it.
+    ASSERT_EQ(pane->list()->count(), 1);
+    const auto deliver = [this](int i, const QString& translated, bool final) {
+        const int sentence = 100 + i;
+        TranslationSessionHost(model.get())
+            .handleRealtimeMessage(sentenceResult(sentence, sentence * 1000, sentence * 1000 + 900,
+                                                  QStringLiteral("Sentence %1").arg(sentence), translated, final),
+                                   model->generation(), QStringLiteral("s"), 0);
+    };
+    for (int i = 0; i < 20; ++i) {
+        const quint64 before = pane->list()->measurements();
+        deliver(i, {}, false);
+        ASSERT_EQ(pane->list()->count(), i + 1) << "a sentence without its translation stays out";
+        deliver(i, QStringLiteral("Satz %1").arg(i), true);
+        ASSERT_EQ(pane->list()->count(), i + 2);
+        EXPECT_LE(pane->list()->measurements() - before, 1u) << i;
+        EXPECT_EQ(bar()->value(), bar()->maximum()) << i;
+    }
+    EXPECT_EQ(pane->currentLineID(), QStringLiteral("s:119"));
+    deliver(20, {}, false);
+    EXPECT_EQ(pane->list()->count(), 21);
+    EXPECT_EQ(pane->currentLineID(), QStringLiteral("s:119"));
+
+    model->setDisplaySettings({.layout = Layout::subtitles, .content = Content::original}, TranslationMode::microphone);
+    EXPECT_EQ(pane->list()->count(), 22);
+    EXPECT_EQ(pane->currentLineID(), QStringLiteral("s:120"));
+    EXPECT_TRUE(pane->list()->rowFrame(QStringLiteral("s:120")).has_value());
 }
 
 TEST_F(TranscriptPaneTest, OriginalContentInTextLayoutIsTheDocumentViewForTheCurrentModeOnly)
