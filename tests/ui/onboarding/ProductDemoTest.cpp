@@ -379,8 +379,7 @@ TEST_P(ProductDemoLookTest, LooksLikeAPreviewWindow)
                 const QPoint centre = view->stopButton()->mapTo(view.get(), view->stopButton()->rect().center());
                 // Off the stop symbol, inside the red circle.
                 const QPoint ring = centre + QPoint(0, view->stopButton()->height() / 2 - 3);
-                EXPECT_TRUE(pixelNear(image, ring.x(), ring.y(),
-                                      DemoDecoration::standard(DemoDecoration::Standard::red, a), 6));
+                EXPECT_TRUE(pixelNear(image, ring.x(), ring.y(), Palette::red(a), 6));
             }
             if (view->screen()) {
                 // The screen's top corner is rounded off into the card's surface.
