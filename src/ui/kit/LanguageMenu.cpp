@@ -6,6 +6,7 @@
 #include "ui/kit/KitEnvironment.h"
 #include "ui/kit/KitPainting.h"
 #include "ui/kit/PopoverFrame.h"
+#include "ui/kit/ReturnKeyClick.h"
 #include "ui/kit/Symbols.h"
 
 #include <QPainter>
@@ -46,6 +47,7 @@ void LanguageControlSurface::paint(QPainter& painter, const QRectF& rect, bool e
 LanguageMenu::LanguageMenu(AppModel* model, bool compact, LanguageEdits edits, QWidget* parent)
     : QAbstractButton(parent), m_model(model), m_compact(compact), m_edits(std::move(edits))
 {
+    ReturnKeyClick::install(this);
     setObjectName(QStringLiteral("outputLanguage"));
     setAttribute(Qt::WA_Hover);
     setFocusPolicy(Qt::TabFocus);

@@ -5,6 +5,7 @@
 #include "ui/kit/KitPainting.h"
 #include "ui/kit/LanguageList.h"
 #include "ui/kit/PopoverFrame.h"
+#include "ui/kit/ReturnKeyClick.h"
 #include "ui/kit/Symbols.h"
 
 #include <QPainter>
@@ -35,6 +36,7 @@ QFont nameFont()
 TranslationLanguageButton::TranslationLanguageButton(const QString& title, const QString& selection, QWidget* parent)
     : QAbstractButton(parent), m_title(title), m_selection(selection)
 {
+    ReturnKeyClick::install(this);
     setAttribute(Qt::WA_Hover);
     setFocusPolicy(Qt::TabFocus);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
