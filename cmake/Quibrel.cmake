@@ -31,6 +31,30 @@ function(quibrel_keep_macro_sources_apart target)
     endforeach()
 endfunction()
 
+# Reverses the order of the sources of every target defined in DIR and below it, which is the order in
+# which unity batches take them. A source that compiles only after another of its batch (a file-local
+# helper or an include that it uses but does not bring itself) then comes before that one and fails:
+# the asan preset builds this way, so the two CI builds between them catch such a source, which the
+# dev preset and a plain configure (no batches) would fail on.
+function(quibrel_reverse_unity_order dir)
+    get_property(targets DIRECTORY "${dir}" PROPERTY BUILDSYSTEM_TARGETS)
+    foreach(target IN LISTS targets)
+        get_target_property(type ${target} TYPE)
+        if(type STREQUAL "INTERFACE_LIBRARY" OR type STREQUAL "UTILITY")
+            continue()
+        endif()
+        get_target_property(sources ${target} SOURCES)
+        if(sources)
+            list(REVERSE sources)
+            set_property(TARGET ${target} PROPERTY SOURCES ${sources})
+        endif()
+    endforeach()
+    get_property(children DIRECTORY "${dir}" PROPERTY SUBDIRECTORIES)
+    foreach(child IN LISTS children)
+        quibrel_reverse_unity_order("${child}")
+    endforeach()
+endfunction()
+
 # Adds every direct sub-folder of DIR that holds a CMakeLists.txt, depth first (src/ui/kit, ...).
 function(quibrel_add_subdirectories dir)
     file(GLOB children RELATIVE "${CMAKE_CURRENT_SOURCE_DIR}/${dir}" "${CMAKE_CURRENT_SOURCE_DIR}/${dir}/*")

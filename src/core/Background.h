@@ -5,7 +5,10 @@
 #include <qcoro/qcorofuture.h>
 #include <qcoro/qcorotask.h>
 
+#include <chrono>
+#include <cstdint>
 #include <exception>
+#include <functional>
 #include <optional>
 #include <type_traits>
 #include <utility>
@@ -18,6 +21,24 @@ class Background
 public:
     // A pool of its own: lock waits may block for long, and must not starve QtConcurrent users.
     static QThreadPool* pool();
+
+    // A pool of the caller's that lives as long as the process (one thread for a library's blocking
+    // calls, say): finishBeforeExit() waits for its work too. Never destroyed.
+    static QThreadPool* makePool(int maxThreadCount, int expiryTimeoutMs);
+
+    // A worker thread of the caller's, apart from any pool: finishBeforeExit() calls `stop`, which
+    // ends the worker's work and joins its thread, unless removeWorker() took it back first. `stop`
+    // may be called from any thread and after its worker stopped on its own.
+    static std::uint64_t addWorker(std::function<void()> stop);
+    static void removeWorker(std::uint64_t key);
+
+    // Ends the process's background work before its exit handlers and static destructors run: they
+    // tear down what a worker may still be calling (the TLS and directory libraries under libcurl,
+    // say), and a worker that meets them mid-call crashes the process. Stops every added worker,
+    // then waits for the work on every pool (this one, those of makePool() and Qt's global pool).
+    // Returns false when work still runs after `limit` (none: no limit); then the caller must not
+    // run the exit handlers (std::_Exit).
+    static bool finishBeforeExit(std::optional<std::chrono::milliseconds> limit = std::nullopt);
 
     template <typename Fn>
     static QCoro::Task<std::invoke_result_t<Fn>> run(Fn fn)

@@ -1,5 +1,6 @@
 #include "service/HttpTransport.h"
 
+#include "core/Background.h"
 #include "core/URLError.h"
 #include "service/HttpTransportEngine.h"
 
@@ -109,10 +110,18 @@ HttpTransport::HttpTransport() : HttpTransport(Options{}) {}
 HttpTransport::HttpTransport(Options options)
     : m_options(std::move(options)), m_engine(std::make_shared<Engine>(m_options))
 {
+    // A transport still held when the process exits (by a request that never resumed) must not have
+    // its worker inside libcurl while the exit handlers tear down the libraries under it.
+    m_exitKey = Background::addWorker([engine = std::weak_ptr<Engine>(m_engine)] {
+        if (const auto alive = engine.lock()) {
+            alive->stop();
+        }
+    });
 }
 
 HttpTransport::~HttpTransport()
 {
+    Background::removeWorker(m_exitKey);
     m_engine->stop();
 }
 

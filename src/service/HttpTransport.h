@@ -8,6 +8,7 @@
 #include <qcoro/qcorotask.h>
 
 #include <chrono>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -70,4 +71,6 @@ public:
 private:
     Options m_options;
     std::shared_ptr<Engine> m_engine;
+    // The engine's place among the workers that end before the process exits.
+    std::uint64_t m_exitKey = 0;
 };

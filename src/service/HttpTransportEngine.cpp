@@ -406,11 +406,12 @@ void HttpTransport::Engine::wakeWorker()
 
 void HttpTransport::Engine::stop()
 {
+    const std::lock_guard joining(m_stopMutex);
+    if (!m_thread.joinable()) {
+        return;
+    }
     {
         std::lock_guard lock(m_mutex);
-        if (m_stopping) {
-            return;
-        }
         m_stopping = true;
     }
     wakeWorker();

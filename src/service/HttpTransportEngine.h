@@ -45,7 +45,9 @@ public:
                   Completion completion);
     // Ends a transaction with URLError::cancelled; a finished or unknown id is ignored.
     void cancel(quint64 id);
-    // Ends every transaction as cancelled and joins the worker. Called once, by the transport.
+    // Ends every transaction as cancelled and joins the worker. Called by the transport and by the
+    // process's end (Background::finishBeforeExit), from any thread and as often as they like: every
+    // call returns once the worker has ended.
     void stop();
 
     struct Transfer;
@@ -65,6 +67,8 @@ private:
     const CurlLibrary::Functions* m_curl = nullptr;
     void* m_multi = nullptr;
     std::thread m_thread;
+    // Held by stop() until the worker has been joined.
+    std::mutex m_stopMutex;
 
     // Guards m_multi against the worker's clean-up while another thread wakes the worker.
     std::mutex m_wakeMutex;

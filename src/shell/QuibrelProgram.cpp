@@ -1,6 +1,7 @@
 #include "shell/QuibrelProgram.h"
 
 #include "core/ApplicationInfo.h"
+#include "core/Background.h"
 #include "core/Clock.h"
 #include "core/InputProduct.h"
 #include "core/ServiceEndpoint.h"
@@ -36,7 +37,9 @@
 #include <QThreadPool>
 #include <QTimer>
 
+#include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 
 namespace {
@@ -137,6 +140,18 @@ int QuibrelProgram::run(int argc, char* argv[], const Options& options)
     // The views' texts in the user's language, before the first view is made.
     const ViewTranslations translations(QLocale().uiLanguages());
 
+    // Background work (a transport's worker still opening libcurl, pool work) ends before the
+    // application object goes and before the exit handlers tear down the libraries it calls. Work
+    // that has not ended after a while is not raced: the process leaves without the exit handlers.
+    int status = 0;
+    const auto backgroundEnds = qScopeGuard([&status] {
+        if (!Background::finishBeforeExit(std::chrono::seconds(10))) {
+            std::fprintf(stderr, "quibrel: background work did not end; leaving without clean-up\n");
+            std::fflush(nullptr);
+            std::_Exit(status);
+        }
+    });
+
     // From here on the program has state worth saving: a terminate signal no longer ends it on the
     // spot but asks the event loop to quit.
     TerminationSignals terminateSignals;
@@ -160,7 +175,8 @@ int QuibrelProgram::run(int argc, char* argv[], const Options& options)
             ApplicationInfo::main());
         if (!configured.trimmed().isEmpty()) {
             std::fprintf(stderr, "quibrel: %s\n", qUtf8Printable(error.message));
-            return 2;
+            status = 2;
+            return status;
         }
         serviceConfigured = false;
     }
@@ -175,7 +191,6 @@ int QuibrelProgram::run(int argc, char* argv[], const Options& options)
         .transport = std::make_shared<HttpTransport>(ServiceContext::sessionOptions()),
         .clock = clock,
     };
-    int status = 0;
     {
         std::shared_ptr<PasteboardLease> lease;
         // One room backend for the program's whole run. Its web page and the web engine under it come

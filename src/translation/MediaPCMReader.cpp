@@ -1,5 +1,6 @@
 #include "translation/MediaPCMReader.h"
 
+#include "core/Background.h"
 #include "core/CancellationError.h"
 #include "translation/AudioExtractor.h"
 #include "translation/MediaPlaybackError.h"
@@ -33,13 +34,8 @@ struct MediaPCMReader::State
 
 QThreadPool* MediaPCMReader::decodingThread()
 {
-    static QThreadPool* const pool = [] {
-        auto* p = new QThreadPool();
-        p->setMaxThreadCount(1);
-        // Idle between media sessions, it goes after a minute and comes back when needed.
-        p->setExpiryTimeout(60'000);
-        return p;
-    }();
+    // Idle between media sessions, its thread goes after a minute and comes back when needed.
+    static QThreadPool* const pool = Background::makePool(1, 60'000);
     return pool;
 }
 

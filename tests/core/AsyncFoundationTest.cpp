@@ -14,6 +14,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <mutex>
 #include <optional>
 #include <thread>
 
@@ -66,6 +70,40 @@ TEST(BackgroundRun, ResumesOnTheAwaitingThread)
         co_return QThread::currentThreadId();
     }();
     EXPECT_EQ(QCoro::waitFor(task), QThread::currentThreadId());
+}
+
+// Before the process exits, the added workers are stopped first and then the work on every pool has
+// ended: here the pools' work waits for what a worker's stop lets go. A worker taken back is left
+// alone, and work that will not end is reported instead of waited for without end.
+TEST(BackgroundFinish, StopsTheWorkersThenWaitsForEveryPool)
+{
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool released = false;
+    std::atomic<int> ended{0};
+    const auto waitForRelease = [&] {
+        std::unique_lock lock(mutex);
+        changed.wait(lock, [&] { return released; });
+        ++ended;
+    };
+    QThreadPool* own = Background::makePool(1, -1);
+    for (QThreadPool* pool : {Background::pool(), own, QThreadPool::globalInstance()}) {
+        pool->start(waitForRelease);
+    }
+    bool takenBackStopped = false;
+    const std::uint64_t takenBack = Background::addWorker([&] { takenBackStopped = true; });
+    Background::addWorker([&] {
+        // Still blocked: nothing waited for the pools before the workers were stopped.
+        EXPECT_FALSE(Background::finishBeforeExit(0ms));
+        const std::lock_guard lock(mutex);
+        released = true;
+        changed.notify_all();
+    });
+    Background::removeWorker(takenBack);
+
+    EXPECT_TRUE(Background::finishBeforeExit(10s));
+    EXPECT_EQ(ended.load(), 3);
+    EXPECT_FALSE(takenBackStopped);
 }
 
 TEST(VirtualClockSleep, LongSleepsFinishInVirtualTime)

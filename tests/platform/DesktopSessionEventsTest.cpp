@@ -44,7 +44,9 @@ TEST(DesktopSessionEvents, WithoutASystemBusNothingHappens)
 {
     DesktopSessionEvents events(QDBusConnection(QStringLiteral("no-such-bus")));
     QSignalSpy sleeping(&events, &SessionEvents::willSleep);
-    QTest::qWait(50);
+    // What the listener queued while it was made has been delivered; with no bus nothing else can come.
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
     EXPECT_TRUE(sleeping.isEmpty());
 }
 

@@ -55,8 +55,8 @@ TEST_P(XdgDesktopSettingsTest, StartsTheFirstInstalledSettingsProgramOnThePane)
     const bool opened = settings.open(GetParam().pane);
 
     if (GetParam().started.isEmpty()) {
+        // open() answers whether it started a program: none is.
         EXPECT_FALSE(opened);
-        QTest::qWait(300);
         EXPECT_EQ(started(), QString());
     } else {
         EXPECT_TRUE(opened);

@@ -1,4 +1,5 @@
 #include "service/HttpTransport.h"
+#include "core/Background.h"
 #include "core/URLError.h"
 #include "service/CurlLibrary.h"
 #include "support/FakeService.h"
@@ -241,6 +242,22 @@ TEST(HttpTransport, ClosingTheTransportEndsWhatIsStillRunning)
     ASSERT_TRUE(service.waitForRequests(1));
     transport.reset();
     EXPECT_EQ(QCoro::waitFor(task).error, URLError::cancelled);
+}
+
+// A transport nobody closes (held by a request that never resumed) is still ended before the process
+// exits: what runs is cancelled, its worker is joined, and a request after that is refused at once.
+TEST(HttpTransport, TheProcessEndEndsATransportNobodyClosed)
+{
+    FakeService service;
+    service.on("GET", "/silent", Reply::withEnding(Reply::Ending::Hang));
+    HttpTransport transport;
+
+    auto running = sendAsync(&transport, get(service.url("/silent")));
+    ASSERT_TRUE(service.waitForRequests(1));
+    EXPECT_TRUE(Background::finishBeforeExit(5s));
+    EXPECT_EQ(QCoro::waitFor(running).error, URLError::cancelled);
+    EXPECT_EQ(send(transport, get(service.url("/silent"))).error, URLError::cancelled);
+    EXPECT_EQ(service.requestCount(), 1);
 }
 
 TEST(HttpTransport, CachesNothing)

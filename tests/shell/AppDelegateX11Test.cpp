@@ -338,7 +338,7 @@ TEST_F(AppDelegateX11, BarShowsWhileListeningWithoutTakingTheFocus)
     model->startDictation(false);
     ASSERT_TRUE(settle([this] { return model->phase() == DictationPhase::listening; }));
     ASSERT_TRUE(QTest::qWaitForWindowExposed(panel));
-    QTest::qWait(200);
+    ASSERT_TRUE(XTestPointer().waitForWindowManager());
     EXPECT_TRUE(focused.isActiveWindow());
     EXPECT_EQ(QApplication::focusWidget(), &focused);
     EXPECT_TRUE(panel->windowFlags().testFlag(Qt::WindowDoesNotAcceptFocus));
@@ -619,7 +619,7 @@ TEST_F(SubtitlePanelX11, TakesTheKeyboardOnlyWhenOneOfItsControlsIsClicked)
     show();
     SubtitlePanel* panel = delegate->subtitlePanel();
     panel->setContent(content);
-    QTest::qWait(200);
+    ASSERT_TRUE(XTestPointer().waitForWindowManager());
     EXPECT_TRUE(focused.isActiveWindow());
     EXPECT_FALSE(panel->acceptsKeyboard());
 
@@ -735,18 +735,28 @@ TEST_F(AppDelegateX11, TheBarActsOnTheFirstClickAndLeavesTheFocusWhereItWas)
     panel->raise();
     ASSERT_TRUE(fields.focus(QStringLiteral("plain")));
     ASSERT_TRUE(QTest::qWaitFor([&] { return pointer.activeWindow() == fields.window(); }));
-    QTest::qWait(100);
+    ASSERT_TRUE(pointer.waitForWindowManager());
     QScreen* screen = QGuiApplication::primaryScreen();
-    const QImage desktop = screen->grabWindow(0, open.x(), open.y(), open.width(), open.height()).toImage();
-    ASSERT_EQ(desktop.pixelColor(0, 0), desktopColor);
+    const auto grabOpen = [&] {
+        return screen->grabWindow(0, open.x(), open.y(), open.width(), open.height()).toImage();
+    };
+    QImage desktop;
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        desktop = grabOpen();
+        return desktop.pixelColor(0, 0) == desktopColor;
+    }));
 
     pointer.moveTo(panel->geometry().center());
     ASSERT_TRUE(settle([&] { return panel->geometry() == open; }));
     auto* start = panel->findChild<QWidget*>(QStringLiteral("startDictation"));
     ASSERT_NE(start, nullptr);
     ASSERT_TRUE(QTest::qWaitFor([&] { return start->isVisible(); }));
-    QTest::qWait(100);
-    const QImage shown = screen->grabWindow(0, open.x(), open.y(), open.width(), open.height()).toImage();
+    // Once the open bar's glass is on the screen, its corners are read.
+    QImage shown;
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        shown = grabOpen();
+        return shown.pixelColor(open.width() / 2, 2) != desktopColor;
+    }));
     EXPECT_EQ(shown.pixelColor(0, 0), desktop.pixelColor(0, 0)) << "the corner shows the desktop";
     EXPECT_EQ(shown.pixelColor(open.width() - 1, open.height() - 1),
               desktop.pixelColor(open.width() - 1, open.height() - 1));
@@ -759,7 +769,7 @@ TEST_F(AppDelegateX11, TheBarActsOnTheFirstClickAndLeavesTheFocusWhereItWas)
     pointer.click(start->mapToGlobal(start->rect().center()));
     ASSERT_TRUE(settle([this] { return model->phase() == DictationPhase::listening; }));
     // Whatever the window manager does with the click, it has done by now.
-    QTest::qWait(300);
+    ASSERT_TRUE(pointer.waitForWindowManager());
     EXPECT_EQ(pointer.activeWindow(), fields.window());
     EXPECT_FALSE(panel->isActiveWindow());
 

@@ -1,4 +1,5 @@
 #include "support/FakeService.h"
+#include "support/XTestPointer.h"
 
 #include <QFile>
 #include <QProcess>
@@ -25,7 +26,8 @@ protected:
         }
     }
 
-    // Starts the program and waits until its start-up has run: then its user defaults exist.
+    // Starts the program and waits until its start-up has run: its user defaults exist and, last of
+    // the launch, its window is up.
     void start()
     {
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
@@ -38,9 +40,13 @@ protected:
         ASSERT_TRUE(program.waitForStarted(5000));
 
         // A loaded machine may take a while to get there.
+        XTestPointer desktop;
         ASSERT_TRUE(QTest::qWaitFor(
-            [&] { return QFile::exists(defaultsFile()) || program.state() != QProcess::Running; }, 30000));
-        QTest::qWait(200);
+            [&] {
+                return (QFile::exists(defaultsFile()) && desktop.managesWindowOf(program.processId())) ||
+                       program.state() != QProcess::Running;
+            },
+            30000));
         ASSERT_EQ(program.state(), QProcess::Running) << "exit code " << program.exitCode();
     }
 
@@ -64,6 +70,8 @@ TEST_F(X11Application, StartsAndRunsUntilTerminated)
 
     program.terminate();
     EXPECT_TRUE(program.waitForFinished(5000));
+    EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(program.exitCode(), 0);
 }
 
 // What only media work or a live session needs is not loaded by starting: FFmpeg's libraries (and the

@@ -170,7 +170,9 @@ TEST_F(LiveRoomPluginX11, WebEngineComesWithTheFirstLiveSessionAndThePageGoesAGr
 
     awaitTask(translations->stop(false));
     EXPECT_EQ(translations->state(), TranslationModel::State::idle);
-    QTest::qWait(100);
+    // The last loan's end reaches the backend as a queued call, which starts the grace period's sleep
+    // on the room clock (nothing else sleeps on it).
+    ASSERT_TRUE(QTest::qWaitFor([&] { return roomClock->pendingSleepers() == 1; }));
     roomClock->advance(OnDemandRoomBackend::gracePeriod - 1s);
     EXPECT_TRUE(rooms->isLoaded());
     roomClock->advance(1s);

@@ -9,6 +9,7 @@
 // it runs out is named on stderr and the process aborts, so a hang shows as the test that hung, also
 // when a whole executable runs many tests in one process. ctest's own time-out only catches what
 // hangs outside any test (start-up, exit).
+#include "core/Background.h"
 #include "support/BeforeApplication.h"
 #include "support/TestWatchdog.h"
 #include "support/VirtualClock.h"
@@ -18,6 +19,10 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
 
 int main(int argc, char** argv)
 {
@@ -47,5 +52,13 @@ int main(int argc, char** argv)
     // Stopped here, not when GoogleTest's statics go: its thread must not outlive main.
     listeners.Release(watchdog);
     delete watchdog;
+    // A transport's worker or pool work a test left running (a request whose test had ended, libcurl
+    // still opening) ends before the exit handlers tear down the libraries it calls. Work that will
+    // not end is a fault of its own: named, and the exit handlers are skipped rather than raced.
+    if (!Background::finishBeforeExit(std::chrono::seconds(60))) {
+        std::fprintf(stderr, "Background work was still running 60 s after the last test\n");
+        std::fflush(nullptr);
+        std::_Exit(EXIT_FAILURE);
+    }
     return result;
 }

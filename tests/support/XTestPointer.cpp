@@ -2,7 +2,13 @@
 
 #include "support/XTestDisplay.h"
 
+#include <QDeadlineTimer>
+#include <QGuiApplication>
 #include <QtGlobal>
+
+#include <vector>
+
+#include <poll.h>
 
 // Xlib last: its macros break Qt's headers.
 #include <X11/Xatom.h>
@@ -83,6 +89,46 @@ std::optional<unsigned long> XTestPointer::activeWindow() const
     return window;
 }
 
+namespace {
+
+// The 32-bit items of `window`'s `name` property of `type`, as Xlib hands them over (longs).
+std::vector<unsigned long> cardinalProperty(Display* display, Window window, const char* name, Atom type)
+{
+    Atom actualType = 0;
+    int format = 0;
+    unsigned long items = 0;
+    unsigned long after = 0;
+    unsigned char* data = nullptr;
+    std::vector<unsigned long> values;
+    if (XGetWindowProperty(display, window, XInternAtom(display, name, False), 0, 4096, False, type, &actualType,
+                           &format, &items, &after, &data) == Success &&
+        actualType == type && format == 32 && data != nullptr) {
+        const auto* first = reinterpret_cast<const unsigned long*>(data);
+        values.assign(first, first + items);
+    }
+    if (data != nullptr) {
+        XFree(data);
+    }
+    return values;
+}
+
+} // namespace
+
+bool XTestPointer::managesWindowOf(qint64 pid) const
+{
+    if (!m_display) {
+        return false;
+    }
+    for (const unsigned long window :
+         cardinalProperty(m_display, DefaultRootWindow(m_display), "_NET_CLIENT_LIST", XA_WINDOW)) {
+        const std::vector<unsigned long> owner = cardinalProperty(m_display, window, "_NET_WM_PID", XA_CARDINAL);
+        if (!owner.empty() && qint64(owner.front()) == pid) {
+            return true;
+        }
+    }
+    return false;
+}
+
 std::optional<QRect> XTestPointer::windowGeometry(unsigned long window) const
 {
     if (!m_display) {
@@ -105,4 +151,45 @@ std::optional<QRect> XTestPointer::windowGeometry(unsigned long window) const
         return std::nullopt;
     }
     return QRect(rootX, rootY, int(width), int(height));
+}
+
+bool XTestPointer::waitForWindowManager(int timeoutMs) const
+{
+    if (!m_display) {
+        return false;
+    }
+    // What the application's windows asked reaches the server before the request below.
+    QGuiApplication::sync();
+    const Window root = DefaultRootWindow(m_display);
+    const Window probe = XCreateSimpleWindow(m_display, root, 0, 0, 1, 1, 0, 0, 0);
+    XSelectInput(m_display, probe, PropertyChangeMask);
+    const Atom extents = XInternAtom(m_display, "_NET_FRAME_EXTENTS", False);
+    XEvent request = {};
+    request.xclient.type = ClientMessage;
+    request.xclient.window = probe;
+    request.xclient.message_type = XInternAtom(m_display, "_NET_REQUEST_FRAME_EXTENTS", False);
+    request.xclient.format = 32;
+    XSendEvent(m_display, root, False, SubstructureRedirectMask | SubstructureNotifyMask, &request);
+    XSync(m_display, False);
+
+    const QDeadlineTimer deadline(timeoutMs);
+    bool answered = false;
+    while (!answered) {
+        while (!answered && XPending(m_display) > 0) {
+            XEvent event;
+            XNextEvent(m_display, &event);
+            answered =
+                event.type == PropertyNotify && event.xproperty.window == probe && event.xproperty.atom == extents;
+        }
+        if (answered || deadline.hasExpired()) {
+            break;
+        }
+        pollfd readable{ConnectionNumber(m_display), POLLIN, 0};
+        ::poll(&readable, 1, int(deadline.remainingTime()));
+    }
+    XDestroyWindow(m_display, probe);
+    XSync(m_display, False);
+    // And what the window manager did reaches the application.
+    QGuiApplication::sync();
+    return answered;
 }

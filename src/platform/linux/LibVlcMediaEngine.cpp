@@ -1,5 +1,6 @@
 #include "platform/linux/LibVlcMediaEngine.h"
 
+#include "core/Background.h"
 #include "platform/linux/VlcLibrary.h"
 
 #include <QFile>
@@ -49,12 +50,7 @@ using VlcRuntime = LibVlcMediaEngine::Runtime;
 // One worker runs libvlc's blocking calls of every engine, in the order they were asked.
 QThreadPool* worker()
 {
-    static QThreadPool* pool = [] {
-        auto* p = new QThreadPool;
-        p->setMaxThreadCount(1);
-        p->setExpiryTimeout(-1);
-        return p;
-    }();
+    static QThreadPool* const pool = Background::makePool(1, -1);
     return pool;
 }
 

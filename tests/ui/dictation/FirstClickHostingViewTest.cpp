@@ -43,21 +43,23 @@ public:
         return reports->takeFirst().at(0).toBool();
     }
 
-    // Waits until the server has the window at `size`, placed where it stays; the pointer meets it
-    // there.
+    // Waits until the server has the window at `size` and the window manager has handled what came
+    // before (where it places the window); the pointer meets it there.
     bool onServerAt(const QSize& size)
     {
-        std::optional<QRect> before;
-        return QTest::qWaitFor([&] {
+        const auto sized = [&] {
             const auto now = pointer.windowGeometry(host->winId());
-            const bool settled = now && now->size() == size && now == before;
-            before = now;
-            if (settled) {
-                placed = now->topLeft();
-            }
-            QTest::qWait(20);
-            return settled;
-        });
+            return now && now->size() == size;
+        };
+        if (!QTest::qWaitFor(sized) || !pointer.waitForWindowManager()) {
+            return false;
+        }
+        const auto now = pointer.windowGeometry(host->winId());
+        if (!now || now->size() != size) {
+            return false;
+        }
+        placed = now->topLeft();
+        return true;
     }
 
     QPoint global(int x, int y) const { return placed + QPoint(x, y); }
@@ -107,8 +109,9 @@ TEST_F(FirstClickHostingViewX11, APressReportsTrueAndADragOutReportsFalseBeforeT
     pointer.moveTo(global(40, 120));
     EXPECT_EQ(nextReport(), false) << "while the button is still down";
     pointer.release();
-    QTest::qWait(100);
-    EXPECT_TRUE(reports->isEmpty()) << "the leave at the release repeats nothing";
+    // The server delivers the events of the release before those of the move after it.
+    pointer.moveTo(global(40, 10));
+    EXPECT_EQ(nextReport(), true) << "the leave at the release repeats nothing";
 }
 
 // Where the desktop cannot see through a window, the window is cut to the shape on every resize;

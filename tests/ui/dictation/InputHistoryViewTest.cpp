@@ -415,8 +415,9 @@ TEST_F(InputHistoryViewTest, ClearFailingOnItsSecondBatchKeepsListAndTokenAndRel
     open();
 
     confirmClear();
-    ASSERT_TRUE(serveUntil([this] { return service.requestCount() == 3 && idle(); }));
-    QTest::qWait(100);
+    // Every task of the page has ended (only the page holds its controller): a reload would have been
+    // a fourth request before that.
+    ASSERT_TRUE(serveUntil([this] { return service.requestCount() >= 3 && view->controller().use_count() == 1; }));
     EXPECT_EQ(service.requestCount(), 3);
     EXPECT_EQ(previewsByCard(), QStringList{QStringLiteral("a")});
     EXPECT_EQ(state().clearToken(), QStringLiteral("clear-me"));
@@ -496,9 +497,9 @@ TEST_F(InputHistoryViewTest, ASecondCopyCancelsTheFirstAndOnlyItsTextReachesTheC
     QTest::mouseClick(row(a)->copyButton(), Qt::LeftButton);
     ASSERT_TRUE(service.waitForRequests(2));
     QTest::mouseClick(row(b)->copyButton(), Qt::LeftButton);
-    ASSERT_TRUE(serveUntil([this] { return clipboard->text().has_value(); }));
-    // Past the first detail's answer: it never writes, and no failure replaces "Copied".
-    QTest::qWait(500);
+    // Both copies have ended (only the page holds its controller again): the first never writes, and no
+    // failure replaces "Copied".
+    ASSERT_TRUE(serveUntil([this] { return clipboard->text().has_value() && view->controller().use_count() == 1; }));
     EXPECT_EQ(clipboard->text(), QStringLiteral("Second text."));
     EXPECT_EQ(clipboard->writes, 1);
     EXPECT_EQ(state().message(), QStringLiteral("Copied"));
@@ -531,7 +532,7 @@ TEST_F(InputHistoryViewTest, ACopyCancelledInFlightEndsSilentlyAlsoAsATransferEr
     ASSERT_TRUE(service.waitForRequests(2));
     // Leaving the page cancels the copy whose request hangs: the transfer ends as cancelled.
     view->hide();
-    QTest::qWait(300);
+    ASSERT_TRUE(serveUntil([this] { return view->controller().use_count() == 1; }));
     EXPECT_EQ(state().message(), std::nullopt);
     EXPECT_EQ(clipboard->writes, 0);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "support/VirtualClock.h"
+#include "ui/onboarding/OnboardingPalette.h"
 
 #include <QColor>
 #include <QCoreApplication>
@@ -11,6 +12,12 @@
 
 #include <chrono>
 #include <cstdlib>
+
+// The onboarding's page colour in light or dark: what its screenshots are taken on.
+inline QColor onboardingBackground(bool dark)
+{
+    return OnboardingPalette::background(dark ? Appearance::dark : Appearance::light);
+}
 
 // Counts the paints a widget receives.
 class PaintCount : public QObject

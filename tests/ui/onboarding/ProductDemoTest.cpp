@@ -1,3 +1,5 @@
+#include "ArtworkProbes.h"
+
 #include "support/FakeMediaEngine.h"
 #include "support/KitFixture.h"
 #include "support/PixelProbe.h"
@@ -28,11 +30,6 @@ namespace {
 using namespace std::chrono_literals;
 using Demo = ProductJourney::Demo;
 using Content = TranslationDisplaySettings::Content;
-
-QColor onboardingBackground(bool dark)
-{
-    return OnboardingPalette::background(dark ? Appearance::dark : Appearance::light);
-}
 
 // The texts of every label in `widget`, in the order they were made.
 QStringList labelTexts(const QWidget* widget)

@@ -1,3 +1,5 @@
+#include "ArtworkProbes.h"
+
 #include "support/AppModelFixture.h"
 #include "support/PixelProbe.h"
 #include "support/WidgetScreenshot.h"
