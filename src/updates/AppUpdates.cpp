@@ -162,9 +162,14 @@ void AppUpdates::start(bool flag)
     }
 }
 
+bool AppUpdates::busy() const
+{
+    return m_userActivity != nullptr && m_userActivity->userBusy();
+}
+
 void AppUpdates::checkForUpdates()
 {
-    reveal();
+    emit revealRequested();
     if (isWorking() || m_updateReply.isPending() || m_readyReply.isPending() || !m_canCheck) {
         return;
     }
@@ -384,7 +389,7 @@ void AppUpdates::dismissed()
 
 void AppUpdates::showUpdateInFocus()
 {
-    reveal();
+    emit revealRequested();
 }
 
 std::optional<UpdateError> AppUpdates::mayCheckNow(const UpdateCheckState&)

@@ -61,9 +61,7 @@ void InputPreferencesLinks::refresh()
 void InputPreferencesLinks::openPage(AppModel::Page page)
 {
     m_model.setPage(page);
-    if (m_model.showWindow) {
-        m_model.showWindow();
-    }
+    m_model.showWindow();
 }
 
 bool InputPreferencesLinks::showingLanguages() const
