@@ -74,19 +74,18 @@ AppModel::AppModel(Services services, QObject* parent) : QObject(parent), m_serv
     connect(m_services.recorder.get(), &MacAudioRecorder::elapsedChanged, this, &AppModel::followRecorder);
 
     const QPointer<AppModel> self(this);
-    // Asked afresh, not from the published value: the translation model may ask in the middle of a
-    // change, before the model has published it.
-    m_services.translations->canStart = [self] { return self && self->derive().translationMayStart; };
+    m_journeys = new AppJourneys(*this);
+    m_services.translations->setStartPermission(this);
     // The translation model's views learn of the permission through the model they observe.
     connect(this, &AppModel::translationStartChanged, m_services.translations.get(),
             &TranslationModel::reconsiderStart);
-    m_services.translations->reconsiderStart();
+    m_services.updates->setUserActivity(this);
     connect(m_services.translations.get(), &TranslationModel::stateChanged, this, [this] {
         emit translationsChanged();
         // After the translation model has stored its new state: the bar hides while live
         // translation runs.
         QMetaObject::invokeMethod(
-            this, [this] { callPresentationChanged(); }, Qt::QueuedConnection);
+            this, [this] { emit presentationChanged(); }, Qt::QueuedConnection);
     });
 
     GlobalShortcut& shortcut = *m_services.shortcut;
@@ -121,7 +120,8 @@ AppModel::~AppModel()
 {
     // The engines may outlive the model (they are shared with the composition root): their
     // callbacks must not reach it any more.
-    m_services.translations->canStart = nullptr;
+    m_services.translations->setStartPermission(nullptr);
+    m_services.updates->setUserActivity(nullptr);
     m_services.shortcut->onAction = nullptr;
     m_services.shortcut->onTranslateSelection = nullptr;
     m_services.recorder->onLimit = nullptr;
@@ -242,7 +242,7 @@ void AppModel::setInputJourney(const std::optional<InputJourney>& journey)
     m_inputJourney = journey;
     emit inputJourneyChanged();
     // The journeys take part in whether the floating bar shows.
-    callPresentationChanged();
+    emit presentationChanged();
 }
 
 void AppModel::setProductJourney(const std::optional<ProductJourney>& journey)
@@ -253,7 +253,7 @@ void AppModel::setProductJourney(const std::optional<ProductJourney>& journey)
     m_productJourney = journey;
     emit productJourneyChanged();
     // The journeys take part in whether the floating bar shows.
-    callPresentationChanged();
+    emit presentationChanged();
 }
 
 void AppModel::setMessage(const std::optional<QString>& message)
@@ -295,7 +295,7 @@ void AppModel::setShowBar(bool show)
         m_showBar = show;
         emit showBarChanged();
     }
-    callPresentationChanged();
+    emit presentationChanged();
 }
 
 void AppModel::setShortcutChoice(ShortcutChoice choice)
@@ -329,7 +329,7 @@ void AppModel::setUserID(const std::optional<QUuid>& user)
         m_userID = user;
         emit userIDChanged();
     }
-    callPresentationChanged();
+    emit presentationChanged();
 }
 
 void AppModel::setCache(const InputCache& cache)
@@ -419,6 +419,12 @@ bool AppModel::inputGuideCompleted() const
     return m_userID && UserDefaults::boolean(*m_services.settings, inputGuideKey(*m_userID)) == true;
 }
 
+bool AppModel::barVisible() const
+{
+    return m_userID.has_value() && !m_productJourney.has_value() && !m_inputJourney.has_value() &&
+           inputGuideCompleted() && (m_showBar || isBusy(m_phase)) && !m_services.translations->isActive();
+}
+
 AppModel::Derived AppModel::derive() const
 {
     Derived derived;
@@ -480,7 +486,7 @@ void AppModel::setBarHovered(bool hovering)
     if (hovering) {
         if (!m_floatingBarExpanded) {
             setFloatingBarExpanded(true);
-            callPresentationChanged();
+            emit presentationChanged();
         }
         return;
     }
@@ -503,7 +509,7 @@ void AppModel::setBarPopoverPresented(bool presented)
     cancelBarCollapse();
     if (!m_floatingBarExpanded) {
         setFloatingBarExpanded(true);
-        callPresentationChanged();
+        emit presentationChanged();
     }
 }
 
@@ -545,23 +551,26 @@ QCoro::Task<void> AppModel::collapseBarLater(CancellationToken token)
     }
     m_barCollapse.reset();
     setFloatingBarExpanded(false);
-    callPresentationChanged();
+    emit presentationChanged();
 }
 
 // Callbacks and helpers.
 
-void AppModel::callPresentationChanged() const
+void AppModel::showWindow()
 {
-    if (presentationChanged) {
-        presentationChanged();
-    }
+    emit windowRequested();
 }
 
-void AppModel::callShowWindow() const
+bool AppModel::permitsTranslationStart() const
 {
-    if (showWindow) {
-        showWindow();
-    }
+    // Asked afresh, not from the published value: the translation model may ask in the middle of a
+    // change, before the model has published it.
+    return derive().translationMayStart;
+}
+
+bool AppModel::userBusy() const
+{
+    return isBusy(m_phase) || m_services.translations->isActive() || m_accountBusy;
 }
 
 void AppModel::resetShortcutGesture()

@@ -5,6 +5,7 @@
 #include "core/CreateInputJob.h"
 #include "core/InputIssue.h"
 #include "core/OutputLanguage.h"
+#include "dictation/AppJourneys.h"
 #include "dictation/DictationGesture.h"
 #include "dictation/DictationPhase.h"
 #include "dictation/InputJourney.h"
@@ -19,6 +20,8 @@
 #include "service/MacLoginProvider.h"
 #include "service/ServiceContext.h"
 #include "store/InputCache.h"
+#include "translation/TranslationStartPermission.h"
+#include "updates/UserActivity.h"
 
 #include <QObject>
 #include <QPointer>
@@ -61,14 +64,14 @@ class TranslationModel;
 // Asynchronous work guards itself: a dictation's steps carry the dictation's generation and end
 // silently once it is no longer current, and every coroutine checks that the model still exists
 // after each suspension.
-class AppModel : public QObject
+class AppModel : public QObject, private TranslationStartPermission, private UserActivity
 {
     Q_OBJECT
     Q_PROPERTY(Page page READ page WRITE setPage NOTIFY pageChanged)
-    Q_PROPERTY(
-        std::optional<InputJourney> inputJourney READ inputJourney WRITE setInputJourney NOTIFY inputJourneyChanged)
-    Q_PROPERTY(std::optional<ProductJourney> productJourney READ productJourney WRITE setProductJourney NOTIFY
-                   productJourneyChanged)
+    // The journeys move only through the operations of `journeys` and the model's own.
+    Q_PROPERTY(std::optional<InputJourney> inputJourney READ inputJourney NOTIFY inputJourneyChanged)
+    Q_PROPERTY(std::optional<ProductJourney> productJourney READ productJourney NOTIFY productJourneyChanged)
+    Q_PROPERTY(AppJourneys* journeys READ journeys CONSTANT)
     Q_PROPERTY(InputProductivity productivity READ productivity NOTIFY productivityChanged)
     Q_PROPERTY(DictationPhase phase READ phase NOTIFY phaseChanged)
     Q_PROPERTY(std::optional<QUuid> userID READ userID NOTIFY userIDChanged)
@@ -87,6 +90,7 @@ class AppModel : public QObject
     Q_PROPERTY(bool showLastResult READ showLastResult WRITE setShowLastResult NOTIFY lastResultChanged)
     Q_PROPERTY(bool floatingBarExpanded READ floatingBarExpanded NOTIFY floatingBarExpandedChanged)
     Q_PROPERTY(bool showBar READ showBar WRITE setShowBar NOTIFY showBarChanged)
+    Q_PROPERTY(bool barVisible READ barVisible NOTIFY presentationChanged)
     Q_PROPERTY(ShortcutChoice shortcutChoice READ shortcutChoice WRITE setShortcutChoice NOTIFY shortcutChoiceChanged)
     Q_PROPERTY(bool launchAtLogin READ launchAtLogin NOTIFY launchAtLoginChanged)
     Q_PROPERTY(MicrophoneActivity microphoneActivity READ microphoneActivity NOTIFY microphoneActivityChanged)
@@ -192,18 +196,16 @@ public:
     TranslationModel& translations() const { return *m_services.translations; }
     AppUpdates& updates() const { return *m_services.updates; }
 
-    // Installed by the application delegate: bring the main window to the front; re-place and show
-    // or hide the floating bar after anything that decides its size or visibility may have changed.
-    std::function<void()> showWindow;
-    std::function<void()> presentationChanged;
+    // Asks the shell to bring the main window to the front (windowRequested).
+    void showWindow();
 
     // Published state.
     Page page() const { return m_page; }
     void setPage(Page page);
     const std::optional<InputJourney>& inputJourney() const { return m_inputJourney; }
-    void setInputJourney(const std::optional<InputJourney>& journey);
     const std::optional<ProductJourney>& productJourney() const { return m_productJourney; }
-    void setProductJourney(const std::optional<ProductJourney>& journey);
+    // The rules of the voice-input guide and the product tour, which move the two journeys.
+    AppJourneys* journeys() const { return m_journeys; }
     const InputProductivity& productivity() const { return m_productivity; }
     DictationPhase phase() const { return m_phase; }
     const std::optional<QUuid>& userID() const { return m_userID; }
@@ -260,6 +262,10 @@ public:
     bool hasSyncConflict() const;
     // The signed-in user has completed the voice-input guide; false when signed out.
     bool inputGuideCompleted() const;
+    // The floating bar is on screen: signed in, no tour and no guide, the guide completed once, the
+    // bar wanted (or a dictation running), and no translation session active. presentationChanged
+    // follows every change that may change it.
+    bool barVisible() const;
 
     // The floating bar, driven by its hover tracking, popover and menus.
     bool barHovered() const { return m_barHovered; }
@@ -281,14 +287,6 @@ public:
     void recorderFailed(std::exception_ptr error);
     // Reads the microphone and accessibility permissions and starts or stops the shortcut.
     QCoro::Task<void> refreshPermissions();
-
-    // The voice-input guide and the product tour.
-    void startInputJourney(bool force);
-    void finishInputJourney(bool completed);
-    void replayProductJourney();
-    // Ends the product tour for good: stores "product.guide.v1" true, so that it no longer opens at
-    // start-up, removes the tour and tells the shell once.
-    void completeProductJourney();
 
     void copyLastText();
     void copySupportDetails();
@@ -412,12 +410,22 @@ signals:
     void translationsChanged();
     // The start-up's permission refresh and session restore have ended.
     void startupFinished();
+    // The main window is to come to the front.
+    void windowRequested();
+    // Anything that decides the floating bar's size or visibility may have changed: the shell
+    // re-places it and shows or hides it.
+    void presentationChanged();
 
 private:
     friend class AppModelEngines;
+    friend class AppJourneys;
+    // Places the journeys directly, for tests that begin on a given step.
+    friend class AppModelTesting;
+
+    void setInputJourney(const std::optional<InputJourney>& journey);
+    void setProductJourney(const std::optional<ProductJourney>& journey);
 
     void startFromShortcut();
-    QCoro::Task<void> openInputJourney(bool force);
     QCoro::Task<void> startUp();
     QCoro::Task<void> restoreSession();
     QCoro::Task<void> startDictationChecked(bool practice, QUuid generation);
@@ -460,7 +468,6 @@ private:
 
     void showFailure(std::exception_ptr error, InputIssue::Stage stage);
     InputIssue::Stage derivedStage() const;
-    bool translationBlocksGuide() const;
     void discardRecording();
     // (Re)starts the expiry of the last result; the job pipeline calls it after every result.
     void scheduleResultExpiry();
@@ -489,8 +496,9 @@ private:
     void setLastResult(const QString& text, const QString& transcript, bool show);
     void cancelBarCollapse();
     void cancelOperation();
-    void callPresentationChanged() const;
-    void callShowWindow() const;
+    // What the translation model and the update driver ask of the dictation side.
+    bool permitsTranslationStart() const override;
+    bool userBusy() const override;
     void resetShortcutGesture();
     void setShortcutActive(bool active);
     InputAPI makeAPI(const QUuid& user) const;
@@ -498,6 +506,7 @@ private:
 
     Services m_services;
     bool m_startingUp = true;
+    AppJourneys* m_journeys = nullptr;
 
     Page m_page = Page::translation;
     std::optional<InputJourney> m_inputJourney;

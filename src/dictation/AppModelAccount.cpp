@@ -117,7 +117,7 @@ QCoro::Task<void> AppModel::signInWithProvider(MacLoginProvider provider)
     if (m_accountBusy || isBusy(m_phase) || m_services.translations->isActive()) {
         co_return;
     }
-    callShowWindow();
+    emit windowRequested();
     QWindow* const window = authenticationWindow.data();
     if (!window) {
         setMessage(MacProviderError(MacProviderError::Kind::unavailable).localizedDescription());

@@ -104,7 +104,7 @@ void AppModel::startDictation(bool practice)
     if (!m_userID) {
         resetShortcutGesture();
         setPage(Page::account);
-        callShowWindow();
+        emit windowRequested();
         return;
     }
     m_preflight = m_generation;
@@ -130,8 +130,8 @@ QCoro::Task<void> AppModel::startDictationChecked(bool practice, QUuid generatio
 
     if (!m_inputJourney && !inputGuideCompleted()) {
         // The first dictation of a user always goes through the guide.
-        startInputJourney(false);
-        callShowWindow();
+        m_journeys->startInputJourney(false);
+        emit windowRequested();
         co_return;
     }
     if (!m_microphoneAllowed) {
@@ -156,7 +156,7 @@ QCoro::Task<void> AppModel::startDictationChecked(bool practice, QUuid generatio
     m_finishAfterPreparation = m_finishAfterPreflight;
     setPhase(DictationPhase::preparing);
     setShortcutActive(true);
-    callPresentationChanged();
+    emit presentationChanged();
 
     cancelOperation();
     CancellationSource operation;
@@ -225,7 +225,7 @@ QCoro::Task<void> AppModel::prepareCapture(QUuid generation, CancellationToken t
     }
     m_captureStartedAt = m_services.clock->continuous();
     setPhase(DictationPhase::listening);
-    callPresentationChanged();
+    emit presentationChanged();
     if (m_userID) {
         // The session is renewed while the user speaks, not when the upload waits for it.
         auto warming = warmCredentials(*m_userID);
@@ -293,7 +293,7 @@ QCoro::Task<void> AppModel::finishRecording(QUuid generation)
         removeFile(*file);
         setPhase(DictationPhase::idle);
         setShortcutActive(false);
-        callPresentationChanged();
+        emit presentationChanged();
         co_return;
     }
     InputPerformance::logSince("audio_finalize", std::nullopt, m_inputFinishedAt, *clock);
@@ -323,7 +323,7 @@ void AppModel::resetDictation()
     setPhase(DictationPhase::idle);
     // The new generation ends a start whose permission check was running.
     publishDerived();
-    callPresentationChanged();
+    emit presentationChanged();
 }
 
 void AppModel::cancelOperation()
@@ -372,7 +372,7 @@ QCoro::Task<void> AppModel::translateSelectionIn(QUuid generation)
     }
     if (!m_userID) {
         setPage(Page::account);
-        callShowWindow();
+        emit windowRequested();
         co_return;
     }
     m_inputFinishedAt = InputPerformance::now(*m_services.clock);
@@ -399,7 +399,7 @@ void AppModel::submit(std::optional<QString> text, std::optional<QString> audio)
     setInputIssue(std::nullopt);
     setPhase(DictationPhase::processing);
     setShortcutActive(true);
-    callPresentationChanged();
+    emit presentationChanged();
 
     cancelOperation();
     CancellationSource operation;
@@ -477,7 +477,7 @@ void AppModel::showFailure(std::exception_ptr error, InputIssue::Stage stage)
         auto expiring = expireKeptInput(m_generation, expiry.token());
         Q_UNUSED(expiring);
     }
-    callPresentationChanged();
+    emit presentationChanged();
 }
 
 QCoro::Task<void> AppModel::expireKeptInput(QUuid generation, CancellationToken token)
@@ -532,7 +532,7 @@ QCoro::Task<void> AppModel::expireResult(CancellationToken token)
     }
     if (m_phase == DictationPhase::needsPaste || m_phase == DictationPhase::delivered) {
         setPhase(DictationPhase::idle);
-        callPresentationChanged();
+        emit presentationChanged();
     }
 }
 
@@ -605,75 +605,4 @@ QCoro::Task<void> AppModel::refreshPermissions()
     if (!inputPermissionsReady() && (m_phase == DictationPhase::preparing || m_phase == DictationPhase::listening)) {
         resetDictation();
     }
-}
-
-bool AppModel::translationBlocksGuide() const
-{
-    return m_services.translations->isActive() || m_services.translations->state() == TranslationModel::State::paused;
-}
-
-void AppModel::startInputJourney(bool force)
-{
-    if (m_productJourney) {
-        return;
-    }
-    if (!m_userID) {
-        setPage(Page::account);
-        callShowWindow();
-        return;
-    }
-    if (isBusy(m_phase) || translationBlocksGuide()) {
-        return;
-    }
-    auto opening = openInputJourney(force);
-    Q_UNUSED(opening);
-}
-
-QCoro::Task<void> AppModel::openInputJourney(bool force)
-{
-    const QPointer<AppModel> self(this);
-    auto refreshing = refreshPermissions();
-    co_await refreshing;
-    if (!self) {
-        co_return;
-    }
-    setMessage(std::nullopt);
-    setPage(Page::home);
-    if (!force && inputGuideCompleted() && inputPermissionsReady()) {
-        co_return;
-    }
-    setInputJourney(InputJourney{});
-    callPresentationChanged();
-}
-
-void AppModel::finishInputJourney(bool completed)
-{
-    resetDictation();
-    if (completed && inputPermissionsReady() && m_userID) {
-        m_services.settings->setValue(inputGuideKey(*m_userID), true);
-    }
-    setInputJourney(std::nullopt);
-    callPresentationChanged();
-}
-
-void AppModel::completeProductJourney()
-{
-    m_services.settings->setValue(productGuideKey.toString(), true);
-    if (m_productJourney) {
-        m_productJourney.reset();
-        emit productJourneyChanged();
-    }
-    callPresentationChanged();
-}
-
-void AppModel::replayProductJourney()
-{
-    if (isBusy(m_phase) || translationBlocksGuide() || m_accountBusy || m_inputJourney) {
-        return;
-    }
-    ProductJourney tour;
-    tour.replay = true;
-    setProductJourney(tour);
-    callPresentationChanged();
-    callShowWindow();
 }

@@ -137,7 +137,7 @@ QCoro::Task<void> AppModel::performJob(InputAPI api, CreateInputJob request, std
         setPhase(DictationPhase::delivered);
         setShortcutActive(false);
         scheduleResultExpiry();
-        callPresentationChanged();
+        emit presentationChanged();
         co_return;
     }
 
@@ -164,7 +164,7 @@ QCoro::Task<void> AppModel::performJob(InputAPI api, CreateInputJob request, std
     Q_UNUSED(reporting);
     setShortcutActive(false);
     scheduleResultExpiry();
-    callPresentationChanged();
+    emit presentationChanged();
 }
 
 QCoro::Task<void> AppModel::reportDelivery(InputAPI api, InputJob job, QUuid installation, bool inserted,
@@ -208,7 +208,7 @@ void AppModel::retryKeptInput()
         m_inputFinishedAt = InputPerformance::now(*m_services.clock);
         setPhase(DictationPhase::processing);
         setShortcutActive(true);
-        callPresentationChanged();
+        emit presentationChanged();
         cancelOperation();
         CancellationSource operation;
         m_operation = operation;
@@ -243,8 +243,8 @@ void AppModel::performIssueAction()
         return;
     case InputIssue::Kind::accessibility:
     case InputIssue::Kind::shortcut: {
-        startInputJourney(true);
-        callShowWindow();
+        m_journeys->startInputJourney(true);
+        emit windowRequested();
         // Turns the session's accessibility switch on; the permission refresh of the guide reads it.
         const std::shared_ptr<TextDelivery> delivery = m_services.delivery;
         auto prompting = delivery->promptForTrust();
@@ -254,8 +254,8 @@ void AppModel::performIssueAction()
         return;
     }
     case InputIssue::Kind::microphonePermission: {
-        startInputJourney(true);
-        callShowWindow();
+        m_journeys->startInputJourney(true);
+        emit windowRequested();
         auto requesting = requestMicrophoneAccess();
         Q_UNUSED(requesting);
         return;
@@ -277,12 +277,12 @@ void AppModel::performIssueAction()
     case InputIssue::Kind::signIn:
         setPage(Page::account);
         setInputJourney(std::nullopt);
-        callShowWindow();
+        emit windowRequested();
         return;
     case InputIssue::Kind::settingsConflict:
         setPage(Page::home);
         setInputJourney(std::nullopt);
-        callShowWindow();
+        emit windowRequested();
         return;
     case InputIssue::Kind::storage:
     case InputIssue::Kind::unavailable:

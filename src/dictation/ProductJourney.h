@@ -48,6 +48,9 @@ struct ProductJourney
     // The tour's back control: the same road the other way; welcome stays, ready returns to the last demo.
     void goBack();
 
+    // The first demo the interests page leads to: each interest has two demos, in the order of allDemos.
+    static constexpr Demo firstDemo(Interest interest) { return Demo(2 * int(interest)); }
+
     static std::optional<Demo> demoFromRawValue(int raw);
     // Nothing for a raw value outside 0 to 2.
     static std::optional<Interest> interestFromRawValue(int raw);

@@ -114,47 +114,19 @@ void AppDelegate::attach(QWidget* window)
 
 void AppDelegate::applicationDidFinishLaunching()
 {
-    const QPointer<AppDelegate> self(this);
-    m_model.showWindow = [self] {
-        if (self) {
-            self->showApp();
-        }
-    };
-    m_model.presentationChanged = [self] {
-        if (self) {
-            self->placeBar();
-        }
-    };
+    connect(&m_model, &AppModel::windowRequested, this, &AppDelegate::showApp);
+    connect(&m_model, &AppModel::presentationChanged, this, &AppDelegate::placeBar);
 
     AppUpdates& updates = m_model.updates();
-    const QPointer<AppModel> model(&m_model);
-    updates.busy = [model] {
-        if (!model) {
-            return false;
-        }
-        return isBusy(model->phase()) || model->translations().isActive() || model->accountBusy();
-    };
-    updates.reveal = [self] {
-        if (self) {
-            self->revealUpdates();
-        }
-    };
+    connect(&updates, &AppUpdates::revealRequested, this, &AppDelegate::revealUpdates);
     updates.start(true);
 
     buildStatusItem();
     connect(&updates, &AppUpdates::changed, this, &AppDelegate::refreshUpdateMenuItem, Qt::QueuedConnection);
 
     TranslationModel& translations = m_model.translations();
-    translations.overlayChanged = [self] {
-        if (self) {
-            self->updateSubtitlePanel();
-        }
-    };
-    translations.showWorkspace = [self] {
-        if (self) {
-            self->openWorkspacePage();
-        }
-    };
+    connect(&translations, &TranslationModel::overlayUpdated, this, &AppDelegate::updateSubtitlePanel);
+    connect(&translations, &TranslationModel::workspaceRequested, this, &AppDelegate::openWorkspacePage);
     // A change of mode or file while the panel is out changes its layout as a change of video does.
     connect(&translations, &TranslationModel::usesMiniPlayerChanged, this, [this] {
         if (m_subtitlePanel != nullptr) {
@@ -165,11 +137,11 @@ void AppDelegate::applicationDidFinishLaunching()
         m_fullScreen = new MediaFullScreenController(this);
         m_fullScreen->setMainWindow(m_window);
     }
-    translations.fullScreenChanged = [self] {
-        if (self && self->m_fullScreen) {
-            self->m_fullScreen->update(&self->m_model.translations());
+    connect(&translations, &TranslationModel::fullScreenUpdated, this, [this] {
+        if (m_fullScreen) {
+            m_fullScreen->update(&m_model.translations());
         }
-    };
+    });
 
     createBarPanel();
     registerObservers();
@@ -535,10 +507,7 @@ void AppDelegate::placeBar()
         }
     }
 
-    const bool visible = m_model.userID().has_value() && !m_model.productJourney().has_value() &&
-                         !m_model.inputJourney().has_value() && m_model.inputGuideCompleted() &&
-                         (m_model.showBar() || isBusy(m_model.phase())) && !m_model.translations().isActive();
-    if (visible) {
+    if (m_model.barVisible()) {
         if (!m_panel->isVisible()) {
             m_panel->show();
         }

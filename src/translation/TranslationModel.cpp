@@ -14,6 +14,7 @@
 #include "translation/TranslationPreferences.h"
 #include "translation/TranslationSessionFlow.h"
 #include "translation/TranslationSessionHost.h"
+#include "translation/TranslationStartPermission.h"
 
 #include <QLatin1StringView>
 
@@ -91,6 +92,9 @@ TranslationModel::~TranslationModel()
     cancel(m_operation);
     cancel(m_saveTask);
     cancel(m_mediaEnding);
+    if (m_sessionTick) {
+        m_sessionTick->cancel();
+    }
     if (m_services.player) {
         m_services.player->onPosition = nullptr;
         m_services.player->onEnded = nullptr;
@@ -194,6 +198,41 @@ void TranslationModel::setDisplayPreferences(TranslationDisplayPreferences prefe
 void TranslationModel::setState(State state)
 {
     assign(m_state, state, &TranslationModel::stateChanged);
+    followSessionTime();
+}
+
+void TranslationModel::followSessionTime()
+{
+    if (m_startedAt && !m_sessionTick) {
+        CancellationSource tick;
+        m_sessionTick = tick;
+        auto ticking = tickSessionTime(QPointer<TranslationModel>(this), m_services.clock, tick.token());
+        Q_UNUSED(ticking);
+    } else if (!m_startedAt && m_sessionTick) {
+        std::exchange(m_sessionTick, std::nullopt)->cancel();
+    }
+    emit sessionTimeChanged();
+}
+
+QCoro::Task<void> TranslationModel::tickSessionTime(QPointer<TranslationModel> self, std::shared_ptr<Clock> clock,
+                                                    CancellationToken token)
+{
+    while (self && !token.isCancelled()) {
+        // To the next whole second of the session time, rounded up so that it has been reached.
+        const double now = self->sessionTime();
+        const auto wait = std::chrono::ceil<Clock::Duration>(std::chrono::duration<double>(std::floor(now) + 1 - now));
+        try {
+            auto sleeping = clock->sleepFor(wait, token);
+            co_await std::move(sleeping);
+        } catch (...) {
+            // Cancelled: the stretch has ended, or the model has gone.
+            co_return;
+        }
+        if (!self || token.isCancelled()) {
+            co_return;
+        }
+        emit self->sessionTimeChanged();
+    }
 }
 
 void TranslationModel::setLines(QList<TranslationLine> lines)
@@ -274,7 +313,13 @@ void TranslationModel::setBuffered(double seconds)
 
 bool TranslationModel::startAllowed() const
 {
-    return !canStart || canStart();
+    return m_startPermission == nullptr || m_startPermission->permitsTranslationStart();
+}
+
+void TranslationModel::setStartPermission(const TranslationStartPermission* permission)
+{
+    m_startPermission = permission;
+    reconsiderStart();
 }
 
 void TranslationModel::reconsiderStart()
@@ -399,7 +444,7 @@ void TranslationModel::stopDetached(std::shared_ptr<LiveTranslationRoom> room,
 
 void TranslationModel::begin(TranslationMode mode)
 {
-    if (isActive() || m_state == State::paused || (canStart && !canStart())) {
+    if (isActive() || m_state == State::paused || !startAllowed()) {
         return;
     }
     commitRecord();
@@ -421,7 +466,7 @@ void TranslationModel::begin(TranslationMode mode)
 
 void TranslationModel::start()
 {
-    if (m_sessionFinished || m_viewedRecord || isActive() || (canStart && !canStart())) {
+    if (m_sessionFinished || m_viewedRecord || isActive() || !startAllowed()) {
         return;
     }
     if (!m_userID) {

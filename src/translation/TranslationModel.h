@@ -38,6 +38,7 @@ class TranslationMediaFlow;
 class TranslationPreferenceStore;
 class TranslationSessionFlow;
 struct TranslationSessionRun;
+class TranslationStartPermission;
 class VideoFrameSink;
 
 // The one model behind the translation screen, the floating subtitles and the media workspace: the
@@ -88,7 +89,9 @@ class TranslationModel final : public QObject
     Q_PROPERTY(bool playing READ playing NOTIFY playingChanged)
     Q_PROPERTY(bool preparingAudio READ preparingAudio NOTIFY preparingAudioChanged)
     Q_PROPERTY(double volume READ volume WRITE setVolume NOTIFY volumeChanged)
-    // Whether the installed canStart lets a session start (true without one).
+    // The open record's session time in seconds, announced at every whole second while it runs.
+    Q_PROPERTY(double sessionTime READ sessionTime NOTIFY sessionTimeChanged)
+    // Whether the start permission lets a session start (true without one).
     Q_PROPERTY(bool startAllowed READ startAllowed NOTIFY startAllowedChanged)
 
 public:
@@ -184,21 +187,15 @@ public:
     // screen. One for the life of the model; none in a build without a player.
     std::shared_ptr<VideoFrameSink> videoSurface() const;
 
-    // canStart is not installed or lets a session start.
+    // No start permission is set, or the one set lets a session start. begin and start ask it and
+    // refuse silently when it says no.
     bool startAllowed() const;
-    // Whoever installs canStart calls this when anything it reads may have changed; startAllowedChanged
-    // follows when the answer did.
+    // Asked by begin and start from now on; none lets every session start. The permission must
+    // outlive the model or be replaced by none before it goes.
+    void setStartPermission(const TranslationStartPermission* permission);
+    // Whoever sets the permission calls this when anything it reads may have changed;
+    // startAllowedChanged follows when the answer did.
     void reconsiderStart();
-
-    // Hooks, each called synchronously only when installed, and each followed by its signal for
-    // everyone else who watches. canStart is asked by begin and start (false refuses silently;
-    // startAllowedChanged); overlayChanged follows overlayVisible and mediaHasVideo (overlayUpdated);
-    // fullScreenChanged follows fullScreenPresented (fullScreenUpdated); showWorkspace brings the
-    // workspace forward (workspaceRequested).
-    std::function<bool()> canStart;
-    std::function<void()> overlayChanged;
-    std::function<void()> fullScreenChanged;
-    std::function<void()> showWorkspace;
 
     // Plain fields that the session flows and the shell read.
     const std::optional<QUuid>& userID() const { return m_userID; }
@@ -210,7 +207,8 @@ public:
     double elapsed() const { return m_elapsed; }
     // The continuous time at which the current running stretch began.
     const std::optional<Clock::Duration>& startedAt() const { return m_startedAt; }
-    // The open record's session time: elapsed plus the current stretch.
+    // The open record's session time: elapsed plus the current stretch. sessionTimeChanged follows
+    // every change of state and every whole second of a running stretch.
     double sessionTime() const;
     // Kept for the media file chosen last; it grants nothing on this system.
     const std::optional<QUrl>& scopeURL() const { return m_scopeURL; }
@@ -320,7 +318,7 @@ private:
     void setPosition(double seconds);
     void setDuration(double seconds);
     void setMediaAspectRatio(double ratio);
-    // Calls overlayChanged when the value differs from the one before.
+    // Announces overlayUpdated when the value differs from the one before.
     void setMediaHasVideo(bool hasVideo);
     void setAudioTracks(QList<MediaAudioTrack> tracks);
     void setSelectedAudioTrack(std::optional<int> track);
@@ -339,7 +337,7 @@ private:
     // Replaces the wait for the end of a media session: the previous one is cancelled; start and stop
     // cancel the one this returns.
     CancellationToken beginMediaEnding();
-    // The hooks and their signals.
+    // The presentation's announcements (overlayUpdated, fullScreenUpdated, workspaceRequested).
     void notifyOverlay();
     void notifyFullScreen();
     void requestWorkspace();
@@ -392,9 +390,16 @@ signals:
     void preparingAudioChanged();
     void volumeChanged();
     void startAllowedChanged();
-    // The hooks' signals: each follows its hook's call.
+    // The session time may read differently: the state changed, or a running stretch reached another
+    // whole second.
+    void sessionTimeChanged();
+    // The floating subtitles are to be shown, hidden or laid out anew: overlayVisible or
+    // mediaHasVideo changed through an operation of the model.
     void overlayUpdated();
+    // fullScreenPresented changed through an operation of the model: full screen is to be entered or
+    // left.
     void fullScreenUpdated();
+    // The workspace is to be brought forward ("Return to translation").
     void workspaceRequested();
 
 private:
@@ -428,13 +433,17 @@ private:
     void announceCurrentLine();
     void setOverlayVisible(bool visible);
     void setFullScreenPresented(bool presented);
-    // Leaves full screen and tells the fullScreenChanged hook; nothing when not in full screen.
+    // Leaves full screen and announces fullScreenUpdated; nothing when not in full screen.
     void leaveFullScreen();
     void applyPreferences(const TranslationPreferences::Values& values);
     static void cancel(std::shared_ptr<TaskSlot>& slot);
     void wirePlayer();
     void stopDetached(std::shared_ptr<LiveTranslationRoom> room, std::shared_ptr<MediaTranslationStream> stream);
     void rearmSave();
+    // Announces the session time, and runs its once-a-second announcement exactly while a stretch runs.
+    void followSessionTime();
+    static QCoro::Task<void> tickSessionTime(QPointer<TranslationModel> self, std::shared_ptr<Clock> clock,
+                                             CancellationToken token);
     bool currentStop(const QUuid& account) const;
 
     static QCoro::Task<void> stopping(QPointer<TranslationModel> self, bool pause);
@@ -499,6 +508,7 @@ private:
     bool m_sessionFinished = false;
     double m_elapsed = 0;
     std::optional<Clock::Duration> m_startedAt;
+    std::optional<CancellationSource> m_sessionTick;
     std::shared_ptr<TaskSlot> m_saveTask;
     // When the pending commit is due, on the continuous clock.
     Clock::Duration m_saveDeadline{};
@@ -514,6 +524,7 @@ private:
     TranslationMode m_sessionMode = TranslationMode::microphone;
     QString m_sessionSource = QStringLiteral("en");
     QString m_sessionTarget = QStringLiteral("zh");
+    const TranslationStartPermission* m_startPermission = nullptr;
     // The answer startAllowedChanged last told.
     bool m_startAllowed = true;
     // Taken anew by every configure: a stop that began for another account ends without effect.

@@ -1,5 +1,5 @@
 // The translation model's presentation: the workspace, the floating subtitles and full screen with
-// the shell's hooks and their signals, the line shown now, and the account's display settings and
+// the signals the shell follows, the line shown now, and the account's display settings and
 // voice preferences.
 #include "translation/TranslationModel.h"
 
@@ -28,25 +28,16 @@ void TranslationModel::leaveFullScreen()
 
 void TranslationModel::notifyOverlay()
 {
-    if (overlayChanged) {
-        overlayChanged();
-    }
     emit overlayUpdated();
 }
 
 void TranslationModel::notifyFullScreen()
 {
-    if (fullScreenChanged) {
-        fullScreenChanged();
-    }
     emit fullScreenUpdated();
 }
 
 void TranslationModel::requestWorkspace()
 {
-    if (showWorkspace) {
-        showWorkspace();
-    }
     emit workspaceRequested();
 }
 

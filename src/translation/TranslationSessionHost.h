@@ -67,7 +67,7 @@ public:
     void setAudioTracks(QList<MediaAudioTrack> tracks) const;
     void setSelectedAudioTrack(std::optional<int> track) const;
     void setDuration(double seconds) const;
-    // Calls the overlayChanged hook when the value differs from the one before.
+    // Announces overlayUpdated when the value differs from the one before.
     void setMediaHasVideo(bool hasVideo) const;
     void setMediaAspectRatio(double ratio) const;
     void setPosition(double seconds) const;

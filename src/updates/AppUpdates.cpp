@@ -176,9 +176,14 @@ void AppUpdates::start(bool flag)
     }
 }
 
+bool AppUpdates::busy() const
+{
+    return m_userActivity != nullptr && m_userActivity->userBusy();
+}
+
 void AppUpdates::checkForUpdates()
 {
-    reveal();
+    emit revealRequested();
     if (m_notSetUp) {
         setFailure(m_notSetUp);
         setPhase(Phase::failed);
@@ -404,7 +409,7 @@ void AppUpdates::dismissed()
 
 void AppUpdates::showUpdateInFocus()
 {
-    reveal();
+    emit revealRequested();
 }
 
 std::optional<UpdateError> AppUpdates::mayCheckNow(const UpdateCheckState&)

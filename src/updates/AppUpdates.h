@@ -3,6 +3,7 @@
 #include "core/CancellationToken.h"
 #include "core/Clock.h"
 #include "updates/UpdateFramework.h"
+#include "updates/UserActivity.h"
 
 #include <QObject>
 #include <QPointer>
@@ -19,11 +20,12 @@
 // and turns the framework's reports into a small published state that the status menu and the update
 // views show. It opens no window of its own; a question waits until the user presses a button.
 //
-// While the user is busy (`busy`: recording a dictation or translating), no check starts and no
-// installation or relaunch happens: a check is refused with a message, and an installation waits,
-// polling every 0.25 s on the clock, until the user is idle. From the moment an installation or
-// relaunch is asked for until the run fails, is aborted or dismissed, `installing` is true, and the
-// central model starts neither a dictation nor a translation while it is.
+// While the user is busy (`busy`, as the user activity answers: recording a dictation, translating
+// or an account operation), no check starts and no installation or relaunch happens: a check is
+// refused with a message, and an installation waits, polling every 0.25 s on the clock, until the
+// user is idle. From the moment an installation or relaunch is asked for until the run fails, is
+// aborted or dismissed, `installing` is true, and the central model starts neither a dictation nor
+// a translation while it is.
 //
 // Lives on the UI thread; every published field has a change signal, and `changed` follows every
 // change of any of them (and of the pending questions the views read).
@@ -85,10 +87,11 @@ public:
     // 0 to 1 of the download or extraction; none while indeterminate.
     std::optional<double> progress() const { return m_progress; }
 
-    // Is the user busy now? Installed by the application delegate; false until then.
-    std::function<bool()> busy = [] { return false; };
-    // Brings the update section into view. Installed by the application delegate.
-    std::function<void()> reveal = [] {};
+    // Is the user busy now? What the user activity set last answers; false without one.
+    bool busy() const;
+    // Asked by busy from now on; none: the user is never busy. The activity must outlive the driver
+    // or be replaced by none before it goes.
+    void setUserActivity(const UserActivity* activity) { m_userActivity = activity; }
 
     // False in a build that carries no update feed: nothing about updates shows until the user asks
     // to check, and the check then answers why there are none.
@@ -135,6 +138,9 @@ signals:
     void progressChanged();
     // After every change of the state above or of the pending questions.
     void changed();
+    // The update section is to be brought into view: the user asked to check, or the updater shows
+    // an update in focus.
+    void revealRequested();
 
 private:
     // The user-interface driver.
@@ -184,6 +190,7 @@ private:
     void setProgress(std::optional<double> value);
 
     Dependencies m_dependencies;
+    const UserActivity* m_userActivity = nullptr;
 
     bool m_canCheck = false;
     std::optional<QString> m_availableVersion;

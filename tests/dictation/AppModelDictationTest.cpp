@@ -4,6 +4,7 @@
 #include "core/WrenikRefreshError.h"
 #include "dictation/GlobalShortcut.h"
 #include "dictation/MacAudioRecorder.h"
+#include "support/AppModelTesting.h"
 #include "support/AwaitTask.h"
 #include "support/FakeClipboard.h"
 #include "support/FakeFocusedElementReader.h"
@@ -64,12 +65,12 @@ TEST_F(AppModelDictation, AStartWhileLiveTranslationRunsIsRefusedWithAMessage)
 TEST_F(AppModelDictation, LiveTranslationWaitsForTheTourTheGuideAndTheDictation)
 {
     startSignedIn();
-    model->setProductJourney(ProductJourney{});
+    AppModelTesting::placeProductJourney(*model, ProductJourney{});
     EXPECT_FALSE(startTranslation());
-    model->setProductJourney(std::nullopt);
-    model->setInputJourney(InputJourney{});
+    AppModelTesting::placeProductJourney(*model, std::nullopt);
+    AppModelTesting::placeInputJourney(*model, InputJourney{});
     EXPECT_FALSE(startTranslation());
-    model->setInputJourney(std::nullopt);
+    AppModelTesting::placeInputJourney(*model, std::nullopt);
 
     startListening();
     EXPECT_FALSE(startTranslation());
@@ -230,7 +231,7 @@ TEST_F(AppModelDictation, TheShortcutAtTheGuidesShortcutStepIsOnlyRecognised)
     startSignedIn();
     InputJourney journey;
     journey.step = InputJourney::Step::shortcut;
-    model->setInputJourney(journey);
+    AppModelTesting::placeInputJourney(*model, journey);
 
     keys->press(KeyEventSource::Key::leftControl);
     keys->press(KeyEventSource::Key::leftAlt);

@@ -1,5 +1,10 @@
 #include "support/AppModelFixture.h"
 
+#include "support/AppModelTesting.h"
+
+#include <functional>
+#include <string>
+
 using namespace std::chrono_literals;
 
 class AppModelFloatingBar : public AppModelFixture
@@ -79,3 +84,53 @@ TEST_F(AppModelFloatingBar, AMenuOpenedWhileTheBarIsNotHoveredIsNotTheBars)
     model->barMenuOpened(1);
     EXPECT_FALSE(model->barMenuClosed(1));
 }
+
+// The bar is on screen only for a signed-in user past the guide, with neither journey open, the bar
+// wanted and no translation session active.
+struct BarVisibility
+{
+    const char* name;
+    std::function<void(AppModelFixture&)> arrange;
+    bool visible;
+};
+
+class AppModelBarVisibility : public AppModelFixture, public ::testing::WithParamInterface<BarVisibility>
+{
+};
+
+TEST_P(AppModelBarVisibility, FollowsTheAccountTheJourneysAndTheTranslation)
+{
+    settings->setValue(QStringLiteral("product.guide.v1"), true);
+    settings->setValue(AppModel::inputGuideKey(user), true);
+    start();
+    openStore();
+    ASSERT_TRUE(model->barVisible());
+    const int before = presentations;
+
+    GetParam().arrange(*this);
+
+    EXPECT_EQ(model->barVisible(), GetParam().visible);
+    if (!GetParam().visible) {
+        EXPECT_TRUE(settle([&] { return presentations > before; })) << "the shell hears of the change";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    States, AppModelBarVisibility,
+    ::testing::Values(
+        BarVisibility{"shown", [](AppModelFixture&) {}, true},
+        BarVisibility{"signedOut", [](AppModelFixture& t) { t.model->resetAccount(); }, false},
+        BarVisibility{"guideNotCompleted",
+                      [](AppModelFixture& t) {
+                          t.settings->remove(AppModel::inputGuideKey(t.user));
+                          t.model->setShowBar(true);
+                      },
+                      false},
+        BarVisibility{"tour",
+                      [](AppModelFixture& t) { AppModelTesting::placeProductJourney(*t.model, ProductJourney{}); },
+                      false},
+        BarVisibility{"guide", [](AppModelFixture& t) { AppModelTesting::placeInputJourney(*t.model, InputJourney{}); },
+                      false},
+        BarVisibility{"notWanted", [](AppModelFixture& t) { t.model->setShowBar(false); }, false},
+        BarVisibility{"translating", [](AppModelFixture& t) { ASSERT_TRUE(t.startTranslation()); }, false}),
+    [](const auto& info) { return std::string(info.param.name); });

@@ -1,6 +1,7 @@
 #include "core/InputCredentials.h"
 #include "dictation/MacAudioRecorder.h"
 #include "support/AppModelFixture.h"
+#include "support/AppModelTesting.h"
 #include "support/AwaitTask.h"
 #include "support/FakeFocusedElementReader.h"
 #include "support/FakeMicrophonePermission.h"
@@ -262,11 +263,15 @@ INSTANTIATE_TEST_SUITE_P(
                       ASSERT_TRUE(test.settle([&test] { return !test.model->accountBusy(); }));
                   },
                   false},
-        StartCase{"productJourney",
-                  [](AppModelPublishedState& test) { test.model->setProductJourney(ProductJourney{}); },
-                  [](AppModelPublishedState& test) { test.model->setProductJourney(std::nullopt); }, false},
-        StartCase{"inputJourney", [](AppModelPublishedState& test) { test.model->setInputJourney(InputJourney{}); },
-                  [](AppModelPublishedState& test) { test.model->setInputJourney(std::nullopt); }, false},
+        StartCase{
+            "productJourney",
+            [](AppModelPublishedState& test) { AppModelTesting::placeProductJourney(*test.model, ProductJourney{}); },
+            [](AppModelPublishedState& test) { AppModelTesting::placeProductJourney(*test.model, std::nullopt); },
+            false},
+        StartCase{"inputJourney",
+                  [](AppModelPublishedState& test) { AppModelTesting::placeInputJourney(*test.model, InputJourney{}); },
+                  [](AppModelPublishedState& test) { AppModelTesting::placeInputJourney(*test.model, std::nullopt); },
+                  false},
         StartCase{"updateInstalling",
                   [](AppModelPublishedState& test) { test.updater->driver.installingUpdate(false, [] {}); },
                   {},

@@ -104,7 +104,7 @@ TEST_F(AppModelStartup, CompletingTheTourStoresItAndClearsTheJourneyOnce)
     QObject::connect(model.get(), &AppModel::productJourneyChanged, [&journeyChanges] { ++journeyChanges; });
     const int before = presentations;
 
-    model->completeProductJourney();
+    model->journeys()->completeProductJourney();
     EXPECT_EQ(model->productJourney(), std::nullopt);
     EXPECT_EQ(journeyChanges, 1);
     EXPECT_EQ(presentations, before + 1);

@@ -242,7 +242,7 @@ TEST_F(AppDelegateX11, TrayMenuHoldsItsItemsInOrderAndEachWorks)
     EXPECT_TRUE(updates->busy());
     awaitTask(translations->stop(false));
     window->hide();
-    updates->reveal();
+    updater->driver.showUpdateInFocus();
     EXPECT_EQ(model->page(), AppModel::Page::settings);
     EXPECT_TRUE(window->isVisible());
 

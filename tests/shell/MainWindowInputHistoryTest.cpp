@@ -1,11 +1,11 @@
 #include "support/AppModelFixture.h"
 #include "support/FakeService.h"
 
+#include "dictation/InputHistoryModel.h"
 #include "dictation/SidebarPages.h"
 #include "service/InputAPI.h"
 #include "service/InputAuthentication.h"
 #include "shell/MainWindow.h"
-#include "ui/dictation/InputHistoryController.h"
 #include "ui/dictation/InputHistoryView.h"
 #include "ui/kit/KitEnvironment.h"
 
@@ -71,7 +71,7 @@ TEST_F(MainWindowInputHistory, ShowsTheSignedInUsersPageForInputHistoryOnly)
     // The page sits under the way back to the keyboard translation page.
     EXPECT_TRUE(window->findChild<QWidget*>(QStringLiteral("keyboard-tool-back"))->isVisible());
     EXPECT_EQ(InputHistoryView::title(), SidebarPages::title(AppModel::Page::inputHistory));
-    ASSERT_TRUE(serveUntil([&] { return historyRequests() == 1 && !page->controller()->isBusy(); }));
+    ASSERT_TRUE(serveUntil([&] { return historyRequests() == 1 && !page->model()->isBusy(); }));
 
     model->setPage(AppModel::Page::home);
     EXPECT_EQ(window->inputHistory(), nullptr);

@@ -1,6 +1,7 @@
 #include "support/AppModelFixture.h"
 
 #include "shell/MainWindow.h"
+#include "support/AppModelTesting.h"
 #include "ui/dictation/InputJourneyView.h"
 #include "ui/kit/ActionButton.h"
 #include "ui/kit/FeatureControl.h"
@@ -45,7 +46,7 @@ TEST_F(MainWindowTest, ShowsTheGuideAsItsWholeContentWhileItIsOpen)
     EXPECT_TRUE(columns->isVisible());
     EXPECT_EQ(window.inputJourney(), nullptr);
 
-    model->setInputJourney(InputJourney{});
+    AppModelTesting::placeInputJourney(*model, InputJourney{});
     InputJourneyView* guide = window.inputJourney();
     ASSERT_NE(guide, nullptr);
     EXPECT_TRUE(guide->isVisible());
@@ -53,9 +54,9 @@ TEST_F(MainWindowTest, ShowsTheGuideAsItsWholeContentWhileItIsOpen)
     EXPECT_FALSE(columns->isVisible());
 
     // A tour takes precedence; the guide comes back, new, once it has gone.
-    model->setProductJourney(ProductJourney{});
+    AppModelTesting::placeProductJourney(*model, ProductJourney{});
     EXPECT_EQ(window.inputJourney(), nullptr);
-    model->setProductJourney(std::nullopt);
+    AppModelTesting::placeProductJourney(*model, std::nullopt);
     ASSERT_NE(window.inputJourney(), nullptr);
     EXPECT_TRUE(window.inputJourney()->isVisible());
 
@@ -80,10 +81,11 @@ TEST_F(MainWindowTest, ShowsTheTourAsItsWholeContentUntilItIsCompleted)
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
     EXPECT_EQ(window.productTour(), nullptr);
 
-    model->setInputJourney(InputJourney{});
+    AppModelTesting::placeInputJourney(*model, InputJourney{});
     ASSERT_NE(window.inputJourney(), nullptr);
     settings->remove(QStringLiteral("product.guide.v1"));
-    model->setProductJourney(ProductJourney{ProductJourney::Page::ready, ProductJourney::Demo::read, false});
+    AppModelTesting::placeProductJourney(
+        *model, ProductJourney{ProductJourney::Page::ready, ProductJourney::Demo::read, false});
     ProductOnboardingView* tour = window.productTour();
     ASSERT_NE(tour, nullptr);
     EXPECT_TRUE(tour->isVisible());
@@ -101,8 +103,8 @@ TEST_F(MainWindowTest, ShowsTheTourAsItsWholeContentUntilItIsCompleted)
     EXPECT_EQ(window.findChild<ProductOnboardingView*>(), nullptr);
 
     // Replaying opens a new tour over the page.
-    model->setInputJourney(std::nullopt);
-    model->replayProductJourney();
+    AppModelTesting::placeInputJourney(*model, std::nullopt);
+    model->journeys()->replayProductJourney();
     ASSERT_NE(window.productTour(), nullptr);
     EXPECT_TRUE(window.productTour()->isVisible());
     EXPECT_EQ(window.productTour()->journey().replay, true);

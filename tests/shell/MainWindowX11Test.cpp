@@ -3,6 +3,7 @@
 #include "dictation/SidebarPages.h"
 #include "shell/MainWindow.h"
 #include "shell/SettingsWindow.h"
+#include "support/AppModelTesting.h"
 #include "support/FakeFocusedElementReader.h"
 #include "support/ScriptedTranslationFlow.h"
 #include "support/WidgetScreenshot.h"
@@ -95,7 +96,8 @@ public:
     // Completes the tour from its last page's own button.
     void completeTour()
     {
-        model->setProductJourney(ProductJourney{ProductJourney::Page::ready, ProductJourney::Demo::read, false});
+        AppModelTesting::placeProductJourney(
+            *model, ProductJourney{ProductJourney::Page::ready, ProductJourney::Demo::read, false});
         ProductOnboardingView* tour = window->productTour();
         ASSERT_NE(tour, nullptr);
         QTest::mouseClick(tour->nextButton(), Qt::LeftButton, {}, tour->nextButton()->rect().center());
@@ -160,7 +162,7 @@ TEST_F(MainWindowX11, SignedOutTheTourThenTheSignInScreen)
     EXPECT_EQ(content().signInScreen()->geometry(), window->rect());
     screenshots(QStringLiteral("main-window-sign-in"));
 
-    model->setInputJourney(InputJourney{});
+    AppModelTesting::placeInputJourney(*model, InputJourney{});
     for (const Page page : SidebarPages::pages) {
         model->setPage(page);
         EXPECT_EQ(content().screen(), Screen::signIn) << SidebarPages::rawValue(page).toStdString();
@@ -198,8 +200,8 @@ TEST_F(MainWindowX11, SignedInTheTourThenTheGuideThenTheColumns)
     startSignedIn();
     open();
     EXPECT_EQ(content().screen(), Screen::columns);
-    model->setInputJourney(InputJourney{});
-    model->setProductJourney(ProductJourney{});
+    AppModelTesting::placeInputJourney(*model, InputJourney{});
+    AppModelTesting::placeProductJourney(*model, ProductJourney{});
     EXPECT_EQ(content().screen(), Screen::tour);
     EXPECT_EQ(window->inputJourney(), nullptr);
 
@@ -208,7 +210,7 @@ TEST_F(MainWindowX11, SignedInTheTourThenTheGuideThenTheColumns)
     ASSERT_NE(window->inputJourney(), nullptr);
     EXPECT_TRUE(window->inputJourney()->isVisible());
 
-    model->finishInputJourney(false);
+    model->journeys()->finishInputJourney(false);
     EXPECT_EQ(content().screen(), Screen::columns);
     EXPECT_TRUE(content().columns()->isVisible());
 }
@@ -375,7 +377,7 @@ TEST_F(MainWindowX11, FinishSetupAndTheKeyboardRowLeadToTheGuideUntilInputIsRead
 {
     settings->remove(AppModel::inputGuideKey(user));
     startSignedIn();
-    model->setInputJourney(std::nullopt);
+    AppModelTesting::placeInputJourney(*model, std::nullopt);
     open();
     reader->trusted = false;
     awaitTask(model->refreshPermissions());
@@ -386,7 +388,7 @@ TEST_F(MainWindowX11, FinishSetupAndTheKeyboardRowLeadToTheGuideUntilInputIsRead
     EXPECT_EQ(content().screen(), Screen::guide);
     EXPECT_EQ(model->page(), Page::home);
 
-    model->setInputJourney(std::nullopt);
+    AppModelTesting::placeInputJourney(*model, std::nullopt);
     model->setPage(Page::translation);
     reader->trusted = true;
     awaitTask(model->refreshPermissions());
@@ -406,7 +408,7 @@ TEST_F(MainWindowX11, LeavingTheColumnsClosesTheLastResult)
     ASSERT_FALSE(sheet.isNull());
     ASSERT_TRUE(QTest::qWaitForWindowExposed(sheet));
 
-    model->setInputJourney(InputJourney{});
+    AppModelTesting::placeInputJourney(*model, InputJourney{});
     EXPECT_EQ(content().screen(), Screen::guide);
     EXPECT_TRUE(sheet.isNull() || !sheet->isVisible());
     EXPECT_FALSE(model->showLastResult());
@@ -446,7 +448,7 @@ TEST_F(MainWindowX11, TheHelpSheetOpensFromTheMenuAndClosesOnEscape)
     EXPECT_EQ(content().screen(), Screen::guide);
 
     // "Explore Quibrel" closes it and replays the tour over the whole window.
-    model->finishInputJourney(false);
+    model->journeys()->finishInputJourney(false);
     content().setShowingHelp(true);
     QTest::mouseClick(content().helpSheet()->exploreButton(), Qt::LeftButton);
     EXPECT_FALSE(content().showingHelp());

@@ -151,8 +151,8 @@ void AppModelFixture::start()
         .website = website,
         .openURL = [this](const QUrl& url) { return browse(url); },
     });
-    model->presentationChanged = [this] { ++presentations; };
-    model->showWindow = [this] { ++windowsShown; };
+    QObject::connect(model.get(), &AppModel::presentationChanged, model.get(), [this] { ++presentations; });
+    QObject::connect(model.get(), &AppModel::windowRequested, model.get(), [this] { ++windowsShown; });
     ASSERT_TRUE(settle([this] { return !model->isStartingUp(); })) << "the start-up never ended";
 }
 

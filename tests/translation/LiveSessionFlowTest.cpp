@@ -78,7 +78,7 @@ protected:
             .mediaFlow = {},
             .filePanels = {},
         });
-        model->overlayChanged = [this] { ++overlayChanges; };
+        QObject::connect(model.get(), &TranslationModel::overlayUpdated, model.get(), [this] { ++overlayChanges; });
         model->configure(user);
         model->setTarget(QStringLiteral("de"));
         overlayChanges = 0;

@@ -329,7 +329,7 @@ TEST_F(MediaSessionFlowTest, AcceptingAFileResetsTheMediaFieldsAndLeavesFullScre
     ASSERT_TRUE(until([&] { return model->state() == State::paused; }));
     model->setFullScreen(true);
     int fullScreenCalls = 0;
-    model->fullScreenChanged = [&] { ++fullScreenCalls; };
+    QObject::connect(model.get(), &TranslationModel::fullScreenUpdated, model.get(), [&] { ++fullScreenCalls; });
 
     const QUrl next = file(QStringLiteral("next.webm"));
     host().acceptMediaFile(next);

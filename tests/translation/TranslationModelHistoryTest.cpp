@@ -411,7 +411,7 @@ TEST_F(TranslationModelHistoryTest, OpeningARecordShowsItWithItsLanguages)
     model->start();
     ASSERT_TRUE(serve([this] { return model->state() == TranslationModel::State::failed; }));
     int overlayCalls = 0;
-    model->overlayChanged = [&overlayCalls] { ++overlayCalls; };
+    QObject::connect(model.get(), &TranslationModel::overlayUpdated, model.get(), [&overlayCalls] { ++overlayCalls; });
     model->openRecord(record);
     EXPECT_EQ(model->viewedRecord(), record);
     EXPECT_EQ(model->mode(), TranslationMode::media);

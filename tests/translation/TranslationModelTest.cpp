@@ -9,6 +9,7 @@
 #include "support/MediaFixtures.h"
 #include "support/ScriptedRoomBackend.h"
 #include "support/ScriptedTranslationFlow.h"
+#include "support/SwitchedStartPermission.h"
 #include "support/TranslationServicePaths.h"
 #include "translation/LiveTranslationRoom.h"
 #include "translation/MediaTranslationStream.h"
@@ -236,15 +237,17 @@ TEST_P(TranslationModelRefusal, LeavesTheModelIdle)
 {
     model->configure(GetParam().signedIn ? std::optional<QUuid>(user) : std::nullopt);
     model->setTarget(QString::fromLatin1(GetParam().target));
-    const bool permitted = GetParam().permitted;
-    model->canStart = [permitted] { return permitted; };
+    SwitchedStartPermission permission;
+    permission.allowed = GetParam().permitted;
+    model->setStartPermission(&permission);
 
     model->begin(TranslationMode::microphone);
 
     EXPECT_EQ(model->state(), TranslationModel::State::idle);
     EXPECT_EQ(model->message(), GetParam().message);
     EXPECT_TRUE(flow->runs.isEmpty());
-    EXPECT_EQ(model->workspacePresented(), permitted) << "the mode opens before start refuses";
+    EXPECT_EQ(model->workspacePresented(), GetParam().permitted) << "the mode opens before start refuses";
+    model->setStartPermission(nullptr);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -524,20 +527,14 @@ TEST_F(TranslationModelTest, UsesMiniPlayerOnlyForAMediaFileWithAPicture)
     host().setMode(TranslationMode::media);
     host().setMediaHasVideo(false);
     std::optional<bool> seen;
-    model->overlayChanged = [&] { seen = model->usesMiniPlayer(); };
+    QObject::connect(model.get(), &TranslationModel::overlayUpdated, model.get(),
+                     [&] { seen = model->usesMiniPlayer(); });
     host().setMediaHasVideo(true);
     EXPECT_EQ(seen, true);
 }
 
-TEST_F(TranslationModelTest, PresentationHooksFollowTheirFlagsInOrder)
+TEST_F(TranslationModelTest, PresentationSignalsFollowTheirFlagsInOrder)
 {
-    QStringList calls;
-    model->overlayChanged = [&] { calls << QStringLiteral("overlay ") + QString::number(model->overlayVisible()); };
-    model->fullScreenChanged = [&] {
-        calls << QStringLiteral("fullScreen ") + QString::number(model->fullScreenPresented());
-    };
-    model->showWorkspace = [&] { calls << QStringLiteral("workspace"); };
-    // Each hook's signal follows its call, for every other watcher.
     QStringList signalled;
     QObject::connect(model.get(), &TranslationModel::overlayUpdated, model.get(),
                      [&] { signalled << QStringLiteral("overlay ") + QString::number(model->overlayVisible()); });
@@ -559,47 +556,62 @@ TEST_F(TranslationModelTest, PresentationHooksFollowTheirFlagsInOrder)
                                QStringLiteral("fullScreen 1"), QStringLiteral("fullScreen 0"),
                                QStringLiteral("overlay 1"),    QStringLiteral("overlay 1"),
                                QStringLiteral("overlay 0"),    QStringLiteral("workspace")};
-    EXPECT_EQ(calls, expected);
     EXPECT_EQ(signalled, expected);
     EXPECT_TRUE(model->workspacePresented());
-
-    // Without hooks installed the signals still tell.
-    model->overlayChanged = nullptr;
-    model->fullScreenChanged = nullptr;
-    model->showWorkspace = nullptr;
-    signalled.clear();
-    model->toggleOverlay();
-    model->setFullScreen(true);
-    model->returnToWorkspace();
-    EXPECT_EQ(signalled,
-              (QStringList{QStringLiteral("overlay 1"), QStringLiteral("overlay 0"), QStringLiteral("fullScreen 1"),
-                           QStringLiteral("overlay 0"), QStringLiteral("workspace")}));
 }
 
-// What canStart answers is published: startAllowedChanged fires exactly when the answer changes, as
-// the installer tells the model to look again.
-TEST_F(TranslationModelTest, StartAllowedFollowsTheInstalledPermission)
+// The session time is announced at every whole second of a running stretch and never while nothing
+// runs; a pause keeps the time it reached.
+TEST_F(TranslationModelTest, TheSessionTimeIsAnnouncedEverySecondOfRunning)
+{
+    running();
+    QSignalSpy ticks(model.get(), &TranslationModel::sessionTimeChanged);
+    clock->advance(999ms);
+    settle();
+    EXPECT_EQ(ticks.count(), 0);
+    clock->advance(1ms);
+    ASSERT_TRUE(serve([&] { return ticks.count() == 1; }));
+    EXPECT_DOUBLE_EQ(model->sessionTime(), 1.0);
+    clock->advance(2500ms);
+    ASSERT_TRUE(serve([&] { return ticks.count() == 3; }));
+
+    run(model->stop(true));
+    ASSERT_EQ(model->state(), TranslationModel::State::paused);
+    const double reached = model->sessionTime();
+    EXPECT_GE(reached, 3.5);
+    const int announced = int(ticks.count());
+    clock->advance(10s);
+    settle();
+    EXPECT_EQ(ticks.count(), announced) << "nothing runs, nothing is announced";
+    EXPECT_DOUBLE_EQ(model->sessionTime(), reached);
+}
+
+// What the start permission answers is published: startAllowedChanged fires exactly when the answer
+// changes, as whoever set the permission tells the model to look again.
+TEST_F(TranslationModelTest, StartAllowedFollowsTheSetPermission)
 {
     QSignalSpy changed(model.get(), &TranslationModel::startAllowedChanged);
-    EXPECT_TRUE(model->startAllowed()) << "nothing installed lets sessions start";
-    bool allowed = true;
-    model->canStart = [&allowed] { return allowed; };
+    EXPECT_TRUE(model->startAllowed()) << "no permission set lets sessions start";
+    SwitchedStartPermission permission;
+    model->setStartPermission(&permission);
     model->reconsiderStart();
     EXPECT_EQ(changed.count(), 0) << "the answer is the same";
 
-    allowed = false;
+    permission.allowed = false;
     EXPECT_FALSE(model->startAllowed());
     model->reconsiderStart();
     model->reconsiderStart();
     EXPECT_EQ(changed.count(), 1);
 
-    allowed = true;
+    permission.allowed = true;
     model->reconsiderStart();
     EXPECT_EQ(changed.count(), 2);
-    model->canStart = nullptr;
-    model->reconsiderStart();
+    model->setStartPermission(nullptr);
     EXPECT_EQ(changed.count(), 2);
     EXPECT_TRUE(model->startAllowed());
+    permission.allowed = false;
+    model->reconsiderStart();
+    EXPECT_TRUE(model->startAllowed()) << "a permission taken back is no longer asked";
 }
 
 // Views write only the languages, the voice options and the volume; everything else they show is
@@ -835,8 +847,10 @@ TEST_F(TranslationModelTest, ClosingAMediaWorkspaceLeavesFullScreenAndTheFile)
 {
     running(TranslationMode::media);
     QStringList calls;
-    model->fullScreenChanged = [&] { calls << QStringLiteral("fullScreen"); };
-    model->overlayChanged = [&] { calls << QStringLiteral("overlay"); };
+    QObject::connect(model.get(), &TranslationModel::fullScreenUpdated, model.get(),
+                     [&] { calls << QStringLiteral("fullScreen"); });
+    QObject::connect(model.get(), &TranslationModel::overlayUpdated, model.get(),
+                     [&] { calls << QStringLiteral("overlay"); });
     model->setFullScreen(true);
     host().setWorkspacePresented(true);
     host().setAudioTracks({MediaAudioTrack{}});

@@ -634,8 +634,10 @@ TEST_F(TranslationModelTransportTest, ReopeningTheSetupEndsIdleOutOfFullScreen)
     running();
     model->setFullScreen(true);
     QStringList calls;
-    model->fullScreenChanged = [&] { calls << QStringLiteral("fullScreen"); };
-    model->showWorkspace = [&] { calls << QStringLiteral("showWorkspace"); };
+    QObject::connect(model.get(), &TranslationModel::fullScreenUpdated, model.get(),
+                     [&] { calls << QStringLiteral("fullScreen"); });
+    QObject::connect(model.get(), &TranslationModel::workspaceRequested, model.get(),
+                     [&] { calls << QStringLiteral("showWorkspace"); });
 
     runInVirtualTime(model->reopenMediaSetup(), *clock);
 
@@ -672,8 +674,8 @@ TEST_P(TranslationModelIgnoredReopen, ShowsNothing)
 {
     paused();
     int calls = 0;
-    model->fullScreenChanged = [&] { ++calls; };
-    model->showWorkspace = [&] { ++calls; };
+    QObject::connect(model.get(), &TranslationModel::fullScreenUpdated, model.get(), [&] { ++calls; });
+    QObject::connect(model.get(), &TranslationModel::workspaceRequested, model.get(), [&] { ++calls; });
 
     switch (GetParam().refusal) {
     case ReopenRefusal::noFile:

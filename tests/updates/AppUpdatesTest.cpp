@@ -18,7 +18,7 @@ namespace {
 
 constexpr auto busyText = "Finish your recording or translation first.";
 
-class AppUpdatesTest : public ::testing::Test
+class AppUpdatesTest : public ::testing::Test, public UserActivity
 {
 protected:
     AppUpdatesTest()
@@ -41,9 +41,11 @@ protected:
                     return true;
                 },
         });
-        updates->busy = [this] { return busy; };
-        updates->reveal = [this] { ++reveals; };
+        updates->setUserActivity(this);
+        QObject::connect(updates.get(), &AppUpdates::revealRequested, updates.get(), [this] { ++reveals; });
     }
+
+    bool userBusy() const override { return busy; }
 
     void start()
     {

@@ -44,7 +44,7 @@ struct Release
     QString minimumSystem;
 };
 
-class AppcastUpdaterTest : public ::testing::Test
+class AppcastUpdaterTest : public ::testing::Test, public UserActivity
 {
 protected:
     AppcastUpdaterTest()
@@ -85,7 +85,7 @@ protected:
                     return true;
                 },
         });
-        updates->busy = [this] { return busy; };
+        updates->setUserActivity(this);
         updates->start(true);
         ASSERT_TRUE(waitFor([this] { return updates->canCheck(); })) << "the start-up never ended";
     }
@@ -183,6 +183,8 @@ protected:
         std::make_shared<QSettings>(root.filePath(QStringLiteral("settings.ini")), QSettings::IniFormat);
     std::shared_ptr<HttpTransport> transport;
     std::unique_ptr<AppUpdates> updates;
+    bool userBusy() const override { return busy; }
+
     bool busy = false;
     int terminations = 0;
     QStringList relaunches;

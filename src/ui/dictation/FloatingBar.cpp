@@ -162,9 +162,7 @@ void FloatingBar::buildRow()
         if (!m_model) {
             return;
         }
-        if (m_model->showWindow) {
-            m_model->showWindow();
-        }
+        m_model->showWindow();
         m_model->setShowInputFailure(true);
     });
     connect(m_issueAction, &QAbstractButton::clicked, this, [this] {
@@ -300,7 +298,7 @@ void FloatingBar::buildMenu()
     m_menu->clear();
     const QPointer<AppModel> model = m_model;
     m_menu->addAction(tr("Open Quibrel"), this, [model] {
-        if (model && model->showWindow) {
+        if (model) {
             model->showWindow();
         }
     });
@@ -309,9 +307,7 @@ void FloatingBar::buildMenu()
             if (!model) {
                 return;
             }
-            if (model->showWindow) {
-                model->showWindow();
-            }
+            model->showWindow();
             model->setShowLastResult(true);
         });
         m_menu->addAction(tr("Copy last output"), this, [model] {

@@ -44,7 +44,7 @@ QWidget* centred(QWidget* control, QWidget* parent)
 } // namespace
 
 InputHistoryView::InputHistoryView(QUuid userId, Services services, QWidget* parent)
-    : QScrollArea(parent), m_controller(std::make_shared<InputHistoryController>(userId, std::move(services)))
+    : QScrollArea(parent), m_model(std::make_shared<InputHistoryModel>(userId, std::move(services)))
 {
     setObjectName(QStringLiteral("inputHistoryView"));
     setFrameShape(QFrame::NoFrame);
@@ -133,10 +133,10 @@ InputHistoryView::InputHistoryView(QUuid userId, Services services, QWidget* par
     column->addStretch(1);
     setWidget(page);
 
-    connect(m_refresh, &QAbstractButton::clicked, this, [this] { m_controller->load(true); });
+    connect(m_refresh, &QAbstractButton::clicked, this, [this] { m_model->load(true); });
     connect(m_clear, &QAbstractButton::clicked, this, &InputHistoryView::requestClear);
-    connect(m_loadMore, &QAbstractButton::clicked, this, [this] { m_controller->load(false); });
-    m_controller->changed = [this] { render(); };
+    connect(m_loadMore, &QAbstractButton::clicked, this, [this] { m_model->load(false); });
+    connect(m_model.get(), &InputHistoryModel::changed, this, &InputHistoryView::render);
     connect(&KitEnvironment::current(), &KitEnvironment::changed, this, &InputHistoryView::applyAppearance);
     applyAppearance();
     render();
@@ -144,9 +144,9 @@ InputHistoryView::InputHistoryView(QUuid userId, Services services, QWidget* par
 
 InputHistoryView::~InputHistoryView()
 {
-    // The controller's tasks may run on after the page; from now on they reach no widget.
-    m_controller->changed = nullptr;
-    m_controller->cancelCopy();
+    // The model's tasks may run on after the page; from now on they reach no widget.
+    disconnect(m_model.get(), nullptr, this, nullptr);
+    m_model->cancelCopy();
 }
 
 QString InputHistoryView::title()
@@ -174,39 +174,39 @@ void InputHistoryView::showEvent(QShowEvent* event)
 {
     QScrollArea::showEvent(event);
     if (!event->spontaneous()) {
-        m_controller->load(true);
+        m_model->load(true);
     }
 }
 
 void InputHistoryView::hideEvent(QHideEvent* event)
 {
     if (!event->spontaneous()) {
-        m_controller->cancelCopy();
+        m_model->cancelCopy();
     }
     QScrollArea::hideEvent(event);
 }
 
 void InputHistoryView::requestClear()
 {
-    if (!m_controller->mayClear()) {
+    if (!m_model->mayClear()) {
         return;
     }
     m_confirmClear =
         confirm(QStringLiteral("inputHistoryClear"), text(QT_TRANSLATE_NOOP("VoiceInputCore", "Clear all history?")),
                 text(QT_TRANSLATE_NOOP("VoiceInputCore",
                                        "This deletes your saved input history across devices. This cannot be undone.")),
-                text(QT_TRANSLATE_NOOP("VoiceInputCore", "Clear all history")), [this] { m_controller->clear(); });
+                text(QT_TRANSLATE_NOOP("VoiceInputCore", "Clear all history")), [this] { m_model->clear(); });
 }
 
 void InputHistoryView::requestDelete(const InputHistoryItem& item)
 {
-    m_controller->setDeleting(item);
+    m_model->setDeleting(item);
     m_confirmDelete =
         confirm(QStringLiteral("inputHistoryDelete"), text(QT_TRANSLATE_NOOP("VoiceInputCore", "Delete entry?")),
                 QString(), text(QT_TRANSLATE_NOOP("VoiceInputCore", "Delete entry")), [this] {
                     // The entry the dialog presents is the one deleted.
-                    if (const auto entry = m_controller->deleting()) {
-                        m_controller->remove(*entry);
+                    if (const auto entry = m_model->deleting()) {
+                        m_model->remove(*entry);
                     }
                 });
 }
@@ -236,7 +236,7 @@ QMessageBox* InputHistoryView::confirm(const QString& name, const QString& headi
 
 void InputHistoryView::render()
 {
-    const InputHistoryController& state = *m_controller;
+    const InputHistoryModel& state = *m_model;
     const bool busy = state.isBusy();
     m_header->setEnabled(!busy);
     m_status->setText(state.message().value_or(QString()));
@@ -253,7 +253,7 @@ void InputHistoryView::render()
 
 void InputHistoryView::rebuildSections()
 {
-    m_shownItems = m_controller->items();
+    m_shownItems = m_model->items();
     while (QLayoutItem* item = m_sectionsLayout->takeAt(0)) {
         delete item->widget();
         delete item;
@@ -272,7 +272,7 @@ void InputHistoryView::rebuildSections()
         for (const InputHistoryItem& item : group.items) {
             auto* row = new InputHistoryRow(item, card);
             connect(row, &InputHistoryRow::copyRequested, this,
-                    [this](const InputHistoryItem& entry) { m_controller->startCopy(entry); });
+                    [this](const InputHistoryItem& entry) { m_model->startCopy(entry); });
             connect(row, &InputHistoryRow::deleteRequested, this, &InputHistoryView::requestDelete);
             card->addRow(row);
         }

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/InputHistoryItem.h"
-#include "ui/dictation/InputHistoryController.h"
+#include "dictation/InputHistoryModel.h"
 
 #include <QDate>
 #include <QList>
@@ -21,14 +21,14 @@ class QVBoxLayout;
 
 // The main window's page of the signed-in user's past voice inputs as the service keeps them,
 // grouped by day with the newest day first. From it the user copies an entry's finished text,
-// deletes one entry, or clears the whole history on every device. It talks to the service itself,
-// not through the central model; its operations run in a controller that outlives the page, so a
-// clear or deletion started here finishes after the user leaves. A new page is made for every user.
+// deletes one entry, or clears the whole history on every device. It shows the user's
+// InputHistoryModel, which talks to the service and outlives the page, so a clear or deletion
+// started here finishes after the user leaves. A new page (and model) is made for every user.
 class InputHistoryView : public QScrollArea
 {
     Q_OBJECT
 public:
-    using Services = InputHistoryController::Services;
+    using Services = InputHistoryModel::Services;
 
     // One day of the list: its local calendar date and its entries in list order.
     struct DayGroup
@@ -48,8 +48,8 @@ public:
     // read falls on the day of the distant past, last.
     static QList<DayGroup> dayGroups(const QList<InputHistoryItem>& items);
 
-    const QUuid& userId() const { return m_controller->userId(); }
-    const std::shared_ptr<InputHistoryController>& controller() const { return m_controller; }
+    const QUuid& userId() const { return m_model->userId(); }
+    const std::shared_ptr<InputHistoryModel>& model() const { return m_model; }
 
     // The confirmation dialogs while they show.
     QMessageBox* clearConfirmation() const { return m_confirmClear; }
@@ -69,7 +69,7 @@ private:
     void rebuildSections();
     void applyAppearance();
 
-    std::shared_ptr<InputHistoryController> m_controller;
+    std::shared_ptr<InputHistoryModel> m_model;
     QWidget* m_content = nullptr;
     QWidget* m_header = nullptr;
     ActionButton* m_refresh = nullptr;

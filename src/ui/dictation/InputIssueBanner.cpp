@@ -30,9 +30,7 @@ InputIssueBanner::InputIssueBanner(AppModel* model, QWidget* parent) : QWidget(p
         if (!m_model) {
             return;
         }
-        if (m_model->showWindow) {
-            m_model->showWindow();
-        }
+        m_model->showWindow();
         m_model->setShowInputFailure(true);
     });
     connect(m_action, &QAbstractButton::clicked, this, [this] {

@@ -88,14 +88,8 @@ static_assert(std::size(stepTexts) == InputJourney::allSteps.size());
 
 } // namespace
 
-InputJourneyView::InputJourneyView(AppModel* model, std::shared_ptr<Clock> clock, QWidget* parent)
-    : QWidget(parent), m_model(model), m_clock(std::move(clock))
+InputJourneyView::InputJourneyView(AppModel* model, QWidget* parent) : QWidget(parent), m_model(model)
 {
-    // A guide without its clock is refused rather than polled on the system clock: in a test that
-    // forgot it, a refresh would wait in real time.
-    if (!m_clock) {
-        throw std::invalid_argument("InputJourneyView needs a clock");
-    }
     setObjectName(QStringLiteral("inputJourney"));
     // It takes the focus (so that Return reaches Continue) and so has a name to be read by.
     setAccessibleName(tr("Voice input guide"));
@@ -174,10 +168,11 @@ InputJourneyView::InputJourneyView(AppModel* model, std::shared_ptr<Clock> clock
     if (m_model) {
         connect(m_model, &AppModel::inputJourneyChanged, this, &InputJourneyView::journeyChanged);
         connect(m_model, &AppModel::phaseChanged, this, &InputJourneyView::refreshControls);
-        connect(m_model, &AppModel::inputPermissionsReadyChanged, this, &InputJourneyView::readinessChanged);
+        connect(m_model, &AppModel::inputPermissionsReadyChanged, this, &InputJourneyView::refreshControls);
+        connect(m_model->journeys(), &AppJourneys::inputJourneyCanContinueChanged, this,
+                &InputJourneyView::refreshControls);
         connect(m_model, &AppModel::permissionsChanged, this, &InputJourneyView::refreshWalkthrough);
         connect(m_model, &AppModel::messageChanged, this, &InputJourneyView::refreshMessage);
-        connect(m_model, &AppModel::shortcutChoiceChanged, this, &InputJourneyView::shortcutChoiceChanged);
     }
     KitPainting::followEnvironment(this);
     showStep(false);
@@ -187,8 +182,8 @@ InputJourneyView::InputJourneyView(AppModel* model, std::shared_ptr<Clock> clock
 
 InputJourneyView::~InputJourneyView()
 {
-    if (m_poll) {
-        m_poll->cancel();
+    if (m_watching && m_model) {
+        m_model->journeys()->setPermissionWatch(false);
     }
 }
 
@@ -307,23 +302,7 @@ bool InputJourneyView::ready() const
 
 bool InputJourneyView::canContinue() const
 {
-    if (!m_model || !m_model->inputJourney() || isBusy()) {
-        return false;
-    }
-    const InputJourney& journey = *m_model->inputJourney();
-    switch (journey.step) {
-    case Step::overview:
-        return true;
-    case Step::permissions:
-    case Step::language:
-    case Step::complete:
-        return ready();
-    case Step::shortcut:
-        return journey.shortcutDetected && ready();
-    case Step::practice:
-        return journey.practiced && ready();
-    }
-    return false;
+    return m_model && m_model->journeys()->inputJourneyCanContinue();
 }
 
 double InputJourneyView::stepFade() const
@@ -341,54 +320,25 @@ QString InputJourneyView::shownTitle() const
     return title;
 }
 
-void InputJourneyView::setStep(Step step)
-{
-    if (!m_model || !m_model->inputJourney()) {
-        return;
-    }
-    InputJourney journey = *m_model->inputJourney();
-    journey.step = step;
-    m_model->setInputJourney(journey);
-}
-
 void InputJourneyView::continueGuide()
 {
-    if (!canContinue()) {
-        return;
+    if (m_model) {
+        m_model->journeys()->advanceInputJourney();
     }
-    const Step current = step();
-    if (current == Step::complete) {
-        m_model->finishInputJourney(true);
-        return;
-    }
-    setStep(Step(int(current) + 1));
 }
 
 void InputJourneyView::goBack()
 {
-    if (!m_model || isBusy()) {
-        return;
+    if (m_model) {
+        m_model->journeys()->stepBackInputJourney();
     }
-    if (m_model->inputJourney() && step() != Step::overview) {
-        setStep(Step(int(step()) - 1));
-        return;
-    }
-    // Back from the overview closes the guide.
-    const QPointer<AppModel> model = m_model;
-    model->resetDictation();
-    model->setInputJourney(std::nullopt);
-    if (model->presentationChanged) {
-        model->presentationChanged();
-    }
-    model->setPage(AppModel::Page::translation);
 }
 
 void InputJourneyView::tryLater()
 {
-    if (isBusy()) {
-        return;
+    if (m_model) {
+        m_model->journeys()->skipToInputJourneyEnd();
     }
-    setStep(Step::complete);
 }
 
 void InputJourneyView::toggleHelp()
@@ -410,30 +360,6 @@ void InputJourneyView::journeyChanged()
         showStep(true);
     }
     refreshControls();
-}
-
-void InputJourneyView::readinessChanged()
-{
-    refreshControls();
-    if (ready() || !m_model || !m_model->inputJourney()) {
-        return;
-    }
-    const Step current = step();
-    if (current == Step::overview || current == Step::permissions) {
-        return;
-    }
-    m_model->resetDictation();
-    setStep(Step::permissions);
-}
-
-void InputJourneyView::shortcutChoiceChanged()
-{
-    if (!m_model || !m_model->inputJourney() || step() != Step::shortcut || !m_row) {
-        return;
-    }
-    InputJourney journey = *m_model->inputJourney();
-    journey.shortcutDetected = false;
-    m_model->setInputJourney(journey);
 }
 
 void InputJourneyView::heightMeasured(int height)
@@ -710,11 +636,9 @@ void InputJourneyView::showEvent(QShowEvent* event)
     if (!hasFocus() && !isAncestorOf(QApplication::focusWidget())) {
         setFocus(Qt::OtherFocusReason);
     }
-    if (!m_poll && m_model) {
-        CancellationSource poll;
-        m_poll = poll;
-        auto polling = pollPermissions(m_model, m_clock, poll.token());
-        Q_UNUSED(polling);
+    if (!m_watching && m_model) {
+        m_watching = true;
+        m_model->journeys()->setPermissionWatch(true);
     }
 }
 
@@ -722,28 +646,12 @@ void InputJourneyView::hideEvent(QHideEvent* event)
 {
     QWidget::hideEvent(event);
     // A minimised window is still the guide on screen; only a real hide ends the refresh.
-    if (event->spontaneous() || !m_poll) {
+    if (event->spontaneous() || !m_watching) {
         return;
     }
-    m_poll->cancel();
-    m_poll.reset();
-}
-
-QCoro::Task<void> InputJourneyView::pollPermissions(QPointer<AppModel> model, std::shared_ptr<Clock> clock,
-                                                    CancellationToken token)
-{
-    while (model && !token.isCancelled()) {
-        auto refreshing = model->refreshPermissions();
-        co_await refreshing;
-        if (!model || token.isCancelled()) {
-            co_return;
-        }
-        auto sleeping = clock->sleepFor(pollInterval, token);
-        try {
-            co_await sleeping;
-        } catch (const CancellationError&) {
-            // The loop sees the cancellation and ends.
-        }
+    m_watching = false;
+    if (m_model) {
+        m_model->journeys()->setPermissionWatch(false);
     }
 }
 

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "core/CancellationToken.h"
 #include "core/Clock.h"
 #include "dictation/InputJourney.h"
 #include "ui/kit/Animation.h"
@@ -9,7 +8,6 @@
 #include <QMetaObject>
 #include <QPointer>
 #include <QWidget>
-#include <qcoro/qcorotask.h>
 
 #include <memory>
 #include <optional>
@@ -45,25 +43,21 @@ class QVBoxLayout;
 // while practising). The model holds the journey; the guide keeps only what it shows (the help
 // popover, the practice scene).
 //
-// While the guide is on screen it refreshes the permissions at once and then every 0.75 s on its
-// clock. When input stops being ready on a step past the permissions, it resets the dictation and
-// goes back to the permissions. Below 580 px of middle height it is compact. The completion step,
-// the tallest, also takes its compact illustration with the productivity card side by side whenever
-// its full form would be taller than the middle area. Step changes fade in
+// While the guide is on screen the model's permission watch runs; its rules (Continue, Back, "Try
+// later", a lost readiness) are the model's journeys'. Below 580 px of middle height it is compact.
+// The completion step, the tallest, also takes its compact illustration with the productivity card
+// side by side whenever its full form would be taller than the middle area. Step changes fade in
 // over 0.2 s (at once under reduce motion). Return clicks Continue when it is enabled, unless a text
 // field that takes Return has the focus. Nothing acts while a dictation runs.
 class InputJourneyView : public QWidget
 {
     Q_OBJECT
 public:
-    // `clock` times the permission refresh while the guide is shown; throws std::invalid_argument
-    // without one.
-    InputJourneyView(AppModel* model, std::shared_ptr<Clock> clock, QWidget* parent = nullptr);
+    explicit InputJourneyView(AppModel* model, QWidget* parent = nullptr);
     ~InputJourneyView() override;
 
     static constexpr int stepCount = 6;
     static constexpr int compactBelow = 580;
-    static constexpr Clock::Duration pollInterval = std::chrono::milliseconds(750);
     static constexpr Clock::Duration stepFadeDuration = std::chrono::milliseconds(200);
     static constexpr int barInset = 28;
     static constexpr int maximumMiddleWidth = 960;
@@ -138,12 +132,7 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    static QCoro::Task<void> pollPermissions(QPointer<AppModel> model, std::shared_ptr<Clock> clock,
-                                             CancellationToken token);
-
     void journeyChanged();
-    void readinessChanged();
-    void shortcutChoiceChanged();
     void heightMeasured(int height);
     void showStep(bool animated);
     void buildRow();
@@ -158,18 +147,17 @@ private:
     void refreshMessage();
     void refreshWalkthrough();
     void setShowHelp(bool show);
-    void setStep(InputJourney::Step step);
     void stepFadeFrame();
 
     QPointer<AppModel> m_model;
-    std::shared_ptr<Clock> m_clock;
     bool m_compact = false;
     bool m_completionTight = false;
     bool m_showHelp = false;
     bool m_emailScene = false;
     // The step the middle area was built for.
     std::optional<InputJourney::Step> m_builtStep;
-    std::optional<CancellationSource> m_poll;
+    // The model's permission watch is on for this guide.
+    bool m_watching = false;
     Animation m_fade{1.0};
     QMetaObject::Connection m_fadeFrames;
 

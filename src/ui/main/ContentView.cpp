@@ -151,7 +151,7 @@ void ContentView::chooseScreen()
         break;
     case Screen::guide:
         if (!m_journey) {
-            m_journey = new InputJourneyView(&m_model, m_clock, this);
+            m_journey = new InputJourneyView(&m_model, this);
             m_stack->addWidget(m_journey);
         }
         m_stack->setCurrentWidget(m_journey);

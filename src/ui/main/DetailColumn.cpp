@@ -160,7 +160,7 @@ void DetailColumn::buildArea(AppModel::Page page)
         m_banners->setTranslationLayout(true);
         m_banners->setVisible(m_banners->hasContent());
         column->addWidget(m_banners);
-        m_translation = new TranslationView(&m_model.translations(), *feature, m_clock, area);
+        m_translation = new TranslationView(&m_model.translations(), *feature, area);
         column->addWidget(m_translation, 1);
         m_pageView = m_translation;
         m_area = area;

@@ -84,14 +84,14 @@ HelpSheet::HelpSheet(AppModel& model, QWidget* parent) : QDialog(parent), m_mode
     m_explore->setObjectName(QStringLiteral("helpExplore"));
     connect(m_explore, &QAbstractButton::clicked, this, [this] {
         reject();
-        m_model.replayProductJourney();
+        m_model.journeys()->replayProductJourney();
     });
     actions->addWidget(m_explore);
     m_setupGuide = new ActionButton(tr("Setup guide"), /*prominent*/ false, ActionButton::Role::none, this);
     m_setupGuide->setObjectName(QStringLiteral("helpSetupGuide"));
     connect(m_setupGuide, &QAbstractButton::clicked, this, [this] {
         reject();
-        m_model.startInputJourney(true);
+        m_model.journeys()->startInputJourney(true);
     });
     actions->addWidget(m_setupGuide);
     actions->addStretch(1);

@@ -46,7 +46,7 @@ HomeView::HomeView(AppModel& model, QWidget* parent) : QWidget(parent), m_model(
     heading->addStretch(1);
     m_setupGuide = new LinkButton(tr("Setup guide"), setupGuidePixels, this);
     m_setupGuide->setObjectName(QStringLiteral("homeSetupGuide"));
-    connect(m_setupGuide, &QAbstractButton::clicked, this, [this] { m_model.startInputJourney(true); });
+    connect(m_setupGuide, &QAbstractButton::clicked, this, [this] { m_model.journeys()->startInputJourney(true); });
     heading->addWidget(m_setupGuide, 0, Qt::AlignVCenter);
     column->addLayout(heading);
 

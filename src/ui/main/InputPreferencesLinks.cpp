@@ -78,9 +78,7 @@ bool InputPreferencesLinks::rowsEnabled() const
 void InputPreferencesLinks::openPage(AppModel::Page page)
 {
     m_model.setPage(page);
-    if (m_model.showWindow) {
-        m_model.showWindow();
-    }
+    m_model.showWindow();
 }
 
 bool InputPreferencesLinks::showingLanguages() const

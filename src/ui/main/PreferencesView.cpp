@@ -248,10 +248,8 @@ bool PreferencesView::signedIn() const
 
 void PreferencesView::startSetupGuide()
 {
-    m_model.startInputJourney(true);
-    if (m_model.showWindow) {
-        m_model.showWindow();
-    }
+    m_model.journeys()->startInputJourney(true);
+    m_model.showWindow();
 }
 
 void PreferencesView::confirmSignOut()

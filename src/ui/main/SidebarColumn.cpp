@@ -83,7 +83,7 @@ SidebarColumn::SidebarColumn(AppModel& model, QWidget* parent) : QWidget(parent)
     m_finishSetup->setFont(KitPainting::font(14, QFont::Medium));
     m_finishSetup->setPadding(13);
     m_finishSetup->setMinimumHeight(m_finishSetup->sizeHint().height() + 2 * 7);
-    connect(m_finishSetup, &QAbstractButton::clicked, this, [this] { m_model.startInputJourney(true); });
+    connect(m_finishSetup, &QAbstractButton::clicked, this, [this] { m_model.journeys()->startInputJourney(true); });
     footer->addWidget(m_finishSetup, 0, Qt::AlignLeft);
     m_updates = new UpdateReminder(&m_model.updates(), /*showCompletion*/ false, this);
     footer->addWidget(m_updates);
@@ -102,7 +102,7 @@ SidebarColumn::SidebarColumn(AppModel& model, QWidget* parent) : QWidget(parent)
             [this] { m_model.setPage(AppModel::Page::settings); });
     m_menu->addSeparator();
     m_explore = entry(tr("Explore Quibrel"), "sparkles"_symbol, QStringLiteral("nav-onboarding"));
-    connect(m_explore, &QAction::triggered, this, [this] { m_model.replayProductJourney(); });
+    connect(m_explore, &QAction::triggered, this, [this] { m_model.journeys()->replayProductJourney(); });
     connect(entry(tr("Help"), "questionmark.circle"_symbol, QStringLiteral("nav-help")), &QAction::triggered, this,
             &SidebarColumn::helpRequested);
     connect(entry(tr("Feedback"), "bubble.left"_symbol, QStringLiteral("nav-feedback")), &QAction::triggered, this,
@@ -161,7 +161,7 @@ void SidebarColumn::rowClicked(AppModel::Page page)
     if (page == AppModel::Page::home) {
         // The keyboard row goes through the guide check: it opens the guide while voice input is not
         // set up, and does nothing while a dictation or a translation session holds.
-        m_model.startInputJourney(false);
+        m_model.journeys()->startInputJourney(false);
     } else {
         m_model.setPage(page);
     }

@@ -282,62 +282,39 @@ ProductDemoView* ProductOnboardingView::demoView() const
     return m_explore ? m_explore->demoView() : nullptr;
 }
 
-void ProductOnboardingView::write(const ProductJourney& journey)
-{
-    if (m_model) {
-        m_model->setProductJourney(journey);
-    }
-}
-
-void ProductOnboardingView::complete()
-{
-    if (m_model) {
-        m_model->completeProductJourney();
-    }
-}
-
 void ProductOnboardingView::back()
 {
-    ProductJourney journey = this->journey();
-    journey.goBack();
-    write(journey);
+    if (m_model) {
+        m_model->journeys()->stepBackProductJourney();
+    }
 }
 
 void ProductOnboardingView::skip()
 {
-    ProductJourney journey = this->journey();
-    if (journey.replay) {
-        complete();
-        return;
+    if (m_model) {
+        m_model->journeys()->skipProductJourney();
     }
-    journey.page = Page::ready;
-    write(journey);
 }
 
 void ProductOnboardingView::next()
 {
-    ProductJourney journey = this->journey();
-    if (journey.page == Page::ready) {
-        complete();
-        return;
+    if (m_model) {
+        m_model->journeys()->advanceProductJourney();
     }
-    journey.advance();
-    write(journey);
 }
 
 void ProductOnboardingView::chooseInterest(Interest interest)
 {
-    ProductJourney journey = this->journey();
-    journey.page = Page::explore;
-    journey.demo = firstDemo(interest);
-    write(journey);
+    if (m_model) {
+        m_model->journeys()->chooseProductInterest(interest);
+    }
 }
 
 void ProductOnboardingView::pickDemo(Demo demo)
 {
-    ProductJourney journey = this->journey();
-    journey.demo = demo;
-    write(journey);
+    if (m_model) {
+        m_model->journeys()->showProductDemo(demo);
+    }
 }
 
 void ProductOnboardingView::journeyChanged()

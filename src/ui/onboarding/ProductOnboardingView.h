@@ -27,8 +27,8 @@ class TourTextButton;
 
 // The first-run tour of the main window, over the tour position the central model publishes: a
 // welcome page, the interests (what to try first), the explore page with two scripted demos per
-// interest, and a ready page. The tour keeps no position of its own: every control reads the
-// model's journey, works out a new one and writes it back whole, once, or completes the tour.
+// interest, and a ready page. The tour keeps no position of its own: every control runs the model's
+// journey operation that moves it, or ends it.
 //
 // A top bar holds Back and Skip (Close while replaying), a footer the progress dots (explore only)
 // and the primary button, which Return presses. Between them the page area shows the page; below
@@ -69,7 +69,7 @@ public:
     static QString primaryTitle(const ProductJourney& journey);
     // The interest that owns a demo, and the first demo of an interest.
     static Interest interestOf(Demo demo) { return Interest(int(demo) / 2); }
-    static Demo firstDemo(Interest interest) { return Demo(2 * int(interest)); }
+    static Demo firstDemo(Interest interest) { return ProductJourney::firstDemo(interest); }
 
     // The position shown: the model's, or the tour's start while it has none.
     ProductJourney journey() const;
@@ -104,8 +104,6 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    void write(const ProductJourney& journey);
-    void complete();
     void journeyChanged();
     void heightMeasured(int height);
     void showPage(bool animated);

@@ -141,9 +141,8 @@ private:
 
 } // namespace
 
-TranslationSessionControls::TranslationSessionControls(TranslationModel* model, std::shared_ptr<Clock> clock,
-                                                       QWidget* parent)
-    : QWidget(parent), m_model(model), m_clock(std::move(clock))
+TranslationSessionControls::TranslationSessionControls(TranslationModel* model, QWidget* parent)
+    : QWidget(parent), m_model(model)
 {
     setObjectName(QStringLiteral("translation-session-controls"));
     auto* line = new QHBoxLayout(this);
@@ -220,14 +219,12 @@ TranslationSessionControls::TranslationSessionControls(TranslationModel* model, 
               &TranslationModel::displayPreferencesChanged, &TranslationModel::overlayVisibleChanged}) {
             connect(m_model, changed, this, &TranslationSessionControls::refresh);
         }
+        connect(m_model, &TranslationModel::sessionTimeChanged, this, &TranslationSessionControls::refreshTime);
     }
     refresh();
 }
 
-TranslationSessionControls::~TranslationSessionControls()
-{
-    stopTicking();
-}
+TranslationSessionControls::~TranslationSessionControls() = default;
 
 QString TranslationSessionControls::timeText(double seconds)
 {
@@ -296,23 +293,6 @@ void TranslationSessionControls::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
     refreshTime();
-    if (!m_ticking && m_clock) {
-        m_ticking.emplace();
-        tick(QPointer<TranslationSessionControls>(this), m_clock, m_ticking->token());
-    }
-}
-
-void TranslationSessionControls::hideEvent(QHideEvent* event)
-{
-    QWidget::hideEvent(event);
-    stopTicking();
-}
-
-void TranslationSessionControls::stopTicking()
-{
-    if (m_ticking) {
-        std::exchange(m_ticking, std::nullopt)->cancel();
-    }
 }
 
 QCoro::Task<void> TranslationSessionControls::stopSession(QPointer<TranslationModel> model)
@@ -322,22 +302,4 @@ QCoro::Task<void> TranslationSessionControls::stopSession(QPointer<TranslationMo
     }
     auto stopping = model->stop(false);
     co_await std::move(stopping);
-}
-
-QCoro::Task<void> TranslationSessionControls::tick(QPointer<TranslationSessionControls> self,
-                                                   std::shared_ptr<Clock> clock, CancellationToken token)
-{
-    while (true) {
-        try {
-            auto waiting = clock->sleepFor(timePeriod, token);
-            co_await std::move(waiting);
-        } catch (...) {
-            // Hidden or gone: the bar must not be touched any more from here.
-            co_return;
-        }
-        if (!self || token.isCancelled()) {
-            co_return;
-        }
-        self->refreshTime();
-    }
 }

@@ -1,14 +1,8 @@
 #pragma once
 
-#include "core/CancellationToken.h"
-#include "core/Clock.h"
-
 #include <QPointer>
 #include <QWidget>
 #include <qcoro/qcorotask.h>
-
-#include <memory>
-#include <optional>
 
 class FeatureControl;
 class KitLabel;
@@ -19,12 +13,12 @@ class TranslationModel;
 // The bar under a live session: the session's status and running time, the one button that starts
 // or stops it, and the tiles for the transcript layout, the floating subtitles and the options
 // popover. Everything it shows is the model's; the only thing it keeps is whether its options are
-// open. The running time is redrawn once a second on the clock while the bar is on screen.
+// open. The running time is redrawn whenever the model announces it (once a second while running).
 class TranslationSessionControls : public QWidget
 {
     Q_OBJECT
 public:
-    TranslationSessionControls(TranslationModel* model, std::shared_ptr<Clock> clock, QWidget* parent = nullptr);
+    explicit TranslationSessionControls(TranslationModel* model, QWidget* parent = nullptr);
     ~TranslationSessionControls() override;
 
     // Whole seconds as minutes, a colon and two-digit seconds: 65 reads "1:05".
@@ -36,25 +30,18 @@ public:
     static constexpr int verticalPadding = 10;
     static constexpr int buttonArea = 58;
     static constexpr int tileSpacing = 8;
-    static constexpr std::chrono::seconds timePeriod{1};
 
 protected:
     void showEvent(QShowEvent* event) override;
-    void hideEvent(QHideEvent* event) override;
 
 private:
     void refresh();
     void refreshTime();
     void toggleLayout();
     void openSettings();
-    void stopTicking();
     static QCoro::Task<void> stopSession(QPointer<TranslationModel> model);
-    static QCoro::Task<void> tick(QPointer<TranslationSessionControls> self, std::shared_ptr<Clock> clock,
-                                  CancellationToken token);
 
     QPointer<TranslationModel> m_model;
-    std::shared_ptr<Clock> m_clock;
-    std::optional<CancellationSource> m_ticking;
     QWidget* m_dot = nullptr;
     KitLabel* m_time = nullptr;
     KitLabel* m_status = nullptr;

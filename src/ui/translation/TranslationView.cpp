@@ -139,9 +139,8 @@ MessageLine* messageLine(QWidget* widget)
 
 } // namespace
 
-TranslationView::TranslationView(TranslationModel* model, TranslationFeature feature, std::shared_ptr<Clock> clock,
-                                 QWidget* parent)
-    : QWidget(parent), m_model(model), m_feature(feature), m_clock(std::move(clock))
+TranslationView::TranslationView(TranslationModel* model, TranslationFeature feature, QWidget* parent)
+    : QWidget(parent), m_model(model), m_feature(feature)
 {
     setObjectName(QStringLiteral("translation-view"));
     setAccessibleName(title(feature));
@@ -321,7 +320,7 @@ QWidget* TranslationView::buildSessionPage()
     m_controlsRow = new QWidget(page);
     auto* controlsLine = new QHBoxLayout(m_controlsRow);
     controlsLine->setContentsMargins(20, 0, 20, 12);
-    m_controls = new TranslationSessionControls(m_model, m_clock, m_controlsRow);
+    m_controls = new TranslationSessionControls(m_model, m_controlsRow);
     controlsLine->addWidget(m_controls);
     stack->addWidget(m_controlsRow);
     return page;

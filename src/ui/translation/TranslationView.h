@@ -1,6 +1,5 @@
 #pragma once
 
-#include "core/Clock.h"
 #include "core/TranslationMode.h"
 #include "translation/TranslationFeature.h"
 #include "ui/kit/PopoverFrame.h"
@@ -42,9 +41,7 @@ public:
     };
     Q_ENUM(Content)
 
-    // The session controls' running time ticks on `clock`.
-    TranslationView(TranslationModel* model, TranslationFeature feature, std::shared_ptr<Clock> clock,
-                    QWidget* parent = nullptr);
+    TranslationView(TranslationModel* model, TranslationFeature feature, QWidget* parent = nullptr);
 
     TranslationFeature feature() const { return m_feature; }
     Content content() const { return m_content; }
@@ -83,7 +80,6 @@ private:
 
     QPointer<TranslationModel> m_model;
     TranslationFeature m_feature;
-    std::shared_ptr<Clock> m_clock;
     TranslationMode m_selectedMode = TranslationMode::microphone;
     Content m_content = Content::start;
     QPointer<PopoverFrame> m_options;

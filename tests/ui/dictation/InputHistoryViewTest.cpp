@@ -146,7 +146,7 @@ protected:
         return true;
     }
 
-    InputHistoryController& state() const { return *view->controller(); }
+    InputHistoryModel& state() const { return *view->model(); }
     bool idle() const { return !state().isBusy(); }
 
     // Opens the page, which loads the first page; waits until the load has ended.
@@ -435,7 +435,7 @@ TEST_F(InputHistoryViewTest, AClearThatNeverEndsStopsAtItsBatchLimit)
 
     confirmClear();
     ASSERT_TRUE(serveUntil([this] { return service.requestCount() > 1 && idle(); }, 120s));
-    EXPECT_EQ(requests("POST", clearPath).size(), InputHistoryController::clearBatchLimit);
+    EXPECT_EQ(requests("POST", clearPath).size(), InputHistoryModel::clearBatchLimit);
     EXPECT_EQ(requests("GET", historyPath).size(), 1);
     EXPECT_EQ(state().message(), InputFailure(QStringLiteral("INPUT_INVALID_RESPONSE")).userMessage());
     EXPECT_TRUE(find(QStringLiteral("inputHistoryHeader"))->isEnabled());
@@ -570,7 +570,7 @@ TEST_F(InputHistoryViewTest, LeavingDuringAClearLetsTheClearFinish)
 
     confirmClear();
     ASSERT_TRUE(service.waitForRequests(2));
-    const std::weak_ptr<InputHistoryController> controller = view->controller();
+    const std::weak_ptr<InputHistoryModel> controller = view->model();
     view.reset();
     ASSERT_TRUE(serveUntil([&] { return controller.expired(); }));
     EXPECT_EQ(requests("POST", clearPath).size(), 2);

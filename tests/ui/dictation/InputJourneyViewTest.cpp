@@ -1,6 +1,7 @@
 #include "DictationViewFixture.h"
 
 #include "core/InputLanguages.h"
+#include "support/AppModelTesting.h"
 #include "support/PixelProbe.h"
 #include "ui/dictation/DisclosureButton.h"
 #include "ui/dictation/FnShortcutHelp.h"
@@ -73,11 +74,11 @@ public:
     InputJourneyView& open(std::optional<Step> step, bool shortcutDetected = false, bool practiced = false)
     {
         if (step) {
-            model->setInputJourney(InputJourney{*step, shortcutDetected, practiced});
+            AppModelTesting::placeInputJourney(*model, InputJourney{*step, shortcutDetected, practiced});
         } else {
-            model->setInputJourney(std::nullopt);
+            AppModelTesting::placeInputJourney(*model, std::nullopt);
         }
-        view = std::make_unique<InputJourneyView>(model.get(), clock);
+        view = std::make_unique<InputJourneyView>(model.get());
         view->resize(1000, 730);
         view->show();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(view.get()));
@@ -250,7 +251,7 @@ TEST_F(InputJourneyViewTest, ContinueWalksTheStepsAndStartWritingFinishes)
     EXPECT_EQ(step(), Step::shortcut);
     view->continueGuide();
     EXPECT_EQ(step(), Step::shortcut) << "the shortcut has not been detected";
-    model->setInputJourney(InputJourney{Step::shortcut, true, false});
+    AppModelTesting::placeInputJourney(*model, InputJourney{Step::shortcut, true, false});
     view->continueGuide();
     EXPECT_EQ(step(), Step::practice);
     EXPECT_TRUE(model->inputJourney()->shortcutDetected) << "flags are kept";
@@ -264,7 +265,7 @@ TEST_F(InputJourneyViewTest, ContinueWalksTheStepsAndStartWritingFinishes)
     EXPECT_FALSE(view->tryLaterButton()->isVisible());
     QTest::mouseClick(view->backButton(), Qt::LeftButton);
     EXPECT_EQ(step(), Step::practice);
-    model->setInputJourney(InputJourney{Step::practice, true, true});
+    AppModelTesting::placeInputJourney(*model, InputJourney{Step::practice, true, true});
     EXPECT_FALSE(view->tryLaterButton()->isVisible()) << "practised";
     view->continueGuide();
     EXPECT_EQ(step(), Step::complete);
@@ -340,7 +341,7 @@ TEST_F(InputJourneyViewTest, NothingActsWhileADictationRuns)
     EXPECT_EQ(step(), Step::practice);
 
     // The overview's Continue is on at rest: not while listening.
-    model->setInputJourney(InputJourney{Step::overview, false, false});
+    AppModelTesting::placeInputJourney(*model, InputJourney{Step::overview, false, false});
     EXPECT_FALSE(view->continueButton()->isEnabled());
     QTest::keyClick(view.get(), Qt::Key_Return);
     EXPECT_EQ(step(), Step::overview);
@@ -423,23 +424,16 @@ INSTANTIATE_TEST_SUITE_P(
                       HeightCase{579, Step::language, true}, HeightCase{580, Step::language, false},
                       HeightCase{579, Step::overview, true}, HeightCase{580, Step::overview, false}));
 
-// A guide made without a clock is refused at once rather than polled on the system clock.
-TEST_F(InputJourneyViewTest, AGuideWithoutAClockIsRefused)
-{
-    model->setInputJourney(InputJourney{});
-    EXPECT_THROW(InputJourneyView(model.get(), nullptr), std::invalid_argument);
-}
-
 // While shown, the guide refreshes the permissions at once and then every 0.75 s; hidden, it leaves
 // no sleep behind and refreshes no more.
 TEST_F(InputJourneyViewTest, PollsThePermissionsWhileShown)
 {
     source->setReduceMotion(true);
-    model->setInputJourney(InputJourney{});
+    AppModelTesting::placeInputJourney(*model, InputJourney{});
     ASSERT_TRUE(model->microphoneAllowed());
     const int sleepers = clock->pendingSleepers();
     microphonePermission->authorized = false;
-    view = std::make_unique<InputJourneyView>(model.get(), clock);
+    view = std::make_unique<InputJourneyView>(model.get());
     view->resize(1000, 730);
     view->show();
     ASSERT_TRUE(serveUntil([this] { return !model->microphoneAllowed(); })) << "refreshed at once";
@@ -853,7 +847,7 @@ public:
 // Without a journey the shortcut's status asks for the shortcut and the key card has a hairline.
 TEST_F(JourneyLastStepsTest, WithoutAJourneyTheShortcutIsNotDetected)
 {
-    model->setInputJourney(std::nullopt);
+    AppModelTesting::placeInputJourney(*model, std::nullopt);
     JourneyShortcutStep step(model.get());
     JourneyShortcutIllustration illustration(model.get());
     EXPECT_EQ(step.statusLabel()->text(), QStringLiteral("Hold your shortcut to test it"));

@@ -24,7 +24,7 @@ using Phase = AppUpdates::Phase;
 
 // The real update driver on a framework the test plays, with the three views of the update
 // section shown side by side in one window: the preferences, and the reminder in its two forms.
-class UpdateViewsTest : public ::testing::Test
+class UpdateViewsTest : public ::testing::Test, public UserActivity
 {
 public:
     UpdateViewsTest()
@@ -41,7 +41,7 @@ public:
             .clock = clock,
             .openURL = [](const QUrl&) { return true; },
         });
-        updates->busy = [this] { return busy; };
+        updates->setUserActivity(this);
         updates->start(true);
 
         auto* column = new QVBoxLayout(&window);
@@ -93,6 +93,8 @@ public:
     std::unique_ptr<AppUpdates> updates;
     FakeUpdateFramework* fake = nullptr;
     std::shared_ptr<FakeUpdateFramework::Question> question;
+    bool userBusy() const override { return busy; }
+
     bool busy = false;
     int cancellations = 0;
     QWidget window;

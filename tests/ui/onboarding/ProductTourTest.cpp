@@ -1,6 +1,7 @@
 #include "ArtworkProbes.h"
 
 #include "support/AppModelFixture.h"
+#include "support/AppModelTesting.h"
 #include "support/PixelProbe.h"
 #include "support/WidgetScreenshot.h"
 #include "ui/kit/FeatureControl.h"
@@ -166,7 +167,7 @@ TEST_F(ProductTourTest, SkipGoesToReadyAndCloseEndsAReplay)
     EXPECT_GE(tour->skipButton()->width(), 38);
     EXPECT_GE(tour->skipButton()->height(), 38);
 
-    model->setProductJourney(ProductJourney{Page::explore, Demo::video, false});
+    AppModelTesting::placeProductJourney(*model, ProductJourney{Page::explore, Demo::video, false});
     EXPECT_FALSE(tour->skipButton()->isConcealed());
     click(QStringLiteral("onboarding-skip"));
     EXPECT_EQ(journey(), (ProductJourney{Page::ready, Demo::video, false}));
@@ -180,7 +181,7 @@ TEST_F(ProductTourTest, SkipGoesToReadyAndCloseEndsAReplay)
     EXPECT_EQ(journey(), (ProductJourney{Page::explore, Demo::read, false}));
 
     // Replaying, Close is there on the welcome page and ends the tour at once; Back stays away.
-    model->setProductJourney(ProductJourney{Page::welcome, Demo::interpretation, true});
+    AppModelTesting::placeProductJourney(*model, ProductJourney{Page::welcome, Demo::interpretation, true});
     settleFade();
     EXPECT_FALSE(tour->skipButton()->isConcealed());
     EXPECT_TRUE(tour->skipButton()->isEnabled());
@@ -213,7 +214,7 @@ TEST_F(ProductTourTest, BackOnTheWelcomePageIsNeitherSeenNorPressedNorRead)
     back->click();
     EXPECT_EQ(journey(), ProductJourney{});
 
-    model->setProductJourney(ProductJourney{Page::interests, Demo::interpretation, false});
+    AppModelTesting::placeProductJourney(*model, ProductJourney{Page::interests, Demo::interpretation, false});
     EXPECT_TRUE(back->isVisible());
     EXPECT_TRUE(back->isEnabled());
     EXPECT_EQ(back->toolTip(), QStringLiteral("Back"));
@@ -298,14 +299,14 @@ TEST_F(ProductTourTest, TheDotsShowThePositionAmongAllDemos)
 {
     open();
     EXPECT_FALSE(tour->progress()->isVisible());
-    model->setProductJourney(ProductJourney{Page::explore, Demo::video, false});
+    AppModelTesting::placeProductJourney(*model, ProductJourney{Page::explore, Demo::video, false});
     EXPECT_TRUE(tour->progress()->isVisible());
     EXPECT_EQ(tour->progress()->index(), 3);
     EXPECT_EQ(tour->progress()->count(), 6);
     QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(tour->progress());
     ASSERT_NE(accessible, nullptr);
     EXPECT_EQ(accessible->text(QAccessible::Value), QStringLiteral("4 / 6"));
-    model->setProductJourney(ProductJourney{Page::ready, Demo::video, false});
+    AppModelTesting::placeProductJourney(*model, ProductJourney{Page::ready, Demo::video, false});
     EXPECT_FALSE(tour->progress()->isVisible());
 }
 
@@ -323,7 +324,7 @@ class ProductTourHeightTest : public ProductTourTest, public ::testing::WithPara
 TEST_P(ProductTourHeightTest, ThePageAreaHeightDecidesCompact)
 {
     const HeightCase& c = GetParam();
-    model->setProductJourney(ProductJourney{Page::explore, Demo::interpretation, false});
+    AppModelTesting::placeProductJourney(*model, ProductJourney{Page::explore, Demo::interpretation, false});
     open(QSize(1000, 900));
     const int chrome = tour->height() - tour->pageArea()->height();
     tour->resize(1000, c.height + chrome);
@@ -475,7 +476,7 @@ TEST_F(ProductTourTest, EveryPageLooksItsPart)
     }
 
     for (const Demo demo : ProductJourney::allDemos) {
-        model->setProductJourney(ProductJourney{Page::explore, demo, false});
+        AppModelTesting::placeProductJourney(*model, ProductJourney{Page::explore, demo, false});
         shots = shoot(QStringLiteral("product-tour-explore-%1").arg(int(demo)));
         TourExplorePage* explore = tour->explorePage();
         ASSERT_NE(explore, nullptr);
@@ -493,7 +494,7 @@ TEST_F(ProductTourTest, EveryPageLooksItsPart)
         }
     }
 
-    model->setProductJourney(ProductJourney{Page::ready, Demo::read, false});
+    AppModelTesting::placeProductJourney(*model, ProductJourney{Page::ready, Demo::read, false});
     shots = shoot(QStringLiteral("product-tour-ready"));
     ASSERT_NE(tour->heading(), nullptr);
     EXPECT_EQ(tour->heading()->titleLabel()->text(), QStringLiteral("Try it. Make yourself at home."));
@@ -504,7 +505,7 @@ TEST_F(ProductTourTest, TheSmallestWindowStillHoldsTheExplorePage)
 {
     open(QSize(850, 640));
     for (const Demo demo : ProductJourney::allDemos) {
-        model->setProductJourney(ProductJourney{Page::explore, demo, false});
+        AppModelTesting::placeProductJourney(*model, ProductJourney{Page::explore, demo, false});
         settleFade();
         QCoreApplication::processEvents();
         SCOPED_TRACE(int(demo));

@@ -59,7 +59,8 @@ class MediaFullScreenTest : public MediaViewFixture
 protected:
     MediaFullScreenTest()
     {
-        model->fullScreenChanged = [this] { controller.update(model.get()); };
+        QObject::connect(model.get(), &TranslationModel::fullScreenUpdated, model.get(),
+                         [this] { controller.update(model.get()); });
     }
 
     // A file is open and the workspace shows its video.

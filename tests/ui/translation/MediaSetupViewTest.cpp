@@ -5,6 +5,7 @@
 
 #include "TranslationViewFixture.h"
 #include "support/PixelProbe.h"
+#include "support/SwitchedStartPermission.h"
 #include "support/WidgetScreenshot.h"
 #include "ui/kit/ActionButton.h"
 #include "ui/kit/FeatureIcon.h"
@@ -233,19 +234,19 @@ TEST_F(MediaSetupViewTest, ChooseFileAsksTheModelForAnotherFile)
     EXPECT_EQ(flow->fileRequests, before + 1);
 }
 
-TEST_F(MediaSetupViewTest, StartFollowsTheStartHookOnEveryModelChange)
+TEST_F(MediaSetupViewTest, StartFollowsTheStartPermissionOnEveryModelChange)
 {
     choose(QStringLiteral("talk.mp4"));
-    bool allowed = false;
-    model->canStart = [&allowed] { return allowed; };
-    model->reconsiderStart();
+    SwitchedStartPermission permission;
+    permission.allowed = false;
+    model->setStartPermission(&permission);
     make();
     auto* start = part<ActionButton>("media-setup-start");
     EXPECT_FALSE(start->isEnabled());
-    allowed = true;
+    permission.allowed = true;
     model->reconsiderStart();
     EXPECT_TRUE(start->isEnabled());
-    model->canStart = nullptr;
+    model->setStartPermission(nullptr);
 }
 
 } // namespace

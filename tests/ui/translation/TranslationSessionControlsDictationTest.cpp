@@ -17,7 +17,7 @@ using TranslationSessionControlsDictationTest = DictationViewFixture;
 
 TEST_F(TranslationSessionControlsDictationTest, StartIsLockedWhileADictationListensAndFreedWhenItEnds)
 {
-    TranslationSessionControls controls(translations.get(), clock);
+    TranslationSessionControls controls(translations.get());
     controls.show();
     auto* start = controls.findChild<QAbstractButton*>(QStringLiteral("translation-start"));
     ASSERT_NE(start, nullptr);

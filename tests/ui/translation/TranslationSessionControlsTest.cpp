@@ -27,9 +27,9 @@ using namespace std::chrono_literals;
 class TranslationSessionControlsTest : public TranslationViewFixture
 {
 protected:
-    TranslationSessionControls& make(std::shared_ptr<Clock> ticks = {})
+    TranslationSessionControls& make()
     {
-        controls = std::make_unique<TranslationSessionControls>(model.get(), ticks ? ticks : clock);
+        controls = std::make_unique<TranslationSessionControls>(model.get());
         controls->resize(640, controls->sizeHint().height());
         controls->show();
         return *controls;
@@ -152,19 +152,6 @@ TEST_F(TranslationSessionControlsTest, TheTimeReadsZeroAfterAStartAndAdvancesEve
     ASSERT_TRUE(serveUntil([&] { return time->text() == QStringLiteral("0:01"); }));
     clock->advance(64s);
     ASSERT_TRUE(serveUntil([&] { return time->text() == QStringLiteral("1:05"); })) << time->text().toStdString();
-}
-
-TEST_F(TranslationSessionControlsTest, TheTimeIsRedrawnOnlyWhileTheControlsAreOnScreen)
-{
-    const auto ticks = std::make_shared<VirtualClock>();
-    make(ticks);
-    EXPECT_EQ(ticks->pendingSleepers(), 1);
-    controls->hide();
-    ASSERT_TRUE(serveUntil([&] { return ticks->pendingSleepers() == 0; }));
-    controls->show();
-    EXPECT_EQ(ticks->pendingSleepers(), 1);
-    controls.reset();
-    ASSERT_TRUE(serveUntil([&] { return ticks->pendingSleepers() == 0; }));
 }
 
 struct TranslationSessionControlsTestTimeCase

@@ -21,7 +21,7 @@ using TranslationStartDictationTest = DictationViewFixture;
 
 TEST_F(TranslationStartDictationTest, TheStartPageLocksStartWhileADictationListens)
 {
-    TranslationView view(translations.get(), TranslationFeature::crossApp, clock);
+    TranslationView view(translations.get(), TranslationFeature::crossApp);
     view.show();
     auto* start = view.findChild<ActionButton*>(QStringLiteral("translation-mode-systemAudio"));
     ASSERT_NE(start, nullptr);

@@ -59,7 +59,7 @@ class TranslationViewTest : public TranslationViewFixture
 protected:
     TranslationView& make(TranslationFeature feature, TranslationModel* on = nullptr)
     {
-        views.push_back(std::make_unique<TranslationView>(on ? on : model.get(), feature, clock));
+        views.push_back(std::make_unique<TranslationView>(on ? on : model.get(), feature));
         TranslationView& view = *views.back();
         view.resize(820, 700);
         view.show();

@@ -3,6 +3,7 @@
 #include "core/CancellationToken.h"
 #include "core/InputHistoryItem.h"
 
+#include <QAbstractListModel>
 #include <QList>
 #include <QString>
 #include <QUuid>
@@ -17,17 +18,28 @@ class Clipboard;
 class InputAPI;
 class InputCredentialStore;
 
-// The state and the operations of the input history screen for one user: the entries loaded so
-// far, the paging cursor, the clear token and the one status line. Every operation runs as a task of
-// its own that holds the controller, so a clear or a deletion the user started finishes even when the
-// screen has gone; the screen only watches `changed`, which it clears when it goes, so no task ever
-// reaches a widget. Each request is made by a client built for the user just before it, and the
-// stored session is checked to still be that user's before and after every request.
+// The input history of one user as a list, one row per entry loaded so far in the service's order,
+// with the paging cursor, the clear token and the one status line. A first page resets the rows; a
+// next page inserts its new entries after the last row; a deletion removes its row.
 //
-// Made with std::make_shared (the tasks share it); used on the UI thread only.
-class InputHistoryController : public std::enable_shared_from_this<InputHistoryController>
+// Every operation runs as a task of its own that holds the model, so a clear or a deletion the user
+// started finishes even when the screen has gone; the screen only watches the model's signals, whose
+// connections end with it, so no task ever reaches a widget. Each request is made by a client built
+// for the user just before it, and the stored session is checked to still be that user's before and
+// after every request.
+//
+// Made with std::make_shared (the tasks share it) and never given a parent; used on the UI thread only.
+class InputHistoryModel : public QAbstractListModel, public std::enable_shared_from_this<InputHistoryModel>
 {
+    Q_OBJECT
 public:
+    // The roles of a row: the display role is the entry's preview.
+    enum Role
+    {
+        idRole = Qt::UserRole + 1,
+        createdAtRole,
+    };
+
     // What the screen needs of the program, handed over by the composition root.
     struct Services
     {
@@ -43,7 +55,12 @@ public:
     // left ends the clear as an invalid answer instead of keeping the screen busy forever.
     static constexpr int clearBatchLimit = 1000;
 
-    InputHistoryController(QUuid userId, Services services);
+    InputHistoryModel(QUuid userId, Services services);
+    ~InputHistoryModel() override;
+
+    int rowCount(const QModelIndex& parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+    QHash<int, QByteArray> roleNames() const override;
 
     const QUuid& userId() const { return m_userId; }
     // The entries loaded so far, in the service's order.
@@ -58,9 +75,6 @@ public:
     const std::optional<QString>& message() const { return m_message; }
     // The entry whose deletion is being confirmed or runs.
     const std::optional<InputHistoryItem>& deleting() const { return m_deleting; }
-
-    // Called on the UI thread after every change of the state above.
-    std::function<void()> changed;
 
     // Each starts a task of its own. load, clear and remove return at once, doing nothing, while one
     // of them runs; clear also while no clear token is held.
@@ -81,8 +95,12 @@ public:
     bool mayClear() const;
     void setDeleting(std::optional<InputHistoryItem> item);
 
+signals:
+    // After every change of the state above, the rows' changes included.
+    void changed();
+
 private:
-    using Self = std::shared_ptr<InputHistoryController>;
+    using Self = std::shared_ptr<InputHistoryModel>;
 
     static QCoro::Task<void> loading(Self self, bool reset);
     static QCoro::Task<void> clearing(Self self);
@@ -93,6 +111,11 @@ private:
     static QCoro::Task<void> verifyAccount(Self self, CancellationToken cancel = {});
 
     InputAPI api() const;
+    // The list of a first page: the rows are reset to `items`.
+    void replaceItems(QList<InputHistoryItem> items);
+    // The entries of a next page not listed yet, inserted after the last row.
+    void appendItems(const QList<InputHistoryItem>& items);
+    void removeItem(const QUuid& id);
     void setBusy(bool busy);
     void fail(const std::exception_ptr& error);
     void notify();

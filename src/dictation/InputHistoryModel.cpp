@@ -1,4 +1,4 @@
-#include "ui/dictation/InputHistoryController.h"
+#include "dictation/InputHistoryModel.h"
 
 #include "core/Background.h"
 #include "core/CancellationError.h"
@@ -33,12 +33,84 @@ QString entryPath(const QUuid& id)
 
 } // namespace
 
-InputHistoryController::InputHistoryController(QUuid userId, Services services)
+InputHistoryModel::InputHistoryModel(QUuid userId, Services services)
     : m_userId(userId), m_services(std::move(services))
 {
 }
 
-void InputHistoryController::load(bool reset)
+InputHistoryModel::~InputHistoryModel() = default;
+
+int InputHistoryModel::rowCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : int(m_items.size());
+}
+
+QVariant InputHistoryModel::data(const QModelIndex& index, int role) const
+{
+    if (!index.isValid() || index.row() < 0 || index.row() >= m_items.size()) {
+        return {};
+    }
+    const InputHistoryItem& item = m_items.at(index.row());
+    switch (role) {
+    case Qt::DisplayRole:
+        return item.preview;
+    case idRole:
+        return item.id;
+    case createdAtRole:
+        return item.createdAt;
+    default:
+        return {};
+    }
+}
+
+QHash<int, QByteArray> InputHistoryModel::roleNames() const
+{
+    return {{Qt::DisplayRole, "preview"}, {idRole, "id"}, {createdAtRole, "createdAt"}};
+}
+
+void InputHistoryModel::replaceItems(QList<InputHistoryItem> items)
+{
+    beginResetModel();
+    m_items = std::move(items);
+    endResetModel();
+}
+
+void InputHistoryModel::appendItems(const QList<InputHistoryItem>& items)
+{
+    // Entries listed already are skipped; repeats within the page itself are the service's own and
+    // are all kept.
+    QSet<QUuid> listed;
+    listed.reserve(m_items.size());
+    for (const InputHistoryItem& item : std::as_const(m_items)) {
+        listed.insert(item.id);
+    }
+    QList<InputHistoryItem> added;
+    for (const InputHistoryItem& item : items) {
+        if (!listed.contains(item.id)) {
+            added.append(item);
+        }
+    }
+    if (added.isEmpty()) {
+        return;
+    }
+    const int first = int(m_items.size());
+    beginInsertRows(QModelIndex(), first, first + int(added.size()) - 1);
+    m_items.append(added);
+    endInsertRows();
+}
+
+void InputHistoryModel::removeItem(const QUuid& id)
+{
+    for (qsizetype row = m_items.size() - 1; row >= 0; --row) {
+        if (m_items.at(row).id == id) {
+            beginRemoveRows(QModelIndex(), int(row), int(row));
+            m_items.removeAt(row);
+            endRemoveRows();
+        }
+    }
+}
+
+void InputHistoryModel::load(bool reset)
 {
     if (m_busy) {
         return;
@@ -46,7 +118,7 @@ void InputHistoryController::load(bool reset)
     loading(shared_from_this(), reset);
 }
 
-void InputHistoryController::clear()
+void InputHistoryModel::clear()
 {
     if (m_busy || !m_clearToken) {
         return;
@@ -54,7 +126,7 @@ void InputHistoryController::clear()
     clearing(shared_from_this());
 }
 
-void InputHistoryController::remove(const InputHistoryItem& item)
+void InputHistoryModel::remove(const InputHistoryItem& item)
 {
     if (m_busy) {
         return;
@@ -62,14 +134,14 @@ void InputHistoryController::remove(const InputHistoryItem& item)
     removing(shared_from_this(), item);
 }
 
-void InputHistoryController::startCopy(const InputHistoryItem& item)
+void InputHistoryModel::startCopy(const InputHistoryItem& item)
 {
     cancelCopy();
     m_copy = std::make_shared<CancellationSource>();
     copying(shared_from_this(), item, m_copy->token());
 }
 
-void InputHistoryController::cancelCopy()
+void InputHistoryModel::cancelCopy()
 {
     if (m_copy) {
         m_copy->cancel();
@@ -77,18 +149,18 @@ void InputHistoryController::cancelCopy()
     }
 }
 
-bool InputHistoryController::mayClear() const
+bool InputHistoryModel::mayClear() const
 {
     return !m_busy && !m_items.isEmpty() && m_clearToken.has_value();
 }
 
-void InputHistoryController::setDeleting(std::optional<InputHistoryItem> item)
+void InputHistoryModel::setDeleting(std::optional<InputHistoryItem> item)
 {
     m_deleting = std::move(item);
     notify();
 }
 
-QCoro::Task<void> InputHistoryController::loading(Self self, bool reset)
+QCoro::Task<void> InputHistoryModel::loading(Self self, bool reset)
 {
     if (self->m_busy) {
         co_return;
@@ -112,21 +184,10 @@ QCoro::Task<void> InputHistoryController::loading(Self self, bool reset)
         co_await rechecking;
 
         if (reset) {
-            self->m_items = page.items;
             self->m_clearToken = page.clearToken;
+            self->replaceItems(page.items);
         } else {
-            // Entries listed already are skipped; repeats within the page itself are the service's
-            // own and are all kept.
-            QSet<QUuid> listed;
-            listed.reserve(self->m_items.size());
-            for (const InputHistoryItem& item : std::as_const(self->m_items)) {
-                listed.insert(item.id);
-            }
-            for (const InputHistoryItem& item : page.items) {
-                if (!listed.contains(item.id)) {
-                    self->m_items.append(item);
-                }
-            }
+            self->appendItems(page.items);
         }
         self->m_cursor = page.nextCursor;
         self->m_hasMore = page.hasMore;
@@ -137,7 +198,7 @@ QCoro::Task<void> InputHistoryController::loading(Self self, bool reset)
     }
 }
 
-QCoro::Task<void> InputHistoryController::clearing(Self self)
+QCoro::Task<void> InputHistoryModel::clearing(Self self)
 {
     if (self->m_busy || !self->m_clearToken) {
         co_return;
@@ -168,7 +229,7 @@ QCoro::Task<void> InputHistoryController::clearing(Self self)
     co_await reloading;
 }
 
-QCoro::Task<void> InputHistoryController::removing(Self self, InputHistoryItem item)
+QCoro::Task<void> InputHistoryModel::removing(Self self, InputHistoryItem item)
 {
     if (self->m_busy) {
         co_return;
@@ -183,7 +244,7 @@ QCoro::Task<void> InputHistoryController::removing(Self self, InputHistoryItem i
         co_await deleting;
         QCoro::Task<void> rechecking = verifyAccount(self);
         co_await rechecking;
-        self->m_items.removeIf([&item](const InputHistoryItem& listed) { return listed.id == item.id; });
+        self->removeItem(item.id);
         self->m_busy = false;
         self->m_deleting.reset();
         self->notify();
@@ -193,7 +254,7 @@ QCoro::Task<void> InputHistoryController::removing(Self self, InputHistoryItem i
     }
 }
 
-QCoro::Task<void> InputHistoryController::copying(Self self, InputHistoryItem item, CancellationToken cancel)
+QCoro::Task<void> InputHistoryModel::copying(Self self, InputHistoryItem item, CancellationToken cancel)
 {
     try {
         QCoro::Task<void> checking = verifyAccount(self, cancel);
@@ -220,7 +281,7 @@ QCoro::Task<void> InputHistoryController::copying(Self self, InputHistoryItem it
     }
 }
 
-QCoro::Task<void> InputHistoryController::verifyAccount(Self self, CancellationToken cancel)
+QCoro::Task<void> InputHistoryModel::verifyAccount(Self self, CancellationToken cancel)
 {
     const std::shared_ptr<InputCredentialStore> store = self->m_services.credentialStore;
     auto reading = [store] { return store->load(); };
@@ -232,27 +293,25 @@ QCoro::Task<void> InputHistoryController::verifyAccount(Self self, CancellationT
     cancel.throwIfCancelled();
 }
 
-InputAPI InputHistoryController::api() const
+InputAPI InputHistoryModel::api() const
 {
     return m_services.makeAPI(m_userId);
 }
 
-void InputHistoryController::setBusy(bool busy)
+void InputHistoryModel::setBusy(bool busy)
 {
     m_busy = busy;
     notify();
 }
 
-void InputHistoryController::fail(const std::exception_ptr& error)
+void InputHistoryModel::fail(const std::exception_ptr& error)
 {
     m_message = ErrorDescription::localized(error);
     m_busy = false;
     notify();
 }
 
-void InputHistoryController::notify()
+void InputHistoryModel::notify()
 {
-    if (changed) {
-        changed();
-    }
+    emit changed();
 }
