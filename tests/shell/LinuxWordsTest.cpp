@@ -1,4 +1,5 @@
 #include "support/AppModelFixture.h"
+#include "support/AppModelTesting.h"
 
 #include "core/InputIssue.h"
 #include "core/TranslationServiceError.h"
@@ -114,11 +115,11 @@ TEST_F(LinuxWordsTest, NoScreenNamesAnotherPlatform)
     for (const auto page : {ProductJourney::Page::welcome, ProductJourney::Page::interests,
                             ProductJourney::Page::explore, ProductJourney::Page::ready}) {
         for (const auto demo : ProductJourney::allDemos) {
-            model->setProductJourney(ProductJourney{.page = page, .demo = demo});
+            AppModelTesting::placeProductJourney(*model, ProductJourney{.page = page, .demo = demo});
             found << shown(QStringLiteral("tour %1/%2").arg(int(page)).arg(int(demo)));
         }
     }
-    model->setProductJourney(std::nullopt);
+    AppModelTesting::placeProductJourney(*model, std::nullopt);
     found << shown(QStringLiteral("sign-in"));
 
     openStore();
@@ -126,10 +127,10 @@ TEST_F(LinuxWordsTest, NoScreenNamesAnotherPlatform)
         model->setShortcutChoice(choice);
         const QString shortcut = rawValue(choice);
         for (const auto step : InputJourney::allSteps) {
-            model->setInputJourney(InputJourney{.step = step});
+            AppModelTesting::placeInputJourney(*model, InputJourney{.step = step});
             found << shown(QStringLiteral("guide %1 (%2)").arg(int(step)).arg(shortcut));
         }
-        model->setInputJourney(std::nullopt);
+        AppModelTesting::placeInputJourney(*model, std::nullopt);
         for (const auto page :
              {AppModel::Page::home, AppModel::Page::translation, AppModel::Page::crossApp, AppModel::Page::localVideo,
               AppModel::Page::history, AppModel::Page::inputHistory, AppModel::Page::dictionary,

@@ -5,6 +5,7 @@
 #include "dictation/SidebarPages.h"
 #include "shell/DictationPanel.h"
 #include "shell/PanelGeometry.h"
+#include "support/AppModelTesting.h"
 #include "support/BeforeApplication.h"
 #include "ui/dictation/FirstClickHostingView.h"
 #include "ui/dictation/FloatingBar.h"
@@ -194,7 +195,8 @@ TEST_F(AccessibilityTreeX11, TheTourTheSignInScreenAndTheGuideReadRight)
     start();
     ASSERT_NE(model->productJourney(), std::nullopt);
     openMainWindow();
-    model->setProductJourney(ProductJourney{ProductJourney::Page::explore, ProductJourney::Demo::read, false});
+    AppModelTesting::placeProductJourney(
+        *model, ProductJourney{ProductJourney::Page::explore, ProductJourney::Demo::read, false});
     QCoreApplication::processEvents();
     std::vector<BusElement> tour = readOwnTree();
     expectReadable(tour, "tour");
@@ -202,7 +204,7 @@ TEST_F(AccessibilityTreeX11, TheTourTheSignInScreenAndTheGuideReadRight)
     ASSERT_NE(back, tour.end());
     EXPECT_EQ(back->role, ATSPI_ROLE_PUSH_BUTTON) << back->roleName.toStdString();
 
-    model->setProductJourney(std::nullopt);
+    AppModelTesting::placeProductJourney(*model, std::nullopt);
     ASSERT_EQ(window->contentView()->screen(), ContentView::Screen::signIn);
     QCoreApplication::processEvents();
     expectReadable(readOwnTree(), "sign-in");
@@ -212,7 +214,7 @@ TEST_F(AccessibilityTreeX11, TheGuideReadsRight)
 {
     startSignedIn();
     openMainWindow();
-    model->setInputJourney(InputJourney{});
+    AppModelTesting::placeInputJourney(*model, InputJourney{});
     ASSERT_EQ(window->contentView()->screen(), ContentView::Screen::guide);
     QCoreApplication::processEvents();
     expectReadable(readOwnTree(), "guide");

@@ -2,6 +2,7 @@
 // holding it shows the kit's focus ring, in light and dark.
 #include "ScreensFixture.h"
 
+#include "support/AppModelTesting.h"
 #include "support/PixelProbe.h"
 #include "support/WidgetScreenshot.h"
 #include "ui/kit/KitPainting.h"
@@ -89,7 +90,7 @@ TEST_P(FocusRingX11, AGuideStep)
 {
     startSignedIn();
     setDark(GetParam().dark);
-    model->setInputJourney(InputJourney{InputJourney::Step::language});
+    AppModelTesting::placeInputJourney(*model, InputJourney{InputJourney::Step::language});
     openMainWindow();
     ASSERT_EQ(window->contentView()->screen(), ContentView::Screen::guide);
     EXPECT_GT(tabThrough(*window, QStringLiteral("guide")), 2);

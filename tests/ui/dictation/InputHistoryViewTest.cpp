@@ -415,9 +415,9 @@ TEST_F(InputHistoryViewTest, ClearFailingOnItsSecondBatchKeepsListAndTokenAndRel
     open();
 
     confirmClear();
-    // Every task of the page has ended (only the page holds its controller): a reload would have been
+    // Every task of the page has ended (only the page holds its model): a reload would have been
     // a fourth request before that.
-    ASSERT_TRUE(serveUntil([this] { return service.requestCount() >= 3 && view->controller().use_count() == 1; }));
+    ASSERT_TRUE(serveUntil([this] { return service.requestCount() >= 3 && view->model().use_count() == 1; }));
     EXPECT_EQ(service.requestCount(), 3);
     EXPECT_EQ(previewsByCard(), QStringList{QStringLiteral("a")});
     EXPECT_EQ(state().clearToken(), QStringLiteral("clear-me"));
@@ -497,9 +497,9 @@ TEST_F(InputHistoryViewTest, ASecondCopyCancelsTheFirstAndOnlyItsTextReachesTheC
     QTest::mouseClick(row(a)->copyButton(), Qt::LeftButton);
     ASSERT_TRUE(service.waitForRequests(2));
     QTest::mouseClick(row(b)->copyButton(), Qt::LeftButton);
-    // Both copies have ended (only the page holds its controller again): the first never writes, and no
+    // Both copies have ended (only the page holds its model again): the first never writes, and no
     // failure replaces "Copied".
-    ASSERT_TRUE(serveUntil([this] { return clipboard->text().has_value() && view->controller().use_count() == 1; }));
+    ASSERT_TRUE(serveUntil([this] { return clipboard->text().has_value() && view->model().use_count() == 1; }));
     EXPECT_EQ(clipboard->text(), QStringLiteral("Second text."));
     EXPECT_EQ(clipboard->writes, 1);
     EXPECT_EQ(state().message(), QStringLiteral("Copied"));
@@ -532,7 +532,7 @@ TEST_F(InputHistoryViewTest, ACopyCancelledInFlightEndsSilentlyAlsoAsATransferEr
     ASSERT_TRUE(service.waitForRequests(2));
     // Leaving the page cancels the copy whose request hangs: the transfer ends as cancelled.
     view->hide();
-    ASSERT_TRUE(serveUntil([this] { return view->controller().use_count() == 1; }));
+    ASSERT_TRUE(serveUntil([this] { return view->model().use_count() == 1; }));
     EXPECT_EQ(state().message(), std::nullopt);
     EXPECT_EQ(clipboard->writes, 0);
 }
