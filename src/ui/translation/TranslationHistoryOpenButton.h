@@ -19,15 +19,8 @@ public:
 
     void setRecord(const TranslationRecord& record);
 
-    // The texts as the row shows them, before any cut to the width.
-    QString titleText() const { return m_title; }
-    // Whether the first line's translation is shown: the record has a line.
-    bool showsLine() const { return m_hasLine; }
-    QString lineText() const { return m_line; }
-    QString dateText() const { return m_date; }
     // The title as drawn at the current width.
     QString shownTitle() const;
-    FeatureIcon* icon() const { return m_icon; }
 
     // `text` on one line: every line break (a CR LF pair counting as one) becomes a space.
     static QString oneLine(const QString& text);

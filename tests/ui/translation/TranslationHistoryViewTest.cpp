@@ -1,6 +1,7 @@
 #include "ui/translation/TranslationHistoryView.h"
 
 #include "TranslationViewFixture.h"
+#include "support/FindWidget.h"
 #include "support/PixelProbe.h"
 #include "support/ScopedLocale.h"
 #include "support/WidgetScreenshot.h"
@@ -149,11 +150,13 @@ TEST_F(TranslationHistoryViewTest, RowsShowTheirRecordsNewestFirstWithoutADivide
     EXPECT_EQ(titles(view->filteredRecords()), (QStringList{"Standup", "Coffee chat", "Keynote", "Film"}));
 
     TranslationHistoryOpenButton* first = rows()[0]->openButton();
-    EXPECT_EQ(first->titleText(), QStringLiteral("Standup"));
-    EXPECT_TRUE(first->showsLine());
-    EXPECT_EQ(first->lineText(), QStringLiteral("Guten Morgen"));
-    EXPECT_EQ(first->dateText(), TranslationHistoryView::dateText(QDateTime(QDate(2026, 3, 5), QTime(15, 42))));
-    EXPECT_FALSE(rows()[1]->openButton()->showsLine()) << "a record without lines";
+    // What a screen reader reads of a row: the title, then the first line's translation and the date.
+    EXPECT_EQ(first->accessibleName(), QStringLiteral("Standup"));
+    EXPECT_EQ(first->accessibleDescription(),
+              QStringLiteral("Guten Morgen\n") +
+                  TranslationHistoryView::dateText(QDateTime(QDate(2026, 3, 5), QTime(15, 42))));
+    EXPECT_FALSE(rows()[1]->openButton()->accessibleDescription().contains(QLatin1Char('\n')))
+        << "a record without lines shows only its date";
     EXPECT_GT(first->height(), rows()[1]->openButton()->height());
 
     for (int i = 0; i < 3; ++i) {
@@ -170,7 +173,8 @@ TEST_F(TranslationHistoryViewTest, RowsShowTheirRecordsNewestFirstWithoutADivide
     const std::array<QColor, 4> tiles{QColor(0xFF, 0x3B, 0x30), QColor(52, 199, 89), QColor(0x00, 0x7A, 0xFF),
                                       QColor(255, 149, 0)};
     for (int i = 0; i < 4; ++i) {
-        const FeatureIcon* icon = rows()[i]->openButton()->icon();
+        const auto* icon = find<FeatureIcon>(rows()[i]->openButton(), QStringLiteral("history-mode-icon"));
+        ASSERT_NE(icon, nullptr) << i;
         const QPoint corner = icon->mapTo(view.get(), QPoint(4, icon->height() / 2));
         EXPECT_TRUE(pixelNear(shots.light, corner.x(), corner.y(), tiles[size_t(i)], 6)) << i;
     }
@@ -469,10 +473,9 @@ TEST_F(TranslationHistoryViewTest, TitlesAreShownAsPlainTextOnOneLine)
     save({record(QStringLiteral("<b>x</b>\ny"), {line(QStringLiteral("a"), QStringLiteral("<i>one</i>\r\ntwo"))})});
     make();
     TranslationHistoryOpenButton* open = rows()[0]->openButton();
-    EXPECT_EQ(open->titleText(), QStringLiteral("<b>x</b> y"));
     EXPECT_EQ(open->shownTitle(), QStringLiteral("<b>x</b> y"));
     EXPECT_EQ(open->accessibleName(), QStringLiteral("<b>x</b> y"));
-    EXPECT_EQ(open->lineText(), QStringLiteral("<i>one</i> two"));
+    EXPECT_EQ(open->accessibleDescription().section(QLatin1Char('\n'), 0, 0), QStringLiteral("<i>one</i> two"));
     takeScreenshot(*view, QStringLiteral("translation-history-plain-text"), pageBackground(false));
 }
 
