@@ -3,6 +3,7 @@
 #include "support/FakeClipboard.h"
 #include "support/FakeKeychain.h"
 #include "support/FakeService.h"
+#include "support/InputSessionStand.h"
 #include "support/TestServiceContext.h"
 #include "support/TestTokens.h"
 #include "support/VirtualClock.h"
@@ -57,9 +58,11 @@ FakeService::Reply historyPage(const QList<std::pair<QUuid, QString>>& entries, 
 
 // The user's history over the real pipeline: the service on FakeService and the session in an
 // in-memory keyring.
-class InputHistoryModelTest : public ::testing::Test
+class InputHistoryModelTest : public ::testing::Test, public InputSessionStand
 {
 protected:
+    InputHistoryModelTest() : InputSessionStand(std::make_shared<VirtualClock>()) {}
+
     void SetUp() override
     {
         const double now = double(clock->now().toSecsSinceEpoch());
@@ -74,8 +77,6 @@ protected:
                       .clipboard = clipboard,
                   });
     }
-
-    ServiceContext context() const { return testServiceContext(service.url(QStringLiteral("/v1")), transport, clock); }
 
     // Runs `operation` and serves events until the model is idle again.
     void settle(const std::function<void()>& operation)
@@ -99,14 +100,6 @@ protected:
         return shown;
     }
 
-    std::shared_ptr<VirtualClock> clock = std::make_shared<VirtualClock>();
-    FakeService service;
-    std::shared_ptr<HttpTransport> transport = std::make_shared<HttpTransport>();
-    std::shared_ptr<FakeKeychain> keychain = std::make_shared<FakeKeychain>();
-    std::shared_ptr<InputCredentialStore> store = std::make_shared<InputCredentialStore>(keychain, clock);
-    std::shared_ptr<InputAuthentication> authentication = std::make_shared<InputAuthentication>(context(), store);
-    std::shared_ptr<FakeClipboard> clipboard = std::make_shared<FakeClipboard>();
-    const QUuid user = QUuid::createUuid();
     std::shared_ptr<InputHistoryModel> model;
 };
 

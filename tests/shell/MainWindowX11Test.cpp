@@ -1,4 +1,4 @@
-#include "support/AppModelFixture.h"
+#include "MainWindowFixture.h"
 
 #include "dictation/SidebarPages.h"
 #include "shell/MainWindow.h"
@@ -53,34 +53,10 @@ namespace {
 using Page = AppModel::Page;
 using Screen = ContentView::Screen;
 
-// The real main window at its first size over the central model of fakes, with the service serving
-// the account's settings; a test chooses whether a session is stored before the model starts.
-class MainWindowX11 : public AppModelFixture
+// The real main window at its first size.
+class MainWindowX11 : public MainWindowFixture
 {
 public:
-    void SetUp() override
-    {
-        environment.install();
-        seenGuidesWithAnAccount();
-        serveSync();
-    }
-
-    void TearDown() override
-    {
-        if (model) {
-            model->resetDictation();
-        }
-        window.reset();
-    }
-
-    void startSignedIn()
-    {
-        storeSession();
-        start();
-        ASSERT_EQ(model->userID(), user);
-        ASSERT_TRUE(settle([this] { return !model->syncBusy(); }));
-    }
-
     void open()
     {
         window = std::make_unique<MainWindow>(*model, clock);
@@ -133,10 +109,6 @@ public:
             return Palette::pageBackground(dark ? Appearance::dark : Appearance::light);
         });
     }
-
-    std::shared_ptr<FixedAppearanceSource> appearance = std::make_shared<FixedAppearanceSource>();
-    KitEnvironment environment{appearance, clock};
-    std::unique_ptr<MainWindow> window;
 };
 
 // A first launch without a session shows the tour; completing it stores that it was seen and shows

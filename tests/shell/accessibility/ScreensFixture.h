@@ -1,6 +1,6 @@
 #pragma once
 
-#include "support/AppModelFixture.h"
+#include "shell/MainWindowFixture.h"
 
 #include "shell/MainWindow.h"
 #include "shell/SettingsWindow.h"
@@ -17,31 +17,13 @@
 
 // The program's real windows over the central model of fakes on the test session's display: the main
 // window on any of its screens, the settings window and the floating bar.
-class ScreensFixture : public AppModelFixture
+class ScreensFixture : public MainWindowFixture
 {
 public:
-    void SetUp() override
-    {
-        environment.install();
-        seenGuidesWithAnAccount();
-        serveSync();
-    }
-
     void TearDown() override
     {
-        if (model) {
-            model->resetDictation();
-        }
         settingsWindow.reset();
-        window.reset();
-    }
-
-    void startSignedIn()
-    {
-        storeSession();
-        start();
-        ASSERT_EQ(model->userID(), user);
-        ASSERT_TRUE(settle([this] { return !model->syncBusy(); }));
+        MainWindowFixture::TearDown();
     }
 
     void openMainWindow()
@@ -81,8 +63,5 @@ public:
         QCoreApplication::processEvents();
     }
 
-    std::shared_ptr<FixedAppearanceSource> appearance = std::make_shared<FixedAppearanceSource>();
-    KitEnvironment environment{appearance, clock};
-    std::unique_ptr<MainWindow> window;
     std::unique_ptr<SettingsWindow> settingsWindow;
 };

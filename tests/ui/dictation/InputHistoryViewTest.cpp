@@ -1,6 +1,7 @@
 #include "support/FakeClipboard.h"
 #include "support/FakeKeychain.h"
 #include "support/FakeService.h"
+#include "support/InputSessionStand.h"
 #include "support/KitFixture.h"
 #include "support/PixelProbe.h"
 #include "support/TestServiceContext.h"
@@ -106,13 +107,16 @@ QString interrupted()
 
 // The page of one user over the real pipeline: the service on FakeService, the session in an
 // in-memory keyring, the test's own clipboard and the kit on a virtual clock.
-class InputHistoryViewTest : public KitFixture
+class InputHistoryViewTest : public KitFixture, public InputSessionStand
 {
 protected:
+    InputHistoryViewTest() : InputSessionStand(KitFixture::clock) {}
+
+    // The kit's clock and the session's are the same one.
+    using KitFixture::clock;
+
     void SetUp() override { signIn(user); }
     void TearDown() override { view.reset(); }
-
-    ServiceContext context() const { return testServiceContext(service.url(QStringLiteral("/v1")), transport, clock); }
 
     InputHistoryView::Services services()
     {
@@ -234,13 +238,6 @@ protected:
         return screenshotsInLightAndDark(*view, *source, name, [](bool dark) { return pageBackground(dark); });
     }
 
-    FakeService service;
-    std::shared_ptr<HttpTransport> transport = std::make_shared<HttpTransport>();
-    std::shared_ptr<FakeKeychain> keychain = std::make_shared<FakeKeychain>();
-    std::shared_ptr<InputCredentialStore> store = std::make_shared<InputCredentialStore>(keychain, clock);
-    std::shared_ptr<InputAuthentication> authentication = std::make_shared<InputAuthentication>(context(), store);
-    std::shared_ptr<FakeClipboard> clipboard = std::make_shared<FakeClipboard>();
-    const QUuid user = QUuid::createUuid();
     std::unique_ptr<InputHistoryView> view;
 };
 
