@@ -4,6 +4,16 @@
 
 TranslationSessionHost::TranslationSessionHost(TranslationModel* model) : m_model(model) {}
 
+TranslationModel* TranslationSessionHost::model() const
+{
+    return m_model.data();
+}
+
+TranslationModel* TranslationSessionHost::operator->() const
+{
+    return m_model.data();
+}
+
 LocalMediaPlayer* TranslationSessionHost::player() const
 {
     return m_model->m_services.player.get();

@@ -34,9 +34,10 @@ public:
     explicit TranslationSessionHost(TranslationModel* model);
 
     explicit operator bool() const { return !m_model.isNull(); }
-    TranslationModel* model() const { return m_model.data(); }
+    // Defined where the model is complete: the header only declares it.
+    TranslationModel* model() const;
     // The model's published values and its operations.
-    TranslationModel* operator->() const { return m_model.data(); }
+    TranslationModel* operator->() const;
 
     // The session's engines.
     LocalMediaPlayer* player() const;
