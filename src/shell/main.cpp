@@ -1,6 +1,8 @@
+#include "core/ProcessExit.h"
 #include "shell/QuibrelProgram.h"
 
 int main(int argc, char* argv[])
 {
-    return QuibrelProgram::run(argc, argv);
+    // The program has torn down everything of its own when run() returns.
+    ProcessExit::leave(QuibrelProgram::run(argc, argv));
 }

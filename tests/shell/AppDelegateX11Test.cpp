@@ -811,7 +811,10 @@ TEST_F(AppDelegateX11, SeenThroughTheWholePanelAnswersThePointer)
 
     QSignalSpy reports(host, &FirstClickHostingView::hoverChanged);
     pointer.moveTo(open.topLeft() + QPoint(1, 1));
-    QTest::qWait(50);
+    // The motion is on the server once moveTo returns; a round trip of the application's own
+    // connection brings what came of it here, so that only the press's reports are counted below.
+    QGuiApplication::sync();
+    QCoreApplication::processEvents();
     reports.clear();
     pointer.press();
     ASSERT_TRUE(reports.wait(2000) || !reports.isEmpty()) << "the press in the corner reaches the bar";

@@ -10,7 +10,9 @@
 // when a whole executable runs many tests in one process. ctest's own time-out only catches what
 // hangs outside any test (start-up, exit).
 #include "core/Background.h"
+#include "core/ProcessExit.h"
 #include "support/BeforeApplication.h"
+#include "support/FatalSignalReport.h"
 #include "support/TestWatchdog.h"
 #include "support/VirtualClock.h"
 
@@ -24,11 +26,12 @@
 #include <cstdio>
 #include <cstdlib>
 
-int main(int argc, char** argv)
+namespace {
+
+// Everything of the test program's own, torn down when it returns: the tests, the application object,
+// the homes.
+int runTests(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    }
     QTemporaryDir homes(QDir::tempPath() + QStringLiteral("/quibrel-test-XXXXXX"));
     if (homes.isValid()) {
         for (const char* variable : {"XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME"}) {
@@ -37,6 +40,7 @@ int main(int argc, char** argv)
             qputenv(variable, QFile::encodeName(path));
         }
     }
+    FatalSignalReport::install();
     auto* watchdog = new TestWatchdog(TestWatchdog::configuredLimit());
     watchdog->watchDeathTestChild(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
@@ -46,6 +50,7 @@ int main(int argc, char** argv)
     ::testing::TestEventListeners& listeners = ::testing::UnitTest::GetInstance()->listeners();
     listeners.Append(watchdog);
     const int result = RUN_ALL_TESTS();
+    FatalSignalReport::testsEnded();
     // Work a test left waiting on its virtual clock ends before the leak check at exit looks.
     VirtualClock::cancelEverySleeper();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -61,4 +66,16 @@ int main(int argc, char** argv)
         std::_Exit(EXIT_FAILURE);
     }
     return result;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    }
+    // Like the program, a test program leaves without the libraries' exit handlers once its own
+    // teardown is done (ProcessExit says why).
+    ProcessExit::leave(runTests(argc, argv));
 }

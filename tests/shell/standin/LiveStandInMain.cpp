@@ -8,6 +8,7 @@
 // in its transcript ("stand-in: line"). Everything else, the quit paths among it, is the program itself.
 #include "core/Clock.h"
 #include "core/InputCredentials.h"
+#include "core/ProcessExit.h"
 #include "core/UserDefaults.h"
 #include "dictation/AppModel.h"
 #include "shell/QuibrelProgram.h"
@@ -88,7 +89,8 @@ int main(int argc, char* argv[])
         .save(InputCredentials(unsignedJwt({{QStringLiteral("sub"), user.toString(QUuid::WithoutBraces)}}),
                                QStringLiteral("refresh-stand-in"), now + 86400, now + 2 * 86400, user));
 
-    return QuibrelProgram::run(
+    // Leaves as the program's own main does.
+    ProcessExit::leave(QuibrelProgram::run(
         argc, argv,
         QuibrelProgram::Options{
             .pluginFolders = QStringList{QStringLiteral(QUIBREL_PLUGIN_DIR)},
@@ -97,5 +99,5 @@ int main(int argc, char* argv[])
                                                 .assets = {}},
             .keychain = keychain,
             .launched = &startWhenSignedIn,
-        });
+        }));
 }
