@@ -13,7 +13,7 @@
 #include <string>
 
 using namespace std::chrono_literals;
-using Step = InputJourney::Step;
+using GuideStep = InputJourney::Step;
 using Page = ProductJourney::Page;
 using Demo = ProductJourney::Demo;
 using Interest = ProductJourney::Interest;
@@ -58,7 +58,7 @@ struct ContinueCase
     bool ready;
     bool allowed;
     // Where Continue leads; none: the guide has ended.
-    std::optional<Step> next;
+    std::optional<GuideStep> next;
 };
 
 class AppJourneysContinue : public AppJourneysTest, public ::testing::WithParamInterface<ContinueCase>
@@ -92,16 +92,17 @@ TEST_P(AppJourneysContinue, FollowsTheStepsCondition)
 
 INSTANTIATE_TEST_SUITE_P(
     Steps, AppJourneysContinue,
-    ::testing::Values(ContinueCase{"overviewReady", {Step::overview, false, false}, true, true, Step::permissions},
-                      ContinueCase{"overviewNotReady", {Step::overview, false, false}, false, true, Step::permissions},
-                      ContinueCase{"permissionsReady", {Step::permissions, false, false}, true, true, Step::language},
-                      ContinueCase{"permissionsNotReady", {Step::permissions, false, false}, false, false, {}},
-                      ContinueCase{"language", {Step::language, false, false}, true, true, Step::shortcut},
-                      ContinueCase{"shortcutUndetected", {Step::shortcut, false, false}, true, false, {}},
-                      ContinueCase{"shortcutDetected", {Step::shortcut, true, false}, true, true, Step::practice},
-                      ContinueCase{"practiceUnpractised", {Step::practice, true, false}, true, false, {}},
-                      ContinueCase{"practised", {Step::practice, true, true}, true, true, Step::complete},
-                      ContinueCase{"complete", {Step::complete, true, true}, true, true, std::nullopt}),
+    ::testing::Values(
+        ContinueCase{"overviewReady", {GuideStep::overview, false, false}, true, true, GuideStep::permissions},
+        ContinueCase{"overviewNotReady", {GuideStep::overview, false, false}, false, true, GuideStep::permissions},
+        ContinueCase{"permissionsReady", {GuideStep::permissions, false, false}, true, true, GuideStep::language},
+        ContinueCase{"permissionsNotReady", {GuideStep::permissions, false, false}, false, false, {}},
+        ContinueCase{"language", {GuideStep::language, false, false}, true, true, GuideStep::shortcut},
+        ContinueCase{"shortcutUndetected", {GuideStep::shortcut, false, false}, true, false, {}},
+        ContinueCase{"shortcutDetected", {GuideStep::shortcut, true, false}, true, true, GuideStep::practice},
+        ContinueCase{"practiceUnpractised", {GuideStep::practice, true, false}, true, false, {}},
+        ContinueCase{"practised", {GuideStep::practice, true, true}, true, true, GuideStep::complete},
+        ContinueCase{"complete", {GuideStep::complete, true, true}, true, true, std::nullopt}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // The published answer follows the journey, the readiness and the dictation, each announced once.
@@ -109,7 +110,7 @@ TEST_F(AppJourneysTest, CanContinueIsPublishedAsItChanges)
 {
     QSignalSpy changed(&journeys(), &AppJourneys::inputJourneyCanContinueChanged);
     EXPECT_FALSE(journeys().inputJourneyCanContinue()) << "no guide";
-    AppModelTesting::placeInputJourney(*model, InputJourney{Step::permissions, false, false});
+    AppModelTesting::placeInputJourney(*model, InputJourney{GuideStep::permissions, false, false});
     EXPECT_TRUE(journeys().inputJourneyCanContinue());
     allowMicrophone(false);
     EXPECT_FALSE(journeys().inputJourneyCanContinue());
@@ -123,7 +124,7 @@ TEST_F(AppJourneysTest, CanContinueIsPublishedAsItChanges)
     journeys().stepBackInputJourney();
     journeys().skipToInputJourneyEnd();
     journeys().closeInputJourney();
-    EXPECT_EQ(model->inputJourney(), (InputJourney{Step::permissions, false, false}));
+    EXPECT_EQ(model->inputJourney(), (InputJourney{GuideStep::permissions, false, false}));
     model->resetDictation();
     EXPECT_TRUE(journeys().inputJourneyCanContinue());
 }
@@ -131,11 +132,11 @@ TEST_F(AppJourneysTest, CanContinueIsPublishedAsItChanges)
 // Back goes one step back; from the overview it closes the guide onto the translation page.
 TEST_F(AppJourneysTest, BackWalksBackAndClosesFromTheOverview)
 {
-    AppModelTesting::placeInputJourney(*model, InputJourney{Step::complete, true, true});
-    for (int step = int(Step::practice); step >= int(Step::overview); --step) {
+    AppModelTesting::placeInputJourney(*model, InputJourney{GuideStep::complete, true, true});
+    for (int step = int(GuideStep::practice); step >= int(GuideStep::overview); --step) {
         journeys().stepBackInputJourney();
         ASSERT_TRUE(model->inputJourney().has_value());
-        EXPECT_EQ(model->inputJourney(), (InputJourney{Step(step), true, true}));
+        EXPECT_EQ(model->inputJourney(), (InputJourney{GuideStep(step), true, true}));
     }
     model->setPage(AppModel::Page::home);
     const int before = presentations;
@@ -151,9 +152,9 @@ TEST_F(AppJourneysTest, BackWalksBackAndClosesFromTheOverview)
 // "Try later" goes straight to the completion step, which Continue then ends.
 TEST_F(AppJourneysTest, TryLaterLeadsToTheCompletion)
 {
-    AppModelTesting::placeInputJourney(*model, InputJourney{Step::practice, true, false});
+    AppModelTesting::placeInputJourney(*model, InputJourney{GuideStep::practice, true, false});
     journeys().skipToInputJourneyEnd();
-    EXPECT_EQ(model->inputJourney(), (InputJourney{Step::complete, true, false}));
+    EXPECT_EQ(model->inputJourney(), (InputJourney{GuideStep::complete, true, false}));
     journeys().advanceInputJourney();
     EXPECT_EQ(model->inputJourney(), std::nullopt);
     EXPECT_TRUE(model->inputGuideCompleted());
@@ -161,16 +162,16 @@ TEST_F(AppJourneysTest, TryLaterLeadsToTheCompletion)
 
 // Losing readiness past the permissions sends the guide back to them; the overview and the
 // permissions themselves stay.
-class AppJourneysLostReadiness : public AppJourneysTest, public ::testing::WithParamInterface<Step>
+class AppJourneysLostReadiness : public AppJourneysTest, public ::testing::WithParamInterface<GuideStep>
 {
 };
 
 TEST_P(AppJourneysLostReadiness, ReturnsToThePermissionsPastThem)
 {
-    const Step step = GetParam();
+    const GuideStep step = GetParam();
     AppModelTesting::placeInputJourney(*model, InputJourney{step, true, true});
     allowMicrophone(false);
-    const Step expected = step == Step::overview ? Step::overview : Step::permissions;
+    const GuideStep expected = step == GuideStep::overview ? GuideStep::overview : GuideStep::permissions;
     EXPECT_EQ(model->inputJourney(), (InputJourney{expected, true, true}));
 }
 
@@ -180,13 +181,13 @@ INSTANTIATE_TEST_SUITE_P(Steps, AppJourneysLostReadiness, ::testing::ValuesIn(In
 // A new shortcut chosen at the shortcut step has not been detected yet; elsewhere nothing changes.
 TEST_F(AppJourneysTest, ANewShortcutAtTheShortcutStepIsUndetected)
 {
-    AppModelTesting::placeInputJourney(*model, InputJourney{Step::practice, true, false});
+    AppModelTesting::placeInputJourney(*model, InputJourney{GuideStep::practice, true, false});
     model->setShortcutChoice(ShortcutChoice::rightOption);
-    EXPECT_EQ(model->inputJourney(), (InputJourney{Step::practice, true, false}));
+    EXPECT_EQ(model->inputJourney(), (InputJourney{GuideStep::practice, true, false}));
 
-    AppModelTesting::placeInputJourney(*model, InputJourney{Step::shortcut, true, false});
+    AppModelTesting::placeInputJourney(*model, InputJourney{GuideStep::shortcut, true, false});
     model->setShortcutChoice(ShortcutChoice::controlOption);
-    EXPECT_EQ(model->inputJourney(), (InputJourney{Step::shortcut, false, false}));
+    EXPECT_EQ(model->inputJourney(), (InputJourney{GuideStep::shortcut, false, false}));
 }
 
 // While watched, the permissions are refreshed at once and then every 0.75 s; unwatched, no sleep is

@@ -22,8 +22,8 @@ namespace {
 using Content = TranslationDisplaySettings::Content;
 using Layout = TranslationDisplaySettings::Layout;
 
-TranslationLine lineOf(const QString& original, const QString& translated, const QString& language = {},
-                       bool final = true)
+TranslationLine cardLine(const QString& original, const QString& translated, const QString& language = {},
+                         bool final = true)
 {
     return TranslationLine{.id = QStringLiteral("l1"),
                            .start = 65000,
@@ -91,7 +91,7 @@ class CardLanguageTag : public TranscriptCardTest, public ::testing::WithParamIn
 TEST_P(CardLanguageTag, NamesTheCatalogueLanguageOnlyInConversations)
 {
     const TagCase& c = GetParam();
-    show(c.mode, lineOf(QStringLiteral("a"), QStringLiteral("b"), QString::fromLatin1(c.language)));
+    show(c.mode, cardLine(QStringLiteral("a"), QStringLiteral("b"), QString::fromLatin1(c.language)));
     auto* tag = shown<KitLabel>(*card, QStringLiteral("transcript-card-language"));
     if (*c.catalogCode == 0) {
         EXPECT_EQ(tag, nullptr);
@@ -133,7 +133,7 @@ TEST_P(CardParts, ShowEachItemOnlyUnderItsCondition)
     const PartsCase& c = GetParam();
     TranslationDisplaySettings settings;
     settings.content = c.content;
-    show(c.mode, lineOf(QString::fromUtf8(c.original), QString::fromUtf8(c.translated)), c.floating, false, settings);
+    show(c.mode, cardLine(QString::fromUtf8(c.original), QString::fromUtf8(c.translated)), c.floating, false, settings);
     EXPECT_EQ(shownParts(), c.parts);
     // A list sizes the card without laying it out, and gets the height the laid-out card takes.
     for (const int width : {360, 180}) {
@@ -198,7 +198,8 @@ TEST_F(TranscriptCardTest, TheFloatingOriginalIsSecondaryAndTheTextsUseTheOverla
     settings.fontSize = 14;
     settings.overlayFontSize = 30;
     settings.overlayBold = true;
-    show(TranslationMode::microphone, lineOf(QStringLiteral("Hallo"), QStringLiteral("Hello")), true, false, settings);
+    show(TranslationMode::microphone, cardLine(QStringLiteral("Hallo"), QStringLiteral("Hello")), true, false,
+         settings);
     auto* original = shown<NaturalTranscriptText>(*card, QStringLiteral("transcript-card-original"));
     auto* translation = shown<NaturalTranscriptText>(*card, QStringLiteral("transcript-card-translation"));
     ASSERT_TRUE(original && translation);
@@ -206,7 +207,8 @@ TEST_F(TranscriptCardTest, TheFloatingOriginalIsSecondaryAndTheTextsUseTheOverla
     EXPECT_EQ(translation->ink(), KitLabel::Ink::primary);
     EXPECT_EQ(translation->value(), (NaturalTranscriptText::Value{QStringLiteral("Hello"), 30, true}));
 
-    show(TranslationMode::microphone, lineOf(QStringLiteral("Hallo"), QStringLiteral("Hello")), false, false, settings);
+    show(TranslationMode::microphone, cardLine(QStringLiteral("Hallo"), QStringLiteral("Hello")), false, false,
+         settings);
     original = shown<NaturalTranscriptText>(*card, QStringLiteral("transcript-card-original"));
     EXPECT_EQ(original->ink(), KitLabel::Ink::primary);
     EXPECT_EQ(original->value(), (NaturalTranscriptText::Value{QStringLiteral("Hallo"), 14, false}));
@@ -214,7 +216,7 @@ TEST_F(TranscriptCardTest, TheFloatingOriginalIsSecondaryAndTheTextsUseTheOverla
 
 TEST_F(TranscriptCardTest, ThePlayButtonShowsTheStartAndSeeksThere)
 {
-    show(TranslationMode::media, lineOf(QStringLiteral("Hallo"), QStringLiteral("Hello")));
+    show(TranslationMode::media, cardLine(QStringLiteral("Hallo"), QStringLiteral("Hello")));
     auto* play = shown<QToolButton>(*card, QStringLiteral("transcript-card-play"));
     ASSERT_NE(play, nullptr);
     EXPECT_EQ(play->text(), QStringLiteral("1:05"));
@@ -241,7 +243,7 @@ TEST_P(CardFill, PaintsTheLayoutsFillTheCurrentTintAndTheFade)
     const FillCase& c = GetParam();
     TranslationDisplaySettings settings;
     settings.layout = c.layout;
-    show(c.mode, lineOf(QStringLiteral("Hallo"), QStringLiteral("Hello"), {}, c.final), c.floating, c.current,
+    show(c.mode, cardLine(QStringLiteral("Hallo"), QStringLiteral("Hello"), {}, c.final), c.floating, c.current,
          settings);
     const auto shots = screenshotsInLightAndDark(*holder, *source, QStringLiteral("transcript-card-%1").arg(c.name),
                                                  &KitFixture::pageBackground);
@@ -278,7 +280,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(TranscriptCardTest, OutlinesSubtitleCardsWithAHairlineAndDashesTheDivider)
 {
     source->setColorScheme(AppearanceSource::ColorScheme::dark);
-    show(TranslationMode::microphone, lineOf(QStringLiteral("Hallo"), QStringLiteral("Hello")));
+    show(TranslationMode::microphone, cardLine(QStringLiteral("Hallo"), QStringLiteral("Hello")));
     const QImage shot = takeScreenshot(*holder, QStringLiteral("transcript-card-outline"), pageBackground(true));
     const QColor surface = Palette::surface(Appearance::dark);
     // The hairline at the middle of the left edge is lighter than the surface inside it.
@@ -305,10 +307,10 @@ TEST_F(TranscriptCardTest, ShowsTheCardsOfAConversationInBothSchemes)
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(8);
     const QList<TranslationLine> lines{
-        lineOf(QString::fromUtf8("שלום עולם, מה שלומך היום?"), QStringLiteral("Hello world, how are you today?"),
-               QStringLiteral("iw")),
-        lineOf(QStringLiteral("Hello, how are you?"), QString::fromUtf8("مرحبا، كيف حالك؟"), QStringLiteral("en")),
-        lineOf(QString::fromUtf8("你好，世界"), QStringLiteral("Hello, world"), QStringLiteral("zh"), false),
+        cardLine(QString::fromUtf8("שלום עולם, מה שלומך היום?"), QStringLiteral("Hello world, how are you today?"),
+                 QStringLiteral("iw")),
+        cardLine(QStringLiteral("Hello, how are you?"), QString::fromUtf8("مرحبا، كيف حالك؟"), QStringLiteral("en")),
+        cardLine(QString::fromUtf8("你好，世界"), QStringLiteral("Hello, world"), QStringLiteral("zh"), false),
     };
     for (const TranslationLine& line : lines) {
         auto* row = new TranscriptCard(model.get(), false, &list);
@@ -332,14 +334,14 @@ TEST_F(TranscriptCardTest, TheParagraphShowsTheChosenTextFadedWhileItChanges)
     settings.bold = true;
     model->setDisplaySettings(settings, TranslationMode::microphone);
     TranscriptParagraph paragraph(model.get());
-    paragraph.setLine(lineOf(QStringLiteral("Hallo"), QStringLiteral("Hello"), {}, false), true);
+    paragraph.setLine(cardLine(QStringLiteral("Hallo"), QStringLiteral("Hello"), {}, false), true);
     EXPECT_EQ(paragraph.text()->value(), (NaturalTranscriptText::Value{QStringLiteral("Hallo"), 18, true}));
     auto* fade = qobject_cast<QGraphicsOpacityEffect*>(paragraph.graphicsEffect());
     ASSERT_NE(fade, nullptr);
     EXPECT_TRUE(fade->isEnabled());
     EXPECT_DOUBLE_EQ(fade->opacity(), 0.6);
 
-    paragraph.setLine(lineOf(QStringLiteral("Hallo"), QStringLiteral("Hello")), false);
+    paragraph.setLine(cardLine(QStringLiteral("Hallo"), QStringLiteral("Hello")), false);
     EXPECT_EQ(paragraph.text()->value().text, QStringLiteral("Hello"));
     EXPECT_FALSE(fade->isEnabled());
 }
