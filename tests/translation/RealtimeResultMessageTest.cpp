@@ -1,4 +1,5 @@
 #include "translation/RealtimeResultMessage.h"
+#include "TranslationLinePrinting.h"
 
 #include <QJsonDocument>
 
@@ -6,13 +7,6 @@
 
 #include <limits>
 #include <ostream>
-
-static void PrintTo(const TranslationLine& line, std::ostream* out)
-{
-    *out << "{" << line.id.toStdString() << " " << line.start << "-" << line.end << " \"" << line.original.toStdString()
-         << "\" \"" << line.translated.toStdString() << "\" " << line.language.toStdString()
-         << (line.final ? " final}" : " open}");
-}
 
 namespace {
 

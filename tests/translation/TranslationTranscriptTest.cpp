@@ -1,16 +1,10 @@
 #include "translation/TranslationTranscript.h"
+#include "TranslationLinePrinting.h"
 
 #include <gtest/gtest.h>
 
 #include <ostream>
 #include <random>
-
-static void PrintTo(const TranslationLine& line, std::ostream* out)
-{
-    *out << "{" << line.id.toStdString() << " " << line.start << "-" << line.end << " \"" << line.original.toStdString()
-         << "\" \"" << line.translated.toStdString() << "\" " << line.language.toStdString()
-         << (line.final ? " final}" : " open}");
-}
 
 namespace {
 
