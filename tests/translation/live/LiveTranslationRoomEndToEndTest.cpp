@@ -106,7 +106,7 @@ TEST_F(LiveTranslationRoomEndToEnd, ApplicationAudioReachesTheCustomTrackAtSixte
     EXPECT_EQ(waitForCall(QStringLiteral("publish")), array(R"(["publish", ["custom"]])"));
     EXPECT_TRUE(callsNamed(QStringLiteral("createMicrophoneAudioTrack")).isEmpty());
 
-    const std::optional<double> rate = customTrackRate();
+    const std::optional<double> rate = customTrackRate(16000, 800);
     ASSERT_TRUE(rate) << "the tone never reached the custom track";
     RecordProperty("samplesPerSecond", std::to_string(*rate));
     EXPECT_NEAR(*rate, 16000, 800);

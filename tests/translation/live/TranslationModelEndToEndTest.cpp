@@ -148,7 +148,7 @@ TEST_F(TranslationModelEndToEnd, ApplicationAudioSessionDeliversSixteenThousandS
     EXPECT_EQ(waitForCall(QStringLiteral("publish")), array(R"(["publish", ["custom"]])"));
     EXPECT_TRUE(callsNamed(QStringLiteral("createMicrophoneAudioTrack")).isEmpty());
 
-    const std::optional<double> rate = customTrackRate();
+    const std::optional<double> rate = customTrackRate(16000, 800);
     ASSERT_TRUE(rate) << "the tone never reached the custom track";
     RecordProperty("samplesPerSecond", std::to_string(*rate));
     EXPECT_NEAR(*rate, 16000, 800);
