@@ -175,6 +175,9 @@ void AppDelegate::showApp()
         m_window->setWindowState((m_window->windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
         m_window->raise();
         m_window->activateWindow();
+        // A provider's sign-in asks for the window first and then presents over it; its native
+        // window exists once it has been shown.
+        m_model.authenticationWindow = m_window->windowHandle();
     }
     auto permissions = m_model.refreshPermissions();
     Q_UNUSED(permissions);

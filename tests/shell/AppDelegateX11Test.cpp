@@ -3,6 +3,7 @@
 #include "dictation/PasteboardLease.h"
 #include "platform/SessionEvents.h"
 #include "platform/linux/X11WindowTraits.h"
+#include "service/MacProviderSignIn.h"
 #include "shell/AppDelegate.h"
 #include "shell/DictationPanel.h"
 #include "shell/MainWindow.h"
@@ -822,6 +823,20 @@ TEST_F(AppDelegateX11, SeenThroughTheWholePanelAnswersThePointer)
     pointer.release();
     EXPECT_TRUE(model->floatingBarExpanded());
     pointer.moveTo({5, 5});
+}
+
+// A provider's sign-in presents over the main window, which the delegate hands the model when the
+// model asks for the window: the sign-in starts instead of ending as "Unable to start sign-in".
+TEST_F(AppDelegateX11, AProviderSignInPresentsOverTheMainWindow)
+{
+    providerBrowserOpens = true;
+    launch();
+    auto signIn = model->signInWithProvider(MacLoginProvider::apple);
+    EXPECT_EQ(model->authenticationWindow, window->windowHandle());
+    EXPECT_TRUE(model->accountBusy());
+    EXPECT_EQ(model->message(), std::nullopt);
+    providerLogin->cancel();
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !model->accountBusy(); }));
 }
 
 // The main window holds the issue banner while there is an issue, and presents the details sheet
