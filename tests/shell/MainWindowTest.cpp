@@ -2,6 +2,7 @@
 
 #include "shell/MainWindow.h"
 #include "support/AppModelTesting.h"
+#include "support/FindWidget.h"
 #include "ui/dictation/InputJourneyView.h"
 #include "ui/kit/ActionButton.h"
 #include "ui/kit/FeatureControl.h"
@@ -61,7 +62,7 @@ TEST_F(MainWindowTest, ShowsTheGuideAsItsWholeContentWhileItIsOpen)
     EXPECT_TRUE(window.inputJourney()->isVisible());
 
     // Back on the overview closes it from its own button.
-    QTest::mouseClick(window.inputJourney()->backButton(), Qt::LeftButton);
+    QTest::mouseClick(find(window.inputJourney(), QStringLiteral("journey-back")), Qt::LeftButton);
     EXPECT_EQ(window.inputJourney(), nullptr);
     EXPECT_EQ(model->page(), AppModel::Page::translation);
     // The page comes back: the translation screen, which carries its own title.
