@@ -55,14 +55,8 @@ public:
     static constexpr int footerMaximumWidth = 440;
     static constexpr int demoCount = 6;
 
-    // The texts and symbols of the interests and demos, and the pages' texts (an interest's tint is
-    // the palette's tour highlight of its number).
-    static QString interestTitle(Interest interest);
-    static QString interestDetail(Interest interest);
-    static QString interestSymbol(Interest interest);
-    static QString demoTitle(Demo demo);
-    static QString demoDetail(Demo demo);
-    // Empty on the explore page, which has no heading.
+    // The pages' texts (the interests' and demos' are the kit's tour topics). Empty on the explore page, which has no
+    // heading.
     static QString headingTitle(Page page);
     static QString headingDetail(Page page);
     // The label of the primary button at `journey`.
