@@ -93,7 +93,8 @@ TEST_F(MainWindowTest, ShowsTheTourAsItsWholeContentUntilItIsCompleted)
     EXPECT_EQ(tour->geometry(), window.rect());
     EXPECT_EQ(window.inputJourney(), nullptr);
 
-    QTest::mouseClick(tour->nextButton(), Qt::LeftButton, {}, tour->nextButton()->rect().center());
+    auto* next = find<QAbstractButton>(tour, QStringLiteral("onboarding-next"));
+    QTest::mouseClick(next, Qt::LeftButton, {}, next->rect().center());
     EXPECT_EQ(model->productJourney(), std::nullopt);
     EXPECT_EQ(window.productTour(), nullptr);
     settings->sync();
@@ -108,7 +109,7 @@ TEST_F(MainWindowTest, ShowsTheTourAsItsWholeContentUntilItIsCompleted)
     model->journeys()->replayProductJourney();
     ASSERT_NE(window.productTour(), nullptr);
     EXPECT_TRUE(window.productTour()->isVisible());
-    EXPECT_EQ(window.productTour()->journey().replay, true);
+    EXPECT_EQ(model->productJourney()->replay, true);
 }
 
 } // namespace

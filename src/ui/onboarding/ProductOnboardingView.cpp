@@ -78,6 +78,7 @@ ProductOnboardingView::ProductOnboardingView(AppModel* model, ProductDemoView::F
 
     // Behind everything on the welcome page.
     m_welcomeBackground = new BridgeWelcomeBackground(this);
+    m_welcomeBackground->setObjectName(QStringLiteral("onboarding-welcome-background"));
     m_welcomeBackground->lower();
 
     auto* column = new QVBoxLayout(this);
@@ -191,31 +192,6 @@ ProductJourney ProductOnboardingView::journey() const
 double ProductOnboardingView::pageFade() const
 {
     return m_fade.value(KitEnvironment::current().now());
-}
-
-QWidget* ProductOnboardingView::page() const
-{
-    return m_page;
-}
-
-JourneyHeading* ProductOnboardingView::heading() const
-{
-    return m_heading;
-}
-
-SceneArtwork* ProductOnboardingView::artwork() const
-{
-    return m_artwork;
-}
-
-TourExplorePage* ProductOnboardingView::explorePage() const
-{
-    return m_explore;
-}
-
-ProductDemoView* ProductOnboardingView::demoView() const
-{
-    return m_explore ? m_explore->demoView() : nullptr;
 }
 
 void ProductOnboardingView::back()
