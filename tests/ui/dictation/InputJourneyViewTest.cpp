@@ -1284,7 +1284,8 @@ TEST_F(JourneyLastStepsTest, TheCompletionSummarises)
     EXPECT_TRUE(illustration->artwork()->isCompact());
     EXPECT_EQ(illustration->sloganLabel()->text(), QStringLiteral("Less typing. More you."));
     EXPECT_TRUE(illustration->productivity()->isVertical());
-    EXPECT_TRUE(illustration->productivity()->emptyLabel()->isVisible()) << "no dictation counted yet";
+    EXPECT_TRUE(find<KitLabel>(illustration->productivity(), QStringLiteral("productivity-empty"))->isVisible())
+        << "no dictation counted yet";
     pass(3s);
     shoot(QStringLiteral("complete-empty"));
 
@@ -1306,8 +1307,8 @@ TEST_F(JourneyLastStepsTest, TheCompletionCountsThePractice)
     pressContinue();
     ASSERT_EQ(step(), Step::complete);
     InputProductivityView* card = completeIllustration()->productivity();
-    EXPECT_FALSE(card->emptyLabel()->isVisible());
-    EXPECT_EQ(card->wordsValue()->text(), QStringLiteral("12"));
+    EXPECT_FALSE(find<KitLabel>(card, QStringLiteral("productivity-empty"))->isVisible());
+    EXPECT_EQ(find<KitLabel>(card, QStringLiteral("productivity-words-value"))->text(), QStringLiteral("12"));
     pass(3s);
     shoot(QStringLiteral("complete-counted"));
 }
@@ -1395,10 +1396,10 @@ TEST_P(CompletionFitTest, EveryPartLiesInsideTheMiddleArea)
                                {"reopen", complete->reopenLabel()},     {"artwork", illustration->artwork()},
                                {"slogan", illustration->sloganLabel()}, {"card", card}};
     if (c.counted) {
-        parts.push_back({"words", card->wordsBlock()});
-        parts.push_back({"minutes", card->minutesBlock()});
+        parts.push_back({"words", find<QWidget>(card, QStringLiteral("productivity-words"))});
+        parts.push_back({"minutes", find<QWidget>(card, QStringLiteral("productivity-minutes"))});
     } else {
-        parts.push_back({"empty", card->emptyLabel()});
+        parts.push_back({"empty", find<KitLabel>(card, QStringLiteral("productivity-empty"))});
     }
     for (const Part& part : parts) {
         ASSERT_NE(part.widget, nullptr) << part.name;
@@ -1414,7 +1415,8 @@ TEST_P(CompletionFitTest, EveryPartLiesInsideTheMiddleArea)
     EXPECT_LE(inGuide(illustration->sloganLabel()).bottom(), inGuide(card).top());
     EXPECT_LE(inGuide(heading()).bottom(), inGuide(stepRow()).top());
     if (c.counted) {
-        EXPECT_FALSE(inGuide(card->wordsBlock()).intersects(inGuide(card->minutesBlock())));
+        EXPECT_FALSE(inGuide(find<QWidget>(card, QStringLiteral("productivity-words")))
+                         .intersects(inGuide(find<QWidget>(card, QStringLiteral("productivity-minutes")))));
     }
 
     // Tightened, the card stands side by side.
@@ -1461,7 +1463,8 @@ TEST_F(CompletionFitTest, FollowsTheWindowBothWays)
     EXPECT_FALSE(illustration->cardStacked());
     EXPECT_EQ(illustration->layout()->spacing(), 12);
     EXPECT_EQ(illustration, completeIllustration()) << "the artwork keeps its sequence";
-    EXPECT_EQ(illustration->productivity()->wordsValue()->text(), QStringLiteral("12"));
+    EXPECT_EQ(find<KitLabel>(illustration->productivity(), QStringLiteral("productivity-words-value"))->text(),
+              QStringLiteral("12"));
     EXPECT_LE(stage()->contentHeight(), stage()->height());
 }
 
