@@ -20,9 +20,6 @@ public:
     explicit JourneyPermissionsStep(AppModel* model, QWidget* parent = nullptr);
     ~JourneyPermissionsStep() override;
 
-    PermissionCard* accessibilityCard() const { return m_accessibility; }
-    PermissionCard* microphoneCard() const { return m_microphone; }
-    LinkButton* helpLink() const { return m_help; }
     // The open help popover, if any.
     PopoverFrame* helpPopover() const;
     void setHelpShown(bool shown);

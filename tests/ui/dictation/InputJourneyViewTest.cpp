@@ -665,8 +665,9 @@ TEST_P(PermissionCardsTest, ShowEachPermissionsState)
     JourneyPermissionsStep* permissions = permissionsStep();
     ASSERT_NE(permissions, nullptr);
     using Status = PermissionCard::Status;
-    const std::pair<PermissionCard*, Status> cards[] = {{permissions->accessibilityCard(), c.accessibilityStatus},
-                                                        {permissions->microphoneCard(), c.microphoneStatus}};
+    const std::pair<PermissionCard*, Status> cards[] = {
+        {find<PermissionCard>(permissions, QStringLiteral("journey-permission-accessibility")), c.accessibilityStatus},
+        {find<PermissionCard>(permissions, QStringLiteral("journey-permission-microphone")), c.microphoneStatus}};
     const QImage image = view->grab().toImage();
     for (const auto& [card, status] : cards) {
         SCOPED_TRACE(card->objectName().toStdString());
@@ -685,11 +686,17 @@ TEST_P(PermissionCardsTest, ShowEachPermissionsState)
         const QPoint inside = card->mapTo(view.get(), QPoint(card->width() - 4, card->height() / 2));
         EXPECT_TRUE(pixelNear(image, inside.x(), inside.y(), Qt::white, 1));
     }
-    EXPECT_EQ(permissions->accessibilityCard()->titleLabel()->text(), QStringLiteral("Insert words into other apps"));
-    EXPECT_EQ(permissions->accessibilityCard()->symbol(), QStringLiteral("cursorarrow.click"));
-    EXPECT_EQ(permissions->microphoneCard()->titleLabel()->text(), QStringLiteral("Hear your voice"));
-    EXPECT_EQ(permissions->microphoneCard()->symbol(), QStringLiteral("mic"));
-    EXPECT_EQ(permissions->helpLink()->text(), QStringLiteral("Enabled, but not working?"));
+    EXPECT_EQ(
+        find<PermissionCard>(permissions, QStringLiteral("journey-permission-accessibility"))->titleLabel()->text(),
+        QStringLiteral("Insert words into other apps"));
+    EXPECT_EQ(find<PermissionCard>(permissions, QStringLiteral("journey-permission-accessibility"))->symbol(),
+              QStringLiteral("cursorarrow.click"));
+    EXPECT_EQ(find<PermissionCard>(permissions, QStringLiteral("journey-permission-microphone"))->titleLabel()->text(),
+              QStringLiteral("Hear your voice"));
+    EXPECT_EQ(find<PermissionCard>(permissions, QStringLiteral("journey-permission-microphone"))->symbol(),
+              QStringLiteral("mic"));
+    EXPECT_EQ(find<LinkButton>(permissions, QStringLiteral("journey-permission-help"))->text(),
+              QStringLiteral("Enabled, but not working?"));
     ASSERT_NE(walkthrough(), nullptr);
     EXPECT_EQ(walkthrough()->microphone(), c.accessibility && c.shortcut);
     EXPECT_EQ(walkthrough()->granted(), c.microphone && c.accessibility && c.shortcut);
@@ -716,7 +723,7 @@ TEST_P(AccessibilityAllowTest, TurnsTheSwitchOnAndOpensTheSettings)
     const bool trusted = GetParam();
     allow(true, trusted, false);
     open(Step::permissions);
-    PermissionCard* card = permissionsStep()->accessibilityCard();
+    PermissionCard* card = find<PermissionCard>(permissionsStep(), QStringLiteral("journey-permission-accessibility"));
     ASSERT_EQ(card->status(), PermissionCard::Status::allow);
     QTest::mouseClick(card->allowButton(), Qt::LeftButton);
     EXPECT_TRUE(serveUntil([this] { return !desktopSettings->opened.isEmpty(); }));
@@ -732,7 +739,7 @@ TEST_F(InputJourneyViewTest, MicrophoneAllowOpensTheSoundSettings)
 {
     allow(false, true, true);
     open(Step::permissions);
-    PermissionCard* card = permissionsStep()->microphoneCard();
+    PermissionCard* card = find<PermissionCard>(permissionsStep(), QStringLiteral("journey-permission-microphone"));
     ASSERT_EQ(card->status(), PermissionCard::Status::allow);
     QTest::mouseClick(card->allowButton(), Qt::LeftButton);
     EXPECT_TRUE(serveUntil([this] { return !desktopSettings->opened.isEmpty(); }));
@@ -747,7 +754,9 @@ TEST_F(InputJourneyViewTest, TheModelsMessageShowsAsPlainText)
     allow(true, false, false);
     open(Step::permissions);
     EXPECT_FALSE(messageLabel()->isVisible());
-    QTest::mouseClick(permissionsStep()->accessibilityCard()->allowButton(), Qt::LeftButton);
+    QTest::mouseClick(
+        find<PermissionCard>(permissionsStep(), QStringLiteral("journey-permission-accessibility"))->allowButton(),
+        Qt::LeftButton);
     EXPECT_TRUE(serveUntil([this] { return model->message().has_value(); }));
     EXPECT_TRUE(messageLabel()->isVisible());
     EXPECT_EQ(messageLabel()->text(), QStringLiteral("Open your desktop's accessibility settings and turn on "
@@ -766,7 +775,7 @@ TEST_F(InputJourneyViewTest, TheHelpLinkTogglesItsPopover)
 {
     open(Step::permissions);
     JourneyPermissionsStep* permissions = permissionsStep();
-    QTest::mouseClick(permissions->helpLink(), Qt::LeftButton);
+    QTest::mouseClick(find<LinkButton>(permissions, QStringLiteral("journey-permission-help")), Qt::LeftButton);
     EXPECT_TRUE(helpShown());
     PopoverFrame* popover = permissions->helpPopover();
     ASSERT_NE(popover, nullptr);
@@ -778,11 +787,11 @@ TEST_F(InputJourneyViewTest, TheHelpLinkTogglesItsPopover)
                                            "typing still fails, turn them on in your desktop’s accessibility "
                                            "settings and restart the app you type into. Quit other apps using the "
                                            "same shortcut. Return here to check again."));
-    QTest::mouseClick(permissions->helpLink(), Qt::LeftButton);
+    QTest::mouseClick(find<LinkButton>(permissions, QStringLiteral("journey-permission-help")), Qt::LeftButton);
     EXPECT_FALSE(helpShown());
     EXPECT_EQ(permissions->helpPopover(), nullptr);
 
-    QTest::mouseClick(permissions->helpLink(), Qt::LeftButton);
+    QTest::mouseClick(find<LinkButton>(permissions, QStringLiteral("journey-permission-help")), Qt::LeftButton);
     ASSERT_NE(permissions->helpPopover(), nullptr);
     permissions->helpPopover()->close();
     EXPECT_FALSE(helpShown());
