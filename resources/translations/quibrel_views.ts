@@ -429,6 +429,10 @@ your next thought.</source>
         <source>Start writing</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>Voice input guide</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>InputProductivityView</name>
@@ -991,78 +995,6 @@ your next thought.</source>
 <context>
     <name>ProductOnboardingView</name>
     <message>
-        <source>Live conversation</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Speak and hear the translation. Take turns in conversation mode.</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Watch videos</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Videos and live streams, with subtitles you understand.</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Send messages</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Speak to write. Translate text where you work.</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Solo Mode</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Follow talks and classes in your language.</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Conversation Mode</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Two languages, one easy conversation.</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Floating subtitles for videos and live streams</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Floating subtitles for audio playing in other apps on your computer.</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Local video translation</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Choose a video. Add translated subtitles.</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Speak and translate</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Speak your language. Send your reply in theirs.</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Translate selected text</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Select text in a supported app, then use the translation shortcut.</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
         <source>Back</source>
         <translation type="unfinished"></translation>
     </message>
@@ -1112,6 +1044,10 @@ your next thought.</source>
     </message>
     <message>
         <source>Close</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Product tour</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
@@ -1289,6 +1225,81 @@ your next thought.</source>
     </message>
 </context>
 <context>
+    <name>TourTopics</name>
+    <message>
+        <source>Live conversation</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Speak and hear the translation. Take turns in conversation mode.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Watch videos</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Videos and live streams, with subtitles you understand.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Send messages</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Speak to write. Translate text where you work.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Solo Mode</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Follow talks and classes in your language.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Conversation Mode</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Two languages, one easy conversation.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Floating subtitles for videos and live streams</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Floating subtitles for audio playing in other apps on your computer.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Local video translation</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Choose a video. Add translated subtitles.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Speak and translate</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Speak your language. Send your reply in theirs.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Translate selected text</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Select text in a supported app, then use the translation shortcut.</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
     <name>Transcript</name>
     <message>
         <source>Original</source>
@@ -1303,6 +1314,13 @@ your next thought.</source>
     <name>TranscriptCard</name>
     <message>
         <source>Play from this sentence</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>TranscriptList</name>
+    <message>
+        <source>Transcript</source>
         <translation type="unfinished"></translation>
     </message>
 </context>

@@ -2,6 +2,7 @@
 
 #include "shell/MainWindow.h"
 #include "support/AppModelTesting.h"
+#include "support/FindWidget.h"
 #include "ui/dictation/InputJourneyView.h"
 #include "ui/kit/ActionButton.h"
 #include "ui/kit/FeatureControl.h"
@@ -61,7 +62,7 @@ TEST_F(MainWindowTest, ShowsTheGuideAsItsWholeContentWhileItIsOpen)
     EXPECT_TRUE(window.inputJourney()->isVisible());
 
     // Back on the overview closes it from its own button.
-    QTest::mouseClick(window.inputJourney()->backButton(), Qt::LeftButton);
+    QTest::mouseClick(find(window.inputJourney(), QStringLiteral("journey-back")), Qt::LeftButton);
     EXPECT_EQ(window.inputJourney(), nullptr);
     EXPECT_EQ(model->page(), AppModel::Page::translation);
     // The page comes back: the translation screen, which carries its own title.
@@ -92,7 +93,8 @@ TEST_F(MainWindowTest, ShowsTheTourAsItsWholeContentUntilItIsCompleted)
     EXPECT_EQ(tour->geometry(), window.rect());
     EXPECT_EQ(window.inputJourney(), nullptr);
 
-    QTest::mouseClick(tour->nextButton(), Qt::LeftButton, {}, tour->nextButton()->rect().center());
+    auto* next = find<QAbstractButton>(tour, QStringLiteral("onboarding-next"));
+    QTest::mouseClick(next, Qt::LeftButton, {}, next->rect().center());
     EXPECT_EQ(model->productJourney(), std::nullopt);
     EXPECT_EQ(window.productTour(), nullptr);
     settings->sync();
@@ -107,7 +109,7 @@ TEST_F(MainWindowTest, ShowsTheTourAsItsWholeContentUntilItIsCompleted)
     model->journeys()->replayProductJourney();
     ASSERT_NE(window.productTour(), nullptr);
     EXPECT_TRUE(window.productTour()->isVisible());
-    EXPECT_EQ(window.productTour()->journey().replay, true);
+    EXPECT_EQ(model->productJourney()->replay, true);
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include "shell/SettingsWindow.h"
 #include "support/AppModelTesting.h"
 #include "support/FakeFocusedElementReader.h"
+#include "support/FindWidget.h"
 #include "support/ScriptedTranslationFlow.h"
 #include "support/WidgetScreenshot.h"
 #include "translation/TranslationModel.h"
@@ -76,7 +77,8 @@ public:
             *model, ProductJourney{ProductJourney::Page::ready, ProductJourney::Demo::read, false});
         ProductOnboardingView* tour = window->productTour();
         ASSERT_NE(tour, nullptr);
-        QTest::mouseClick(tour->nextButton(), Qt::LeftButton, {}, tour->nextButton()->rect().center());
+        auto* next = find<QAbstractButton>(tour, QStringLiteral("onboarding-next"));
+        QTest::mouseClick(next, Qt::LeftButton, {}, next->rect().center());
     }
 
     // Drags the splitter's handle by `dx` as a mouse would.
@@ -426,7 +428,7 @@ TEST_F(MainWindowX11, TheHelpSheetOpensFromTheMenuAndClosesOnEscape)
     EXPECT_FALSE(content().showingHelp());
     EXPECT_EQ(content().screen(), Screen::tour);
     ASSERT_NE(window->productTour(), nullptr);
-    EXPECT_TRUE(window->productTour()->journey().replay);
+    EXPECT_TRUE(model->productJourney()->replay);
 }
 
 // Signing out returns the window to the sign-in screen from wherever it was: the sheet and the

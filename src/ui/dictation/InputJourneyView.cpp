@@ -105,6 +105,7 @@ InputJourneyView::InputJourneyView(AppModel* model, QWidget* parent) : QWidget(p
     m_back = new FeatureControl(tr("Back"), "chevron.backward"_symbol, FeatureControl::Kind::action, this);
     m_back->setObjectName(QStringLiteral("journey-back"));
     m_progress = new JourneyProgress(0, stepCount, this);
+    m_progress->setObjectName(QStringLiteral("journey-progress"));
     // Balances the Back tile, so that the dots sit in the middle.
     auto* balance = new QWidget(this);
     balance->setMinimumSize(FeatureControl::edge, FeatureControl::edge);
@@ -135,6 +136,7 @@ InputJourneyView::InputJourneyView(AppModel* model, QWidget* parent) : QWidget(p
     m_fadeEffect->setEnabled(false);
     m_middleContent->setGraphicsEffect(m_fadeEffect);
     m_stage = new JourneyStage(m_middleContent, maximumMiddleWidth, this);
+    m_stage->setObjectName(QStringLiteral("journey-stage"));
     page->addWidget(m_stage, 1);
 
     // The button's shadow reaches past its shape into the bar's margins, as a shadow does: the margins
@@ -151,6 +153,7 @@ InputJourneyView::InputJourneyView(AppModel* model, QWidget* parent) : QWidget(p
     m_continue = new OnboardingPrimaryButton(tr("Continue"), bottomColumn);
     m_continue->setObjectName(QStringLiteral("journey-continue"));
     m_tryLater = new LinkButton(tr("Try later"), 13, bottomColumn);
+    m_tryLater->setObjectName(QStringLiteral("journey-try-later"));
     m_tryLater->setInk(KitLabel::Ink::secondary);
     buttons->addWidget(m_continue);
     buttons->addWidget(m_tryLater, 0, Qt::AlignHCenter);
@@ -187,61 +190,6 @@ InputJourneyView::~InputJourneyView()
     }
 }
 
-BridgeWelcomeArtwork* InputJourneyView::artwork() const
-{
-    return m_artwork;
-}
-
-JourneyPermissionsStep* InputJourneyView::permissionsStep() const
-{
-    return m_permissions;
-}
-
-PermissionWalkthrough* InputJourneyView::walkthrough() const
-{
-    return m_walkthrough;
-}
-
-JourneyLanguageStep* InputJourneyView::languageStep() const
-{
-    return m_language;
-}
-
-JourneyLanguageIllustration* InputJourneyView::languageIllustration() const
-{
-    return m_languageIllustration;
-}
-
-JourneyShortcutStep* InputJourneyView::shortcutStep() const
-{
-    return m_shortcut;
-}
-
-JourneyShortcutIllustration* InputJourneyView::shortcutIllustration() const
-{
-    return m_shortcutIllustration;
-}
-
-JourneyPracticeStep* InputJourneyView::practiceStep() const
-{
-    return m_practice;
-}
-
-JourneyPracticeIllustration* InputJourneyView::practiceIllustration() const
-{
-    return m_practiceIllustration;
-}
-
-JourneyCompleteStep* InputJourneyView::completeStep() const
-{
-    return m_complete;
-}
-
-JourneyCompleteIllustration* InputJourneyView::completeIllustration() const
-{
-    return m_completeIllustration;
-}
-
 void InputJourneyView::setEmailScene(bool email)
 {
     m_emailScene = email;
@@ -263,7 +211,8 @@ QMargins InputJourneyView::illustrationMargins(Step step, bool compact)
     case Step::shortcut:
         return all(compact ? 16 : 32);
     case Step::practice:
-        return all(compact ? 16 : 26);
+        // The practice scene's card fills its column and keeps its margins inside.
+        return {};
     case Step::complete:
         return all(compact ? 8 : 32);
     }
@@ -293,11 +242,6 @@ int InputJourneyView::stepIndex() const
 bool InputJourneyView::isBusy() const
 {
     return m_model && ::isBusy(m_model->phase());
-}
-
-bool InputJourneyView::ready() const
-{
-    return m_model && m_model->inputPermissionsReady();
 }
 
 bool InputJourneyView::canContinue() const
@@ -450,25 +394,30 @@ void InputJourneyView::buildRow()
     switch (step()) {
     case Step::permissions:
         m_permissions = new JourneyPermissionsStep(m_model, m_content);
+        m_permissions->setObjectName(QStringLiteral("journey-permissions-step"));
         connect(m_permissions, &JourneyPermissionsStep::helpToggled, this, &InputJourneyView::toggleHelp);
         connect(m_permissions, &JourneyPermissionsStep::helpDismissed, this, [this] { m_showHelp = false; });
         content->addWidget(m_permissions);
         break;
     case Step::language:
         m_language = new JourneyLanguageStep(m_model, m_content);
+        m_language->setObjectName(QStringLiteral("journey-language-step"));
         content->addWidget(m_language);
         break;
     case Step::shortcut:
         m_shortcut = new JourneyShortcutStep(m_model, m_content);
+        m_shortcut->setObjectName(QStringLiteral("journey-shortcut-step"));
         content->addWidget(m_shortcut);
         break;
     case Step::practice:
         m_practice = new JourneyPracticeStep(m_model, m_emailScene, m_content);
+        m_practice->setObjectName(QStringLiteral("journey-practice-step"));
         connect(m_practice, &JourneyPracticeStep::emailSceneChosen, this, &InputJourneyView::setEmailScene);
         content->addWidget(m_practice);
         break;
     case Step::complete:
         m_complete = new JourneyCompleteStep(m_model, m_content);
+        m_complete->setObjectName(QStringLiteral("journey-complete-step"));
         content->addWidget(m_complete);
         break;
     case Step::overview:
@@ -505,10 +454,12 @@ void InputJourneyView::buildIllustration()
         break;
     case Step::language:
         m_languageIllustration = new JourneyLanguageIllustration(m_model, m_illustration);
+        m_languageIllustration->setObjectName(QStringLiteral("journey-language-illustration"));
         column->addWidget(m_languageIllustration);
         break;
     case Step::shortcut:
         m_shortcutIllustration = new JourneyShortcutIllustration(m_model, m_illustration);
+        m_shortcutIllustration->setObjectName(QStringLiteral("journey-shortcut-illustration"));
         column->addWidget(m_shortcutIllustration);
         break;
     case Step::practice:
@@ -519,6 +470,7 @@ void InputJourneyView::buildIllustration()
         break;
     case Step::complete:
         m_completeIllustration = new JourneyCompleteIllustration(m_model, m_compact, m_illustration);
+        m_completeIllustration->setObjectName(QStringLiteral("journey-complete-illustration"));
         column->addWidget(m_completeIllustration);
         // The full form first; the stage tightens it before it is placed if it does not fit.
         m_completionTight = false;

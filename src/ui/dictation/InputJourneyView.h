@@ -67,9 +67,15 @@ public:
     static constexpr int contentWidth = 300;
     static constexpr int illustrationWidth(bool compact) { return compact ? 360 : 400; }
     static constexpr int middleSpacing(bool compact) { return compact ? 12 : 20; }
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+
+private:
     // The margins around a step's illustration.
     static QMargins illustrationMargins(InputJourney::Step step, bool compact);
-
     // The title and detail of a step; without a journey, the overview's.
     static QString stepTitle(std::optional<InputJourney::Step> step);
     static QString stepDetail(std::optional<InputJourney::Step> step);
@@ -80,20 +86,13 @@ public:
     int stepIndex() const;
     // A dictation is being prepared, recorded or processed.
     bool isBusy() const;
-    // The microphone, accessibility and the shortcut all work.
-    bool ready() const;
-    bool isCompact() const { return m_compact; }
-    // The completion step's illustration is tightened to fit the middle area's height.
-    bool completionTightened() const { return m_completionTight; }
     bool canContinue() const;
-    bool showHelp() const { return m_showHelp; }
-    bool emailScene() const { return m_emailScene; }
+    // The heading's title as shown: a compact step's title on one line.
+    QString shownTitle() const;
     // The practice scene: an e-mail, or a chat message. It lasts as long as the guide.
     void setEmailScene(bool email);
     // How far the last step change has faded in, 0 to 1.
     double stepFade() const;
-    // The heading's title as shown: a compact step's title on one line.
-    QString shownTitle() const;
 
     // The actions of Continue, Back and "Try later", each doing nothing where its control is off.
     void continueGuide();
@@ -101,37 +100,6 @@ public:
     void tryLater();
     void toggleHelp();
 
-    FeatureControl* backButton() const { return m_back; }
-    JourneyProgress* progress() const { return m_progress; }
-    JourneyStage* stage() const { return m_stage; }
-    QVBoxLayout* middleColumn() const { return m_middle; }
-    BridgeWelcomeArtwork* artwork() const;
-    JourneyHeading* heading() const { return m_heading; }
-    // The step's row, its content and its illustration; none on the overview.
-    QWidget* stepRow() const { return m_row; }
-    QWidget* contentColumn() const { return m_content; }
-    QWidget* illustrationColumn() const { return m_illustration; }
-    JourneyPermissionsStep* permissionsStep() const;
-    PermissionWalkthrough* walkthrough() const;
-    JourneyLanguageStep* languageStep() const;
-    JourneyLanguageIllustration* languageIllustration() const;
-    JourneyShortcutStep* shortcutStep() const;
-    JourneyShortcutIllustration* shortcutIllustration() const;
-    JourneyPracticeStep* practiceStep() const;
-    JourneyPracticeIllustration* practiceIllustration() const;
-    JourneyCompleteStep* completeStep() const;
-    JourneyCompleteIllustration* completeIllustration() const;
-    InputIssueBanner* issueBanner() const { return m_banner; }
-    KitLabel* messageLabel() const { return m_message; }
-    OnboardingPrimaryButton* continueButton() const { return m_continue; }
-    LinkButton* tryLaterButton() const { return m_tryLater; }
-
-protected:
-    void showEvent(QShowEvent* event) override;
-    void hideEvent(QHideEvent* event) override;
-    void paintEvent(QPaintEvent* event) override;
-
-private:
     void journeyChanged();
     void heightMeasured(int height);
     void showStep(bool animated);

@@ -35,8 +35,13 @@ InputProductivityView::InputProductivityView(const InputProductivity& metrics, b
                         m_figures);
     m_wordsBlock = figureBlock(&m_wordsValue, &m_wordsLabel, tr("Words written"), nullptr);
     m_wordsBlock->setObjectName(QStringLiteral("productivity-words"));
+    m_wordsValue->setObjectName(QStringLiteral("productivity-words-value"));
+    m_wordsLabel->setObjectName(QStringLiteral("productivity-words-label"));
     m_minutesBlock = figureBlock(&m_minutesValue, &m_minutesLabel, tr("Minutes saved · estimated"), m_help);
     m_minutesBlock->setObjectName(QStringLiteral("productivity-minutes"));
+    m_minutesValue->setObjectName(QStringLiteral("productivity-minutes-value"));
+    m_minutesLabel->setObjectName(QStringLiteral("productivity-minutes-label"));
+    m_help->setObjectName(QStringLiteral("productivity-help"));
     m_figureLayout->addWidget(m_wordsBlock);
     m_figureLayout->addWidget(m_minutesBlock);
     m_figureLayout->addStretch(1);

@@ -32,16 +32,6 @@ public:
     // ("1234.5" in every locale).
     static QString minutesText(double secondsSaved);
 
-    KitLabel* emptyLabel() const { return m_empty; }
-    QWidget* figures() const { return m_figures; }
-    QWidget* wordsBlock() const { return m_wordsBlock; }
-    QWidget* minutesBlock() const { return m_minutesBlock; }
-    KitLabel* wordsValue() const { return m_wordsValue; }
-    KitLabel* minutesValue() const { return m_minutesValue; }
-    KitLabel* wordsLabel() const { return m_wordsLabel; }
-    KitLabel* minutesLabel() const { return m_minutesLabel; }
-    ContextHelp* help() const { return m_help; }
-
     static constexpr int verticalSpacing = 20;
     static constexpr int horizontalSpacing = 32;
     static constexpr int blockSpacing = 5;

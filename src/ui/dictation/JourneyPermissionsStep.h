@@ -20,16 +20,6 @@ public:
     explicit JourneyPermissionsStep(AppModel* model, QWidget* parent = nullptr);
     ~JourneyPermissionsStep() override;
 
-    // Turns on the desktop's accessibility switch and opens its accessibility settings (or, with no
-    // settings program, says where to look); the permission refresh picks up the result.
-    static void requestAccessibilityPermission(AppModel& model);
-    // Reads the microphone permission again and, where it is missing, opens the sound settings. The
-    // request runs on; nothing waits for it.
-    static void requestMicrophone(AppModel& model);
-
-    PermissionCard* accessibilityCard() const { return m_accessibility; }
-    PermissionCard* microphoneCard() const { return m_microphone; }
-    LinkButton* helpLink() const { return m_help; }
     // The open help popover, if any.
     PopoverFrame* helpPopover() const;
     void setHelpShown(bool shown);
@@ -43,6 +33,12 @@ signals:
     void helpDismissed();
 
 private:
+    // Turns on the desktop's accessibility switch and opens its accessibility settings (or, with no
+    // settings program, says where to look); the permission refresh picks up the result.
+    static void requestAccessibilityPermission(AppModel& model);
+    // Reads the microphone permission again and, where it is missing, opens the sound settings. The
+    // request runs on; nothing waits for it.
+    static void requestMicrophone(AppModel& model);
     void refresh();
 
     QPointer<AppModel> m_model;

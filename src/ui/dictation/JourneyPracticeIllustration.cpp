@@ -1,7 +1,6 @@
 #include "ui/dictation/JourneyPracticeIllustration.h"
 
 #include "dictation/AppModel.h"
-#include "ui/dictation/InputJourneyView.h"
 #include "ui/dictation/PracticeTextArea.h"
 #include "ui/dictation/SymbolLabel.h"
 #include "ui/kit/ActivitySpinner.h"
@@ -94,7 +93,8 @@ void JourneyPracticeIllustration::setCompact(bool compact)
     }
     m_compact = compact;
     // The card fills the whole illustration column; its margins are inside the card.
-    layout()->setContentsMargins(InputJourneyView::illustrationMargins(InputJourney::Step::practice, compact));
+    const int margin = compact ? 16 : 26;
+    layout()->setContentsMargins(margin, margin, margin, margin);
     static_cast<QVBoxLayout*>(layout())->setSpacing(spacingFor(compact));
     m_suggestion->setFont(KitPainting::font(compact ? 14 : 16));
     m_area->setCompact(compact);

@@ -2,14 +2,12 @@
 
 #include "dictation/AppModel.h"
 #include "ui/dictation/PlainTextField.h"
+#include "ui/kit/FollowedText.h"
 #include "ui/kit/KitEnvironment.h"
 #include "ui/kit/KitPainting.h"
 
 #include <QPainter>
-#include <QTextCursor>
 #include <QVBoxLayout>
-
-#include <algorithm>
 
 PracticeTextArea::PracticeTextArea(AppModel* model, bool compact, QWidget* parent) : QWidget(parent), m_model(model)
 {
@@ -49,31 +47,9 @@ void PracticeTextArea::modelTextChanged()
         return;
     }
     m_applying = true;
-    applyModelText(*m_field, m_model->practiceText());
+    FollowedText::apply(*m_field, m_model->practiceText());
     m_applying = false;
     update();
-}
-
-void PracticeTextArea::applyModelText(QPlainTextEdit& field, const QString& text)
-{
-    const QString shown = field.toPlainText();
-    // The field's own edit coming back: nothing to do.
-    if (text == shown) {
-        return;
-    }
-    if (text.startsWith(shown)) {
-        // Dictated text arrives at the end; the user's cursor and selection stay where they are (a
-        // cursor at the end moves on with the text).
-        QTextCursor end(field.document());
-        end.movePosition(QTextCursor::End);
-        end.insertText(text.mid(shown.size()));
-    } else {
-        const int position = field.textCursor().position();
-        field.setPlainText(text);
-        QTextCursor cursor = field.textCursor();
-        cursor.setPosition(std::min(position, int(text.size())));
-        field.setTextCursor(cursor);
-    }
 }
 
 void PracticeTextArea::paintEvent(QPaintEvent*)

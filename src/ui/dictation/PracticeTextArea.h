@@ -5,7 +5,6 @@
 
 class AppModel;
 class PlainTextField;
-class QPlainTextEdit;
 
 // The practice area of the voice-input guide, over the model's practice text: the user types and
 // edits in it, and dictated text arrives at its end. What the user types goes to the model; what the
@@ -21,12 +20,6 @@ public:
     void setCompact(bool compact) { setFixedHeight(heightFor(compact)); }
     // The placeholder is drawn (the text is empty).
     bool showsPlaceholder() const;
-
-    // Brings `field` to the model's `text` without a setPlainText on every change, which would move
-    // the cursor and wipe the undo history: text the model appended goes in at the end, the user's
-    // cursor and selection staying where they were; another text replaces the field's, the cursor
-    // kept at its place as far as the new text reaches. Nothing happens when the texts are equal.
-    static void applyModelText(QPlainTextEdit& field, const QString& text);
 
     static int heightFor(bool compact) { return compact ? 100 : 170; }
     static constexpr qreal cornerRadius = 14;

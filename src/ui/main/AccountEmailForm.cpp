@@ -75,8 +75,10 @@ AccountEmailForm::AccountEmailForm(AccountView& view) : QDialog(&view), m_view(v
     form->setSpacing(formSpacing);
     m_email = new MacField(accountEmailFormText("Email"), QStringLiteral("account-email"), false, false,
                            /*autofocus*/ true, this);
+    m_email->setObjectName(QStringLiteral("account-email-field"));
     m_password = new MacField(accountEmailFormText("Password"), QStringLiteral("account-password"), /*secure*/ true,
                               false, false, this);
+    m_password->setObjectName(QStringLiteral("account-password-field"));
     form->addWidget(m_email);
     form->addWidget(m_password);
 
@@ -109,11 +111,13 @@ AccountEmailForm::AccountEmailForm(AccountView& view) : QDialog(&view), m_view(v
     m_inboxHint->setWordWrap(true);
     codeStack->addWidget(m_inboxHint);
     m_codeRow = new QWidget(m_codeSection);
+    m_codeRow->setObjectName(QStringLiteral("account-code-row"));
     auto* codeRow = new QHBoxLayout(m_codeRow);
     codeRow->setContentsMargins(0, 0, 0, 0);
     codeRow->setSpacing(12);
     m_code = new MacField(accountEmailFormText("Verification code"), QStringLiteral("account-code"), false, false,
                           false, m_codeRow);
+    m_code->setObjectName(QStringLiteral("account-code-field"));
     m_codeButton =
         new ActionButton(accountEmailFormText("Send code"), /*prominent*/ false, ActionButton::Role::none, m_codeRow);
     m_codeButton->setObjectName(QStringLiteral("account-send-code"));

@@ -30,23 +30,9 @@ public:
 
     void reject() override;
 
-    KitLabel* titleLabel() const { return m_title; }
-    SymbolButton* closeButton() const { return m_close; }
-    MacField* emailField() const { return m_email; }
-    MacField* passwordField() const { return m_password; }
-    MacField* codeField() const { return m_code; }
-    // The password rule's row, and its symbol ("circle" or "checkmark.circle.fill").
-    QWidget* passwordRule() const { return m_rule; }
+    // The password rule's symbol ("circle" or "checkmark.circle.fill").
     QString passwordRuleSymbol() const;
     QColor passwordRuleColor() const;
-    KitLabel* inboxHint() const { return m_inboxHint; }
-    QWidget* codeRow() const { return m_codeRow; }
-    ActionButton* codeButton() const { return m_codeButton; }
-    ActionButton* submitButton() const { return m_submit; }
-    ActivitySpinner* submitSpinner() const { return m_submitSpinner; }
-    LinkButton* firstLink() const { return m_firstLink; }
-    LinkButton* secondLink() const { return m_secondLink; }
-    WrappingLabel* messageLabel() const { return m_message; }
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;

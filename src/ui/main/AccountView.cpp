@@ -57,6 +57,7 @@ AccountView::AccountView(AppModel& model, std::shared_ptr<Clock> clock, QWidget*
     column->addWidget(m_signInHeader);
 
     m_accountHeading = new PageHeading(accountViewText("Account"), QString(), this);
+    m_accountHeading->setObjectName(QStringLiteral("account-heading"));
     column->addWidget(m_accountHeading);
 
     m_summary = new Card(this);
@@ -487,19 +488,6 @@ QCoro::Task<void> AccountView::countDown(QPointer<AccountView> self, std::shared
         --self->m_cooldown;
         self->changed();
     }
-}
-
-ProviderSignInButton* AccountView::providerButton(ProviderSignInButton::Provider provider) const
-{
-    switch (provider) {
-    case ProviderSignInButton::Provider::apple:
-        return m_apple;
-    case ProviderSignInButton::Provider::google:
-        return m_google;
-    case ProviderSignInButton::Provider::email:
-        return m_emailButton;
-    }
-    return nullptr;
 }
 
 void AccountView::resizeEvent(QResizeEvent* event)

@@ -65,7 +65,6 @@ public:
     const QString& code() const { return m_code; }
     void setCode(const QString& code);
     Mode mode() const { return m_mode; }
-    bool showingEmail() const { return m_showingEmail; }
     const std::optional<MacLoginProvider>& activeProvider() const { return m_activeProvider; }
     bool sending() const { return m_sending; }
     int cooldown() const { return m_cooldown; }
@@ -97,19 +96,6 @@ public:
     void submit();
     void toggleRegister();
     void toggleReset();
-
-    // The parts, for the window that hosts the screen and for tests.
-    ProviderSignInButton* providerButton(ProviderSignInButton::Provider provider) const;
-    QWidget* signInChoices() const { return m_choices; }
-    UpdateReminder* updateReminder() const { return m_reminder; }
-    KitLabel* signInHeader() const { return m_signInHeader; }
-    PageHeading* accountHeading() const { return m_accountHeading; }
-    Card* accountSummary() const { return m_summary; }
-    KitLabel* accountLabel() const { return m_accountLabel; }
-    LinkButton* privacyLink() const { return m_privacy; }
-    LinkButton* termsLink() const { return m_terms; }
-    // The e-mail sheet while it is made (from the first "Continue with Email" on).
-    AccountEmailForm* emailForm() const { return m_form; }
 
 signals:
     // Any of the view's state changed.

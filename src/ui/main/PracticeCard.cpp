@@ -3,8 +3,8 @@
 #include "dictation/AppModel.h"
 #include "ui/dictation/LinkButton.h"
 #include "ui/dictation/PlainTextField.h"
-#include "ui/dictation/PracticeTextArea.h"
 #include "ui/kit/ActionButton.h"
+#include "ui/kit/FollowedText.h"
 #include "ui/kit/KitEnvironment.h"
 #include "ui/kit/KitLabel.h"
 #include "ui/kit/KitPainting.h"
@@ -101,7 +101,7 @@ QColor PracticeCard::borderColor() const
 void PracticeCard::practiceTextChanged()
 {
     m_applying = true;
-    PracticeTextArea::applyModelText(*m_editor, m_model.practiceText());
+    FollowedText::apply(*m_editor, m_model.practiceText());
     m_applying = false;
     // A single space is text: the placeholder goes with the first character of any kind.
     m_placeholder->setVisible(m_model.practiceText().isEmpty());

@@ -72,6 +72,7 @@ PreferencesView::PreferencesView(AppModel& model, QWidget* parent) : QWidget(par
     m_heading =
         new PageHeading(preferencesViewText("Settings"),
                         preferencesViewText("Language and writing preferences sync across your devices."), m_content);
+    m_heading->setObjectName(QStringLiteral("settingsHeading"));
     header->addWidget(m_heading, 0, Qt::AlignVCenter);
     header->addStretch(1);
     m_setupGuide =
@@ -156,6 +157,7 @@ PreferencesView::PreferencesView(AppModel& model, QWidget* parent) : QWidget(par
     m_privacyHeader->setObjectName(QStringLiteral("settingsPrivacy"));
     privacy->contentLayout()->addWidget(m_privacyHeader);
     m_privacyBody = new QWidget(privacy);
+    m_privacyBody->setObjectName(QStringLiteral("settingsPrivacyBody"));
     auto* privacyColumn = new QVBoxLayout(m_privacyBody);
     privacyColumn->setContentsMargins(0, privacyTopPadding, 0, 0);
     privacyColumn->setSpacing(privacySpacing);

@@ -37,36 +37,6 @@ public:
     explicit PreferencesView(AppModel& model, QWidget* parent = nullptr);
     ~PreferencesView() override;
 
-    TranslationMode translationMode() const { return m_translationMode; }
-    void setTranslationMode(TranslationMode mode);
-    bool confirmingSignOut() const;
-
-    // The conditions the page derives from the model.
-    bool dictating() const;
-    bool translationActive() const;
-    bool signedIn() const;
-
-    // The parts, for tests.
-    QWidget* content() const { return m_content; }
-    PageHeading* heading() const { return m_heading; }
-    ActionButton* setupGuideButton() const { return m_setupGuide; }
-    Card* writingCard() const { return m_writingCard; }
-    LanguageMenu* languageMenu() const { return m_languageMenu; }
-    InputPreferencesLinks* links() const { return m_links; }
-    MacSegmentedPicker* translationPicker() const { return m_translationPicker; }
-    TranslationDisplaySettingsView* displaySettings() const { return m_displaySettings; }
-    QComboBox* shortcutPicker() const { return m_shortcut; }
-    FnShortcutHelp* fnHelp() const { return m_fnHelp; }
-    SwitchToggle* floatingBarToggle() const { return m_showBar; }
-    SwitchToggle* launchAtLoginToggle() const { return m_launchAtLogin; }
-    DisclosureButton* privacyHeader() const { return m_privacyHeader; }
-    QWidget* privacyBody() const { return m_privacyBody; }
-    LinkButton* reviewPermissionsButton() const { return m_reviewPermissions; }
-    UpdatePreferences* updatePreferences() const { return m_updates; }
-    ActionButton* signOutButton() const { return m_signOut; }
-    // The confirmation while it shows.
-    QMessageBox* signOutConfirmation() const { return m_confirmSignOut; }
-
     static constexpr int maximumWidth = 680;
     static constexpr int spacing = 28;
     static constexpr int sectionSpacing = 10;
@@ -74,6 +44,12 @@ public:
     static constexpr int shortcutWidth = 170;
 
 private:
+    void setTranslationMode(TranslationMode mode);
+    bool confirmingSignOut() const;
+    // The conditions the page derives from the model.
+    bool dictating() const;
+    bool translationActive() const;
+    bool signedIn() const;
     // A caption over a card, added to the page.
     Card* addSection(const QString& caption);
     void startSetupGuide();

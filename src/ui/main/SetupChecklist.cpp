@@ -1,7 +1,6 @@
 #include "ui/main/SetupChecklist.h"
 
 #include "dictation/AppModel.h"
-#include "ui/dictation/JourneyPermissionsStep.h"
 #include "ui/kit/ActionButton.h"
 #include "ui/kit/Divider.h"
 #include "ui/kit/KitEnvironment.h"
@@ -50,10 +49,14 @@ SetupChecklist::SetupChecklist(AppModel& model, QWidget* parent) : QWidget(paren
 
     m_microphoneEnable->setObjectName(QStringLiteral("setupMicrophoneEnable"));
     m_accessibilityEnable->setObjectName(QStringLiteral("setupAccessibilityEnable"));
-    connect(m_microphoneEnable, &QAbstractButton::clicked, this,
-            [this] { JourneyPermissionsStep::requestMicrophone(m_model); });
-    connect(m_accessibilityEnable, &QAbstractButton::clicked, this,
-            [this] { JourneyPermissionsStep::requestAccessibilityPermission(m_model); });
+    connect(m_microphoneEnable, &QAbstractButton::clicked, this, [this] {
+        auto requesting = m_model.requestMicrophoneAccess();
+        Q_UNUSED(requesting);
+    });
+    connect(m_accessibilityEnable, &QAbstractButton::clicked, this, [this] {
+        auto opening = m_model.openPrivacySettings(QStringLiteral("Privacy_Accessibility"));
+        Q_UNUSED(opening);
+    });
     connect(&m_model, &AppModel::permissionsChanged, this, &SetupChecklist::refresh);
     refresh();
 }

@@ -5,6 +5,7 @@
 #include "ui/kit/KitEnvironment.h"
 #include "ui/kit/KitPainting.h"
 #include "ui/kit/Symbols.h"
+#include "ui/kit/TourTopics.h"
 #include "ui/onboarding/BridgeWelcomeBackground.h"
 #include "ui/onboarding/JourneyHeading.h"
 #include "ui/onboarding/JourneyProgress.h"
@@ -31,38 +32,6 @@ using Demo = ProductJourney::Demo;
 using Interest = ProductJourney::Interest;
 
 namespace {
-
-struct InterestText
-{
-    const char* title;
-    const char* detail;
-};
-constexpr InterestText interestTexts[] = {
-    {QT_TRANSLATE_NOOP("ProductOnboardingView", "Live conversation"),
-     QT_TRANSLATE_NOOP("ProductOnboardingView", "Speak and hear the translation. Take turns in conversation mode.")},
-    {QT_TRANSLATE_NOOP("ProductOnboardingView", "Watch videos"),
-     QT_TRANSLATE_NOOP("ProductOnboardingView", "Videos and live streams, with subtitles you understand.")},
-    {QT_TRANSLATE_NOOP("ProductOnboardingView", "Send messages"),
-     QT_TRANSLATE_NOOP("ProductOnboardingView", "Speak to write. Translate text where you work.")},
-};
-static_assert(std::size(interestTexts) == ProductJourney::allInterests.size());
-
-constexpr InterestText demoTexts[] = {
-    {QT_TRANSLATE_NOOP("ProductOnboardingView", "Solo Mode"),
-     QT_TRANSLATE_NOOP("ProductOnboardingView", "Follow talks and classes in your language.")},
-    {QT_TRANSLATE_NOOP("ProductOnboardingView", "Conversation Mode"),
-     QT_TRANSLATE_NOOP("ProductOnboardingView", "Two languages, one easy conversation.")},
-    {QT_TRANSLATE_NOOP("ProductOnboardingView", "Floating subtitles for videos and live streams"),
-     QT_TRANSLATE_NOOP("ProductOnboardingView",
-                       "Floating subtitles for audio playing in other apps on your computer.")},
-    {QT_TRANSLATE_NOOP("ProductOnboardingView", "Local video translation"),
-     QT_TRANSLATE_NOOP("ProductOnboardingView", "Choose a video. Add translated subtitles.")},
-    {QT_TRANSLATE_NOOP("ProductOnboardingView", "Speak and translate"),
-     QT_TRANSLATE_NOOP("ProductOnboardingView", "Speak your language. Send your reply in theirs.")},
-    {QT_TRANSLATE_NOOP("ProductOnboardingView", "Translate selected text"),
-     QT_TRANSLATE_NOOP("ProductOnboardingView", "Select text in a supported app, then use the translation shortcut.")},
-};
-static_assert(std::size(demoTexts) == ProductJourney::allDemos.size());
 
 // `child` as wide as it may be up to `maximumWidth`, in the middle of the width it is given.
 QHBoxLayout* centredAtMost(QWidget* child, int maximumWidth)
@@ -109,6 +78,7 @@ ProductOnboardingView::ProductOnboardingView(AppModel* model, ProductDemoView::F
 
     // Behind everything on the welcome page.
     m_welcomeBackground = new BridgeWelcomeBackground(this);
+    m_welcomeBackground->setObjectName(QStringLiteral("onboarding-welcome-background"));
     m_welcomeBackground->lower();
 
     auto* column = new QVBoxLayout(this);
@@ -170,39 +140,6 @@ ProductOnboardingView::ProductOnboardingView(AppModel* model, ProductDemoView::F
 
 ProductOnboardingView::~ProductOnboardingView() = default;
 
-QString ProductOnboardingView::interestTitle(Interest interest)
-{
-    return tr(interestTexts[int(interest)].title);
-}
-
-QString ProductOnboardingView::interestDetail(Interest interest)
-{
-    return tr(interestTexts[int(interest)].detail);
-}
-
-QString ProductOnboardingView::interestSymbol(Interest interest)
-{
-    switch (interest) {
-    case Interest::conversation:
-        return "waveform"_symbol;
-    case Interest::videos:
-        return "play.rectangle"_symbol;
-    case Interest::keyboard:
-        return "bubble.left.and.bubble.right"_symbol;
-    }
-    return {};
-}
-
-QString ProductOnboardingView::demoTitle(Demo demo)
-{
-    return tr(demoTexts[int(demo)].title);
-}
-
-QString ProductOnboardingView::demoDetail(Demo demo)
-{
-    return tr(demoTexts[int(demo)].detail);
-}
-
 QString ProductOnboardingView::headingTitle(Page page)
 {
     switch (page) {
@@ -255,31 +192,6 @@ ProductJourney ProductOnboardingView::journey() const
 double ProductOnboardingView::pageFade() const
 {
     return m_fade.value(KitEnvironment::current().now());
-}
-
-QWidget* ProductOnboardingView::page() const
-{
-    return m_page;
-}
-
-JourneyHeading* ProductOnboardingView::heading() const
-{
-    return m_heading;
-}
-
-SceneArtwork* ProductOnboardingView::artwork() const
-{
-    return m_artwork;
-}
-
-TourExplorePage* ProductOnboardingView::explorePage() const
-{
-    return m_explore;
-}
-
-ProductDemoView* ProductOnboardingView::demoView() const
-{
-    return m_explore ? m_explore->demoView() : nullptr;
 }
 
 void ProductOnboardingView::back()
@@ -445,7 +357,8 @@ QWidget* ProductOnboardingView::buildPage(Page page)
         cards->setSpacing(14);
         for (const Interest interest : ProductJourney::allInterests) {
             auto* card = new TourInterestCard(
-                interestSymbol(interest), interestTitle(interest), interestDetail(interest),
+                TourTopics::interestSymbol(interest), TourTopics::interestTitle(interest),
+                TourTopics::interestDetail(interest),
                 [interest](Appearance a) { return Palette::tourHighlight(int(interest), a); }, content);
             card->setObjectName(QStringLiteral("onboarding-interest-%1").arg(int(interest)));
             connect(card, &QAbstractButton::clicked, this, [this, interest] { chooseInterest(interest); });

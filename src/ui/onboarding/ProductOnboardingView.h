@@ -55,25 +55,20 @@ public:
     static constexpr int footerMaximumWidth = 440;
     static constexpr int demoCount = 6;
 
-    // The texts and symbols of the interests and demos, and the pages' texts (an interest's tint is
-    // the palette's tour highlight of its number).
-    static QString interestTitle(Interest interest);
-    static QString interestDetail(Interest interest);
-    static QString interestSymbol(Interest interest);
-    static QString demoTitle(Demo demo);
-    static QString demoDetail(Demo demo);
-    // Empty on the explore page, which has no heading.
+protected:
+    void showEvent(QShowEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    // The pages' texts (the interests' and demos' are the kit's tour topics). Empty on the explore
+    // page, which has no heading.
     static QString headingTitle(Page page);
     static QString headingDetail(Page page);
     // The label of the primary button at `journey`.
     static QString primaryTitle(const ProductJourney& journey);
-    // The interest that owns a demo, and the first demo of an interest.
-    static Interest interestOf(Demo demo) { return Interest(int(demo) / 2); }
-    static Demo firstDemo(Interest interest) { return ProductJourney::firstDemo(interest); }
-
     // The position shown: the model's, or the tour's start while it has none.
     ProductJourney journey() const;
-    bool isCompact() const { return m_compact; }
     // How far the last page change has faded in, 0 to 1.
     double pageFade() const;
 
@@ -84,26 +79,6 @@ public:
     void chooseInterest(Interest interest);
     void pickDemo(Demo demo);
 
-    FeatureControl* backButton() const { return m_back; }
-    TourTextButton* skipButton() const { return m_skip; }
-    OnboardingPrimaryButton* nextButton() const { return m_next; }
-    JourneyProgress* progress() const { return m_progress; }
-    TourPageArea* pageArea() const { return m_area; }
-    // The page shown, its heading (none on explore) and artwork (welcome and ready only).
-    QWidget* page() const;
-    JourneyHeading* heading() const;
-    SceneArtwork* artwork() const;
-    // The explore page while it is shown.
-    TourExplorePage* explorePage() const;
-    ProductDemoView* demoView() const;
-    BridgeWelcomeBackground* welcomeBackground() const { return m_welcomeBackground; }
-
-protected:
-    void showEvent(QShowEvent* event) override;
-    void resizeEvent(QResizeEvent* event) override;
-    void paintEvent(QPaintEvent* event) override;
-
-private:
     void journeyChanged();
     void heightMeasured(int height);
     void showPage(bool animated);

@@ -2,8 +2,8 @@
 
 #include "ui/kit/KitEnvironment.h"
 #include "ui/kit/KitPainting.h"
+#include "ui/kit/TourTopics.h"
 #include "ui/onboarding/OnboardingPalette.h"
-#include "ui/onboarding/ProductOnboardingView.h"
 #include "ui/onboarding/RoundedFill.h"
 #include "ui/onboarding/TintedLabel.h"
 #include "ui/onboarding/TourDemoRow.h"
@@ -45,7 +45,7 @@ TourExplorePage::TourExplorePage(ProductDemoView::Film film, QStringList localiz
     chips->setSpacing(chipSpacing);
     for (const Interest interest : ProductJourney::allInterests) {
         auto* chip = new TourInterestChip(
-            ProductOnboardingView::interestSymbol(interest), ProductOnboardingView::interestTitle(interest),
+            TourTopics::interestSymbol(interest), TourTopics::interestTitle(interest),
             [interest](Appearance a) { return Palette::tourHighlight(int(interest), a); }, compact, m_chipBar);
         chip->setObjectName(QStringLiteral("onboarding-interest-%1").arg(int(interest)));
         connect(chip, &QAbstractButton::clicked, this, [this, interest] { emit interestChosen(interest); });
@@ -105,7 +105,7 @@ void TourExplorePage::showDemo(Demo demo)
     } else {
         buildRows();
     }
-    m_detail->setText(ProductOnboardingView::demoDetail(demo));
+    m_detail->setText(TourTopics::demoDetail(demo));
     if (sameDemo && m_card) {
         return;
     }
@@ -142,7 +142,7 @@ void TourExplorePage::buildRows()
         }
         const auto interest = Interest(pair);
         auto* row = new TourDemoRow(
-            int(demo) % 2 + 1, ProductOnboardingView::demoTitle(demo),
+            int(demo) % 2 + 1, TourTopics::demoTitle(demo),
             [interest](Appearance a) { return Palette::tourHighlight(int(interest), a); }, m_compact, this);
         row->setObjectName(QStringLiteral("onboarding-demo-%1").arg(int(demo)));
         row->setCurrent(demo == m_demo);

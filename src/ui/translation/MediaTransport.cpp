@@ -9,7 +9,7 @@
 #include "ui/kit/SymbolView.h"
 #include "ui/kit/Symbols.h"
 #include "ui/translation/MediaVolume.h"
-#include "ui/translation/TranslationOptionsView.h"
+#include "ui/translation/TranslationOptionsPopover.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -453,5 +453,5 @@ void MediaTransport::openSettings()
     if (!m_model || m_settings) {
         return;
     }
-    m_settings = TranslationOptionsView::present(m_model, TranslationMode::media, m_settingsControl);
+    m_settings = new TranslationOptionsPopover(m_model, TranslationMode::media, m_settingsControl);
 }

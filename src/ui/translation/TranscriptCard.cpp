@@ -2,13 +2,13 @@
 
 #include "core/InputTargetLanguages.h"
 #include "translation/TranslationModel.h"
+#include "ui/kit/ElapsedTime.h"
 #include "ui/kit/KitEnvironment.h"
 #include "ui/kit/KitLabel.h"
 #include "ui/kit/KitPainting.h"
 #include "ui/kit/PlainToolButton.h"
 #include "ui/kit/Symbols.h"
 #include "ui/translation/NaturalTranscriptText.h"
-#include "ui/translation/TranslationSessionControls.h"
 
 #include <QGraphicsOpacityEffect>
 #include <QPainter>
@@ -139,7 +139,7 @@ void TranscriptCard::setLine(const TranslationLine& line, bool current)
     m_tag->setVisible(!parts.tag.isEmpty());
 
     m_play->setVisible(parts.play);
-    m_play->setText(TranslationSessionControls::timeText(double(line.start) / 1000));
+    m_play->setText(ElapsedTime::text(double(line.start) / 1000));
     m_play->setEnabled(!(m_model && m_model->viewedRecord().has_value()));
 
     m_original->setVisible(parts.original);

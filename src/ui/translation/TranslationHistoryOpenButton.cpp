@@ -4,8 +4,8 @@
 #include "ui/kit/KitEnvironment.h"
 #include "ui/kit/KitPainting.h"
 #include "ui/kit/ReturnKeyClick.h"
+#include "ui/kit/ShortDateTime.h"
 #include "ui/kit/TranslationModeLook.h"
-#include "ui/translation/TranslationHistoryView.h"
 
 #include <QEvent>
 #include <QFontMetrics>
@@ -51,7 +51,7 @@ void TranslationHistoryOpenButton::setRecord(const TranslationRecord& record)
     m_title = oneLine(record.title);
     m_hasLine = !record.lines.isEmpty();
     m_line = m_hasLine ? oneLine(record.lines.first().translated) : QString();
-    m_date = TranslationHistoryView::dateText(record.date);
+    m_date = ShortDateTime::text(record.date);
     setAccessibleName(m_title);
     setAccessibleDescription(m_hasLine ? m_line + QLatin1Char('\n') + m_date : m_date);
     if (modeChanged) {

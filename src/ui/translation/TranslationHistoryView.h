@@ -43,10 +43,6 @@ public:
     // the rules of `locale`; all of them for an empty search.
     static QList<TranslationRecord> filteredRecords(const QList<TranslationRecord>& records, const QString& search,
                                                     const QLocale& locale = QLocale());
-    // The abbreviated month, the day, the hour (with the day period where the locale uses one) and
-    // the minute of `date` in local time, in the order and form of `locale`.
-    static QString dateText(const QDateTime& date, const QLocale& locale = QLocale());
-
     static constexpr int spacing = 26;
     static constexpr int searchWidth = 320;
 

@@ -167,14 +167,6 @@ TranslationOptionsView::TranslationOptionsView(TranslationModel* model, Translat
     refresh();
 }
 
-PopoverFrame* TranslationOptionsView::present(TranslationModel* model, TranslationMode mode, QWidget* anchor)
-{
-    auto* popover = new PopoverFrame(new TranslationOptionsView(model, mode), anchor);
-    popover->setObjectName(QStringLiteral("translation-options-popover"));
-    popover->showAt(anchor, PopoverFrame::Edge::bottom);
-    return popover;
-}
-
 QString TranslationOptionsView::speedText(double speed)
 {
     return QLocale().toString(speed, 'f', 1) + QChar(0x00D7);

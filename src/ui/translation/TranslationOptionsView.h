@@ -27,10 +27,6 @@ public:
 
     TranslationMode mode() const { return m_mode; }
 
-    // Opens the options of `mode` in a popover at the bottom edge of `anchor` (above it when the
-    // screen has no room below). The popover deletes itself, and its options, once closed.
-    static PopoverFrame* present(TranslationModel* model, TranslationMode mode, QWidget* anchor);
-
     // A voice speed with one fraction digit in the current locale, then "×": 1.5 reads "1.5×".
     static QString speedText(double speed);
 

@@ -2,13 +2,14 @@
 
 #include "translation/TranslationModel.h"
 #include "ui/kit/ActivitySpinner.h"
+#include "ui/kit/ElapsedTime.h"
 #include "ui/kit/FeatureControl.h"
 #include "ui/kit/KitEnvironment.h"
 #include "ui/kit/KitLabel.h"
 #include "ui/kit/KitPainting.h"
 #include "ui/kit/PopoverFrame.h"
 #include "ui/kit/Symbols.h"
-#include "ui/translation/TranslationOptionsView.h"
+#include "ui/translation/TranslationOptionsPopover.h"
 
 #include <QAbstractButton>
 #include <QHBoxLayout>
@@ -160,7 +161,7 @@ TranslationSessionControls::TranslationSessionControls(TranslationModel* model, 
     m_dot = new StatusDot(status);
     m_dot->setObjectName(QStringLiteral("translation-status-dot"));
     timeLine->addWidget(m_dot, 0, Qt::AlignVCenter);
-    m_time = new KitLabel(timeText(0), 15, QFont::Medium, KitLabel::Ink::primary, status);
+    m_time = new KitLabel(ElapsedTime::text(0), 15, QFont::Medium, KitLabel::Ink::primary, status);
     m_time->setObjectName(QStringLiteral("translation-time"));
     timeLine->addWidget(m_time, 0, Qt::AlignVCenter);
     timeLine->addStretch(1);
@@ -226,12 +227,6 @@ TranslationSessionControls::TranslationSessionControls(TranslationModel* model, 
 
 TranslationSessionControls::~TranslationSessionControls() = default;
 
-QString TranslationSessionControls::timeText(double seconds)
-{
-    const qint64 whole = std::isfinite(seconds) ? qint64(std::floor(std::max(0.0, seconds))) : 0;
-    return QStringLiteral("%1:%2").arg(whole / 60).arg(whole % 60, 2, 10, QLatin1Char('0'));
-}
-
 void TranslationSessionControls::refresh()
 {
     if (!m_model) {
@@ -264,7 +259,7 @@ void TranslationSessionControls::refresh()
 void TranslationSessionControls::refreshTime()
 {
     if (m_model) {
-        m_time->setText(timeText(m_model->sessionTime()));
+        m_time->setText(ElapsedTime::text(m_model->sessionTime()));
     }
 }
 
@@ -286,7 +281,7 @@ void TranslationSessionControls::openSettings()
     if (!m_model || m_settings) {
         return;
     }
-    m_settings = TranslationOptionsView::present(m_model, m_model->mode(), m_settingsTile);
+    m_settings = new TranslationOptionsPopover(m_model, m_model->mode(), m_settingsTile);
 }
 
 void TranslationSessionControls::showEvent(QShowEvent* event)

@@ -21,8 +21,6 @@ public:
     explicit TranslationSessionControls(TranslationModel* model, QWidget* parent = nullptr);
     ~TranslationSessionControls() override;
 
-    // Whole seconds as minutes, a colon and two-digit seconds: 65 reads "1:05".
-    static QString timeText(double seconds);
     // The options popover is open.
     bool showingSettings() const { return !m_settings.isNull(); }
 

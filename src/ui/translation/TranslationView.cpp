@@ -19,7 +19,7 @@
 #include "ui/translation/MediaSetupView.h"
 #include "ui/translation/MediaWorkspace.h"
 #include "ui/translation/TranscriptPane.h"
-#include "ui/translation/TranslationOptionsView.h"
+#include "ui/translation/TranslationOptionsPopover.h"
 #include "ui/translation/TranslationSessionControls.h"
 
 #include <QHBoxLayout>
@@ -446,7 +446,7 @@ void TranslationView::openOptions(QWidget* tile)
     if (!m_model || m_options) {
         return;
     }
-    m_options = TranslationOptionsView::present(m_model, shownMode(), tile);
+    m_options = new TranslationOptionsPopover(m_model, shownMode(), tile);
 }
 
 void TranslationView::swapLanguages()

@@ -2,6 +2,7 @@
 
 #include "core/InputLanguages.h"
 #include "support/AppModelTesting.h"
+#include "support/FindWidget.h"
 #include "support/PixelProbe.h"
 #include "ui/dictation/DisclosureButton.h"
 #include "ui/dictation/FnShortcutHelp.h"
@@ -58,6 +59,14 @@ namespace {
 using Step = InputJourney::Step;
 
 const QString overviewTitle = QStringLiteral("Talk naturally.\nLet your keyboard keep up.");
+
+// Each step's title, in the steps' order.
+const QString titles[] = {overviewTitle,
+                          QStringLiteral("A little setup.\nA lot less typing."),
+                          QStringLiteral("Your voice.\nYour language."),
+                          QStringLiteral("One shortcut.\nAnywhere you type."),
+                          QStringLiteral("Say it.\nSee it written."),
+                          QStringLiteral("Ready for\nyour next thought.")};
 
 const char* stepName(Step step)
 {
@@ -120,10 +129,97 @@ public:
     // Gives the middle area exactly `height`.
     void setMiddleHeight(int height)
     {
-        view->resize(view->width(), view->height() + height - view->stage()->height());
+        view->resize(view->width(), view->height() + height - stage()->height());
         settleNow();
-        ASSERT_EQ(view->stage()->height(), height);
+        ASSERT_EQ(stage()->height(), height);
     }
+
+    // The guide's parts, found by their names as a user finds them on screen.
+    FeatureControl* backButton() const { return find<FeatureControl>(view.get(), QStringLiteral("journey-back")); }
+    JourneyProgress* progress() const { return find<JourneyProgress>(view.get(), QStringLiteral("journey-progress")); }
+    JourneyStage* stage() const { return find<JourneyStage>(view.get(), QStringLiteral("journey-stage")); }
+    JourneyHeading* heading() const { return find<JourneyHeading>(view.get(), QStringLiteral("journey-title")); }
+    KitLabel* messageLabel() const { return find<KitLabel>(view.get(), QStringLiteral("journey-message")); }
+    OnboardingPrimaryButton* continueButton() const
+    {
+        return find<OnboardingPrimaryButton>(view.get(), QStringLiteral("journey-continue"));
+    }
+    LinkButton* tryLaterButton() const { return find<LinkButton>(view.get(), QStringLiteral("journey-try-later")); }
+    QLayout* middleColumn() const { return find(view.get(), QStringLiteral("journey-middle"))->layout(); }
+
+    // A part of the step on screen. A left step's parts wait, hidden, for their deletion; a new step's
+    // are shown as the event loop next turns.
+    template <typename T = QWidget>
+    T* shown(const QString& name) const
+    {
+        const auto leaving = [this](QWidget* widget) {
+            for (; widget != nullptr && widget != view.get(); widget = widget->parentWidget()) {
+                if (widget->isHidden() && widget->testAttribute(Qt::WA_WState_ExplicitShowHide)) {
+                    return true;
+                }
+            }
+            return false;
+        };
+        const QList<T*> all = view->findChildren<T*>(name);
+        const auto it = std::find_if(all.begin(), all.end(), [&](T* widget) { return !leaving(widget); });
+        return it != all.end() ? *it : nullptr;
+    }
+    BridgeWelcomeArtwork* artwork() const { return shown<BridgeWelcomeArtwork>(QStringLiteral("journey-artwork")); }
+    QWidget* stepRow() const { return shown(QStringLiteral("journey-step-row")); }
+    QWidget* contentColumn() const { return shown(QStringLiteral("journey-content")); }
+    QWidget* illustrationColumn() const { return shown(QStringLiteral("journey-illustration")); }
+    PermissionWalkthrough* walkthrough() const
+    {
+        return shown<PermissionWalkthrough>(QStringLiteral("journey-walkthrough"));
+    }
+    JourneyPermissionsStep* permissionsStep() const
+    {
+        return shown<JourneyPermissionsStep>(QStringLiteral("journey-permissions-step"));
+    }
+    JourneyLanguageStep* languageStep() const
+    {
+        return shown<JourneyLanguageStep>(QStringLiteral("journey-language-step"));
+    }
+    JourneyLanguageIllustration* languageIllustration() const
+    {
+        return shown<JourneyLanguageIllustration>(QStringLiteral("journey-language-illustration"));
+    }
+    JourneyShortcutStep* shortcutStep() const
+    {
+        return shown<JourneyShortcutStep>(QStringLiteral("journey-shortcut-step"));
+    }
+    JourneyShortcutIllustration* shortcutIllustration() const
+    {
+        return shown<JourneyShortcutIllustration>(QStringLiteral("journey-shortcut-illustration"));
+    }
+    JourneyPracticeStep* practiceStep() const
+    {
+        return shown<JourneyPracticeStep>(QStringLiteral("journey-practice-step"));
+    }
+    JourneyPracticeIllustration* practiceIllustration() const
+    {
+        return shown<JourneyPracticeIllustration>(QStringLiteral("journey-practice-illustration"));
+    }
+    JourneyCompleteStep* completeStep() const
+    {
+        return shown<JourneyCompleteStep>(QStringLiteral("journey-complete-step"));
+    }
+    JourneyCompleteIllustration* completeIllustration() const
+    {
+        return shown<JourneyCompleteIllustration>(QStringLiteral("journey-complete-illustration"));
+    }
+    // The help popover is open on screen.
+    bool helpShown() const
+    {
+        const QList<PopoverFrame*> all =
+            view->findChildren<PopoverFrame*>(QStringLiteral("journey-permission-help-popover"));
+        return std::any_of(all.begin(), all.end(), [](PopoverFrame* p) { return p->isVisible(); });
+    }
+
+    // The user presses the guide's Continue, Back or "Try later".
+    void pressContinue() const { QTest::mouseClick(continueButton(), Qt::LeftButton); }
+    void pressBack() const { QTest::mouseClick(backButton(), Qt::LeftButton); }
+    void pressTryLater() const { QTest::mouseClick(tryLaterButton(), Qt::LeftButton); }
 
     Step step() const { return model->inputJourney()->step; }
     OutputLanguage output() const { return model->cache().preferences.preferences.output.language; }
@@ -144,28 +240,28 @@ TEST_F(InputJourneyViewTest, WithoutAJourneyItIsTheOverviewAndBackClosesIt)
 {
     model->setPage(AppModel::Page::home);
     open(std::nullopt);
-    EXPECT_EQ(view->heading()->titleLabel()->text(), overviewTitle);
-    EXPECT_EQ(view->heading()->detailLabel()->accessibleName(),
+    EXPECT_EQ(heading()->titleLabel()->text(), overviewTitle);
+    EXPECT_EQ(heading()->detailLabel()->accessibleName(),
               QStringLiteral("Write messages, emails and ideas in your own words — without switching apps."));
-    EXPECT_FALSE(view->heading()->isCompact());
-    ASSERT_NE(view->artwork(), nullptr);
-    EXPECT_TRUE(view->artwork()->isVisible());
-    EXPECT_TRUE(view->artwork()->isCompact());
-    EXPECT_EQ(view->progress()->index(), 0);
-    EXPECT_EQ(view->progress()->count(), 6);
-    EXPECT_EQ(view->stepRow(), nullptr);
-    EXPECT_EQ(view->continueButton()->objectName(), QStringLiteral("journey-continue"));
-    EXPECT_EQ(view->continueButton()->text(), QStringLiteral("Continue"));
-    EXPECT_FALSE(view->continueButton()->isEnabled());
-    EXPECT_FALSE(view->tryLaterButton()->isVisible());
-    EXPECT_EQ(view->backButton()->objectName(), QStringLiteral("journey-back"));
-    EXPECT_EQ(view->backButton()->toolTip(), QStringLiteral("Back"));
-    EXPECT_EQ(view->backButton()->symbol(), QStringLiteral("chevron.backward"));
-    EXPECT_EQ(view->heading()->objectName(), QStringLiteral("journey-title"));
+    EXPECT_FALSE(heading()->isCompact());
+    ASSERT_NE(artwork(), nullptr);
+    EXPECT_TRUE(artwork()->isVisible());
+    EXPECT_TRUE(artwork()->isCompact());
+    EXPECT_EQ(progress()->index(), 0);
+    EXPECT_EQ(progress()->count(), 6);
+    EXPECT_EQ(stepRow(), nullptr);
+    EXPECT_EQ(continueButton()->objectName(), QStringLiteral("journey-continue"));
+    EXPECT_EQ(continueButton()->text(), QStringLiteral("Continue"));
+    EXPECT_FALSE(continueButton()->isEnabled());
+    EXPECT_FALSE(tryLaterButton()->isVisible());
+    EXPECT_EQ(backButton()->objectName(), QStringLiteral("journey-back"));
+    EXPECT_EQ(backButton()->toolTip(), QStringLiteral("Back"));
+    EXPECT_EQ(backButton()->symbol(), QStringLiteral("chevron.backward"));
+    EXPECT_EQ(heading()->objectName(), QStringLiteral("journey-title"));
     shoot(QStringLiteral("no-journey"));
 
     const int before = presentations;
-    QTest::mouseClick(view->backButton(), Qt::LeftButton);
+    QTest::mouseClick(backButton(), Qt::LeftButton);
     EXPECT_EQ(model->inputJourney(), std::nullopt);
     EXPECT_EQ(model->page(), AppModel::Page::translation);
     EXPECT_GT(presentations, before);
@@ -193,18 +289,18 @@ TEST_P(StepTextTest, ShowsTheStepsTextsAndPosition)
 {
     const StepCase& c = GetParam();
     open(c.step, true, true);
-    EXPECT_EQ(view->heading()->titleLabel()->text(), c.title);
-    EXPECT_EQ(view->heading()->detailLabel()->accessibleName(), c.detail);
-    EXPECT_EQ(view->heading()->isCompact(), c.step != Step::overview);
-    EXPECT_EQ(view->progress()->index(), int(c.step));
-    EXPECT_EQ(view->continueButton()->text(), c.button);
-    EXPECT_EQ(view->artwork() != nullptr, c.step == Step::overview);
-    EXPECT_EQ(view->stepRow() != nullptr, c.step != Step::overview);
-    if (view->stepRow()) {
-        EXPECT_EQ(view->contentColumn()->width(), 300);
-        EXPECT_EQ(view->illustrationColumn()->width(), 400);
+    EXPECT_EQ(heading()->titleLabel()->text(), c.title);
+    EXPECT_EQ(heading()->detailLabel()->accessibleName(), c.detail);
+    EXPECT_EQ(heading()->isCompact(), c.step != Step::overview);
+    EXPECT_EQ(progress()->index(), int(c.step));
+    EXPECT_EQ(continueButton()->text(), c.button);
+    EXPECT_EQ(artwork() != nullptr, c.step == Step::overview);
+    EXPECT_EQ(stepRow() != nullptr, c.step != Step::overview);
+    if (stepRow()) {
+        EXPECT_EQ(contentColumn()->width(), 300);
+        EXPECT_EQ(illustrationColumn()->width(), 400);
         // The row sits in the middle of the window.
-        const QRect row(view->stepRow()->mapTo(view.get(), QPoint(0, 0)), view->stepRow()->size());
+        const QRect row(stepRow()->mapTo(view.get(), QPoint(0, 0)), stepRow()->size());
         EXPECT_NEAR(row.center().x(), view->width() / 2, 1);
     }
     shoot(QStringLiteral("step-") + QString::number(int(c.step)));
@@ -240,37 +336,37 @@ TEST_F(InputJourneyViewTest, ContinueWalksTheStepsAndStartWritingFinishes)
     settings->remove(AppModel::inputGuideKey(user));
     open(Step::overview);
     ASSERT_TRUE(model->inputPermissionsReady());
-    QTest::mouseClick(view->continueButton(), Qt::LeftButton);
+    QTest::mouseClick(continueButton(), Qt::LeftButton);
     EXPECT_EQ(step(), Step::permissions);
-    QTest::mouseClick(view->backButton(), Qt::LeftButton);
+    QTest::mouseClick(backButton(), Qt::LeftButton);
     EXPECT_EQ(step(), Step::overview);
-    view->continueGuide();
-    view->continueGuide();
+    pressContinue();
+    pressContinue();
     EXPECT_EQ(step(), Step::language);
-    view->continueGuide();
+    pressContinue();
     EXPECT_EQ(step(), Step::shortcut);
-    view->continueGuide();
+    pressContinue();
     EXPECT_EQ(step(), Step::shortcut) << "the shortcut has not been detected";
     AppModelTesting::placeInputJourney(*model, InputJourney{Step::shortcut, true, false});
-    view->continueGuide();
+    pressContinue();
     EXPECT_EQ(step(), Step::practice);
     EXPECT_TRUE(model->inputJourney()->shortcutDetected) << "flags are kept";
-    EXPECT_TRUE(view->tryLaterButton()->isVisible());
-    EXPECT_TRUE(view->tryLaterButton()->isEnabled());
+    EXPECT_TRUE(tryLaterButton()->isVisible());
+    EXPECT_TRUE(tryLaterButton()->isEnabled());
     pass(std::chrono::milliseconds(250));
     shoot(QStringLiteral("practice-try-later"));
-    QTest::mouseClick(view->tryLaterButton(), Qt::LeftButton);
+    QTest::mouseClick(tryLaterButton(), Qt::LeftButton);
     EXPECT_EQ(step(), Step::complete);
     EXPECT_FALSE(model->inputJourney()->practiced);
-    EXPECT_FALSE(view->tryLaterButton()->isVisible());
-    QTest::mouseClick(view->backButton(), Qt::LeftButton);
+    EXPECT_FALSE(tryLaterButton()->isVisible());
+    QTest::mouseClick(backButton(), Qt::LeftButton);
     EXPECT_EQ(step(), Step::practice);
     AppModelTesting::placeInputJourney(*model, InputJourney{Step::practice, true, true});
-    EXPECT_FALSE(view->tryLaterButton()->isVisible()) << "practised";
-    view->continueGuide();
+    EXPECT_FALSE(tryLaterButton()->isVisible()) << "practised";
+    pressContinue();
     EXPECT_EQ(step(), Step::complete);
 
-    QTest::mouseClick(view->continueButton(), Qt::LeftButton);
+    QTest::mouseClick(continueButton(), Qt::LeftButton);
     EXPECT_EQ(model->inputJourney(), std::nullopt);
     EXPECT_TRUE(settings->value(AppModel::inputGuideKey(user)).toBool());
 }
@@ -302,10 +398,10 @@ TEST_P(ContinueTest, IsOnlyEnabledWhenTheStepAllowsIt)
     const ContinueCase& c = GetParam();
     allow(c.ready, true, true);
     open(c.step, c.shortcutDetected, c.practiced);
-    EXPECT_EQ(view->continueButton()->isEnabled(), c.enabled);
-    EXPECT_EQ(view->canContinue(), c.enabled);
+    EXPECT_EQ(continueButton()->isEnabled(), c.enabled);
+    EXPECT_EQ(model->journeys()->inputJourneyCanContinue(), c.enabled);
     if (!c.enabled) {
-        view->continueGuide();
+        pressContinue();
         EXPECT_EQ(step(), c.step);
     }
 }
@@ -332,25 +428,25 @@ TEST_F(InputJourneyViewTest, NothingActsWhileADictationRuns)
     view->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(view.get()));
     listen();
-    EXPECT_FALSE(view->backButton()->isEnabled());
-    EXPECT_FALSE(view->continueButton()->isEnabled());
-    EXPECT_TRUE(view->tryLaterButton()->isVisible());
-    EXPECT_FALSE(view->tryLaterButton()->isEnabled());
-    view->goBack();
-    view->tryLater();
+    EXPECT_FALSE(backButton()->isEnabled());
+    EXPECT_FALSE(continueButton()->isEnabled());
+    EXPECT_TRUE(tryLaterButton()->isVisible());
+    EXPECT_FALSE(tryLaterButton()->isEnabled());
+    pressBack();
+    pressTryLater();
     EXPECT_EQ(step(), Step::practice);
 
     // The overview's Continue is on at rest: not while listening.
     AppModelTesting::placeInputJourney(*model, InputJourney{Step::overview, false, false});
-    EXPECT_FALSE(view->continueButton()->isEnabled());
+    EXPECT_FALSE(continueButton()->isEnabled());
     QTest::keyClick(view.get(), Qt::Key_Return);
     EXPECT_EQ(step(), Step::overview);
-    view->goBack();
+    pressBack();
     EXPECT_NE(model->inputJourney(), std::nullopt);
 
     model->resetDictation();
-    EXPECT_TRUE(view->backButton()->isEnabled());
-    EXPECT_TRUE(view->continueButton()->isEnabled());
+    EXPECT_TRUE(backButton()->isEnabled());
+    EXPECT_TRUE(continueButton()->isEnabled());
 }
 
 // Return clicks Continue anywhere in the guide, but a text field that takes Return keeps it.
@@ -364,8 +460,8 @@ TEST_F(InputJourneyViewTest, ReturnClicksContinueUnlessATextFieldTakesIt)
     QTest::keyClick(view.get(), Qt::Key_Enter);
     EXPECT_EQ(step(), Step::language);
 
-    auto* field = new QPlainTextEdit(view->contentColumn());
-    view->contentColumn()->layout()->addWidget(field);
+    auto* field = new QPlainTextEdit(contentColumn());
+    contentColumn()->layout()->addWidget(field);
     field->show();
     field->setFocus();
     settleNow();
@@ -398,20 +494,19 @@ TEST_P(CompactTest, FollowsTheMiddleHeight)
     const HeightCase& c = GetParam();
     open(c.step);
     setMiddleHeight(c.height);
-    EXPECT_EQ(view->isCompact(), c.compact);
-    EXPECT_EQ(view->middleColumn()->spacing(), c.compact ? 12 : 20);
-    const QString title = InputJourneyView::stepTitle(c.step);
+    EXPECT_EQ(middleColumn()->spacing(), c.compact ? 12 : 20);
+    const QString title = titles[int(c.step)];
     const bool joined = c.compact && c.step != Step::overview;
-    EXPECT_EQ(view->heading()->titleLabel()->text(), joined ? QString(title).replace('\n', ' ') : title);
+    EXPECT_EQ(heading()->titleLabel()->text(), joined ? QString(title).replace('\n', ' ') : title);
     if (c.step == Step::permissions) {
-        EXPECT_EQ(view->illustrationColumn()->width(), c.compact ? 360 : 400);
-        ASSERT_NE(view->walkthrough(), nullptr);
-        EXPECT_EQ(view->walkthrough()->isCompact(), c.compact);
-        EXPECT_EQ(view->contentColumn()->width(), 300);
+        EXPECT_EQ(illustrationColumn()->width(), c.compact ? 360 : 400);
+        ASSERT_NE(walkthrough(), nullptr);
+        EXPECT_EQ(walkthrough()->isCompact(), c.compact);
+        EXPECT_EQ(contentColumn()->width(), 300);
     }
     if (c.step == Step::language) {
         const int margin = c.compact ? 16 : 44;
-        EXPECT_EQ(view->illustrationColumn()->layout()->contentsMargins(), QMargins(margin, margin, margin, margin));
+        EXPECT_EQ(illustrationColumn()->layout()->contentsMargins(), QMargins(margin, margin, margin, margin));
     }
     if (c.compact && c.step != Step::overview) {
         shoot(QStringLiteral("compact-") + QString::number(int(c.step)));
@@ -510,34 +605,34 @@ INSTANTIATE_TEST_SUITE_P(Losses, ReadinessLossTest,
 TEST_F(InputJourneyViewTest, ANewShortcutChoiceHasToBeDetectedAgain)
 {
     open(Step::shortcut, true, false);
-    EXPECT_TRUE(view->continueButton()->isEnabled());
+    EXPECT_TRUE(continueButton()->isEnabled());
     model->setShortcutChoice(ShortcutChoice::rightOption);
     settleNow();
     EXPECT_FALSE(model->inputJourney()->shortcutDetected);
-    EXPECT_FALSE(view->continueButton()->isEnabled());
+    EXPECT_FALSE(continueButton()->isEnabled());
 }
 
 // Step changes fade in over 0.2 s, at once under reduce motion.
 TEST_F(InputJourneyViewTest, StepChangesFadeIn)
 {
     open(Step::overview);
-    QGraphicsEffect* effect = view->stage()->content()->graphicsEffect();
+    auto* effect = qobject_cast<QGraphicsOpacityEffect*>(stage()->content()->graphicsEffect());
     ASSERT_NE(effect, nullptr);
     EXPECT_FALSE(effect->isEnabled()) << "at rest";
-    view->continueGuide();
-    EXPECT_DOUBLE_EQ(view->stepFade(), 0.0);
+    pressContinue();
+    EXPECT_DOUBLE_EQ(effect->opacity(), 0.0);
     EXPECT_TRUE(effect->isEnabled());
     pass(std::chrono::milliseconds(100));
-    EXPECT_NEAR(view->stepFade(), 0.5, 0.05);
+    EXPECT_NEAR(effect->opacity(), 0.5, 0.05);
     pass(std::chrono::milliseconds(100));
-    EXPECT_DOUBLE_EQ(view->stepFade(), 1.0);
+    EXPECT_NEAR(effect->opacity(), 1.0, 1e-9);
     // The next frame finds it arrived.
     pass(std::chrono::milliseconds(50));
     EXPECT_FALSE(effect->isEnabled());
 
     source->setReduceMotion(true);
-    view->goBack();
-    EXPECT_DOUBLE_EQ(view->stepFade(), 1.0);
+    pressBack();
+    EXPECT_NEAR(effect->opacity(), 1.0, 1e-9);
     EXPECT_FALSE(effect->isEnabled());
 }
 
@@ -567,11 +662,12 @@ TEST_P(PermissionCardsTest, ShowEachPermissionsState)
     const CardCase& c = GetParam();
     allow(c.microphone, c.accessibility, c.shortcut);
     open(Step::permissions);
-    JourneyPermissionsStep* permissions = view->permissionsStep();
+    JourneyPermissionsStep* permissions = permissionsStep();
     ASSERT_NE(permissions, nullptr);
     using Status = PermissionCard::Status;
-    const std::pair<PermissionCard*, Status> cards[] = {{permissions->accessibilityCard(), c.accessibilityStatus},
-                                                        {permissions->microphoneCard(), c.microphoneStatus}};
+    const std::pair<PermissionCard*, Status> cards[] = {
+        {find<PermissionCard>(permissions, QStringLiteral("journey-permission-accessibility")), c.accessibilityStatus},
+        {find<PermissionCard>(permissions, QStringLiteral("journey-permission-microphone")), c.microphoneStatus}};
     const QImage image = view->grab().toImage();
     for (const auto& [card, status] : cards) {
         SCOPED_TRACE(card->objectName().toStdString());
@@ -590,14 +686,20 @@ TEST_P(PermissionCardsTest, ShowEachPermissionsState)
         const QPoint inside = card->mapTo(view.get(), QPoint(card->width() - 4, card->height() / 2));
         EXPECT_TRUE(pixelNear(image, inside.x(), inside.y(), Qt::white, 1));
     }
-    EXPECT_EQ(permissions->accessibilityCard()->titleLabel()->text(), QStringLiteral("Insert words into other apps"));
-    EXPECT_EQ(permissions->accessibilityCard()->symbol(), QStringLiteral("cursorarrow.click"));
-    EXPECT_EQ(permissions->microphoneCard()->titleLabel()->text(), QStringLiteral("Hear your voice"));
-    EXPECT_EQ(permissions->microphoneCard()->symbol(), QStringLiteral("mic"));
-    EXPECT_EQ(permissions->helpLink()->text(), QStringLiteral("Enabled, but not working?"));
-    ASSERT_NE(view->walkthrough(), nullptr);
-    EXPECT_EQ(view->walkthrough()->microphone(), c.accessibility && c.shortcut);
-    EXPECT_EQ(view->walkthrough()->granted(), c.microphone && c.accessibility && c.shortcut);
+    EXPECT_EQ(
+        find<PermissionCard>(permissions, QStringLiteral("journey-permission-accessibility"))->titleLabel()->text(),
+        QStringLiteral("Insert words into other apps"));
+    EXPECT_EQ(find<PermissionCard>(permissions, QStringLiteral("journey-permission-accessibility"))->symbol(),
+              QStringLiteral("cursorarrow.click"));
+    EXPECT_EQ(find<PermissionCard>(permissions, QStringLiteral("journey-permission-microphone"))->titleLabel()->text(),
+              QStringLiteral("Hear your voice"));
+    EXPECT_EQ(find<PermissionCard>(permissions, QStringLiteral("journey-permission-microphone"))->symbol(),
+              QStringLiteral("mic"));
+    EXPECT_EQ(find<LinkButton>(permissions, QStringLiteral("journey-permission-help"))->text(),
+              QStringLiteral("Enabled, but not working?"));
+    ASSERT_NE(walkthrough(), nullptr);
+    EXPECT_EQ(walkthrough()->microphone(), c.accessibility && c.shortcut);
+    EXPECT_EQ(walkthrough()->granted(), c.microphone && c.accessibility && c.shortcut);
     shoot(QStringLiteral("permissions-") + QString::number(c.microphone) + QString::number(c.accessibility) +
           QString::number(c.shortcut));
 }
@@ -621,7 +723,7 @@ TEST_P(AccessibilityAllowTest, TurnsTheSwitchOnAndOpensTheSettings)
     const bool trusted = GetParam();
     allow(true, trusted, false);
     open(Step::permissions);
-    PermissionCard* card = view->permissionsStep()->accessibilityCard();
+    PermissionCard* card = find<PermissionCard>(permissionsStep(), QStringLiteral("journey-permission-accessibility"));
     ASSERT_EQ(card->status(), PermissionCard::Status::allow);
     QTest::mouseClick(card->allowButton(), Qt::LeftButton);
     EXPECT_TRUE(serveUntil([this] { return !desktopSettings->opened.isEmpty(); }));
@@ -637,7 +739,7 @@ TEST_F(InputJourneyViewTest, MicrophoneAllowOpensTheSoundSettings)
 {
     allow(false, true, true);
     open(Step::permissions);
-    PermissionCard* card = view->permissionsStep()->microphoneCard();
+    PermissionCard* card = find<PermissionCard>(permissionsStep(), QStringLiteral("journey-permission-microphone"));
     ASSERT_EQ(card->status(), PermissionCard::Status::allow);
     QTest::mouseClick(card->allowButton(), Qt::LeftButton);
     EXPECT_TRUE(serveUntil([this] { return !desktopSettings->opened.isEmpty(); }));
@@ -651,28 +753,30 @@ TEST_F(InputJourneyViewTest, TheModelsMessageShowsAsPlainText)
     desktopSettings->hasSettingsProgram = false;
     allow(true, false, false);
     open(Step::permissions);
-    EXPECT_FALSE(view->messageLabel()->isVisible());
-    QTest::mouseClick(view->permissionsStep()->accessibilityCard()->allowButton(), Qt::LeftButton);
+    EXPECT_FALSE(messageLabel()->isVisible());
+    QTest::mouseClick(
+        find<PermissionCard>(permissionsStep(), QStringLiteral("journey-permission-accessibility"))->allowButton(),
+        Qt::LeftButton);
     EXPECT_TRUE(serveUntil([this] { return model->message().has_value(); }));
-    EXPECT_TRUE(view->messageLabel()->isVisible());
-    EXPECT_EQ(view->messageLabel()->text(), QStringLiteral("Open your desktop's accessibility settings and turn on "
-                                                           "assistive technologies, then try again."));
+    EXPECT_TRUE(messageLabel()->isVisible());
+    EXPECT_EQ(messageLabel()->text(), QStringLiteral("Open your desktop's accessibility settings and turn on "
+                                                     "assistive technologies, then try again."));
     shoot(QStringLiteral("message"));
 
     model->setMessage(QStringLiteral("<b>x</b>"));
-    EXPECT_EQ(view->messageLabel()->text(), QStringLiteral("<b>x</b>"));
-    EXPECT_EQ(view->messageLabel()->textFormat(), Qt::PlainText);
+    EXPECT_EQ(messageLabel()->text(), QStringLiteral("<b>x</b>"));
+    EXPECT_EQ(messageLabel()->textFormat(), Qt::PlainText);
     model->setMessage(std::nullopt);
-    EXPECT_FALSE(view->messageLabel()->isVisible());
+    EXPECT_FALSE(messageLabel()->isVisible());
 }
 
 // The help link opens a 300 px popover with its advice; a second click or a dismissal closes it.
 TEST_F(InputJourneyViewTest, TheHelpLinkTogglesItsPopover)
 {
     open(Step::permissions);
-    JourneyPermissionsStep* permissions = view->permissionsStep();
-    QTest::mouseClick(permissions->helpLink(), Qt::LeftButton);
-    EXPECT_TRUE(view->showHelp());
+    JourneyPermissionsStep* permissions = permissionsStep();
+    QTest::mouseClick(find<LinkButton>(permissions, QStringLiteral("journey-permission-help")), Qt::LeftButton);
+    EXPECT_TRUE(helpShown());
     PopoverFrame* popover = permissions->helpPopover();
     ASSERT_NE(popover, nullptr);
     EXPECT_TRUE(popover->isVisible());
@@ -683,14 +787,14 @@ TEST_F(InputJourneyViewTest, TheHelpLinkTogglesItsPopover)
                                            "typing still fails, turn them on in your desktop’s accessibility "
                                            "settings and restart the app you type into. Quit other apps using the "
                                            "same shortcut. Return here to check again."));
-    view->toggleHelp();
-    EXPECT_FALSE(view->showHelp());
+    QTest::mouseClick(find<LinkButton>(permissions, QStringLiteral("journey-permission-help")), Qt::LeftButton);
+    EXPECT_FALSE(helpShown());
     EXPECT_EQ(permissions->helpPopover(), nullptr);
 
-    view->toggleHelp();
+    QTest::mouseClick(find<LinkButton>(permissions, QStringLiteral("journey-permission-help")), Qt::LeftButton);
     ASSERT_NE(permissions->helpPopover(), nullptr);
     permissions->helpPopover()->close();
-    EXPECT_FALSE(view->showHelp());
+    EXPECT_FALSE(helpShown());
 }
 
 // With the default output the spoken language stays: "Keep original language" selected, no menu,
@@ -698,14 +802,14 @@ TEST_F(InputJourneyViewTest, TheHelpLinkTogglesItsPopover)
 TEST_F(InputJourneyViewTest, TheDefaultOutputKeepsTheOriginalLanguage)
 {
     open(Step::language);
-    JourneyLanguageStep* language = view->languageStep();
+    JourneyLanguageStep* language = languageStep();
     ASSERT_NE(language, nullptr);
     EXPECT_TRUE(language->keepOption()->isSelected());
     EXPECT_FALSE(language->translateOption()->isSelected());
     EXPECT_EQ(language->keepOption()->text(), QStringLiteral("Keep original language"));
     EXPECT_EQ(language->translateOption()->text(), QStringLiteral("Translate my voice"));
     EXPECT_FALSE(language->languageMenu()->isVisible());
-    JourneyLanguageIllustration* illustration = view->languageIllustration();
+    JourneyLanguageIllustration* illustration = languageIllustration();
     ASSERT_NE(illustration, nullptr);
     EXPECT_EQ(illustration->nameLabel()->text(), QStringLiteral("Original language"));
     EXPECT_EQ(illustration->symbol(), QStringLiteral("text.bubble"));
@@ -730,16 +834,16 @@ TEST_F(InputJourneyViewTest, TheDefaultOutputKeepsTheOriginalLanguage)
 TEST_F(InputJourneyViewTest, TranslateMyVoiceStartsWithEnglish)
 {
     open(Step::language);
-    JourneyLanguageStep* language = view->languageStep();
+    JourneyLanguageStep* language = languageStep();
     QTest::mouseClick(language->translateOption(), Qt::LeftButton, {}, QPoint(6, 6));
     ASSERT_TRUE(settleWithin([this] { return output().tag.has_value(); }));
     EXPECT_EQ(output(), OutputLanguage::target(QStringLiteral("en")));
     EXPECT_TRUE(language->translateOption()->isSelected());
     EXPECT_FALSE(language->keepOption()->isSelected());
     EXPECT_TRUE(language->languageMenu()->isVisible());
-    EXPECT_EQ(view->languageIllustration()->symbol(), QStringLiteral("character.bubble"));
-    EXPECT_EQ(view->languageIllustration()->nameLabel()->text(), InputLanguages::displayName(QStringLiteral("en")));
-    EXPECT_EQ(view->languageIllustration()->meaningLabel()->text(),
+    EXPECT_EQ(languageIllustration()->symbol(), QStringLiteral("character.bubble"));
+    EXPECT_EQ(languageIllustration()->nameLabel()->text(), InputLanguages::displayName(QStringLiteral("en")));
+    EXPECT_EQ(languageIllustration()->meaningLabel()->text(),
               QStringLiteral("Speak naturally. Your text arrives in the language you choose."));
     shoot(QStringLiteral("language-translate"));
 
@@ -767,9 +871,9 @@ TEST_F(InputJourneyViewTest, ATargetWithoutATagCountsAsTranslating)
     awaitTask(model->updatePreferences(untagged));
     ASSERT_EQ(output().kind, QStringLiteral("target"));
     open(Step::language);
-    EXPECT_TRUE(view->languageStep()->translateOption()->isSelected());
-    EXPECT_TRUE(view->languageStep()->languageMenu()->isVisible());
-    EXPECT_EQ(view->languageIllustration()->nameLabel()->text(), QStringLiteral("Original language"));
+    EXPECT_TRUE(languageStep()->translateOption()->isSelected());
+    EXPECT_TRUE(languageStep()->languageMenu()->isVisible());
+    EXPECT_EQ(languageIllustration()->nameLabel()->text(), QStringLiteral("Original language"));
 }
 
 // "Keep original language" while a dictation is processing leaves the output as it is.
@@ -781,10 +885,10 @@ TEST_F(InputJourneyViewTest, KeepingTheLanguageWhileProcessingChangesNothing)
     awaitTask(model->setOutputLanguage(QStringLiteral("de")));
     process();
     open(Step::language);
-    QTest::mouseClick(view->languageStep()->keepOption(), Qt::LeftButton);
+    QTest::mouseClick(languageStep()->keepOption(), Qt::LeftButton);
     settleNow();
     EXPECT_EQ(output(), OutputLanguage::target(QStringLiteral("de")));
-    EXPECT_TRUE(view->languageStep()->translateOption()->isSelected());
+    EXPECT_TRUE(languageStep()->translateOption()->isSelected());
     model->resetDictation();
     // The service is asked for the job to cancel until it gives up, before the test ends (the guide's
     // refresh would sleep on).
@@ -827,7 +931,7 @@ public:
     void practise(const QString& text)
     {
         answerWith(text);
-        JourneyPracticeStep* practice = view->practiceStep();
+        JourneyPracticeStep* practice = practiceStep();
         ASSERT_NE(practice, nullptr);
         QTest::mouseClick(practice->dictationButton(), Qt::LeftButton);
         ASSERT_TRUE(settleShort([this] { return model->phase() == DictationPhase::listening; }));
@@ -838,7 +942,7 @@ public:
 
     QStandardItem* pickerRow(ShortcutChoice choice) const
     {
-        QComboBox* picker = view->shortcutStep()->picker();
+        QComboBox* picker = shortcutStep()->picker();
         auto* rows = qobject_cast<QStandardItemModel*>(picker->model());
         return rows->item(picker->findData(QVariant::fromValue(int(choice))));
     }
@@ -862,7 +966,7 @@ TEST_F(JourneyLastStepsTest, WithoutAJourneyTheShortcutIsNotDetected)
 TEST_F(JourneyLastStepsTest, TheShortcutIsDetectedWithoutRecording)
 {
     open(Step::shortcut);
-    JourneyShortcutStep* shortcut = view->shortcutStep();
+    JourneyShortcutStep* shortcut = shortcutStep();
     ASSERT_NE(shortcut, nullptr);
     QComboBox* picker = shortcut->picker();
     EXPECT_EQ(picker->accessibleName(), QStringLiteral("Dictation shortcut"));
@@ -871,12 +975,12 @@ TEST_F(JourneyLastStepsTest, TheShortcutIsDetectedWithoutRecording)
     EXPECT_EQ(picker->itemText(1), QStringLiteral("Fn"));
     EXPECT_EQ(picker->itemText(2), QStringLiteral("Right Alt"));
     EXPECT_EQ(picker->currentIndex(), 0);
-    EXPECT_EQ(picker->width(), view->contentColumn()->width());
+    EXPECT_EQ(picker->width(), contentColumn()->width());
     EXPECT_EQ(shortcut->noteLabel()->text(), QStringLiteral("No recording starts during this test."));
-    ShortcutKeyCard* card = view->shortcutIllustration()->keyCard();
+    ShortcutKeyCard* card = shortcutIllustration()->keyCard();
     EXPECT_EQ(shortcut->statusLabel()->text(), QStringLiteral("Hold your shortcut to test it"));
     EXPECT_EQ(card->borderColor(), Palette::hairline(Appearance::light));
-    EXPECT_EQ(view->shortcutIllustration()->gestureLabel()->text(), QStringLiteral("Hold · Speak · Release"));
+    EXPECT_EQ(shortcutIllustration()->gestureLabel()->text(), QStringLiteral("Hold · Speak · Release"));
     shoot(QStringLiteral("shortcut"));
 
     // Held past the start delay: detected, nothing recorded.
@@ -891,7 +995,7 @@ TEST_F(JourneyLastStepsTest, TheShortcutIsDetectedWithoutRecording)
     EXPECT_EQ(shortcut->statusLabel()->text(), QStringLiteral("Shortcut detected"));
     EXPECT_EQ(shortcut->statusLabel()->symbol(), QStringLiteral("checkmark.circle.fill"));
     EXPECT_EQ(card->borderColor(), QColor(QStringLiteral("#007AFF")));
-    EXPECT_TRUE(view->continueButton()->isEnabled());
+    EXPECT_TRUE(continueButton()->isEnabled());
     const QImage image = view->grab().toImage();
     const QPoint edge = card->mapTo(view.get(), QPoint(1, card->height() / 2));
     EXPECT_TRUE(pixelNear(image, edge.x(), edge.y(), QColor(QStringLiteral("#007AFF")), 8));
@@ -915,9 +1019,9 @@ TEST_F(JourneyLastStepsTest, FnShowsItsKeyAndItsHelp)
 {
     model->setShortcutChoice(ShortcutChoice::fn);
     open(Step::shortcut);
-    JourneyShortcutStep* shortcut = view->shortcutStep();
+    JourneyShortcutStep* shortcut = shortcutStep();
     EXPECT_EQ(shortcut->picker()->currentText(), QStringLiteral("Fn"));
-    EXPECT_EQ(view->shortcutIllustration()->keyCard()->choice(), ShortcutChoice::fn);
+    EXPECT_EQ(shortcutIllustration()->keyCard()->choice(), ShortcutChoice::fn);
     FnShortcutHelp* help = shortcut->fnHelp();
     ASSERT_TRUE(help->isVisible());
     EXPECT_EQ(help->header()->text(), QStringLiteral("Fn opens emoji or system dictation?"));
@@ -961,9 +1065,9 @@ TEST_F(JourneyLastStepsTest, ThePracticeStepAtRest)
 {
     open(Step::practice, true, false);
     setMiddleHeight(620);
-    JourneyPracticeStep* practice = view->practiceStep();
+    JourneyPracticeStep* practice = practiceStep();
     ASSERT_NE(practice, nullptr);
-    JourneyPracticeIllustration* illustration = view->practiceIllustration();
+    JourneyPracticeIllustration* illustration = practiceIllustration();
     ASSERT_NE(illustration, nullptr);
     EXPECT_EQ(practice->scenePicker()->accessibleName(), QStringLiteral("Practice scene"));
     EXPECT_EQ(practice->scenePicker()->segments().at(0)->text(), QStringLiteral("Chat"));
@@ -995,7 +1099,7 @@ TEST_F(JourneyLastStepsTest, ThePracticeStepAtRest)
 
     // Compact, the same illustration tightens: the user's cursor in the area stays.
     setMiddleHeight(579);
-    ASSERT_EQ(view->practiceIllustration(), illustration);
+    ASSERT_EQ(practiceIllustration(), illustration);
     EXPECT_EQ(illustration->width(), 360);
     EXPECT_EQ(area->height(), 100);
     EXPECT_EQ(illustration->layout()->contentsMargins(), QMargins(16, 16, 16, 16));
@@ -1004,7 +1108,7 @@ TEST_F(JourneyLastStepsTest, ThePracticeStepAtRest)
 
     // The scene is the guide's: the e-mail changes the illustration only.
     QTest::mouseClick(practice->scenePicker()->segments().at(1), Qt::LeftButton);
-    EXPECT_TRUE(view->emailScene());
+    EXPECT_TRUE(practice->scenePicker()->segments().at(1)->isChecked());
     EXPECT_EQ(illustration->headerLabel()->text(), QStringLiteral("Email practice"));
     EXPECT_EQ(illustration->headerLabel()->symbol(), QStringLiteral("envelope"));
     EXPECT_EQ(illustration->suggestionLabel()->text(),
@@ -1020,8 +1124,8 @@ TEST_F(JourneyLastStepsTest, ThePracticeStepAtRest)
 TEST_F(JourneyLastStepsTest, APracticeDictationRunsIntoTheArea)
 {
     open(Step::practice, true, false);
-    JourneyPracticeStep* practice = view->practiceStep();
-    JourneyPracticeIllustration* illustration = view->practiceIllustration();
+    JourneyPracticeStep* practice = practiceStep();
+    JourneyPracticeIllustration* illustration = practiceIllustration();
     struct Seen
     {
         bool dictationEnabled = true;
@@ -1068,8 +1172,8 @@ TEST_F(JourneyLastStepsTest, APracticeDictationRunsIntoTheArea)
     EXPECT_FALSE(practice->cancelButton()->isVisible());
     EXPECT_TRUE(illustration->readyLabel()->isVisible());
     EXPECT_EQ(illustration->readyLabel()->text(), QStringLiteral("Your words, ready to use"));
-    EXPECT_TRUE(view->continueButton()->isEnabled());
-    EXPECT_FALSE(view->tryLaterButton()->isVisible());
+    EXPECT_TRUE(continueButton()->isEnabled());
+    EXPECT_FALSE(tryLaterButton()->isVisible());
     shoot(QStringLiteral("practice-delivered"));
 
     // The next one follows directly, without a separator.
@@ -1083,7 +1187,7 @@ TEST_F(JourneyLastStepsTest, ProcessingShowsTheSpinnerAndCancelResets)
 {
     open(Step::practice, true, false);
     service.on("POST", QStringLiteral("/v1/input"), FakeService::Reply::withEnding(FakeService::Reply::Ending::Hang));
-    JourneyPracticeStep* practice = view->practiceStep();
+    JourneyPracticeStep* practice = practiceStep();
     QTest::mouseClick(practice->dictationButton(), Qt::LeftButton);
     ASSERT_TRUE(settleShort([this] { return model->phase() == DictationPhase::listening; }));
     record(0.5);
@@ -1092,8 +1196,8 @@ TEST_F(JourneyLastStepsTest, ProcessingShowsTheSpinnerAndCancelResets)
     EXPECT_FALSE(practice->dictationButton()->isEnabled());
     EXPECT_EQ(practice->dictationButton()->text(), QStringLiteral("Try dictation"));
     EXPECT_TRUE(practice->cancelButton()->isVisible());
-    EXPECT_TRUE(view->practiceIllustration()->spinner()->isVisible());
-    EXPECT_FALSE(view->practiceIllustration()->levelCapsule()->isVisible());
+    EXPECT_TRUE(practiceIllustration()->spinner()->isVisible());
+    EXPECT_FALSE(practiceIllustration()->levelCapsule()->isVisible());
     QTest::mouseClick(practice->cancelButton(), Qt::LeftButton);
     EXPECT_EQ(model->phase(), DictationPhase::idle);
     EXPECT_FALSE(practice->cancelButton()->isVisible());
@@ -1104,7 +1208,7 @@ TEST_F(JourneyLastStepsTest, ProcessingShowsTheSpinnerAndCancelResets)
 TEST_F(JourneyLastStepsTest, TheShortcutDictatesOnThePracticeStep)
 {
     open(Step::practice, true, false);
-    EXPECT_FALSE(view->continueButton()->isEnabled());
+    EXPECT_FALSE(continueButton()->isEnabled());
     answerWith(QStringLiteral("By shortcut."));
     keys->press(Key::leftControl);
     keys->press(Key::leftAlt);
@@ -1113,9 +1217,9 @@ TEST_F(JourneyLastStepsTest, TheShortcutDictatesOnThePracticeStep)
     keys->release(Key::leftAlt);
     keys->release(Key::leftControl);
     ASSERT_TRUE(settleShort([this] { return model->phase() == DictationPhase::delivered; }));
-    EXPECT_EQ(view->practiceIllustration()->practiceArea()->field()->toPlainText(), QStringLiteral("By shortcut."));
+    EXPECT_EQ(practiceIllustration()->practiceArea()->field()->toPlainText(), QStringLiteral("By shortcut."));
     EXPECT_TRUE(model->inputJourney()->practiced);
-    EXPECT_TRUE(view->continueButton()->isEnabled());
+    EXPECT_TRUE(continueButton()->isEnabled());
     EXPECT_EQ(model->productivity().sessions, 1) << "a practice dictation counts";
 }
 
@@ -1125,7 +1229,7 @@ TEST_F(JourneyLastStepsTest, TheShortcutDictatesOnThePracticeStep)
 TEST_F(JourneyLastStepsTest, ThePracticeAreaFollowsThePracticeText)
 {
     open(Step::practice, true, false);
-    PracticeTextArea* area = view->practiceIllustration()->practiceArea();
+    PracticeTextArea* area = practiceIllustration()->practiceArea();
     PlainTextField* field = area->field();
     view->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(view.get()));
@@ -1160,7 +1264,7 @@ TEST_F(JourneyLastStepsTest, ThePracticeAreaFollowsThePracticeText)
 TEST_F(JourneyLastStepsTest, TheStyleEditorSavesThroughTheModel)
 {
     open(Step::practice, true, false);
-    InputPromptEditor* editor = view->practiceStep()->promptEditor();
+    InputPromptEditor* editor = practiceStep()->promptEditor();
     EXPECT_EQ(editor->value(), model->cache().preferences.preferences.customPrompt);
     editor->editor()->setPlainText(QStringLiteral("Short and warm."));
     ASSERT_TRUE(editor->saveButton()->isEnabled());
@@ -1176,7 +1280,7 @@ TEST_F(JourneyLastStepsTest, TheStyleEditorSavesThroughTheModel)
 TEST_F(JourneyLastStepsTest, TheCompletionSummarises)
 {
     open(Step::complete, true, true);
-    JourneyCompleteStep* complete = view->completeStep();
+    JourneyCompleteStep* complete = completeStep();
     ASSERT_NE(complete, nullptr);
     EXPECT_EQ(complete->languageLabel()->text(), QStringLiteral("Original language"));
     EXPECT_EQ(complete->languageLabel()->symbol(), QStringLiteral("globe"));
@@ -1184,12 +1288,13 @@ TEST_F(JourneyLastStepsTest, TheCompletionSummarises)
     EXPECT_EQ(complete->shortcutLabel()->symbol(), QStringLiteral("keyboard"));
     EXPECT_EQ(complete->reopenLabel()->text(),
               QStringLiteral("You can reopen this guide from Keyboard translation or Settings."));
-    JourneyCompleteIllustration* illustration = view->completeIllustration();
+    JourneyCompleteIllustration* illustration = completeIllustration();
     ASSERT_NE(illustration, nullptr);
     EXPECT_TRUE(illustration->artwork()->isCompact());
     EXPECT_EQ(illustration->sloganLabel()->text(), QStringLiteral("Less typing. More you."));
     EXPECT_TRUE(illustration->productivity()->isVertical());
-    EXPECT_TRUE(illustration->productivity()->emptyLabel()->isVisible()) << "no dictation counted yet";
+    EXPECT_TRUE(find<KitLabel>(illustration->productivity(), QStringLiteral("productivity-empty"))->isVisible())
+        << "no dictation counted yet";
     pass(3s);
     shoot(QStringLiteral("complete-empty"));
 
@@ -1208,11 +1313,11 @@ TEST_F(JourneyLastStepsTest, TheCompletionCountsThePractice)
 {
     open(Step::practice, true, false);
     practise(QStringLiteral("One two three four five six seven eight nine ten eleven twelve"));
-    view->continueGuide();
+    pressContinue();
     ASSERT_EQ(step(), Step::complete);
-    InputProductivityView* card = view->completeIllustration()->productivity();
-    EXPECT_FALSE(card->emptyLabel()->isVisible());
-    EXPECT_EQ(card->wordsValue()->text(), QStringLiteral("12"));
+    InputProductivityView* card = completeIllustration()->productivity();
+    EXPECT_FALSE(find<KitLabel>(card, QStringLiteral("productivity-empty"))->isVisible());
+    EXPECT_EQ(find<KitLabel>(card, QStringLiteral("productivity-words-value"))->text(), QStringLiteral("12"));
     pass(3s);
     shoot(QStringLiteral("complete-counted"));
 }
@@ -1221,10 +1326,10 @@ TEST_F(JourneyLastStepsTest, TheCompletionCountsThePractice)
 TEST_F(JourneyLastStepsTest, TryLaterReachesTheCompletionUnpractised)
 {
     open(Step::practice, true, false);
-    QTest::mouseClick(view->tryLaterButton(), Qt::LeftButton);
+    QTest::mouseClick(tryLaterButton(), Qt::LeftButton);
     EXPECT_EQ(step(), Step::complete);
     EXPECT_FALSE(model->inputJourney()->practiced);
-    ASSERT_NE(view->completeStep(), nullptr);
+    ASSERT_NE(completeStep(), nullptr);
 }
 
 // The completion step reached after one counted practice dictation, or straight away with no
@@ -1250,7 +1355,7 @@ public:
         if (c.counted) {
             open(Step::practice, true, false);
             practise(QStringLiteral("One two three four five six seven eight nine ten eleven twelve"));
-            view->continueGuide();
+            pressContinue();
             ASSERT_EQ(step(), Step::complete);
         } else {
             open(Step::complete, true, true);
@@ -1283,27 +1388,27 @@ TEST_P(CompletionFitTest, EveryPartLiesInsideTheMiddleArea)
     if (HasFatalFailure()) {
         return;
     }
-    JourneyCompleteStep* complete = view->completeStep();
-    JourneyCompleteIllustration* illustration = view->completeIllustration();
+    JourneyCompleteStep* complete = completeStep();
+    JourneyCompleteIllustration* illustration = completeIllustration();
     ASSERT_NE(complete, nullptr);
     ASSERT_NE(illustration, nullptr);
     InputProductivityView* card = illustration->productivity();
-    const QRect middle = inGuide(view->stage());
+    const QRect middle = inGuide(stage());
 
     struct Part
     {
         const char* name;
         QWidget* widget;
     };
-    std::vector<Part> parts = {{"title", view->heading()->titleLabel()}, {"detail", view->heading()->detailLabel()},
-                               {"language", complete->languageLabel()},  {"shortcut", complete->shortcutLabel()},
-                               {"reopen", complete->reopenLabel()},      {"artwork", illustration->artwork()},
-                               {"slogan", illustration->sloganLabel()},  {"card", card}};
+    std::vector<Part> parts = {{"title", heading()->titleLabel()},      {"detail", heading()->detailLabel()},
+                               {"language", complete->languageLabel()}, {"shortcut", complete->shortcutLabel()},
+                               {"reopen", complete->reopenLabel()},     {"artwork", illustration->artwork()},
+                               {"slogan", illustration->sloganLabel()}, {"card", card}};
     if (c.counted) {
-        parts.push_back({"words", card->wordsBlock()});
-        parts.push_back({"minutes", card->minutesBlock()});
+        parts.push_back({"words", find<QWidget>(card, QStringLiteral("productivity-words"))});
+        parts.push_back({"minutes", find<QWidget>(card, QStringLiteral("productivity-minutes"))});
     } else {
-        parts.push_back({"empty", card->emptyLabel()});
+        parts.push_back({"empty", find<KitLabel>(card, QStringLiteral("productivity-empty"))});
     }
     for (const Part& part : parts) {
         ASSERT_NE(part.widget, nullptr) << part.name;
@@ -1313,24 +1418,25 @@ TEST_P(CompletionFitTest, EveryPartLiesInsideTheMiddleArea)
                                             << " lies outside the middle area " << middle.y() << "-" << middle.bottom();
     }
     // The illustration's parts stand one under the other inside their column.
-    const QRect column = inGuide(view->illustrationColumn());
+    const QRect column = inGuide(illustrationColumn());
     EXPECT_TRUE(column.contains(inGuide(card))) << "the card stays in its column";
     EXPECT_LE(inGuide(illustration->artwork()).bottom(), inGuide(illustration->sloganLabel()).top());
     EXPECT_LE(inGuide(illustration->sloganLabel()).bottom(), inGuide(card).top());
-    EXPECT_LE(inGuide(view->heading()).bottom(), inGuide(view->stepRow()).top());
+    EXPECT_LE(inGuide(heading()).bottom(), inGuide(stepRow()).top());
     if (c.counted) {
-        EXPECT_FALSE(inGuide(card->wordsBlock()).intersects(inGuide(card->minutesBlock())));
+        EXPECT_FALSE(inGuide(find<QWidget>(card, QStringLiteral("productivity-words")))
+                         .intersects(inGuide(find<QWidget>(card, QStringLiteral("productivity-minutes")))));
     }
 
-    const bool tight = view->completionTightened();
+    // Tightened, the card stands side by side.
+    const bool tight = !illustration->cardStacked();
     if (c.tight) {
         EXPECT_EQ(tight, *c.tight);
     }
-    EXPECT_EQ(illustration->cardStacked(), !tight);
-    const bool compact = view->isCompact() || tight;
+    const bool compact = stage()->height() < 580 || tight;
     EXPECT_EQ(illustration->layout()->spacing(), compact ? 12 : 30);
-    EXPECT_EQ(view->illustrationColumn()->layout()->contentsMargins(),
-              InputJourneyView::illustrationMargins(Step::complete, compact));
+    EXPECT_EQ(illustrationColumn()->layout()->contentsMargins(),
+              compact ? QMargins(8, 8, 8, 8) : QMargins(32, 32, 32, 32));
     shoot(QStringLiteral("complete-fit-%1x%2-%3")
               .arg(c.window.width())
               .arg(c.window.height())
@@ -1353,24 +1459,22 @@ TEST_F(CompletionFitTest, FollowsTheWindowBothWays)
     if (HasFatalFailure()) {
         return;
     }
-    JourneyCompleteIllustration* illustration = view->completeIllustration();
+    JourneyCompleteIllustration* illustration = completeIllustration();
     ASSERT_NE(illustration, nullptr);
-    EXPECT_TRUE(view->completionTightened());
     EXPECT_FALSE(illustration->cardStacked());
 
     resizeTo(QSize(1000, 1000));
-    EXPECT_FALSE(view->completionTightened());
     EXPECT_TRUE(illustration->cardStacked());
     EXPECT_EQ(illustration->layout()->spacing(), 30);
-    EXPECT_EQ(view->illustrationColumn()->layout()->contentsMargins(), QMargins(32, 32, 32, 32));
+    EXPECT_EQ(illustrationColumn()->layout()->contentsMargins(), QMargins(32, 32, 32, 32));
 
     resizeTo(QSize(1000, 730));
-    EXPECT_TRUE(view->completionTightened());
     EXPECT_FALSE(illustration->cardStacked());
     EXPECT_EQ(illustration->layout()->spacing(), 12);
-    EXPECT_EQ(illustration, view->completeIllustration()) << "the artwork keeps its sequence";
-    EXPECT_EQ(illustration->productivity()->wordsValue()->text(), QStringLiteral("12"));
-    EXPECT_LE(view->stage()->contentHeight(), view->stage()->height());
+    EXPECT_EQ(illustration, completeIllustration()) << "the artwork keeps its sequence";
+    EXPECT_EQ(find<KitLabel>(illustration->productivity(), QStringLiteral("productivity-words-value"))->text(),
+              QStringLiteral("12"));
+    EXPECT_LE(stage()->contentHeight(), stage()->height());
 }
 
 } // namespace

@@ -1,4 +1,5 @@
 #include "ui/dictation/InputProductivityView.h"
+#include "support/FindWidget.h"
 #include "support/KitFixture.h"
 #include "support/ScopedLocale.h"
 #include "support/WidgetScreenshot.h"
@@ -37,16 +38,17 @@ TEST_F(InputProductivityViewTest, WithoutADictationOnlyTheEmptyTextShows)
 {
     InputProductivityView view(InputProductivity{500, 0, 600}, false);
     show(view);
-    EXPECT_TRUE(view.emptyLabel()->isVisible());
-    EXPECT_EQ(view.emptyLabel()->text(), QStringLiteral("Your first dictation starts your progress. Words written and "
-                                                        "estimated time saved will appear here."));
-    EXPECT_TRUE(view.emptyLabel()->wordWrap());
-    EXPECT_FALSE(view.figures()->isVisible());
+    EXPECT_TRUE(find<KitLabel>(&view, QStringLiteral("productivity-empty"))->isVisible());
+    EXPECT_EQ(find<KitLabel>(&view, QStringLiteral("productivity-empty"))->text(),
+              QStringLiteral("Your first dictation starts your progress. Words written and "
+                             "estimated time saved will appear here."));
+    EXPECT_TRUE(find<KitLabel>(&view, QStringLiteral("productivity-empty"))->wordWrap());
+    EXPECT_FALSE(find<QWidget>(&view, QStringLiteral("productivity-figures"))->isVisible());
     screenshotsInLightAndDark(view, *source, QStringLiteral("productivity-empty"), pageBackground);
 
     view.setMetrics(InputProductivity{12, 1, 10});
-    EXPECT_FALSE(view.emptyLabel()->isVisible());
-    EXPECT_TRUE(view.figures()->isVisible());
+    EXPECT_FALSE(find<KitLabel>(&view, QStringLiteral("productivity-empty"))->isVisible());
+    EXPECT_TRUE(find<QWidget>(&view, QStringLiteral("productivity-figures"))->isVisible());
 }
 
 struct FigureCase
@@ -74,10 +76,12 @@ TEST_P(FigureTest, ShowsTheFiguresInTheirFormats)
     const FigureCase& c = GetParam();
     const ScopedLocale locale(QString::fromLatin1(c.locale));
     InputProductivityView view(c.metrics, false);
-    EXPECT_EQ(view.wordsValue()->text(), c.words);
-    EXPECT_EQ(view.minutesValue()->text(), c.minutes);
-    EXPECT_EQ(view.wordsLabel()->text(), QStringLiteral("Words written"));
-    EXPECT_EQ(view.minutesLabel()->text(), QStringLiteral("Minutes saved · estimated"));
+    EXPECT_EQ(find<KitLabel>(&view, QStringLiteral("productivity-words-value"))->text(), c.words);
+    EXPECT_EQ(find<KitLabel>(&view, QStringLiteral("productivity-minutes-value"))->text(), c.minutes);
+    EXPECT_EQ(find<KitLabel>(&view, QStringLiteral("productivity-words-label"))->text(),
+              QStringLiteral("Words written"));
+    EXPECT_EQ(find<KitLabel>(&view, QStringLiteral("productivity-minutes-label"))->text(),
+              QStringLiteral("Minutes saved · estimated"));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -97,8 +101,8 @@ TEST_F(InputProductivityViewTest, StandsSideBySideOrStacked)
 {
     InputProductivityView view(InputProductivity{1234, 3, 95}, false);
     show(view);
-    QWidget* words = view.wordsBlock();
-    QWidget* minutes = view.minutesBlock();
+    QWidget* words = find<QWidget>(&view, QStringLiteral("productivity-words"));
+    QWidget* minutes = find<QWidget>(&view, QStringLiteral("productivity-minutes"));
     QRect w = rectIn(view, words);
     QRect m = rectIn(view, minutes);
     EXPECT_EQ(m.left() - w.right() - 1, 32);
@@ -109,8 +113,8 @@ TEST_F(InputProductivityViewTest, StandsSideBySideOrStacked)
     view.setVertical(true);
     view.resize(360, view.hasHeightForWidth() ? view.heightForWidth(360) : view.sizeHint().height());
     QCoreApplication::processEvents();
-    EXPECT_EQ(view.wordsBlock(), words);
-    EXPECT_EQ(view.minutesBlock(), minutes);
+    EXPECT_EQ(find<QWidget>(&view, QStringLiteral("productivity-words")), words);
+    EXPECT_EQ(find<QWidget>(&view, QStringLiteral("productivity-minutes")), minutes);
     w = rectIn(view, words);
     m = rectIn(view, minutes);
     EXPECT_EQ(m.top() - w.bottom() - 1, 20);
@@ -135,8 +139,11 @@ TEST_F(InputProductivityViewTest, TellsTheHeightOfEitherArrangement)
             EXPECT_EQ(view.height(), vertical ? stacked : beside) << metrics.sessions << " " << vertical;
         }
         if (metrics.sessions > 0) {
-            EXPECT_EQ(stacked - beside, view.minutesBlock()->height() + 20 + view.wordsBlock()->height() -
-                                            std::max(view.wordsBlock()->height(), view.minutesBlock()->height()));
+            EXPECT_EQ(stacked - beside,
+                      find<QWidget>(&view, QStringLiteral("productivity-minutes"))->height() + 20 +
+                          find<QWidget>(&view, QStringLiteral("productivity-words"))->height() -
+                          std::max(find<QWidget>(&view, QStringLiteral("productivity-words"))->height(),
+                                   find<QWidget>(&view, QStringLiteral("productivity-minutes"))->height()));
         } else {
             EXPECT_EQ(stacked, beside) << "the empty sentence is the same either way";
         }
@@ -148,16 +155,19 @@ TEST_F(InputProductivityViewTest, TheFootnoteIsBehindTheMinutesHelpButton)
 {
     InputProductivityView view(InputProductivity{12, 1, 10}, true);
     show(view);
-    EXPECT_TRUE(view.minutesBlock()->isAncestorOf(view.help()));
-    EXPECT_TRUE(view.wordsBlock()->findChildren<ContextHelp*>().isEmpty());
-    QTest::mouseClick(view.help()->button(), Qt::LeftButton);
-    ASSERT_TRUE(view.help()->isShowing());
-    auto* text = view.help()->popover()->findChild<KitLabel*>(QStringLiteral("contextHelpText"));
+    EXPECT_TRUE(find<QWidget>(&view, QStringLiteral("productivity-minutes"))
+                    ->isAncestorOf(find<ContextHelp>(&view, QStringLiteral("productivity-help"))));
+    EXPECT_TRUE(find<QWidget>(&view, QStringLiteral("productivity-words"))->findChildren<ContextHelp*>().isEmpty());
+    QTest::mouseClick(find<ContextHelp>(&view, QStringLiteral("productivity-help"))->button(), Qt::LeftButton);
+    ASSERT_TRUE(find<ContextHelp>(&view, QStringLiteral("productivity-help"))->isShowing());
+    auto* text = find<ContextHelp>(&view, QStringLiteral("productivity-help"))
+                     ->popover()
+                     ->findChild<KitLabel*>(QStringLiteral("contextHelpText"));
     ASSERT_NE(text, nullptr);
     EXPECT_EQ(text->text(),
               QStringLiteral("On this computer. Estimated against typing 40 words/min, minus recording and "
                              "processing time. Word counts are approximate, not billing usage."));
-    view.help()->popover()->hide();
+    find<ContextHelp>(&view, QStringLiteral("productivity-help"))->popover()->hide();
 }
 
 } // namespace

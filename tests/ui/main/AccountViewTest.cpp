@@ -2,6 +2,7 @@
 #include "support/AppModelFixture.h"
 
 #include "service/MacProviderSignIn.h"
+#include "support/FindWidget.h"
 #include "support/LogCapture.h"
 #include "support/PixelProbe.h"
 #include "support/WidgetScreenshot.h"
@@ -53,8 +54,8 @@ public:
 
     void TearDown() override
     {
-        if (view && view->emailForm()) {
-            view->emailForm()->hide();
+        if (form() != nullptr) {
+            form()->hide();
         }
         delete window;
     }
@@ -78,13 +79,13 @@ public:
     // Opens the sheet and switches it to `mode` through its links.
     void openSheet(Mode mode = Mode::signIn)
     {
-        QTest::mouseClick(view->providerButton(Provider::email), Qt::LeftButton, {}, QPoint(40, 24));
-        ASSERT_TRUE(view->showingEmail());
+        QTest::mouseClick(providerButton(Provider::email), Qt::LeftButton, {}, QPoint(40, 24));
+        ASSERT_TRUE(sheetOpen());
         ASSERT_TRUE(form() && QTest::qWaitForWindowExposed(form()));
         if (mode == Mode::register_) {
-            QTest::mouseClick(form()->firstLink(), Qt::LeftButton);
+            QTest::mouseClick(firstLink(), Qt::LeftButton);
         } else if (mode == Mode::reset) {
-            QTest::mouseClick(form()->secondLink(), Qt::LeftButton);
+            QTest::mouseClick(secondLink(), Qt::LeftButton);
         }
         ASSERT_EQ(view->mode(), mode);
     }
@@ -93,14 +94,55 @@ public:
     void fillRegisterForm()
     {
         openSheet(Mode::register_);
-        type(form()->emailField(), QStringLiteral("a@b.c"));
-        type(form()->passwordField(), QStringLiteral("secret"));
-        type(form()->codeField(), QStringLiteral("12"));
+        type(emailField(), QStringLiteral("a@b.c"));
+        type(passwordField(), QStringLiteral("secret"));
+        type(codeField(), QStringLiteral("12"));
         model->setMessage(QStringLiteral("earlier"));
     }
 
-    AccountEmailForm* form() const { return view->emailForm(); }
+    // The e-mail sheet and the screen's parts, found by their names as a user finds them on screen.
+    AccountEmailForm* form() const
+    {
+        return view != nullptr ? find<AccountEmailForm>(view, QStringLiteral("account-email-sheet")) : nullptr;
+    }
     bool sheetOpen() const { return form() && form()->isVisible(); }
+    template <typename T = QWidget>
+    T* part(const char* name) const
+    {
+        return find<T>(view, QString::fromLatin1(name));
+    }
+    ProviderSignInButton* providerButton(Provider provider) const
+    {
+        static const char* const names[] = {"account-apple", "account-google", "account-email-sign-in"};
+        return part<ProviderSignInButton>(names[int(provider)]);
+    }
+    QWidget* signInChoices() const { return part("account-choices"); }
+    KitLabel* signInHeader() const { return part<KitLabel>("account-header"); }
+    PageHeading* accountHeading() const { return part<PageHeading>("account-heading"); }
+    Card* accountSummary() const { return part<Card>("account-summary"); }
+    LinkButton* privacyLink() const { return part<LinkButton>("account-privacy"); }
+    LinkButton* termsLink() const { return part<LinkButton>("account-terms"); }
+    KitLabel* accountLabel() const { return part<KitLabel>("account-label"); }
+    // The sheet's parts.
+    template <typename T = QWidget>
+    T* sheetPart(const char* name) const
+    {
+        return find<T>(form(), QString::fromLatin1(name));
+    }
+    MacField* emailField() const { return sheetPart<MacField>("account-email-field"); }
+    MacField* passwordField() const { return sheetPart<MacField>("account-password-field"); }
+    MacField* codeField() const { return sheetPart<MacField>("account-code-field"); }
+    QWidget* passwordRule() const { return sheetPart("account-password-rule"); }
+    KitLabel* inboxHint() const { return sheetPart<KitLabel>("account-inbox-hint"); }
+    QWidget* codeRow() const { return sheetPart("account-code-row"); }
+    ActionButton* codeButton() const { return sheetPart<ActionButton>("account-send-code"); }
+    ActionButton* submitButton() const { return sheetPart<ActionButton>("account-submit"); }
+    ActivitySpinner* submitSpinner() const { return sheetPart<ActivitySpinner>("account-submit-spinner"); }
+    LinkButton* firstLink() const { return sheetPart<LinkButton>("account-first-link"); }
+    LinkButton* secondLink() const { return sheetPart<LinkButton>("account-second-link"); }
+    KitLabel* titleLabel() const { return sheetPart<KitLabel>("account-sheet-title"); }
+    SymbolButton* closeButton() const { return sheetPart<SymbolButton>("account-close"); }
+    WrappingLabel* messageLabel() const { return sheetPart<WrappingLabel>("account-message"); }
 
     // Types into a field as the user does; what no key of the test keyboard gives (an emoji) is entered
     // as an input method enters it.
@@ -117,7 +159,7 @@ public:
         }
     }
 
-    void pressSendCode() { QTest::mouseClick(form()->codeButton(), Qt::LeftButton); }
+    void pressSendCode() { QTest::mouseClick(codeButton(), Qt::LeftButton); }
 
     QJsonObject lastBody(const QString& path) const
     {
@@ -153,15 +195,15 @@ public:
 TEST_F(AccountViewTest, SignedOutItOffersTheThreeWaysInAndSignedInItShowsTheAccount)
 {
     open();
-    EXPECT_TRUE(view->signInHeader()->isVisible());
-    EXPECT_EQ(view->signInHeader()->text(), QStringLiteral("Sign in to Quibrel"));
-    EXPECT_FALSE(view->accountHeading()->isVisible());
-    EXPECT_FALSE(view->accountSummary()->isVisible());
+    EXPECT_TRUE(signInHeader()->isVisible());
+    EXPECT_EQ(signInHeader()->text(), QStringLiteral("Sign in to Quibrel"));
+    EXPECT_FALSE(accountHeading()->isVisible());
+    EXPECT_FALSE(accountSummary()->isVisible());
     const std::array order{Provider::apple, Provider::google, Provider::email};
     const std::array titles{"Continue with Apple", "Continue with Google", "Continue with Email"};
     int lastTop = -1;
     for (std::size_t i = 0; i < order.size(); ++i) {
-        const ProviderSignInButton* button = view->providerButton(order[i]);
+        const ProviderSignInButton* button = providerButton(order[i]);
         ASSERT_TRUE(button->isVisible());
         EXPECT_EQ(button->text(), QString::fromUtf8(titles[i]));
         EXPECT_EQ(button->height(), 48);
@@ -169,9 +211,9 @@ TEST_F(AccountViewTest, SignedOutItOffersTheThreeWaysInAndSignedInItShowsTheAcco
         lastTop = button->y();
     }
     // The links under them, centred.
-    const QRect privacy = view->privacyLink()->geometry().united(view->termsLink()->geometry());
-    EXPECT_NEAR(view->privacyLink()->parentWidget()->mapTo(view, privacy.center()).x(), view->width() / 2, 3);
-    EXPECT_GT(view->privacyLink()->mapTo(view, QPoint()).y(), view->providerButton(Provider::email)->y());
+    const QRect privacy = privacyLink()->geometry().united(termsLink()->geometry());
+    EXPECT_NEAR(privacyLink()->parentWidget()->mapTo(view, privacy.center()).x(), view->width() / 2, 3);
+    EXPECT_GT(privacyLink()->mapTo(view, QPoint()).y(), providerButton(Provider::email)->y());
     shots(*window, QStringLiteral("account-signed-out"));
 
     serveSignIn();
@@ -179,16 +221,16 @@ TEST_F(AccountViewTest, SignedOutItOffersTheThreeWaysInAndSignedInItShowsTheAcco
         QStringLiteral("ada.lovelace.with.a.rather.long.address@analytical-engine.example"), QStringLiteral("secret")));
     ASSERT_EQ(model->userID(), user);
     QCoreApplication::processEvents();
-    EXPECT_FALSE(view->signInHeader()->isVisible());
-    EXPECT_EQ(view->accountHeading()->titleLabel()->text(), QStringLiteral("Account"));
-    EXPECT_TRUE(view->accountSummary()->isVisible());
-    EXPECT_FALSE(view->signInChoices()->isVisible());
+    EXPECT_FALSE(signInHeader()->isVisible());
+    EXPECT_EQ(accountHeading()->titleLabel()->text(), QStringLiteral("Account"));
+    EXPECT_TRUE(accountSummary()->isVisible());
+    EXPECT_FALSE(signInChoices()->isVisible());
     // One line, cut in the middle.
-    const QString shown = view->accountLabel()->text();
+    const QString shown = accountLabel()->text();
     EXPECT_TRUE(shown.contains(QChar(0x2026))) << shown.toStdString();
     EXPECT_TRUE(shown.startsWith(QStringLiteral("ada."))) << shown.toStdString();
     EXPECT_TRUE(shown.endsWith(QStringLiteral(".example"))) << shown.toStdString();
-    EXPECT_EQ(view->privacyLink()->mapTo(view, QPoint()).x(), 3) << "leading, inside the row's padding";
+    EXPECT_EQ(privacyLink()->mapTo(view, QPoint()).x(), 3) << "leading, inside the row's padding";
     shots(*window, QStringLiteral("account-signed-in"));
 }
 
@@ -203,13 +245,13 @@ TEST_F(AccountViewTest, WhileADictationListensTheProvidersAreOffAndDoNothing)
     ASSERT_TRUE(settleWithin([this] { return model->phase() == DictationPhase::listening; }));
 
     EXPECT_TRUE(view->isBusy());
-    EXPECT_FALSE(view->signInChoices()->isEnabled());
+    EXPECT_FALSE(signInChoices()->isEnabled());
     const int shown = windowsShown;
     view->startProviderSignIn(MacLoginProvider::apple);
     EXPECT_EQ(view->activeProvider(), std::nullopt);
     EXPECT_EQ(windowsShown, shown) << "no sign-in began";
     for (const Provider provider : {Provider::apple, Provider::google, Provider::email}) {
-        EXPECT_DOUBLE_EQ(view->providerButton(provider)->currentOpacity(), 0.5);
+        EXPECT_DOUBLE_EQ(providerButton(provider)->currentOpacity(), 0.5);
     }
     model->resetDictation();
 }
@@ -223,7 +265,7 @@ TEST_F(AccountViewTest, WhileLiveTranslationRunsTheTilesAreDrawnAtHalfStrengthAn
     const QImage image = shot(*window, QStringLiteral("account-buttons-disabled"));
     const QColor page = Palette::pageBackground(Appearance::light);
     for (const Provider provider : {Provider::apple, Provider::google, Provider::email}) {
-        ProviderSignInButton* button = view->providerButton(provider);
+        ProviderSignInButton* button = providerButton(provider);
         EXPECT_DOUBLE_EQ(button->currentOpacity(), 0.5);
         // The hairline is drawn at half its strength over the page.
         const QPoint top = button->mapTo(window, QPoint(button->width() - 40, 0));
@@ -236,7 +278,7 @@ TEST_F(AccountViewTest, WhileLiveTranslationRunsTheTilesAreDrawnAtHalfStrengthAn
         QTest::mouseClick(button, Qt::LeftButton, {}, QPoint(40, 24));
     }
     EXPECT_EQ(view->activeProvider(), std::nullopt);
-    EXPECT_FALSE(view->showingEmail());
+    EXPECT_FALSE(sheetOpen());
     EXPECT_EQ(windowsShown, 0);
 }
 
@@ -244,17 +286,17 @@ TEST_F(AccountViewTest, DuringAnAppleSignInOnlyAppleSpinsAtFullStrengthUntilTheM
 {
     providerBrowserOpens = true;
     open();
-    QTest::mouseClick(view->providerButton(Provider::apple), Qt::LeftButton, {}, QPoint(40, 24));
+    QTest::mouseClick(providerButton(Provider::apple), Qt::LeftButton, {}, QPoint(40, 24));
     ASSERT_EQ(view->activeProvider(), MacLoginProvider::apple);
     ASSERT_TRUE(model->accountBusy());
     QCoreApplication::processEvents();
 
-    ProviderSignInButton* apple = view->providerButton(Provider::apple);
+    ProviderSignInButton* apple = providerButton(Provider::apple);
     EXPECT_TRUE(apple->spinner()->isVisible());
-    EXPECT_FALSE(view->providerButton(Provider::google)->spinner()->isVisible());
-    EXPECT_FALSE(view->providerButton(Provider::email)->spinner()->isVisible());
+    EXPECT_FALSE(providerButton(Provider::google)->spinner()->isVisible());
+    EXPECT_FALSE(providerButton(Provider::email)->spinner()->isVisible());
     EXPECT_DOUBLE_EQ(apple->currentOpacity(), 1.0);
-    EXPECT_DOUBLE_EQ(view->providerButton(Provider::google)->currentOpacity(), 0.5);
+    EXPECT_DOUBLE_EQ(providerButton(Provider::google)->currentOpacity(), 0.5);
     EXPECT_EQ(apple->accessibleName(), QStringLiteral("Continue with Apple"));
     shots(*window, QStringLiteral("account-apple-busy"));
 
@@ -283,18 +325,18 @@ TEST_P(AccountPasswordRule, TheRuleCountsGraphemesAndNeverHoldsBackTheSubmit)
 {
     open();
     openSheet(Mode::register_);
-    type(form()->emailField(), QStringLiteral("a@b.c"));
-    type(form()->codeField(), QStringLiteral("123456"));
-    type(form()->passwordField(), GetParam().password);
+    type(emailField(), QStringLiteral("a@b.c"));
+    type(codeField(), QStringLiteral("123456"));
+    type(passwordField(), GetParam().password);
     ASSERT_EQ(view->password(), GetParam().password);
 
-    EXPECT_TRUE(form()->passwordRule()->isVisible());
+    EXPECT_TRUE(passwordRule()->isVisible());
     EXPECT_EQ(form()->passwordRuleSymbol(), QString::fromUtf8(GetParam().symbol));
     const bool met = GetParam().symbol == std::string("checkmark.circle.fill");
     EXPECT_EQ(form()->passwordRuleColor(),
               met ? Palette::accent(Appearance::light) : Palette::secondary(Appearance::light));
-    EXPECT_TRUE(form()->submitButton()->isEnabled());
-    EXPECT_EQ(form()->passwordField()->contentType(), MacField::ContentType::newPassword);
+    EXPECT_TRUE(submitButton()->isEnabled());
+    EXPECT_EQ(passwordField()->contentType(), MacField::ContentType::newPassword);
     shots(*form(), QStringLiteral("account-sheet-register-") + QString::fromUtf8(GetParam().name));
 }
 
@@ -314,18 +356,18 @@ TEST_F(AccountViewTest, SignInModeShowsNoRuleNoCodeRowAndNoHint)
 {
     open();
     openSheet();
-    EXPECT_EQ(form()->titleLabel()->text(), QStringLiteral("Sign in with email"));
-    EXPECT_FALSE(form()->passwordRule()->isVisible());
-    EXPECT_FALSE(form()->codeRow()->isVisible());
-    EXPECT_FALSE(form()->inboxHint()->isVisible());
-    EXPECT_EQ(form()->submitButton()->text(), QStringLiteral("Sign in"));
-    EXPECT_EQ(form()->firstLink()->text(), QStringLiteral("Create an account"));
-    EXPECT_EQ(form()->secondLink()->text(), QStringLiteral("Forgot password?"));
-    EXPECT_EQ(form()->passwordField()->contentType(), MacField::ContentType::password);
+    EXPECT_EQ(titleLabel()->text(), QStringLiteral("Sign in with email"));
+    EXPECT_FALSE(passwordRule()->isVisible());
+    EXPECT_FALSE(codeRow()->isVisible());
+    EXPECT_FALSE(inboxHint()->isVisible());
+    EXPECT_EQ(submitButton()->text(), QStringLiteral("Sign in"));
+    EXPECT_EQ(firstLink()->text(), QStringLiteral("Create an account"));
+    EXPECT_EQ(secondLink()->text(), QStringLiteral("Forgot password?"));
+    EXPECT_EQ(passwordField()->contentType(), MacField::ContentType::password);
     EXPECT_EQ(form()->width(), 440);
     EXPECT_TRUE(form()->isModal());
     EXPECT_EQ(form()->windowModality(), Qt::WindowModal);
-    EXPECT_TRUE(form()->emailField()->input()->hasFocus());
+    EXPECT_TRUE(emailField()->input()->hasFocus());
     shots(*form(), QStringLiteral("account-sheet-sign-in"));
 }
 
@@ -339,38 +381,38 @@ TEST_F(AccountViewTest, ACodeRequestCountsDownFromSixtyOnTheClockWithTheAddressT
     openSheet(Mode::register_);
     // Pasted with a space before and a line break after.
     view->setEmail(QStringLiteral(" a@b.c\n"));
-    ASSERT_TRUE(form()->codeButton()->isEnabled());
-    EXPECT_EQ(form()->codeButton()->text(), QStringLiteral("Send code"));
+    ASSERT_TRUE(codeButton()->isEnabled());
+    EXPECT_EQ(codeButton()->text(), QStringLiteral("Send code"));
 
     pressSendCode();
-    EXPECT_EQ(form()->codeButton()->text(), QStringLiteral("Sending…"));
-    EXPECT_FALSE(form()->codeButton()->isEnabled());
-    EXPECT_FALSE(form()->emailField()->isEnabled());
-    EXPECT_FALSE(form()->firstLink()->isEnabled());
-    EXPECT_FALSE(form()->closeButton()->isEnabled());
+    EXPECT_EQ(codeButton()->text(), QStringLiteral("Sending…"));
+    EXPECT_FALSE(codeButton()->isEnabled());
+    EXPECT_FALSE(emailField()->isEnabled());
+    EXPECT_FALSE(firstLink()->isEnabled());
+    EXPECT_FALSE(closeButton()->isEnabled());
     shots(*form(), QStringLiteral("account-sheet-sending"));
     ASSERT_TRUE(serveUntil([this] { return !view->sending(); }));
 
     EXPECT_EQ(lastBody(sendCodePath).value(QStringLiteral("email")).toString(), QStringLiteral("a@b.c"));
     EXPECT_EQ(view->cooldown(), 60);
-    EXPECT_EQ(form()->codeButton()->text(), QStringLiteral("Resend in 60s"));
-    EXPECT_FALSE(form()->codeButton()->isEnabled());
-    EXPECT_TRUE(form()->inboxHint()->isVisible());
-    EXPECT_EQ(form()->inboxHint()->text(), QStringLiteral("Check your inbox for the verification code."));
+    EXPECT_EQ(codeButton()->text(), QStringLiteral("Resend in 60s"));
+    EXPECT_FALSE(codeButton()->isEnabled());
+    EXPECT_TRUE(inboxHint()->isVisible());
+    EXPECT_EQ(inboxHint()->text(), QStringLiteral("Check your inbox for the verification code."));
     EXPECT_EQ(model->message(), std::nullopt);
     shots(*form(), QStringLiteral("account-sheet-countdown"));
 
     for (int left = 59; left >= 1; --left) {
         tick();
         ASSERT_EQ(view->cooldown(), left);
-        ASSERT_EQ(form()->codeButton()->text(), QStringLiteral("Resend in %1s").arg(left));
-        ASSERT_TRUE(form()->inboxHint()->isVisible());
+        ASSERT_EQ(codeButton()->text(), QStringLiteral("Resend in %1s").arg(left));
+        ASSERT_TRUE(inboxHint()->isVisible());
     }
     tick();
     EXPECT_EQ(view->cooldown(), 0);
-    EXPECT_EQ(form()->codeButton()->text(), QStringLiteral("Send code"));
-    EXPECT_TRUE(form()->codeButton()->isEnabled());
-    EXPECT_FALSE(form()->inboxHint()->isVisible());
+    EXPECT_EQ(codeButton()->text(), QStringLiteral("Send code"));
+    EXPECT_TRUE(codeButton()->isEnabled());
+    EXPECT_FALSE(inboxHint()->isVisible());
     tick();
     EXPECT_EQ(view->cooldown(), 0);
     EXPECT_EQ(requestCount("POST", sendCodePath), 1);
@@ -436,17 +478,17 @@ TEST_P(AccountCodeFailures, TheErrorShowsAndSendCodeIsAvailableAtOnce)
     service.on("POST", GetParam().path, GetParam().reply);
     open();
     openSheet(GetParam().mode);
-    type(form()->emailField(), QStringLiteral("a@b.c"));
+    type(emailField(), QStringLiteral("a@b.c"));
     pressSendCode();
     ASSERT_TRUE(serveUntil([this] { return !view->sending(); }));
 
     EXPECT_EQ(model->message(), GetParam().message);
-    EXPECT_TRUE(form()->messageLabel()->isVisible());
-    EXPECT_EQ(form()->messageLabel()->text(), GetParam().message);
-    EXPECT_EQ(form()->messageLabel()->textFormat(), Qt::PlainText);
+    EXPECT_TRUE(messageLabel()->isVisible());
+    EXPECT_EQ(messageLabel()->text(), GetParam().message);
+    EXPECT_EQ(messageLabel()->textFormat(), Qt::PlainText);
     EXPECT_EQ(view->cooldown(), 0);
-    EXPECT_EQ(form()->codeButton()->text(), QStringLiteral("Send code"));
-    EXPECT_TRUE(form()->codeButton()->isEnabled());
+    EXPECT_EQ(codeButton()->text(), QStringLiteral("Send code"));
+    EXPECT_TRUE(codeButton()->isEnabled());
     EXPECT_EQ(lastBody(GetParam().path).value(QStringLiteral("email")).toString(), QStringLiteral("a@b.c"));
     shots(*form(), QStringLiteral("account-sheet-error-") + QString::fromUtf8(GetParam().name));
 }
@@ -469,10 +511,10 @@ TEST_F(AccountViewTest, AConfirmedResetReturnsToSignInWithTheAddressKept)
     service.on("POST", resetConfirmPath, confirmed);
     open();
     openSheet(Mode::reset);
-    EXPECT_EQ(form()->titleLabel()->text(), QStringLiteral("Reset your password"));
-    EXPECT_EQ(form()->passwordField()->title(), QStringLiteral("New password"));
-    EXPECT_EQ(form()->submitButton()->text(), QStringLiteral("Reset password"));
-    EXPECT_EQ(form()->secondLink()->text(), QStringLiteral("Back to sign in"));
+    EXPECT_EQ(titleLabel()->text(), QStringLiteral("Reset your password"));
+    EXPECT_EQ(passwordField()->title(), QStringLiteral("New password"));
+    EXPECT_EQ(submitButton()->text(), QStringLiteral("Reset password"));
+    EXPECT_EQ(secondLink()->text(), QStringLiteral("Back to sign in"));
 
     view->setEmail(QStringLiteral("\ta@b.c "));
     pressSendCode();
@@ -480,14 +522,14 @@ TEST_F(AccountViewTest, AConfirmedResetReturnsToSignInWithTheAddressKept)
     EXPECT_EQ(lastBody(resetRequestPath), (QJsonObject{{QStringLiteral("email"), QStringLiteral("a@b.c")}}));
     EXPECT_EQ(requestCount("POST", sendCodePath), 0);
 
-    type(form()->passwordField(), QStringLiteral(" new secret "));
-    type(form()->codeField(), QStringLiteral("654321"));
+    type(passwordField(), QStringLiteral(" new secret "));
+    type(codeField(), QStringLiteral("654321"));
     // Return in the code field submits as the button does.
-    QTest::keyClick(form()->codeField()->input(), Qt::Key_Return);
+    QTest::keyClick(codeField()->input(), Qt::Key_Return);
     EXPECT_TRUE(model->accountBusy());
-    EXPECT_TRUE(form()->submitSpinner()->isVisible());
-    EXPECT_FALSE(form()->submitButton()->isEnabled());
-    EXPECT_FALSE(form()->passwordField()->isEnabled());
+    EXPECT_TRUE(submitSpinner()->isVisible());
+    EXPECT_FALSE(submitButton()->isEnabled());
+    EXPECT_FALSE(passwordField()->isEnabled());
     // Escape does nothing while it runs. Nothing lets the reply land before the key: the screenshots
     // spin the event loop.
     QTest::keyClick(form(), Qt::Key_Escape);
@@ -501,12 +543,12 @@ TEST_F(AccountViewTest, AConfirmedResetReturnsToSignInWithTheAddressKept)
     EXPECT_EQ(body.value(QStringLiteral("new_password")).toString(), QStringLiteral(" new secret "));
     EXPECT_TRUE(sheetOpen());
     EXPECT_EQ(view->mode(), Mode::signIn);
-    EXPECT_EQ(form()->titleLabel()->text(), QStringLiteral("Sign in with email"));
-    EXPECT_EQ(form()->messageLabel()->text(), QStringLiteral("Password updated. You can sign in now."));
-    EXPECT_EQ(form()->emailField()->text(), QStringLiteral("\ta@b.c "));
-    EXPECT_TRUE(form()->passwordField()->text().isEmpty());
+    EXPECT_EQ(titleLabel()->text(), QStringLiteral("Sign in with email"));
+    EXPECT_EQ(messageLabel()->text(), QStringLiteral("Password updated. You can sign in now."));
+    EXPECT_EQ(emailField()->text(), QStringLiteral("\ta@b.c "));
+    EXPECT_TRUE(passwordField()->text().isEmpty());
     EXPECT_TRUE(view->code().isEmpty());
-    EXPECT_FALSE(form()->submitSpinner()->isVisible());
+    EXPECT_FALSE(submitSpinner()->isVisible());
     shots(*form(), QStringLiteral("account-sheet-reset-done"));
 }
 
@@ -530,9 +572,9 @@ TEST_P(AccountSignIn, ASuccessClosesTheSheetAndAFailureKeepsItWithPasswordAndCod
         service.on("POST", loginPath, Reply::json(R"({"code":"INVALID_CREDENTIALS"})", 401));
     }
     openSheet();
-    type(form()->emailField(), QStringLiteral(" ada@example.com"));
-    type(form()->passwordField(), QStringLiteral("secret"));
-    QTest::mouseClick(form()->submitButton(), Qt::LeftButton);
+    type(emailField(), QStringLiteral(" ada@example.com"));
+    type(passwordField(), QStringLiteral("secret"));
+    QTest::mouseClick(submitButton(), Qt::LeftButton);
     ASSERT_TRUE(serveUntil([this] { return !model->accountBusy(); }));
     QCoreApplication::processEvents();
 
@@ -542,17 +584,16 @@ TEST_P(AccountSignIn, ASuccessClosesTheSheetAndAFailureKeepsItWithPasswordAndCod
                   .toString(),
               QStringLiteral("ada@example.com"));
     EXPECT_EQ(sheetOpen(), !GetParam().accepted);
-    EXPECT_EQ(view->showingEmail(), !GetParam().accepted);
+    EXPECT_EQ(sheetOpen(), !GetParam().accepted);
     EXPECT_TRUE(view->password().isEmpty());
     EXPECT_TRUE(view->code().isEmpty());
     EXPECT_EQ(view->email(), QStringLiteral(" ada@example.com"));
     if (GetParam().accepted) {
         EXPECT_EQ(model->userID(), user);
-        EXPECT_FALSE(view->signInChoices()->isVisible());
+        EXPECT_FALSE(signInChoices()->isVisible());
     } else {
-        EXPECT_EQ(form()->messageLabel()->text(),
-                  QStringLiteral("Unable to sign in. Check your details and connection."));
-        EXPECT_TRUE(form()->passwordField()->text().isEmpty());
+        EXPECT_EQ(messageLabel()->text(), QStringLiteral("Unable to sign in. Check your details and connection."));
+        EXPECT_TRUE(passwordField()->text().isEmpty());
         shots(*form(), QStringLiteral("account-sheet-sign-in-failed"));
     }
 }
@@ -568,20 +609,20 @@ TEST_F(AccountViewTest, EscapeClosesTheSheetOnlyOnceNoRequestRuns)
     service.on("POST", sendCodePath, slow);
     open();
     openSheet(Mode::register_);
-    type(form()->emailField(), QStringLiteral("a@b.c"));
-    type(form()->passwordField(), QStringLiteral("secret"));
+    type(emailField(), QStringLiteral("a@b.c"));
+    type(passwordField(), QStringLiteral("secret"));
     pressSendCode();
     ASSERT_TRUE(view->sending());
     QTest::keyClick(form(), Qt::Key_Escape);
     form()->reject();
     EXPECT_TRUE(sheetOpen()) << "a running request holds the sheet";
-    EXPECT_TRUE(view->showingEmail());
+    EXPECT_TRUE(sheetOpen());
     EXPECT_EQ(view->password(), QStringLiteral("secret"));
 
     ASSERT_TRUE(serveUntil([this] { return !view->sending(); }));
     QTest::keyClick(form(), Qt::Key_Escape);
     EXPECT_FALSE(sheetOpen());
-    EXPECT_FALSE(view->showingEmail());
+    EXPECT_FALSE(sheetOpen());
     EXPECT_TRUE(view->password().isEmpty());
     EXPECT_EQ(view->email(), QStringLiteral("a@b.c"));
 }
@@ -593,36 +634,36 @@ TEST_F(AccountViewTest, ClosingAndReopeningKeepsTheAddressAndStartsInSignInMode)
 
     QTest::keyClick(form(), Qt::Key_Escape);
     ASSERT_TRUE(serveUntil([this] { return !sheetOpen(); }));
-    EXPECT_FALSE(view->showingEmail());
+    EXPECT_FALSE(sheetOpen());
     EXPECT_TRUE(view->password().isEmpty());
     EXPECT_TRUE(view->code().isEmpty());
     EXPECT_EQ(view->mode(), Mode::register_) << "the mode stays until the sheet opens again";
 
     openSheet();
-    EXPECT_EQ(form()->emailField()->text(), QStringLiteral("a@b.c"));
-    EXPECT_TRUE(form()->passwordField()->text().isEmpty());
+    EXPECT_EQ(emailField()->text(), QStringLiteral("a@b.c"));
+    EXPECT_TRUE(passwordField()->text().isEmpty());
     EXPECT_EQ(model->message(), std::nullopt);
-    EXPECT_FALSE(form()->messageLabel()->isVisible());
+    EXPECT_FALSE(messageLabel()->isVisible());
 
-    QTest::mouseClick(form()->closeButton(), Qt::LeftButton);
+    QTest::mouseClick(closeButton(), Qt::LeftButton);
     EXPECT_FALSE(sheetOpen());
-    EXPECT_EQ(form()->closeButton()->accessibleName(), QStringLiteral("Close"));
+    EXPECT_EQ(closeButton()->accessibleName(), QStringLiteral("Close"));
 }
 
 TEST_F(AccountViewTest, SwitchingFromRegisterToResetKeepsAddressAndPasswordAndClearsCodeAndMessage)
 {
     open();
     fillRegisterForm();
-    QTest::mouseClick(form()->secondLink(), Qt::LeftButton);
+    QTest::mouseClick(secondLink(), Qt::LeftButton);
     EXPECT_EQ(view->mode(), Mode::reset);
     EXPECT_EQ(view->email(), QStringLiteral("a@b.c"));
     EXPECT_EQ(view->password(), QStringLiteral("secret"));
     EXPECT_TRUE(view->code().isEmpty());
-    EXPECT_TRUE(form()->codeField()->text().isEmpty());
+    EXPECT_TRUE(codeField()->text().isEmpty());
     EXPECT_EQ(model->message(), std::nullopt);
-    QTest::mouseClick(form()->firstLink(), Qt::LeftButton);
+    QTest::mouseClick(firstLink(), Qt::LeftButton);
     EXPECT_EQ(view->mode(), Mode::register_);
-    QTest::mouseClick(form()->firstLink(), Qt::LeftButton);
+    QTest::mouseClick(firstLink(), Qt::LeftButton);
     EXPECT_EQ(view->mode(), Mode::signIn);
 }
 
@@ -635,16 +676,16 @@ TEST_F(AccountViewTest, SubmitChecksTheTrimmedAddressPasswordAndCode)
     view->setCode(QStringLiteral("1"));
     EXPECT_FALSE(view->canSubmit());
     EXPECT_FALSE(view->canSendCode()) << "an address of white space alone";
-    EXPECT_FALSE(form()->codeButton()->isEnabled());
+    EXPECT_FALSE(codeButton()->isEnabled());
     view->submit();
-    QTest::keyClick(form()->codeField()->input(), Qt::Key_Return);
+    QTest::keyClick(codeField()->input(), Qt::Key_Return);
     EXPECT_FALSE(model->accountBusy());
     view->setEmail(QStringLiteral("a@b.c"));
     view->setCode(QString());
     EXPECT_FALSE(view->canSubmit());
-    EXPECT_FALSE(form()->submitButton()->isEnabled());
+    EXPECT_FALSE(submitButton()->isEnabled());
     view->setCode(QStringLiteral("1"));
-    EXPECT_TRUE(form()->submitButton()->isEnabled());
+    EXPECT_TRUE(submitButton()->isEnabled());
     EXPECT_EQ(service.requestCount(), requestCount("GET", QStringLiteral("/v1/input-capabilities")) +
                                           requestCount("GET", QStringLiteral("/v1/input-preferences")) +
                                           requestCount("GET", QStringLiteral("/v1/input-dictionary")) +
@@ -669,7 +710,7 @@ TEST_P(AccountLegalLinks, ALinkOpensItsPageUnderTheSite)
 {
     website = QUrl(QString::fromUtf8(GetParam().base));
     open();
-    QTest::mouseClick(GetParam().privacy ? view->privacyLink() : view->termsLink(), Qt::LeftButton);
+    QTest::mouseClick(GetParam().privacy ? privacyLink() : termsLink(), Qt::LeftButton);
     if (GetParam().opened) {
         EXPECT_EQ(openedURLs, QList<QUrl>{QUrl(QString::fromUtf8(GetParam().opened))});
     } else {

@@ -2,6 +2,7 @@
 #include "support/AppModelFixture.h"
 
 #include "service/MacProviderSignIn.h"
+#include "support/FindWidget.h"
 #include "support/WidgetScreenshot.h"
 #include "translation/TranslationModel.h"
 #include "ui/dictation/DisclosureButton.h"
@@ -11,8 +12,10 @@
 #include "ui/kit/Card.h"
 #include "ui/kit/KitEnvironment.h"
 #include "ui/kit/KitLabel.h"
+#include "ui/kit/LanguageMenu.h"
 #include "ui/kit/MacSegmentedPicker.h"
 #include "ui/kit/PageHeading.h"
+#include "ui/kit/PopoverFrame.h"
 #include "ui/kit/SwitchToggle.h"
 #include "ui/main/InputPreferencesLinks.h"
 #include "ui/main/UpdatePreferences.h"
@@ -80,6 +83,40 @@ public:
         QTest::mouseClick(control, Qt::LeftButton);
     }
 
+    // The page's parts, found by their names as a user finds them on screen.
+    template <typename T = QWidget>
+    T* part(const char* name) const
+    {
+        return find<T>(view, QString::fromLatin1(name));
+    }
+    QWidget* content() const { return part("settingsContent"); }
+    PageHeading* heading() const { return part<PageHeading>("settingsHeading"); }
+    ActionButton* setupGuideButton() const { return part<ActionButton>("settingsSetupGuide"); }
+    Card* writingCard() const { return part<Card>("settingsWriting"); }
+    LanguageMenu* languageMenu() const { return part<LanguageMenu>("outputLanguage"); }
+    InputPreferencesLinks* links() const { return part<InputPreferencesLinks>("inputPreferencesLinks"); }
+    MacSegmentedPicker* translationPicker() const { return part<MacSegmentedPicker>("settingsTranslationMode"); }
+    TranslationDisplaySettingsView* displaySettings() const
+    {
+        return part<TranslationDisplaySettingsView>("translation-display-settings");
+    }
+    QComboBox* shortcutPicker() const { return part<QComboBox>("settingsShortcut"); }
+    FnShortcutHelp* fnHelp() const { return part<FnShortcutHelp>("fnShortcutHelp"); }
+    SwitchToggle* floatingBarToggle() const { return part<SwitchToggle>("settingsShowBar"); }
+    SwitchToggle* launchAtLoginToggle() const { return part<SwitchToggle>("settingsLaunchAtLogin"); }
+    DisclosureButton* privacyHeader() const { return part<DisclosureButton>("settingsPrivacy"); }
+    QWidget* privacyBody() const { return part("settingsPrivacyBody"); }
+    LinkButton* reviewPermissionsButton() const { return part<LinkButton>("settingsReviewPermissions"); }
+    UpdatePreferences* updatePreferences() const { return part<UpdatePreferences>("updatePreferences"); }
+    ActionButton* signOutButton() const { return part<ActionButton>("settingsSignOut"); }
+    // The sign-out confirmation on screen, if any.
+    QMessageBox* signOutConfirmation() const
+    {
+        auto* box = part<QMessageBox>("settingsSignOutConfirmation");
+        return box != nullptr && box->isVisible() ? box : nullptr;
+    }
+    bool confirmingSignOut() const { return signOutConfirmation() != nullptr; }
+
     void dictate()
     {
         model->startDictation(false);
@@ -106,24 +143,24 @@ public:
 TEST_F(PreferencesViewTest, ThePageIsAtMost680WideAndLeadingAligned)
 {
     open(true, 1200);
-    EXPECT_LE(view->content()->width(), PreferencesView::maximumWidth);
-    EXPECT_EQ(view->content()->mapTo(page, QPoint()).x(), 28);
-    EXPECT_EQ(view->heading()->titleLabel()->text(), QStringLiteral("Settings"));
-    EXPECT_EQ(view->heading()->toolTip(), QStringLiteral("Language and writing preferences sync across your devices."));
-    EXPECT_EQ(view->shortcutPicker()->width(), PreferencesView::shortcutWidth);
-    EXPECT_TRUE(view->signOutButton()->isVisible());
-    EXPECT_TRUE(view->writingCard()->isEnabled());
-    EXPECT_FALSE(view->fnHelp()->isVisible());
-    EXPECT_FALSE(view->privacyBody()->isVisible());
-    view->privacyHeader()->click();
-    EXPECT_TRUE(view->privacyBody()->isVisible());
+    EXPECT_LE(content()->width(), PreferencesView::maximumWidth);
+    EXPECT_EQ(content()->mapTo(page, QPoint()).x(), 28);
+    EXPECT_EQ(heading()->titleLabel()->text(), QStringLiteral("Settings"));
+    EXPECT_EQ(heading()->toolTip(), QStringLiteral("Language and writing preferences sync across your devices."));
+    EXPECT_EQ(shortcutPicker()->width(), PreferencesView::shortcutWidth);
+    EXPECT_TRUE(signOutButton()->isVisible());
+    EXPECT_TRUE(writingCard()->isEnabled());
+    EXPECT_FALSE(fnHelp()->isVisible());
+    EXPECT_FALSE(privacyBody()->isVisible());
+    privacyHeader()->click();
+    EXPECT_TRUE(privacyBody()->isVisible());
     shots(*page, QStringLiteral("settings"));
 }
 
 TEST_F(PreferencesViewTest, TheShortcutOptionsAndTheFnHelpUnderThem)
 {
     open();
-    QComboBox* picker = view->shortcutPicker();
+    QComboBox* picker = shortcutPicker();
     ASSERT_EQ(picker->count(), 3);
     EXPECT_EQ(picker->itemText(0), QStringLiteral("Ctrl+Alt"));
     EXPECT_EQ(picker->itemText(1), QStringLiteral("Fn"));
@@ -137,14 +174,14 @@ TEST_F(PreferencesViewTest, TheShortcutOptionsAndTheFnHelpUnderThem)
     EXPECT_EQ(model->shortcutChoice(), ShortcutChoice::fn);
     EXPECT_EQ(settings->value(QStringLiteral("shortcut")).toString(), QStringLiteral("fn"));
     QCoreApplication::processEvents();
-    EXPECT_TRUE(view->fnHelp()->isVisible());
-    EXPECT_GT(view->fnHelp()->y(), picker->parentWidget()->y()) << "right under the picker";
-    press(view->fnHelp()->header());
-    shots(*view->fnHelp()->parentWidget(), QStringLiteral("settings-fn-help"));
+    EXPECT_TRUE(fnHelp()->isVisible());
+    EXPECT_GT(fnHelp()->y(), picker->parentWidget()->y()) << "right under the picker";
+    press(fnHelp()->header());
+    shots(*fnHelp()->parentWidget(), QStringLiteral("settings-fn-help"));
 
     model->setShortcutChoice(ShortcutChoice::rightOption);
     EXPECT_EQ(picker->currentIndex(), 2);
-    EXPECT_FALSE(view->fnHelp()->isVisible());
+    EXPECT_FALSE(fnHelp()->isVisible());
 }
 
 // As in the guide: a keyboard that never reports Fn to the session has that row off, since choosing it
@@ -153,7 +190,7 @@ TEST_F(PreferencesViewTest, AKeyboardWithoutFnHasThatRowOff)
 {
     keys->reportsFn = false;
     open();
-    auto* rows = qobject_cast<QStandardItemModel*>(view->shortcutPicker()->model());
+    auto* rows = qobject_cast<QStandardItemModel*>(shortcutPicker()->model());
     ASSERT_TRUE(rows);
     EXPECT_TRUE(rows->item(0)->isEnabled());
     EXPECT_FALSE(rows->item(1)->isEnabled());
@@ -179,14 +216,14 @@ TEST_P(PreferencesKeyboardSettings, OpenKeyboardSettingsGoesToTheDesktopNeverToA
     desktopSettings->hasSettingsProgram = GetParam().hasSettingsProgram;
     model->setMessage(std::nullopt);
     openedURLs.clear();
-    ASSERT_TRUE(view->fnHelp()->isVisible());
-    press(view->fnHelp()->header());
-    ASSERT_TRUE(view->fnHelp()->isExpanded());
+    ASSERT_TRUE(fnHelp()->isVisible());
+    press(fnHelp()->header());
+    ASSERT_TRUE(fnHelp()->isExpanded());
     for (int i = 0; i < 3; ++i) {
         QCoreApplication::processEvents();
     }
-    ASSERT_TRUE(view->fnHelp()->settingsButton()->isVisible());
-    press(view->fnHelp()->settingsButton());
+    ASSERT_TRUE(fnHelp()->settingsButton()->isVisible());
+    press(fnHelp()->settingsButton());
     ASSERT_TRUE(serveUntil([this] { return !desktopSettings->opened.isEmpty() || model->message().has_value(); }));
     EXPECT_EQ(desktopSettings->opened, GetParam().opened);
     EXPECT_EQ(model->message().has_value(), GetParam().message);
@@ -204,19 +241,19 @@ TEST_F(PreferencesViewTest, WhileListeningTheGuideTheWritingCardTheShortcutAndSi
 {
     open();
     dictate();
-    EXPECT_FALSE(view->setupGuideButton()->isEnabled());
-    EXPECT_FALSE(view->writingCard()->isEnabled());
-    EXPECT_FALSE(view->shortcutPicker()->isEnabled());
-    EXPECT_FALSE(view->signOutButton()->isEnabled());
-    EXPECT_TRUE(view->updatePreferences()->isBusy());
-    EXPECT_TRUE(view->floatingBarToggle()->isEnabled()) << "the rest stays usable";
+    EXPECT_FALSE(setupGuideButton()->isEnabled());
+    EXPECT_FALSE(writingCard()->isEnabled());
+    EXPECT_FALSE(shortcutPicker()->isEnabled());
+    EXPECT_FALSE(signOutButton()->isEnabled());
+    EXPECT_TRUE(updatePreferences()->isBusy());
+    EXPECT_TRUE(floatingBarToggle()->isEnabled()) << "the rest stays usable";
     model->resetDictation();
     QCoreApplication::processEvents();
-    EXPECT_TRUE(view->setupGuideButton()->isEnabled());
-    EXPECT_TRUE(view->writingCard()->isEnabled());
-    EXPECT_TRUE(view->shortcutPicker()->isEnabled());
-    EXPECT_TRUE(view->signOutButton()->isEnabled());
-    EXPECT_FALSE(view->updatePreferences()->isBusy());
+    EXPECT_TRUE(setupGuideButton()->isEnabled());
+    EXPECT_TRUE(writingCard()->isEnabled());
+    EXPECT_TRUE(shortcutPicker()->isEnabled());
+    EXPECT_TRUE(signOutButton()->isEnabled());
+    EXPECT_FALSE(updatePreferences()->isBusy());
 }
 
 TEST_F(PreferencesViewTest, AnAccountActionDisablesOnlySignOutAndMakesTheUpdatesBusy)
@@ -226,15 +263,15 @@ TEST_F(PreferencesViewTest, AnAccountActionDisablesOnlySignOutAndMakesTheUpdates
     auto signingIn = model->signInWithProvider(MacLoginProvider::apple);
     ASSERT_TRUE(model->accountBusy());
     QCoreApplication::processEvents();
-    EXPECT_FALSE(view->signOutButton()->isEnabled());
-    EXPECT_TRUE(view->updatePreferences()->isBusy());
-    EXPECT_TRUE(view->setupGuideButton()->isEnabled());
-    EXPECT_TRUE(view->writingCard()->isEnabled());
-    EXPECT_TRUE(view->shortcutPicker()->isEnabled());
+    EXPECT_FALSE(signOutButton()->isEnabled());
+    EXPECT_TRUE(updatePreferences()->isBusy());
+    EXPECT_TRUE(setupGuideButton()->isEnabled());
+    EXPECT_TRUE(writingCard()->isEnabled());
+    EXPECT_TRUE(shortcutPicker()->isEnabled());
     providerLogin->cancel();
     ASSERT_TRUE(serveUntil([this] { return !model->accountBusy(); }));
-    EXPECT_TRUE(view->signOutButton()->isEnabled());
-    EXPECT_FALSE(view->updatePreferences()->isBusy());
+    EXPECT_TRUE(signOutButton()->isEnabled());
+    EXPECT_FALSE(updatePreferences()->isBusy());
 }
 
 TEST_F(PreferencesViewTest, WhileTranslatingSignOutAndTheGuideAreOff)
@@ -242,18 +279,18 @@ TEST_F(PreferencesViewTest, WhileTranslatingSignOutAndTheGuideAreOff)
     open();
     ASSERT_TRUE(startTranslation());
     QCoreApplication::processEvents();
-    EXPECT_FALSE(view->signOutButton()->isEnabled());
-    EXPECT_FALSE(view->setupGuideButton()->isEnabled());
-    EXPECT_TRUE(view->updatePreferences()->isBusy());
-    EXPECT_TRUE(view->writingCard()->isEnabled());
+    EXPECT_FALSE(signOutButton()->isEnabled());
+    EXPECT_FALSE(setupGuideButton()->isEnabled());
+    EXPECT_TRUE(updatePreferences()->isBusy());
+    EXPECT_TRUE(writingCard()->isEnabled());
 }
 
 TEST_F(PreferencesViewTest, ConfirmingSignOutSignsOutAndTheButtonGoes)
 {
     open();
-    press(view->signOutButton());
-    ASSERT_TRUE(view->confirmingSignOut());
-    QMessageBox* box = view->signOutConfirmation();
+    press(signOutButton());
+    ASSERT_TRUE(confirmingSignOut());
+    QMessageBox* box = signOutConfirmation();
     EXPECT_EQ(box->text(), QStringLiteral("Sign out of Quibrel?"));
     QPushButton* confirm = box->findChild<QPushButton*>(QStringLiteral("settingsSignOutConfirm"));
     ASSERT_TRUE(confirm);
@@ -261,62 +298,62 @@ TEST_F(PreferencesViewTest, ConfirmingSignOutSignsOutAndTheButtonGoes)
     confirm->click();
     ASSERT_TRUE(serveUntil([this] { return !model->userID().has_value(); }));
     QCoreApplication::processEvents();
-    EXPECT_FALSE(view->signOutButton()->isVisible());
-    EXPECT_FALSE(view->writingCard()->isEnabled());
+    EXPECT_FALSE(signOutButton()->isVisible());
+    EXPECT_FALSE(writingCard()->isEnabled());
     shots(*page, QStringLiteral("settings-signed-out"));
 }
 
 TEST_F(PreferencesViewTest, EscapeDismissesTheConfirmationAndKeepsTheUserSignedIn)
 {
     open();
-    press(view->signOutButton());
-    ASSERT_TRUE(view->confirmingSignOut());
-    QTest::keyClick(view->signOutConfirmation(), Qt::Key_Escape);
-    ASSERT_TRUE(serveUntil([this] { return !view->confirmingSignOut(); }));
+    press(signOutButton());
+    ASSERT_TRUE(confirmingSignOut());
+    QTest::keyClick(signOutConfirmation(), Qt::Key_Escape);
+    ASSERT_TRUE(serveUntil([this] { return !confirmingSignOut(); }));
     for (int i = 0; i < 5; ++i) {
         QCoreApplication::processEvents();
     }
     EXPECT_EQ(model->userID(), user);
-    EXPECT_TRUE(view->signOutButton()->isVisible());
+    EXPECT_TRUE(signOutButton()->isVisible());
 }
 
 TEST_F(PreferencesViewTest, ARefusedLaunchAtLoginChangePutsTheSwitchBackOff)
 {
     open();
     loginItem->failure = QStringLiteral("The desktop refused the login item.");
-    ASSERT_FALSE(view->launchAtLoginToggle()->isChecked());
-    press(view->launchAtLoginToggle());
-    EXPECT_FALSE(view->launchAtLoginToggle()->isChecked());
+    ASSERT_FALSE(launchAtLoginToggle()->isChecked());
+    press(launchAtLoginToggle());
+    EXPECT_FALSE(launchAtLoginToggle()->isChecked());
     EXPECT_FALSE(model->launchAtLogin());
     EXPECT_EQ(model->message(), QStringLiteral("The desktop refused the login item."));
 
     loginItem->failure.clear();
-    press(view->launchAtLoginToggle());
-    EXPECT_TRUE(view->launchAtLoginToggle()->isChecked());
+    press(launchAtLoginToggle());
+    EXPECT_TRUE(launchAtLoginToggle()->isChecked());
     EXPECT_TRUE(model->launchAtLogin());
 }
 
 TEST_F(PreferencesViewTest, TheFloatingBarSwitchIsBoundBothWays)
 {
     open();
-    ASSERT_TRUE(view->floatingBarToggle()->isChecked());
-    press(view->floatingBarToggle());
+    ASSERT_TRUE(floatingBarToggle()->isChecked());
+    press(floatingBarToggle());
     EXPECT_FALSE(model->showBar());
     EXPECT_EQ(settings->value(QStringLiteral("showBar")).toBool(), false);
     model->setShowBar(true);
-    EXPECT_TRUE(view->floatingBarToggle()->isChecked());
+    EXPECT_TRUE(floatingBarToggle()->isChecked());
 }
 
 TEST_F(PreferencesViewTest, TheTranslationPickerShowsAnotherModesSettingsWithoutTouchingTheSession)
 {
     open();
     const TranslationMode before = model->translations().mode();
-    EXPECT_EQ(view->displaySettings()->mode(), TranslationMode::microphone);
-    PickerSegment* appAudio = view->translationPicker()->segments().at(2);
+    EXPECT_EQ(displaySettings()->mode(), TranslationMode::microphone);
+    PickerSegment* appAudio = translationPicker()->segments().at(2);
     EXPECT_EQ(appAudio->text(), QStringLiteral("App audio"));
     press(appAudio);
-    EXPECT_EQ(view->translationMode(), TranslationMode::systemAudio);
-    EXPECT_EQ(view->displaySettings()->mode(), TranslationMode::systemAudio);
+    EXPECT_TRUE(appAudio->isChecked());
+    EXPECT_EQ(displaySettings()->mode(), TranslationMode::systemAudio);
     EXPECT_EQ(model->translations().mode(), before);
     EXPECT_FALSE(model->translations().isActive());
 }
@@ -324,17 +361,17 @@ TEST_F(PreferencesViewTest, TheTranslationPickerShowsAnotherModesSettingsWithout
 TEST_F(PreferencesViewTest, SignedOutTheWritingCardIsOffAndThereIsNoSignOut)
 {
     open(/*signedIn*/ false);
-    EXPECT_FALSE(view->writingCard()->isEnabled());
-    EXPECT_FALSE(view->signOutButton()->isVisible());
-    EXPECT_TRUE(view->shortcutPicker()->isEnabled());
-    EXPECT_TRUE(view->setupGuideButton()->isEnabled());
+    EXPECT_FALSE(writingCard()->isEnabled());
+    EXPECT_FALSE(signOutButton()->isVisible());
+    EXPECT_TRUE(shortcutPicker()->isEnabled());
+    EXPECT_TRUE(setupGuideButton()->isEnabled());
 }
 
 TEST_F(PreferencesViewTest, SetupGuideOpensTheGuideAndBringsTheWindowForward)
 {
     open();
     const int shown = windowsShown;
-    press(view->setupGuideButton());
+    press(setupGuideButton());
     ASSERT_TRUE(serveUntil([this] { return model->inputJourney().has_value(); }));
     EXPECT_EQ(windowsShown, shown + 1);
     EXPECT_EQ(model->page(), AppModel::Page::home);
@@ -344,8 +381,8 @@ TEST_F(PreferencesViewTest, ReviewPermissionsGoesHome)
 {
     open();
     model->setPage(AppModel::Page::settings);
-    view->privacyHeader()->click();
-    press(view->reviewPermissionsButton());
+    privacyHeader()->click();
+    press(reviewPermissionsButton());
     EXPECT_EQ(model->page(), AppModel::Page::home);
 }
 

@@ -2,6 +2,7 @@
 
 #include "support/AppModelFixture.h"
 #include "support/AppModelTesting.h"
+#include "support/FindWidget.h"
 #include "support/PixelProbe.h"
 #include "support/WidgetScreenshot.h"
 #include "ui/kit/FeatureControl.h"
@@ -102,6 +103,36 @@ public:
         return nullptr;
     }
 
+    // The tour's parts, found by their names as a user finds them on screen.
+    FeatureControl* backButton() const { return ::find<FeatureControl>(tour.get(), QStringLiteral("onboarding-back")); }
+    JourneyProgress* progress() const
+    {
+        return ::find<JourneyProgress>(tour.get(), QStringLiteral("onboarding-progress"));
+    }
+    TourTextButton* skipButton() const { return ::find<TourTextButton>(tour.get(), QStringLiteral("onboarding-skip")); }
+    OnboardingPrimaryButton* nextButton() const
+    {
+        return ::find<OnboardingPrimaryButton>(tour.get(), QStringLiteral("onboarding-next"));
+    }
+    QWidget* pageArea() const { return ::find(tour.get(), QStringLiteral("onboarding-page-area")); }
+    QWidget* welcomeBackground() const { return ::find(tour.get(), QStringLiteral("onboarding-welcome-background")); }
+    QWidget* page() const { return find(QStringLiteral("onboarding-page")); }
+    JourneyHeading* heading() const { return find<JourneyHeading>(QStringLiteral("onboarding-heading")); }
+    QWidget* artwork() const
+    {
+        QWidget* welcome = find(QStringLiteral("onboarding-welcome-artwork"));
+        return welcome != nullptr ? welcome : find(QStringLiteral("onboarding-ready-artwork"));
+    }
+    TourExplorePage* explorePage() const { return find<TourExplorePage>(QStringLiteral("onboarding-explore")); }
+    ProductDemoView* demoView() const { return find<ProductDemoView>(QStringLiteral("product-demo")); }
+    // How far the shown page has faded in, as it is drawn.
+    double pageFade() const
+    {
+        // At rest the page is drawn without its effect, whose own opacity then means nothing.
+        auto* effect = qobject_cast<QGraphicsOpacityEffect*>(page()->graphicsEffect());
+        return effect != nullptr && effect->isEnabled() ? effect->opacity() : 1.0;
+    }
+
     void click(const QString& name)
     {
         auto* button = find<QAbstractButton>(name);
@@ -139,9 +170,9 @@ TEST_F(ProductTourTest, ThePrimaryButtonWalksTheTourAndCompletesItOnce)
     for (qsizetype i = 0; i < titles.size(); ++i) {
         SCOPED_TRACE(titles[i].toStdString());
         EXPECT_EQ(journey(), positions[std::size_t(i)]);
-        EXPECT_EQ(tour->nextButton()->text(), titles[i]);
-        EXPECT_EQ(tour->nextButton()->accessibleName(), titles[i]);
-        EXPECT_EQ(tour->nextButton()->objectName(), QStringLiteral("onboarding-next"));
+        EXPECT_EQ(nextButton()->text(), titles[i]);
+        EXPECT_EQ(nextButton()->accessibleName(), titles[i]);
+        EXPECT_EQ(nextButton()->objectName(), QStringLiteral("onboarding-next"));
         const int before = writes;
         click(QStringLiteral("onboarding-next"));
         EXPECT_EQ(writes, before + 1);
@@ -152,23 +183,23 @@ TEST_F(ProductTourTest, ThePrimaryButtonWalksTheTourAndCompletesItOnce)
     settings->sync();
     EXPECT_EQ(settings->value(QStringLiteral("product.guide.v1")).toBool(), true);
     // The tour keeps showing the ready page while its window takes it away.
-    ASSERT_NE(tour->heading(), nullptr);
-    EXPECT_EQ(tour->heading()->titleLabel()->text(), QStringLiteral("Try it. Make yourself at home."));
+    ASSERT_NE(heading(), nullptr);
+    EXPECT_EQ(heading()->titleLabel()->text(), QStringLiteral("Try it. Make yourself at home."));
 }
 
 TEST_F(ProductTourTest, SkipGoesToReadyAndCloseEndsAReplay)
 {
     open();
     // Welcome, first run: Skip is there but neither seen nor pressed; Back is not there at all.
-    EXPECT_TRUE(tour->skipButton()->isConcealed());
-    EXPECT_FALSE(tour->skipButton()->isEnabled());
-    EXPECT_EQ(tour->skipButton()->text(), QStringLiteral("Skip"));
-    EXPECT_EQ(tour->skipButton()->objectName(), QStringLiteral("onboarding-skip"));
-    EXPECT_GE(tour->skipButton()->width(), 38);
-    EXPECT_GE(tour->skipButton()->height(), 38);
+    EXPECT_TRUE(skipButton()->isConcealed());
+    EXPECT_FALSE(skipButton()->isEnabled());
+    EXPECT_EQ(skipButton()->text(), QStringLiteral("Skip"));
+    EXPECT_EQ(skipButton()->objectName(), QStringLiteral("onboarding-skip"));
+    EXPECT_GE(skipButton()->width(), 38);
+    EXPECT_GE(skipButton()->height(), 38);
 
     AppModelTesting::placeProductJourney(*model, ProductJourney{Page::explore, Demo::video, false});
-    EXPECT_FALSE(tour->skipButton()->isConcealed());
+    EXPECT_FALSE(skipButton()->isConcealed());
     click(QStringLiteral("onboarding-skip"));
     EXPECT_EQ(journey(), (ProductJourney{Page::ready, Demo::video, false}));
     // Skip on ready stays; the primary button there completes.
@@ -183,11 +214,11 @@ TEST_F(ProductTourTest, SkipGoesToReadyAndCloseEndsAReplay)
     // Replaying, Close is there on the welcome page and ends the tour at once; Back stays away.
     AppModelTesting::placeProductJourney(*model, ProductJourney{Page::welcome, Demo::interpretation, true});
     settleFade();
-    EXPECT_FALSE(tour->skipButton()->isConcealed());
-    EXPECT_TRUE(tour->skipButton()->isEnabled());
-    EXPECT_EQ(tour->skipButton()->text(), QStringLiteral("Close"));
-    EXPECT_EQ(tour->skipButton()->accessibleName(), QStringLiteral("Close"));
-    EXPECT_FALSE(tour->backButton()->isVisible());
+    EXPECT_FALSE(skipButton()->isConcealed());
+    EXPECT_TRUE(skipButton()->isEnabled());
+    EXPECT_EQ(skipButton()->text(), QStringLiteral("Close"));
+    EXPECT_EQ(skipButton()->accessibleName(), QStringLiteral("Close"));
+    EXPECT_FALSE(backButton()->isVisible());
     click(QStringLiteral("onboarding-skip"));
     EXPECT_EQ(model->productJourney(), std::nullopt);
     settings->sync();
@@ -197,7 +228,7 @@ TEST_F(ProductTourTest, SkipGoesToReadyAndCloseEndsAReplay)
 TEST_F(ProductTourTest, BackOnTheWelcomePageIsNeitherSeenNorPressedNorRead)
 {
     open();
-    FeatureControl* back = tour->backButton();
+    FeatureControl* back = backButton();
     EXPECT_EQ(back->objectName(), QStringLiteral("onboarding-back"));
     EXPECT_FALSE(back->isVisible());
     EXPECT_FALSE(back->isEnabled());
@@ -210,7 +241,7 @@ TEST_F(ProductTourTest, BackOnTheWelcomePageIsNeitherSeenNorPressedNorRead)
         EXPECT_NE(name, QStringLiteral("Back"));
     }
     // It keeps its place: the bar does not move when it comes.
-    const QPoint skip = tour->skipButton()->pos();
+    const QPoint skip = skipButton()->pos();
     back->click();
     EXPECT_EQ(journey(), ProductJourney{});
 
@@ -218,7 +249,7 @@ TEST_F(ProductTourTest, BackOnTheWelcomePageIsNeitherSeenNorPressedNorRead)
     EXPECT_TRUE(back->isVisible());
     EXPECT_TRUE(back->isEnabled());
     EXPECT_EQ(back->toolTip(), QStringLiteral("Back"));
-    EXPECT_EQ(tour->skipButton()->pos(), skip);
+    EXPECT_EQ(skipButton()->pos(), skip);
     click(QStringLiteral("onboarding-back"));
     EXPECT_EQ(journey(), ProductJourney{});
 }
@@ -241,7 +272,7 @@ TEST_F(ProductTourTest, InterestsOpenTheirPairAndBackWalksAcrossPairs)
     settleFade();
     EXPECT_EQ(journey(), (ProductJourney{Page::explore, Demo::speak, false}));
 
-    TourExplorePage* explore = tour->explorePage();
+    TourExplorePage* explore = explorePage();
     ASSERT_NE(explore, nullptr);
     ASSERT_EQ(explore->chips().size(), 3);
     for (int i = 0; i < 3; ++i) {
@@ -263,18 +294,18 @@ TEST_F(ProductTourTest, InterestsOpenTheirPairAndBackWalksAcrossPairs)
               Palette::tourHighlight(int(ProductJourney::Interest::keyboard), Appearance::light));
     EXPECT_EQ(rows[1]->foreground(), Palette::secondary(Appearance::light));
     EXPECT_EQ(explore->detailLabel()->text(), QStringLiteral("Speak your language. Send your reply in theirs."));
-    ASSERT_NE(tour->demoView(), nullptr);
-    EXPECT_EQ(tour->demoView()->demo(), Demo::speak);
+    ASSERT_NE(demoView(), nullptr);
+    EXPECT_EQ(demoView()->demo(), Demo::speak);
 
     // A row picks its demo: a new card, the check mark moves.
-    ProductDemoView* speakCard = tour->demoView();
+    ProductDemoView* speakCard = demoView();
     click(QStringLiteral("onboarding-demo-5"));
     EXPECT_EQ(journey(), (ProductJourney{Page::explore, Demo::read, false}));
-    EXPECT_NE(tour->demoView(), speakCard);
-    EXPECT_EQ(tour->demoView()->demo(), Demo::read);
+    EXPECT_NE(demoView(), speakCard);
+    EXPECT_EQ(demoView()->demo(), Demo::read);
     EXPECT_FALSE(explore->rows()[0]->isCurrent());
     EXPECT_TRUE(explore->rows()[1]->isCurrent());
-    EXPECT_EQ(tour->explorePage(), explore) << "demos change within the page";
+    EXPECT_EQ(explorePage(), explore) << "demos change within the page";
 
     // "Watch videos" from the chip bar, then Back from appAudio lands on conversation, with its pair.
     click(QStringLiteral("onboarding-interest-1"));
@@ -291,23 +322,23 @@ TEST_F(ProductTourTest, InterestsOpenTheirPairAndBackWalksAcrossPairs)
     click(QStringLiteral("onboarding-back"));
     EXPECT_EQ(journey(), (ProductJourney{Page::interests, Demo::interpretation, false}));
     settleFade();
-    EXPECT_EQ(tour->explorePage(), nullptr);
+    EXPECT_EQ(explorePage(), nullptr);
 }
 
 // The dots count all six demos, whichever interest led there.
 TEST_F(ProductTourTest, TheDotsShowThePositionAmongAllDemos)
 {
     open();
-    EXPECT_FALSE(tour->progress()->isVisible());
+    EXPECT_FALSE(progress()->isVisible());
     AppModelTesting::placeProductJourney(*model, ProductJourney{Page::explore, Demo::video, false});
-    EXPECT_TRUE(tour->progress()->isVisible());
-    EXPECT_EQ(tour->progress()->index(), 3);
-    EXPECT_EQ(tour->progress()->count(), 6);
-    QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(tour->progress());
+    EXPECT_TRUE(progress()->isVisible());
+    EXPECT_EQ(progress()->index(), 3);
+    EXPECT_EQ(progress()->count(), 6);
+    QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(progress());
     ASSERT_NE(accessible, nullptr);
     EXPECT_EQ(accessible->text(QAccessible::Value), QStringLiteral("4 / 6"));
     AppModelTesting::placeProductJourney(*model, ProductJourney{Page::ready, Demo::video, false});
-    EXPECT_FALSE(tour->progress()->isVisible());
+    EXPECT_FALSE(progress()->isVisible());
 }
 
 struct HeightCase
@@ -326,25 +357,24 @@ TEST_P(ProductTourHeightTest, ThePageAreaHeightDecidesCompact)
     const HeightCase& c = GetParam();
     AppModelTesting::placeProductJourney(*model, ProductJourney{Page::explore, Demo::interpretation, false});
     open(QSize(1000, 900));
-    const int chrome = tour->height() - tour->pageArea()->height();
+    const int chrome = tour->height() - pageArea()->height();
     tour->resize(1000, c.height + chrome);
     QCoreApplication::processEvents();
-    ASSERT_EQ(tour->pageArea()->height(), c.height);
-    EXPECT_EQ(tour->isCompact(), c.compact);
-    TourExplorePage* explore = tour->explorePage();
+    ASSERT_EQ(pageArea()->height(), c.height);
+    TourExplorePage* explore = explorePage();
     ASSERT_NE(explore, nullptr);
     EXPECT_EQ(explore->isCompact(), c.compact);
     EXPECT_EQ(explore->layout()->spacing(), c.compact ? 10 : 18);
     EXPECT_EQ(explore->chips()[0]->isCompact(), c.compact);
     EXPECT_EQ(explore->rows()[0]->isCompact(), c.compact);
-    EXPECT_EQ(tour->demoView()->isCompact(), c.compact);
+    EXPECT_EQ(demoView()->isCompact(), c.compact);
     // The page fills the area exactly; the explore column is centred in it, at most 568 wide.
-    EXPECT_EQ(tour->page()->geometry(), tour->pageArea()->rect());
+    EXPECT_EQ(page()->geometry(), pageArea()->rect());
     EXPECT_EQ(explore->width(), 568);
-    EXPECT_EQ(explore->mapTo(tour->page(), QPoint(0, 0)).x(), (1000 - 568) / 2);
+    EXPECT_EQ(explore->mapTo(page(), QPoint(0, 0)).x(), (1000 - 568) / 2);
     // The card sits 24 in from the column's sides.
-    EXPECT_EQ(tour->demoView()->geometry().left(), 24);
-    EXPECT_EQ(tour->demoView()->geometry().right(), 568 - 24 - 1);
+    EXPECT_EQ(demoView()->geometry().left(), 24);
+    EXPECT_EQ(demoView()->geometry().right(), 568 - 24 - 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(Heights, ProductTourHeightTest,
@@ -355,19 +385,20 @@ INSTANTIATE_TEST_SUITE_P(Heights, ProductTourHeightTest,
 TEST_F(ProductTourTest, PagesFadeInUnlessMotionIsReduced)
 {
     open();
-    EXPECT_EQ(tour->pageFade(), 1.0) << "the first page is simply there";
+    EXPECT_NEAR(pageFade(), 1.0, 1e-9) << "the first page is simply there";
     click(QStringLiteral("onboarding-next"));
-    EXPECT_EQ(tour->pageFade(), 0.0);
+    EXPECT_EQ(pageFade(), 0.0);
     clock->advance(90ms);
     QCoreApplication::processEvents();
-    EXPECT_NEAR(tour->pageFade(), 0.5, 0.05);
-    auto* effect = qobject_cast<QGraphicsOpacityEffect*>(tour->page()->graphicsEffect());
+    // The effect takes the fade's value at each frame.
+    EXPECT_NEAR(pageFade(), 0.5, 0.1);
+    auto* effect = qobject_cast<QGraphicsOpacityEffect*>(page()->graphicsEffect());
     ASSERT_NE(effect, nullptr);
     EXPECT_TRUE(effect->isEnabled());
     EXPECT_NEAR(effect->opacity(), 0.5, 0.1);
     clock->advance(100ms);
     QCoreApplication::processEvents();
-    EXPECT_EQ(tour->pageFade(), 1.0);
+    EXPECT_NEAR(pageFade(), 1.0, 1e-9);
     EXPECT_FALSE(effect->isEnabled());
 
     // Demos change within the explore page without a fade.
@@ -375,14 +406,14 @@ TEST_F(ProductTourTest, PagesFadeInUnlessMotionIsReduced)
     settleFade();
     click(QStringLiteral("onboarding-next"));
     EXPECT_EQ(journey().demo, Demo::conversation);
-    EXPECT_EQ(tour->pageFade(), 1.0);
+    EXPECT_NEAR(pageFade(), 1.0, 1e-9);
 
     source->setReduceMotion(true);
     click(QStringLiteral("onboarding-back"));
     click(QStringLiteral("onboarding-back"));
     EXPECT_EQ(journey().page, Page::interests);
-    EXPECT_EQ(tour->pageFade(), 1.0);
-    EXPECT_FALSE(qobject_cast<QGraphicsOpacityEffect*>(tour->page()->graphicsEffect())->isEnabled());
+    EXPECT_NEAR(pageFade(), 1.0, 1e-9);
+    EXPECT_FALSE(qobject_cast<QGraphicsOpacityEffect*>(page()->graphicsEffect())->isEnabled());
 }
 
 // Return anywhere in the tour presses the primary button, once per press, whatever has the focus.
@@ -392,7 +423,7 @@ TEST_F(ProductTourTest, ReturnPressesThePrimaryButtonOncePerPress)
     tour->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(tour.get()));
     int presses = 0;
-    QObject::connect(tour->nextButton(), &QAbstractButton::clicked, [&presses] { ++presses; });
+    QObject::connect(nextButton(), &QAbstractButton::clicked, [&presses] { ++presses; });
     QTest::keyClick(tour.get(), Qt::Key_Return);
     EXPECT_EQ(presses, 1);
     EXPECT_EQ(journey().page, Page::interests);
@@ -401,11 +432,11 @@ TEST_F(ProductTourTest, ReturnPressesThePrimaryButtonOncePerPress)
     EXPECT_EQ(journey().page, Page::explore);
 
     // With the focus on the button itself, or on a demo row, still one press.
-    tour->nextButton()->setFocus();
-    QTest::keyClick(tour->nextButton(), Qt::Key_Return);
+    nextButton()->setFocus();
+    QTest::keyClick(nextButton(), Qt::Key_Return);
     EXPECT_EQ(presses, 3);
     EXPECT_EQ(journey().demo, Demo::conversation);
-    TourDemoRow* row = tour->explorePage()->rows()[0];
+    TourDemoRow* row = explorePage()->rows()[0];
     row->setFocus();
     QTest::keyClick(row, Qt::Key_Return);
     EXPECT_EQ(presses, 4);
@@ -451,15 +482,15 @@ TEST_F(ProductTourTest, EveryPageLooksItsPart)
     };
 
     LightAndDark shots = shoot(QStringLiteral("product-tour-welcome"));
-    EXPECT_TRUE(tour->welcomeBackground()->isVisible());
-    ASSERT_NE(tour->artwork(), nullptr);
-    EXPECT_TRUE(tour->artwork()->accessibleName().isEmpty());
+    EXPECT_TRUE(welcomeBackground()->isVisible());
+    ASSERT_NE(artwork(), nullptr);
+    EXPECT_TRUE(artwork()->accessibleName().isEmpty());
     // The welcome gradient: pale blue at the top, not the plain page background.
     EXPECT_FALSE(pixelNear(shots.light, 4, 4, productTourTestOnboardingBackground(false), 2));
 
     click(QStringLiteral("onboarding-next"));
     shots = shoot(QStringLiteral("product-tour-interests"));
-    EXPECT_FALSE(tour->welcomeBackground()->isVisible());
+    EXPECT_FALSE(welcomeBackground()->isVisible());
     for (const bool dark : {false, true}) {
         const QImage& image = dark ? shots.dark : shots.light;
         EXPECT_TRUE(pixelNear(image, 4, 4, productTourTestOnboardingBackground(dark)));
@@ -478,7 +509,7 @@ TEST_F(ProductTourTest, EveryPageLooksItsPart)
     for (const Demo demo : ProductJourney::allDemos) {
         AppModelTesting::placeProductJourney(*model, ProductJourney{Page::explore, demo, false});
         shots = shoot(QStringLiteral("product-tour-explore-%1").arg(int(demo)));
-        TourExplorePage* explore = tour->explorePage();
+        TourExplorePage* explore = explorePage();
         ASSERT_NE(explore, nullptr);
         for (const bool dark : {false, true}) {
             const QImage& image = dark ? shots.dark : shots.light;
@@ -496,8 +527,8 @@ TEST_F(ProductTourTest, EveryPageLooksItsPart)
 
     AppModelTesting::placeProductJourney(*model, ProductJourney{Page::ready, Demo::read, false});
     shots = shoot(QStringLiteral("product-tour-ready"));
-    ASSERT_NE(tour->heading(), nullptr);
-    EXPECT_EQ(tour->heading()->titleLabel()->text(), QStringLiteral("Try it. Make yourself at home."));
+    ASSERT_NE(heading(), nullptr);
+    EXPECT_EQ(heading()->titleLabel()->text(), QStringLiteral("Try it. Make yourself at home."));
 }
 
 // In a window of the main window's smallest size, the explore page still fits its whole column.
@@ -509,12 +540,12 @@ TEST_F(ProductTourTest, TheSmallestWindowStillHoldsTheExplorePage)
         settleFade();
         QCoreApplication::processEvents();
         SCOPED_TRACE(int(demo));
-        TourExplorePage* explore = tour->explorePage();
+        TourExplorePage* explore = explorePage();
         ASSERT_NE(explore, nullptr);
-        EXPECT_TRUE(tour->isCompact());
+        EXPECT_TRUE(explore->isCompact());
         EXPECT_GE(explore->height(), explore->heightForWidth(explore->width()));
-        EXPECT_GE(tour->demoView()->height(), tour->demoView()->heightForWidth(tour->demoView()->width()));
-        EXPECT_GE(explore->mapTo(tour->pageArea(), QPoint(0, 0)).y(), 0);
+        EXPECT_GE(demoView()->height(), demoView()->heightForWidth(demoView()->width()));
+        EXPECT_GE(explore->mapTo(pageArea(), QPoint(0, 0)).y(), 0);
     }
     screenshotsInLightAndDark(*tour, *source, QStringLiteral("product-tour-explore-smallest"), onboardingBackground);
 }

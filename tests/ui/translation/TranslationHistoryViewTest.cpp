@@ -11,6 +11,7 @@
 #include "ui/kit/KitLabel.h"
 #include "ui/kit/PlainToolButton.h"
 #include "ui/kit/SearchField.h"
+#include "ui/kit/ShortDateTime.h"
 #include "ui/kit/SymbolView.h"
 #include "ui/translation/TranslationHistoryList.h"
 #include "ui/translation/TranslationHistoryOpenButton.h"
@@ -153,8 +154,7 @@ TEST_F(TranslationHistoryViewTest, RowsShowTheirRecordsNewestFirstWithoutADivide
     // What a screen reader reads of a row: the title, then the first line's translation and the date.
     EXPECT_EQ(first->accessibleName(), QStringLiteral("Standup"));
     EXPECT_EQ(first->accessibleDescription(),
-              QStringLiteral("Guten Morgen\n") +
-                  TranslationHistoryView::dateText(QDateTime(QDate(2026, 3, 5), QTime(15, 42))));
+              QStringLiteral("Guten Morgen\n") + ShortDateTime::text(QDateTime(QDate(2026, 3, 5), QTime(15, 42))));
     EXPECT_FALSE(rows()[1]->openButton()->accessibleDescription().contains(QLatin1Char('\n')))
         << "a record without lines shows only its date";
     EXPECT_GT(first->height(), rows()[1]->openButton()->height());
@@ -196,10 +196,10 @@ TEST_F(TranslationHistoryViewTest, DatesFollowTheLocale)
 {
     const QDateTime date(QDate(2026, 3, 5), QTime(15, 42));
     // ICU writes a narrow no-break space before the day period.
-    QString english = TranslationHistoryView::dateText(date, QLocale(QStringLiteral("en_US")));
+    QString english = ShortDateTime::text(date, QLocale(QStringLiteral("en_US")));
     english.replace(QChar(0x202F), QLatin1Char(' '));
     EXPECT_EQ(english, QStringLiteral("Mar 5, 3:42 PM"));
-    const QString german = TranslationHistoryView::dateText(date, QLocale(QStringLiteral("de_DE")));
+    const QString german = ShortDateTime::text(date, QLocale(QStringLiteral("de_DE")));
     EXPECT_TRUE(german.contains(QStringLiteral("15:42"))) << german.toStdString();
     EXPECT_TRUE(german.contains(QStringLiteral("März"))) << german.toStdString();
     EXPECT_FALSE(german.contains(QStringLiteral("PM")));

@@ -4,6 +4,7 @@
 #include "support/PixelProbe.h"
 #include "support/WidgetScreenshot.h"
 #include "ui/kit/ActivitySpinner.h"
+#include "ui/kit/ElapsedTime.h"
 #include "ui/kit/FeatureControl.h"
 #include "ui/kit/KitLabel.h"
 #include "ui/kit/PopoverFrame.h"
@@ -166,7 +167,7 @@ class TimeText : public ::testing::TestWithParam<TranslationSessionControlsTestT
 
 TEST_P(TimeText, ReadsMinutesAndTwoDigitSeconds)
 {
-    EXPECT_EQ(TranslationSessionControls::timeText(GetParam().seconds), QString::fromLatin1(GetParam().text));
+    EXPECT_EQ(ElapsedTime::text(GetParam().seconds), QString::fromLatin1(GetParam().text));
 }
 
 INSTANTIATE_TEST_SUITE_P(TranslationSessionControls, TimeText,
