@@ -8,11 +8,16 @@
 #include "core/UserDefaults.h"
 #include "core/UuidText.h"
 #include "platform/linux/SecretServiceKeychain.h"
+#include "service/InputAuthentication.h"
+#include "service/MacIdentity.h"
+#include "store/InputCache.h"
 #include "store/InputCredentialStore.h"
 #include "support/AwaitTask.h"
 #include "support/FakeKeychain.h"
 #include "support/LogCapture.h"
 #include "support/NamespacedKeychain.h"
+#include "support/RecordingAccountHost.h"
+#include "translation/TranslationModel.h"
 
 #include <QDir>
 #include <QFile>
@@ -422,5 +427,94 @@ TEST_F(AccountSessionTest, ASessionThatCannotBeDeletedStillStartsSignedOutWithIt
     EXPECT_EQ(model->page(), AppModel::Page::account);
     EXPECT_EQ(model->message(), InputFailure(QStringLiteral("INPUT_STORAGE_UNAVAILABLE")).userMessage());
 }
+
+// The account on its own, over a host that records what the account asks of it: the model's part
+// in a sign-in and a sign-out is exactly these calls, in this order.
+class AccountSessionAlone : public AppModelFixture
+{
+protected:
+    AccountSessionAlone()
+        : account(
+              AccountSession::Services{
+                  .settings = settings,
+                  .clock = clock,
+                  .translations = translations,
+                  .providerLogin = nullptr,
+                  .telemetry = nullptr,
+                  .identity = std::make_shared<MacIdentity>(context(), credentialStore, settings),
+                  .credentialStore = credentialStore,
+                  .service = context(),
+                  .session = {std::make_shared<InputAuthentication>(context(), credentialStore), credentialStore},
+                  .storeRoot = storeRoot.path()},
+              host)
+    {
+    }
+
+    RecordingAccountHost host;
+    AccountSession account;
+};
+
+TEST_F(AccountSessionAlone, ASignInAndASignOutTellTheHostInOrder)
+{
+    serveSignIn();
+    QSignalSpy busy(&account, &AccountSession::accountBusyChanged);
+    QSignalSpy users(&account, &AccountSession::userIDChanged);
+
+    awaitTask(account.signInWithEmail(email, QStringLiteral("secret")));
+    EXPECT_EQ(account.userID(), user);
+    EXPECT_NE(account.repository(), nullptr);
+    EXPECT_EQ(host.readFor, user);
+    EXPECT_EQ(translations->userID(), user);
+    EXPECT_EQ(host.calls,
+              (QStringList{"message", "dropLastResult", "userPublished", "userStoreRead", "synchronise", "signedIn"}));
+    EXPECT_EQ(busy.count(), 2) << "busy while signing in, then no longer";
+    EXPECT_FALSE(account.accountBusy());
+    EXPECT_EQ(users.count(), 1);
+    EXPECT_EQ(host.message, std::nullopt);
+
+    host.calls.clear();
+    awaitTask(account.signOut());
+    EXPECT_EQ(host.calls, (QStringList{"abandonDictation", "abandonDictation", "userPublished", "userLeft"}))
+        << "the sign-out ends the dictation before it deletes the session, and the reset once more";
+    EXPECT_EQ(account.userID(), std::nullopt);
+    EXPECT_EQ(account.repository(), nullptr);
+    EXPECT_FALSE(sessionStored());
+    EXPECT_FALSE(settings->contains(AccountSession::accountLabelKey.toString()));
+    EXPECT_EQ(users.count(), 2);
+}
+
+// While the host runs a dictation, neither sign-in starts: nothing is asked of the service and the
+// account never gets busy.
+struct RefusedSignIn
+{
+    const char* name;
+    std::function<QCoro::Task<void>(AccountSession&)> signIn;
+};
+
+class AccountSessionDuringADictation : public AccountSessionAlone, public ::testing::WithParamInterface<RefusedSignIn>
+{
+};
+
+TEST_P(AccountSessionDuringADictation, NoSignInStarts)
+{
+    serveSignIn();
+    host.dictating = true;
+    QSignalSpy busy(&account, &AccountSession::accountBusyChanged);
+
+    awaitTask(GetParam().signIn(account));
+    EXPECT_EQ(busy.count(), 0);
+    EXPECT_TRUE(host.calls.isEmpty()) << host.calls.join(u',').toStdString();
+    EXPECT_TRUE(service.requests().isEmpty());
+    EXPECT_EQ(account.userID(), std::nullopt);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    SignIns, AccountSessionDuringADictation,
+    ::testing::Values(
+        RefusedSignIn{"email",
+                      [](AccountSession& account) { return account.signInWithEmail(email, QStringLiteral("secret")); }},
+        RefusedSignIn{"provider",
+                      [](AccountSession& account) { return account.signInWithProvider(MacLoginProvider::google); }}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace

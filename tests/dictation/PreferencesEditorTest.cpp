@@ -7,6 +7,7 @@
 #include "core/PreferencesResource.h"
 #include "core/UuidText.h"
 #include "dictation/InputTextLimit.h"
+#include "service/InputAuthentication.h"
 #include "store/InputCache.h"
 #include "store/InputMutation.h"
 #include "store/InputSharedStorage.h"
@@ -15,10 +16,12 @@
 #include "support/FakeDesktopSettings.h"
 #include "support/FakeLoginItemService.h"
 #include "support/FakeMicrophonePermission.h"
+#include "support/RecordingAccountHost.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QSettings>
+#include <QSignalSpy>
 #include <QTest>
 
 namespace {
@@ -782,6 +785,120 @@ TEST_F(PreferencesEditorTest, AFailedCapabilitiesRequestKeepsTheEarlierCache)
     awaitTask(model->preferences()->refreshCapabilities());
     EXPECT_EQ(model->preferences()->cache().lastSynced, std::nullopt);
 }
+
+// The editor on its own, beside an account of its own, over a host the test plays: what it asks of
+// the model is whether a dictation runs, the permissions and where its messages go.
+class RecordingEditorHost : public PreferencesEditor::Host
+{
+public:
+    bool dictationBusy() const override { return dictating; }
+    void showMessage(const std::optional<QString>& shown) override { message = shown; }
+    QCoro::Task<void> rereadPermissions() override
+    {
+        ++permissionReads;
+        co_return;
+    }
+    bool microphoneGranted() const override { return microphone; }
+
+    bool dictating = false;
+    bool microphone = false;
+    int permissionReads = 0;
+    std::optional<QString> message;
+};
+
+class PreferencesEditorAlone : public AppModelFixture
+{
+protected:
+    PreferencesEditorAlone()
+        : account(
+              AccountSession::Services{
+                  .settings = settings,
+                  .clock = clock,
+                  .translations = translations,
+                  .providerLogin = nullptr,
+                  .telemetry = nullptr,
+                  .identity = nullptr,
+                  .credentialStore = credentialStore,
+                  .service = context(),
+                  .session = {std::make_shared<InputAuthentication>(context(), credentialStore), credentialStore},
+                  .storeRoot = storeRoot.path()},
+              accountHost),
+          editor(PreferencesEditor::Services{.updates = updates,
+                                             .loginItem = loginItem,
+                                             .desktopSettings = desktopSettings,
+                                             .website = website,
+                                             .openURL = [this](const QUrl& url) { return browse(url); }},
+                 account, host)
+    {
+    }
+
+    RecordingAccountHost accountHost;
+    AccountSession account;
+    RecordingEditorHost host;
+    PreferencesEditor editor;
+};
+
+// An edit is saved, shown and synchronised only for a signed-in user and while no dictation runs.
+struct EditCase
+{
+    const char* name;
+    bool signedIn;
+    bool dictating;
+    bool saved;
+};
+
+class PreferencesEditorEdits : public PreferencesEditorAlone, public ::testing::WithParamInterface<EditCase>
+{
+};
+
+TEST_P(PreferencesEditorEdits, SaveOnlyForAUserAndOutsideADictation)
+{
+    serveSync();
+    storeSession();
+    if (GetParam().signedIn) {
+        awaitTask(account.openUserStore(user));
+        ASSERT_EQ(account.userID(), user);
+    }
+    host.dictating = GetParam().dictating;
+    QSignalSpy shown(&editor, &PreferencesEditor::cacheChanged);
+
+    awaitTask(editor.setCustomPrompt(QStringLiteral("Be brief.")));
+    EXPECT_EQ(editor.cache().preferences.preferences.customPrompt,
+              GetParam().saved ? QStringLiteral("Be brief.") : QString());
+    EXPECT_EQ(shown.count() > 0, GetParam().saved);
+    if (GetParam().saved) {
+        ASSERT_TRUE(serveUntil([this] { return capabilityChecks() == 1 && !editor.syncBusy(); }))
+            << "the saved edit is synchronised";
+        EXPECT_EQ(requestCount("PATCH", QStringLiteral("/v1/input-preferences")), 1);
+    } else {
+        EXPECT_FALSE(editor.syncBusy());
+        EXPECT_TRUE(service.requests().isEmpty());
+    }
+    EXPECT_EQ(host.message, std::nullopt);
+}
+
+INSTANTIATE_TEST_SUITE_P(Edits, PreferencesEditorEdits,
+                         ::testing::Values(EditCase{"signedIn", true, false, true},
+                                           EditCase{"signedOut", false, false, false},
+                                           EditCase{"duringADictation", true, true, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Microphone access reads the permissions again and sends the user to the sound settings only
+// when the microphone is still not allowed.
+class PreferencesEditorMicrophone : public PreferencesEditorAlone, public ::testing::WithParamInterface<bool>
+{
+};
+
+TEST_P(PreferencesEditorMicrophone, OpensTheSoundSettingsOnlyWithoutThePermission)
+{
+    host.microphone = GetParam();
+    awaitTask(editor.requestMicrophoneAccess());
+    EXPECT_EQ(host.permissionReads, 1);
+    EXPECT_EQ(desktopSettings->opened, GetParam() ? QList<Pane>{} : QList<Pane>{Pane::sound});
+}
+
+INSTANTIATE_TEST_SUITE_P(Permission, PreferencesEditorMicrophone, ::testing::Bool(),
+                         [](const auto& info) { return info.param ? "granted" : "missing"; });
 
 } // namespace
 
