@@ -40,7 +40,7 @@ void AppJourneys::startInputJourney(bool force)
     if (m_model.m_productJourney) {
         return;
     }
-    if (!m_model.m_userID) {
+    if (!m_model.account()->userID()) {
         m_model.setPage(AppModel::Page::account);
         emit m_model.windowRequested();
         return;
@@ -71,8 +71,8 @@ QCoro::Task<void> AppJourneys::openInputJourney(QPointer<AppModel> model, bool f
 void AppJourneys::finishInputJourney(bool completed)
 {
     m_model.resetDictation();
-    if (completed && m_model.inputPermissionsReady() && m_model.m_userID) {
-        m_model.m_services.settings->setValue(AppModel::inputGuideKey(*m_model.m_userID), true);
+    if (completed && m_model.inputPermissionsReady() && m_model.account()->userID()) {
+        m_model.m_services.settings->setValue(AppModel::inputGuideKey(*m_model.account()->userID()), true);
     }
     m_model.setInputJourney(std::nullopt);
     emit m_model.presentationChanged();
@@ -90,7 +90,7 @@ void AppJourneys::completeProductJourney()
 
 void AppJourneys::replayProductJourney()
 {
-    if (dictating() || translationBlocksGuide() || m_model.m_accountBusy || m_model.m_inputJourney) {
+    if (dictating() || translationBlocksGuide() || m_model.account()->accountBusy() || m_model.m_inputJourney) {
         return;
     }
     ProductJourney tour;

@@ -40,7 +40,39 @@ QString AppModel::inputGuideKey(const QUuid& user)
     return inputGuideKeyPrefix.toString() + UuidText::format(user);
 }
 
-AppModel::AppModel(Services services, QObject* parent) : QObject(parent), m_services(std::move(services))
+namespace {
+
+AccountSession::Services accountServices(const AppModel::Services& services)
+{
+    return AccountSession::Services{.settings = services.settings,
+                                    .clock = services.clock,
+                                    .translations = services.translations,
+                                    .providerLogin = services.providerLogin,
+                                    .telemetry = services.telemetry,
+                                    .identity = services.identity,
+                                    .credentialStore = services.credentialStore,
+                                    .service = services.service,
+                                    .session = services.session,
+                                    .storeRoot = services.storeRoot};
+}
+
+PreferencesEditor::Services editorServices(const AppModel::Services& services)
+{
+    return PreferencesEditor::Services{.updates = services.updates,
+                                       .loginItem = services.loginItem,
+                                       .desktopSettings = services.desktopSettings,
+                                       .website = services.website,
+                                       .openURL = services.openURL};
+}
+
+} // namespace
+
+AppModel::AppModel(Services services, QObject* parent)
+    : QObject(parent), m_services(std::move(services)),
+      m_account(new AccountSession(accountServices(m_services), *this, this)),
+      m_preferences(new PreferencesEditor(editorServices(m_services), *m_account, *this, this)),
+      m_userID(m_account->userID()), m_cache(m_preferences->cache()), m_accountBusy{m_account},
+      m_repository(m_account->repository())
 {
     QSettings& settings = *m_services.settings;
 
@@ -51,7 +83,6 @@ AppModel::AppModel(Services services, QObject* parent) : QObject(parent), m_serv
         m_shortcutChoice =
             shortcutChoiceFromRawValue(storedShortcut.toString()).value_or(ShortcutChoice::controlOption);
     }
-    m_launchAtLogin = m_services.loginItem && m_services.loginItem->status() == LoginItemService::Status::enabled;
 
     if (m_services.telemetry) {
         m_services.telemetry->setEnabled(true);
@@ -61,12 +92,13 @@ AppModel::AppModel(Services services, QObject* parent) : QObject(parent), m_serv
     // The derived values follow every change of what they read; these connections come first, so
     // that a view's slot on the same signal already reads the new derived values.
     m_derived = derive();
-    for (const auto changed :
-         {&AppModel::phaseChanged, &AppModel::cacheChanged, &AppModel::userIDChanged, &AppModel::permissionsChanged,
-          &AppModel::accountBusyChanged, &AppModel::inputJourneyChanged, &AppModel::productJourneyChanged,
-          &AppModel::floatingBarExpandedChanged}) {
+    for (const auto changed : {&AppModel::phaseChanged, &AppModel::permissionsChanged, &AppModel::inputJourneyChanged,
+                               &AppModel::productJourneyChanged, &AppModel::floatingBarExpandedChanged}) {
         connect(this, changed, this, &AppModel::publishDerived);
     }
+    connect(m_account, &AccountSession::userIDChanged, this, &AppModel::publishDerived);
+    connect(m_account, &AccountSession::accountBusyChanged, this, &AppModel::publishDerived);
+    connect(m_preferences, &PreferencesEditor::cacheChanged, this, &AppModel::publishDerived);
     connect(m_services.updates.get(), &AppUpdates::installingChanged, this, &AppModel::publishDerived);
     m_microphoneActivity = m_services.recorder->activity();
     m_recordingElapsed = m_services.recorder->elapsed();
@@ -156,71 +188,19 @@ QCoro::Task<void> AppModel::startUp()
     if (!self) {
         co_return;
     }
-    auto restoring = restoreSession();
-    co_await restoring;
+    auto restoring = m_account->restoreSession();
+    const bool restored = co_await restoring;
     if (!self) {
         co_return;
+    }
+    if (!restored) {
+        setPage(Page::account);
+        if (UserDefaults::boolean(*m_services.settings, productGuideKey) != true) {
+            setProductJourney(ProductJourney{});
+        }
     }
     m_startingUp = false;
     emit startupFinished();
-}
-
-QCoro::Task<void> AppModel::restoreSession()
-{
-    const QPointer<AppModel> self(this);
-    const std::shared_ptr<InputCredentialStore> store = m_services.credentialStore;
-    InputCredentialStore::Read stored{.status = InputCredentialStore::ReadStatus::unavailable,
-                                      .credentials = std::nullopt};
-    try {
-        auto reading = Background::run([store] { return store->read(); });
-        stored = co_await reading;
-    } catch (...) {
-        // A store that cannot even be asked is as unreadable as a locked keyring.
-    }
-    if (!self) {
-        co_return;
-    }
-
-    if (stored.status == InputCredentialStore::ReadStatus::unavailable) {
-        // A keyring that is locked or unreachable says nothing about the session it holds: deleting
-        // it now would sign the user out for good. This run goes on signed out, and the next start
-        // with a readable keyring restores the session.
-        setMessage(DictationTexts::localized(QT_TRANSLATE_NOOP(
-            "Dictation",
-            "Your keyring could not be read, so you are not signed in. Unlock it, then restart Quibrel.")));
-    } else if (stored.credentials) {
-        const InputCredentials& credentials = *stored.credentials;
-        const std::optional<bool> isGuest = UserDefaults::boolean(*m_services.settings, accountIsGuestKey);
-        const double now = double(m_services.clock->now().toMSecsSinceEpoch()) / 1000.0;
-        if (MacIdentity::canRestoreSession(credentials, isGuest, now)) {
-            auto opening = openUserStore(credentials.userId);
-            co_await opening;
-            if (!self) {
-                co_return;
-            }
-            auto refreshing = refreshCapabilities();
-            Q_UNUSED(refreshing);
-            co_return;
-        }
-    }
-
-    if (stored.status != InputCredentialStore::ReadStatus::unavailable) {
-        auto clearing = Background::run([store] { store->clear(); });
-        try {
-            co_await clearing;
-        } catch (...) {
-            if (self) {
-                setMessage(ErrorDescription::localized(std::current_exception()));
-            }
-        }
-        if (!self) {
-            co_return;
-        }
-    }
-    setPage(Page::account);
-    if (UserDefaults::boolean(*m_services.settings, productGuideKey) != true) {
-        setProductJourney(ProductJourney{});
-    }
 }
 
 // Published state.
@@ -323,21 +303,6 @@ void AppModel::setPhase(DictationPhase phase)
     emit phaseChanged();
 }
 
-void AppModel::setUserID(const std::optional<QUuid>& user)
-{
-    if (m_userID != user) {
-        m_userID = user;
-        emit userIDChanged();
-    }
-    emit presentationChanged();
-}
-
-void AppModel::setCache(const InputCache& cache)
-{
-    m_cache = cache;
-    emit cacheChanged();
-}
-
 void AppModel::setProductivity(const InputProductivity& productivity)
 {
     if (m_productivity == productivity) {
@@ -354,24 +319,6 @@ void AppModel::setInputIssue(const std::optional<InputIssue>& issue)
     }
     m_inputIssue = issue;
     emit inputIssueChanged();
-}
-
-void AppModel::setAccountBusy(bool busy)
-{
-    if (m_accountBusy == busy) {
-        return;
-    }
-    m_accountBusy = busy;
-    emit accountBusyChanged();
-}
-
-void AppModel::setSyncBusy(bool busy)
-{
-    if (m_syncBusy == busy) {
-        return;
-    }
-    m_syncBusy = busy;
-    emit syncBusyChanged();
 }
 
 void AppModel::setFloatingBarExpanded(bool expanded)
@@ -404,16 +351,6 @@ OutputLanguage AppModel::outputLanguage() const
     return m_cache.preferences.preferences.output.language;
 }
 
-bool AppModel::hasSyncConflict() const
-{
-    for (const InputMutation& change : m_cache.outbox) {
-        if (change.conflict) {
-            return true;
-        }
-    }
-    return false;
-}
-
 bool AppModel::inputGuideCompleted() const
 {
     return m_userID && UserDefaults::boolean(*m_services.settings, inputGuideKey(*m_userID)) == true;
@@ -437,7 +374,7 @@ AppModel::Derived AppModel::derive() const
     derived.inputPermissionsReady = m_microphoneAllowed && m_accessibilityAllowed && m_shortcutAvailable;
     derived.inputReady = m_userID.has_value() && derived.inputPermissionsReady;
     // A start whose permission check still runs counts as a dictation in progress.
-    derived.translationMayStart = !isBusy(m_phase) && m_preflight != m_generation && !m_accountBusy &&
+    derived.translationMayStart = !isBusy(m_phase) && m_preflight != m_generation && !m_account->accountBusy() &&
                                   !m_services.updates->installing() && !m_productJourney && !m_inputJourney;
     return derived;
 }
@@ -570,7 +507,7 @@ bool AppModel::permitsTranslationStart() const
 
 bool AppModel::userBusy() const
 {
-    return isBusy(m_phase) || m_services.translations->isActive() || m_accountBusy;
+    return isBusy(m_phase) || m_services.translations->isActive() || m_account->accountBusy();
 }
 
 void AppModel::resetShortcutGesture()
@@ -585,7 +522,7 @@ void AppModel::setShortcutActive(bool active)
 
 InputAPI AppModel::makeAPI(const QUuid& user) const
 {
-    return InputAPI(user, m_services.service, m_services.session);
+    return m_account->makeAPI(user);
 }
 
 void AppModel::copyText(const QString& text) const
@@ -628,39 +565,46 @@ void AppModel::recordProductivity(const QUuid& jobId, const QString& text, bool 
     }
 }
 
-// The account side.
+// What the account and the editor ask of the model.
 
-QCoro::Task<void> AppModel::openUserStore(QUuid user)
+bool AppModel::dictationBusy() const
 {
-    const QPointer<AppModel> self(this);
-    m_services.translations->configure(user);
+    return isBusy(m_phase);
+}
 
-    const std::optional<QString> root = m_services.storeRoot;
-    const std::shared_ptr<Clock> clock = m_services.clock;
-    std::optional<InputSharedStorage> storage;
-    try {
-        auto opening = Background::run([user, root, clock] { return InputSharedStorage(user, root, *clock); });
-        storage.emplace(co_await opening);
-    } catch (...) {
-        if (self) {
-            fail(std::current_exception());
-        }
-        co_return;
-    }
-    if (!self) {
-        co_return;
-    }
+void AppModel::showMessage(const std::optional<QString>& message)
+{
+    setMessage(message);
+}
 
-    m_repository = std::make_shared<InputRepository>(*storage, makeAPI(user).sender(), clock);
-    setUserID(user);
+void AppModel::requestWindow()
+{
+    emit windowRequested();
+}
 
-    const std::shared_ptr<InputRepository> repository = m_repository;
-    auto reading = repository->snapshot();
-    const InputCache stored = co_await reading;
-    if (!self || m_userID != user) {
-        co_return;
-    }
-    setCache(stored);
+void AppModel::abandonDictation()
+{
+    resetDictation();
+}
+
+void AppModel::dropLastResult()
+{
+    clearLastResult();
+}
+
+void AppModel::storeFailed(std::exception_ptr error)
+{
+    fail(std::move(error));
+}
+
+void AppModel::userPublished()
+{
+    emit presentationChanged();
+}
+
+void AppModel::userStoreRead(const QUuid& user, const InputCache& cache)
+{
+    m_preferences->publishCache(cache);
 
     const QVariant metrics = m_services.settings->value(metricsKey(user));
     std::optional<InputProductivity> productivity;
@@ -670,121 +614,70 @@ QCoro::Task<void> AppModel::openUserStore(QUuid user)
     setProductivity(productivity.value_or(InputProductivity{}));
 }
 
-QCoro::Task<void> AppModel::refreshCapabilities()
+QCoro::Task<void> AppModel::synchronise()
 {
-    if (!m_repository || !m_userID) {
-        co_return;
-    }
-    const QUuid user = *m_userID;
-    if (m_syncBusy) {
-        m_syncAgain = true;
-        co_return;
-    }
-    setSyncBusy(true);
+    auto refreshing = m_preferences->refreshCapabilities();
+    co_await refreshing;
+}
 
-    const QPointer<AppModel> self(this);
-    const std::shared_ptr<InputRepository> repository = m_repository;
-    const quint64 editsBefore = m_cacheEdits;
-    const InputAPI api = makeAPI(user);
-    std::optional<InputCache> synced;
-    std::optional<InputCapabilities> capabilities;
-    std::exception_ptr error;
-    try {
-        auto syncing = repository->sync();
-        synced = co_await syncing;
-        auto asking = api.request<InputCapabilities>(InputRequest{.path = QStringLiteral("input-capabilities")});
-        capabilities = co_await asking;
-    } catch (...) {
-        error = std::current_exception();
-    }
-    if (!self) {
-        co_return;
-    }
+void AppModel::signedIn()
+{
+    setPage(Page::translation);
+}
 
-    // A sign-out under way drops the run's results as a finished one does: the session the run
-    // worked with is being deleted, and its failures are no news to the user who leaves.
-    const bool current = m_userID == user && !m_signingOut;
-    if (!error) {
-        if (current) {
-            // An edit published while the sync ran is newer than the copy the sync returned (the
-            // capabilities request came after it): showing that copy would hide the edit, and the
-            // next edit, which starts from what is shown, would undo it. The stored cache holds
-            // both; it is read again until no edit lands during the read.
-            InputCache latest = std::move(*synced);
-            for (quint64 seen = editsBefore; m_cacheEdits != seen;) {
-                seen = m_cacheEdits;
-                auto reading = repository->snapshot();
-                latest = co_await reading;
-                if (!self) {
-                    co_return;
-                }
-            }
-            setCache(latest);
-            if (!capabilities->enabled) {
-                const InputFailure failure(
-                    capabilities->availabilityReason.value_or(QStringLiteral("INPUT_FEATURE_UNAVAILABLE")));
-                setMessage(failure.userMessage());
-            }
-        }
-    } else if (current) {
-        auto checking = resetIfSessionEnded(error);
-        const bool ended = co_await checking;
-        if (!self) {
-            co_return;
-        }
-        if (!ended && m_userID == user && !m_signingOut) {
-            setMessage(ErrorDescription::localized(error));
-        }
-    }
+void AppModel::userLeft()
+{
+    setInputJourney(std::nullopt);
+    setProductivity(InputProductivity{});
+    m_preferences->publishCache(InputCache{});
+    clearLastResult();
+    m_services.translations->configure(std::nullopt);
+    setPage(Page::account);
+}
 
-    setSyncBusy(false);
-    if (m_syncAgain) {
-        m_syncAgain = false;
-        auto again = refreshCapabilities();
-        Q_UNUSED(again);
-    }
+QCoro::Task<void> AppModel::rereadPermissions()
+{
+    auto refreshing = refreshPermissions();
+    co_await refreshing;
+}
+
+bool AppModel::microphoneGranted() const
+{
+    return m_microphoneAllowed;
+}
+
+void AppModel::setCache(const InputCache& cache)
+{
+    m_preferences->publishCache(cache);
 }
 
 QCoro::Task<bool> AppModel::resetIfSessionEnded(std::exception_ptr error)
 {
-    const auto refreshFailure = errorAs<WrenikRefreshError>(error);
-    if (!refreshFailure) {
-        co_return false;
-    }
-    const QPointer<AppModel> self(this);
-    const std::shared_ptr<InputCredentialStore> store = m_services.credentialStore;
-    bool cleared = false;
-    try {
-        auto clearing = Background::run([store, failure = *refreshFailure] { return store->clearIfRejected(failure); });
-        cleared = co_await clearing;
-    } catch (...) {
-        cleared = false;
-    }
-    if (!self || !cleared) {
-        co_return false;
-    }
-    resetAccount();
-    co_return true;
+    auto checking = m_account->resetIfSessionEnded(std::move(error));
+    co_return co_await checking;
 }
 
-void AppModel::resetAccount()
+QCoro::Task<void> AppModel::requestMicrophoneAccess()
 {
-    if (m_services.telemetry) {
-        m_services.telemetry->reset();
-    }
-    resetDictation();
-    // The Google sign-in of this program keeps no session of its own to sign out of: its tokens are
-    // exchanged once for the service's session and dropped.
-    m_repository.reset();
-    setUserID(std::nullopt);
-    setInputJourney(std::nullopt);
-    setProductivity(InputProductivity{});
-    setCache(InputCache{});
-    clearLastResult();
-    m_services.translations->configure(std::nullopt);
-    setPage(Page::account);
-    m_services.settings->remove(accountLabelKey.toString());
-    m_services.settings->remove(accountIsGuestKey.toString());
+    auto requesting = m_preferences->requestMicrophoneAccess();
+    co_await requesting;
+}
+
+QCoro::Task<void> AppModel::openPrivacySettings(QString anchor)
+{
+    auto opening = m_preferences->openPrivacySettings(std::move(anchor));
+    co_await opening;
+}
+
+QCoro::Task<void> AppModel::openSoundSettings()
+{
+    auto opening = m_preferences->openSoundSettings();
+    co_await opening;
+}
+
+void AppModel::openContactPage()
+{
+    m_preferences->openContactPage();
 }
 
 void AppModel::clearLastResult()

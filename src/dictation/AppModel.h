@@ -5,19 +5,20 @@
 #include "core/CreateInputJob.h"
 #include "core/InputIssue.h"
 #include "core/OutputLanguage.h"
+#include "dictation/AccountSession.h"
 #include "dictation/AppJourneys.h"
 #include "dictation/DictationGesture.h"
 #include "dictation/DictationPhase.h"
 #include "dictation/InputJourney.h"
 #include "dictation/InputProductivity.h"
 #include "dictation/MicrophoneActivity.h"
+#include "dictation/PreferencesEditor.h"
 #include "dictation/ProductJourney.h"
 #include "dictation/ShortcutChoice.h"
 #include "dictation/TextDelivery.h"
 #include "dictation/TextDestination.h"
 #include "platform/DesktopSettings.h"
 #include "service/InputAPI.h"
-#include "service/MacLoginProvider.h"
 #include "service/ServiceContext.h"
 #include "store/InputCache.h"
 #include "translation/TranslationStartPermission.h"
@@ -29,7 +30,6 @@
 #include <QString>
 #include <QUrl>
 #include <QUuid>
-#include <QWindow>
 #include <qcoro/qcorotask.h>
 
 #include <array>
@@ -64,7 +64,11 @@ class TranslationModel;
 // Asynchronous work guards itself: a dictation's steps carry the dictation's generation and end
 // silently once it is no longer current, and every coroutine checks that the model still exists
 // after each suspension.
-class AppModel : public QObject, private TranslationStartPermission, private UserActivity
+class AppModel : public QObject,
+                 private TranslationStartPermission,
+                 private UserActivity,
+                 private AccountSession::Host,
+                 private PreferencesEditor::Host
 {
     Q_OBJECT
     Q_PROPERTY(Page page READ page WRITE setPage NOTIFY pageChanged)
@@ -72,15 +76,13 @@ class AppModel : public QObject, private TranslationStartPermission, private Use
     Q_PROPERTY(std::optional<InputJourney> inputJourney READ inputJourney NOTIFY inputJourneyChanged)
     Q_PROPERTY(std::optional<ProductJourney> productJourney READ productJourney NOTIFY productJourneyChanged)
     Q_PROPERTY(AppJourneys* journeys READ journeys CONSTANT)
+    Q_PROPERTY(AccountSession* account READ account CONSTANT)
+    Q_PROPERTY(PreferencesEditor* preferences READ preferences CONSTANT)
     Q_PROPERTY(InputProductivity productivity READ productivity NOTIFY productivityChanged)
     Q_PROPERTY(DictationPhase phase READ phase NOTIFY phaseChanged)
-    Q_PROPERTY(std::optional<QUuid> userID READ userID NOTIFY userIDChanged)
-    Q_PROPERTY(InputCache cache READ cache NOTIFY cacheChanged)
     Q_PROPERTY(std::optional<QString> message READ message WRITE setMessage NOTIFY messageChanged)
     Q_PROPERTY(bool showInputFailure READ showInputFailure WRITE setShowInputFailure NOTIFY showInputFailureChanged)
     Q_PROPERTY(std::optional<InputIssue> inputIssue READ inputIssue NOTIFY inputIssueChanged)
-    Q_PROPERTY(bool accountBusy READ accountBusy NOTIFY accountBusyChanged)
-    Q_PROPERTY(bool syncBusy READ syncBusy NOTIFY syncBusyChanged)
     Q_PROPERTY(bool microphoneAllowed READ microphoneAllowed NOTIFY permissionsChanged)
     Q_PROPERTY(bool accessibilityAllowed READ accessibilityAllowed NOTIFY permissionsChanged)
     Q_PROPERTY(bool shortcutAvailable READ shortcutAvailable NOTIFY permissionsChanged)
@@ -92,7 +94,6 @@ class AppModel : public QObject, private TranslationStartPermission, private Use
     Q_PROPERTY(bool showBar READ showBar WRITE setShowBar NOTIFY showBarChanged)
     Q_PROPERTY(bool barVisible READ barVisible NOTIFY presentationChanged)
     Q_PROPERTY(ShortcutChoice shortcutChoice READ shortcutChoice WRITE setShortcutChoice NOTIFY shortcutChoiceChanged)
-    Q_PROPERTY(bool launchAtLogin READ launchAtLogin NOTIFY launchAtLoginChanged)
     Q_PROPERTY(MicrophoneActivity microphoneActivity READ microphoneActivity NOTIFY microphoneActivityChanged)
     Q_PROPERTY(double recordingElapsed READ recordingElapsed NOTIFY recordingElapsedChanged)
     Q_PROPERTY(QString outputLanguageLabel READ outputLanguageLabel NOTIFY outputLanguageLabelChanged)
@@ -121,8 +122,6 @@ public:
     // The user-defaults keys.
     static constexpr QStringView showBarKey = u"showBar";
     static constexpr QStringView shortcutKey = u"shortcut";
-    static constexpr QStringView accountIsGuestKey = u"accountIsGuest";
-    static constexpr QStringView accountLabelKey = u"accountLabel";
     static constexpr QStringView productGuideKey = u"product.guide.v1";
     static constexpr QStringView metricsKeyPrefix = u"input.metrics.";
     static constexpr QStringView inputGuideKeyPrefix = u"input.guide.v1.";
@@ -206,17 +205,16 @@ public:
     const std::optional<ProductJourney>& productJourney() const { return m_productJourney; }
     // The rules of the voice-input guide and the product tour, which move the two journeys.
     AppJourneys* journeys() const { return m_journeys; }
+    // The signed-in account, and the editor of the user's preferences, dictionary and snippets.
+    AccountSession* account() const { return m_account; }
+    PreferencesEditor* preferences() const { return m_preferences; }
     const InputProductivity& productivity() const { return m_productivity; }
     DictationPhase phase() const { return m_phase; }
-    const std::optional<QUuid>& userID() const { return m_userID; }
-    const InputCache& cache() const { return m_cache; }
     const std::optional<QString>& message() const { return m_message; }
     void setMessage(const std::optional<QString>& message);
     bool showInputFailure() const { return m_showInputFailure; }
     void setShowInputFailure(bool show);
     const std::optional<InputIssue>& inputIssue() const { return m_inputIssue; }
-    bool accountBusy() const { return m_accountBusy; }
-    bool syncBusy() const { return m_syncBusy; }
     bool microphoneAllowed() const { return m_microphoneAllowed; }
     bool accessibilityAllowed() const { return m_accessibilityAllowed; }
     bool shortcutAvailable() const { return m_shortcutAvailable; }
@@ -236,7 +234,6 @@ public:
     // Whether this session's keyboard can give the shortcut at all: Fn only where the keyboard
     // reports it (many keep it in their firmware), so choosing it elsewhere would end input.
     bool shortcutSupported(ShortcutChoice choice) const;
-    bool launchAtLogin() const { return m_launchAtLogin; }
     // The recorder's level meter, silent while nothing records: what the level bars show.
     const MicrophoneActivity& microphoneActivity() const { return m_microphoneActivity; }
     // Seconds the current recording has run; 0 when one starts, kept after it stops.
@@ -258,8 +255,6 @@ public:
     // Values computed on every read.
     // The output language in effect: the dictation's own copy while one runs, else the cached one.
     OutputLanguage outputLanguage() const;
-    // A queued change of the cache conflicts with the service's version.
-    bool hasSyncConflict() const;
     // The signed-in user has completed the voice-input guide; false when signed out.
     bool inputGuideCompleted() const;
     // The floating bar is on screen: signed in, no tour and no guide, the guide completed once, the
@@ -307,76 +302,7 @@ public:
     // The one button of the shown issue.
     void performIssueAction();
 
-    // The account side.
-    // Opens the user's store: configures translations for the user, opens the shared store and the
-    // repository, publishes the user, the cached copy and the productivity figures.
-    QCoro::Task<void> openUserStore(QUuid user);
-    // Synchronises the cache with the service, then reads the voice-input capabilities. One run at a
-    // time: requests during a run cause exactly one further run.
-    QCoro::Task<void> refreshCapabilities();
-    // Back to signed out: no user, no repository, default cache, account page.
-    void resetAccount();
-    // Resets the account when the error is a refresh failure that ended the stored session.
-    QCoro::Task<bool> resetIfSessionEnded(std::exception_ptr error);
     void clearLastResult();
-    // Signs in with e-mail and password, or registers with the e-mailed code when one is given; on
-    // success the user's store is open, one synchronisation has run and the translation page shows.
-    QCoro::Task<void> signInWithEmail(QString email, QString password, std::optional<QString> code = std::nullopt);
-    // Asks the service to e-mail a registration code, or a password-reset code. True when it took the
-    // request; a failure ends as `message`. They run beside anything else: the caller guards them.
-    QCoro::Task<bool> sendCode(QString email);
-    QCoro::Task<bool> requestPasswordReset(QString email);
-    // Sets a new password with the e-mailed reset code, holding `accountBusy` while it runs. True when
-    // the service took it; a failure ends as `message`. Refused (false) while an account action runs.
-    QCoro::Task<bool> confirmPasswordReset(QString email, QString code, QString password);
-    // Signs in with Google or Apple, presented over `authenticationWindow`.
-    QCoro::Task<void> signInWithProvider(MacLoginProvider provider);
-    // Deletes the stored session and returns to the signed-out state.
-    QCoro::Task<void> signOut();
-    // Takes the service's version after a conflict: drops the queued changes the service refused as
-    // stale, synchronises and publishes the result for the same user; a failure becomes the message.
-    // It counts as a synchronisation (syncBusy); while another runs it does nothing.
-    QCoro::Task<void> reloadCache();
-    // The window that presents a provider sign-in (the main window, set by the application delegate).
-    QPointer<QWindow> authenticationWindow;
-
-    // Preferences, vocabulary and settings. An edit changes the local copy first, publishes it and then
-    // synchronises; a problem ends as `message`.
-    QCoro::Task<void> requestMicrophoneAccess();
-    void setLaunchAtLogin(bool enabled);
-    // Applies `mutation` to the user's preferences, saves them and synchronises; refused while a
-    // dictation runs or an update installs.
-    QCoro::Task<void> updatePreferences(std::function<void(InputPreferences&)> mutation);
-    // Sets the output language: a tag chooses that language, none keeps the spoken one.
-    static void applyOutputLanguage(InputPreferences& preferences, const std::optional<QString>& tag);
-    QCoro::Task<void> setOutputLanguage(std::optional<QString> tag);
-    // The style instructions, cut to the length their editor allows.
-    QCoro::Task<void> setCustomPrompt(QString text);
-    QCoro::Task<void> saveCustomPrompt(QString text);
-    // Adds or removes a spoken-language hint (at most three) or a favourite language (at most six).
-    QCoro::Task<void> toggleInputLanguageHint(QString code);
-    QCoro::Task<void> toggleFavoriteLanguage(QString code);
-    // Adds a word of the personal dictionary or a snippet; true when saved.
-    QCoro::Task<bool> saveDictionaryEntry(QString term);
-    QCoro::Task<bool> saveSnippet(QString trigger, QString expansion);
-    // Deletes a word (`dictionary`) or a snippet of the user's store; true when the store took it. The
-    // returned copy is shown only while the same user is signed in; a refusal ends as `message`.
-    QCoro::Task<bool> deleteVocabularyEntry(QUuid id, qint64 revision, bool dictionary);
-    // The signed-in account's name as the account views show it.
-    QString accountLabel() const;
-    // The desktop's settings for "Privacy_Microphone" (its sound settings) or "Privacy_Accessibility"
-    // (its accessibility settings, after turning the session's accessibility switch on). Where the
-    // desktop has no such settings program, `message` says where to look instead.
-    QCoro::Task<void> openPrivacySettings(QString anchor);
-    // The desktop's sound settings, where the microphone is chosen.
-    QCoro::Task<void> openSoundSettings();
-    // The desktop's keyboard settings, where the Fn key is kept from opening anything else.
-    QCoro::Task<void> openKeyboardSettings();
-    // The product web site's contact page in the user's browser.
-    void openContactPage();
-    // A page of the product web site ("/privacy-policy") in the user's browser; only over https, so a
-    // site base of any other scheme opens nothing. False when nothing was opened.
-    bool openWebsitePage(const QString& path);
 
 signals:
     void pageChanged();
@@ -384,20 +310,15 @@ signals:
     void productJourneyChanged();
     void productivityChanged();
     void phaseChanged();
-    void userIDChanged();
-    void cacheChanged();
     void messageChanged();
     void showInputFailureChanged();
     void inputIssueChanged();
-    void accountBusyChanged();
-    void syncBusyChanged();
     void permissionsChanged();
     void practiceTextChanged();
     void lastResultChanged();
     void floatingBarExpandedChanged();
     void showBarChanged();
     void shortcutChoiceChanged();
-    void launchAtLoginChanged();
     void microphoneActivityChanged();
     void recordingElapsedChanged();
     void outputLanguageLabelChanged();
@@ -427,7 +348,6 @@ private:
 
     void startFromShortcut();
     QCoro::Task<void> startUp();
-    QCoro::Task<void> restoreSession();
     QCoro::Task<void> startDictationChecked(bool practice, QUuid generation);
     QCoro::Task<void> finishRecording(QUuid generation);
     QCoro::Task<void> translateSelectionIn(QUuid generation);
@@ -452,20 +372,6 @@ private:
     void jobFailed(std::exception_ptr error, QUuid generation);
     QCoro::Task<void> reportDelivery(InputAPI api, InputJob job, QUuid installation, bool inserted, bool needsPaste,
                                      DeliveryResult result);
-    // Runs an identity request that answers nothing; its failure ends as `message`. True when it worked.
-    QCoro::Task<bool> reportIdentityRequest(std::function<QCoro::Task<void>()> request);
-    // What both sign-ins do once the service has accepted the user.
-    QCoro::Task<void> completeSignIn(QUuid user, QString label);
-    // Publishes a saved cache and synchronises it.
-    void publishSaved(const InputCache& cache);
-    // Runs `save` on the user's store and publishes what it saved while that user is still the one
-    // signed in. `settled` runs once the save has ended, either way, if the model is still there.
-    // False when the model has gone or the save failed (its message then shown).
-    QCoro::Task<bool> saveThenPublish(std::shared_ptr<InputRepository> repository,
-                                      std::function<QCoro::Task<InputCache>(InputRepository&)> save,
-                                      std::function<void()> settled = {});
-    QCoro::Task<void> openDesktopSettings(DesktopSettings::Pane pane, bool enableAccessibility);
-
     void showFailure(std::exception_ptr error, InputIssue::Stage stage);
     InputIssue::Stage derivedStage() const;
     void discardRecording();
@@ -486,12 +392,8 @@ private:
     // the state they read.
     void publishDerived();
     void followRecorder();
-    void setUserID(const std::optional<QUuid>& user);
-    void setCache(const InputCache& cache);
     void setProductivity(const InputProductivity& productivity);
     void setInputIssue(const std::optional<InputIssue>& issue);
-    void setAccountBusy(bool busy);
-    void setSyncBusy(bool busy);
     void setFloatingBarExpanded(bool expanded);
     void setLastResult(const QString& text, const QString& transcript, bool show);
     void cancelBarCollapse();
@@ -499,12 +401,46 @@ private:
     // What the translation model and the update driver ask of the dictation side.
     bool permitsTranslationStart() const override;
     bool userBusy() const override;
+    // What the account and the editor ask of the dictation side and the pages.
+    bool dictationBusy() const override;
+    void showMessage(const std::optional<QString>& message) override;
+    void requestWindow() override;
+    void abandonDictation() override;
+    void dropLastResult() override;
+    void storeFailed(std::exception_ptr error) override;
+    void userPublished() override;
+    void userStoreRead(const QUuid& user, const InputCache& cache) override;
+    QCoro::Task<void> synchronise() override;
+    void signedIn() override;
+    void userLeft() override;
+    QCoro::Task<void> rereadPermissions() override;
+    bool microphoneGranted() const override;
+    // The dictation's steps reach the user's store, its refresh failures and the desktop's settings
+    // through the account and the editor.
+    void setCache(const InputCache& cache);
+    QCoro::Task<bool> resetIfSessionEnded(std::exception_ptr error);
+    QCoro::Task<void> requestMicrophoneAccess();
+    QCoro::Task<void> openPrivacySettings(QString anchor);
+    QCoro::Task<void> openSoundSettings();
+    void openContactPage();
     void resetShortcutGesture();
     void setShortcutActive(bool active);
     InputAPI makeAPI(const QUuid& user) const;
     void copyText(const QString& text) const;
 
     Services m_services;
+    AccountSession* m_account;
+    PreferencesEditor* m_preferences;
+    // The account's user and store and the editor's copy, as the dictation's steps read them.
+    const std::optional<QUuid>& m_userID;
+    const InputCache& m_cache;
+    struct AccountBusy
+    {
+        const AccountSession* account;
+        explicit operator bool() const { return account->accountBusy(); }
+    };
+    const AccountBusy m_accountBusy;
+    const std::shared_ptr<InputRepository>& m_repository;
     bool m_startingUp = true;
     AppJourneys* m_journeys = nullptr;
 
@@ -516,14 +452,10 @@ private:
     std::optional<Clock::Duration> m_captureStartedAt;
     QSet<QUuid> m_recordedJobs;
     DictationPhase m_phase = DictationPhase::idle;
-    std::optional<QUuid> m_userID;
-    InputCache m_cache;
     std::optional<QString> m_message;
     bool m_showInputFailure = false;
     std::optional<InputIssue> m_inputIssue;
     std::optional<QUuid> m_inputTelemetryID;
-    bool m_accountBusy = false;
-    bool m_syncBusy = false;
     bool m_microphoneAllowed = false;
     bool m_accessibilityAllowed = false;
     bool m_shortcutAvailable = false;
@@ -538,14 +470,9 @@ private:
     std::optional<CancellationSource> m_barCollapse;
     bool m_showBar = true;
     ShortcutChoice m_shortcutChoice = ShortcutChoice::controlOption;
-    bool m_launchAtLogin = false;
     MicrophoneActivity m_microphoneActivity = MicrophoneActivity::silent();
     double m_recordingElapsed = 0;
     Derived m_derived;
-    bool m_syncAgain = false;
-    // Edits published so far: a sync that saw this change while it ran reads the stored cache again.
-    quint64 m_cacheEdits = 0;
-    std::shared_ptr<InputRepository> m_repository;
     // The running capture, submission or retry of the current dictation.
     std::optional<CancellationSource> m_operation;
     QUuid m_generation = QUuid::createUuid();
@@ -565,11 +492,4 @@ private:
     std::optional<CancellationSource> m_recoveryExpiry;
     std::optional<PendingSubmission> m_pendingSubmission;
     std::optional<double> m_inputFinishedAt;
-    // The preferences last handed to a repository by edits whose saves have not returned yet: a
-    // further edit of the same user builds on them, so that quick edits in a row do not undo each other.
-    std::optional<InputPreferences> m_editedPreferences;
-    std::shared_ptr<InputRepository> m_editedRepository;
-    int m_preferenceSaves = 0;
-    // A sign-out is deleting the stored session.
-    bool m_signingOut = false;
 };

@@ -402,7 +402,7 @@ void AppDelegate::applicationBecameActive()
 {
     auto permissions = m_model.refreshPermissions();
     Q_UNUSED(permissions);
-    auto capabilities = m_model.refreshCapabilities();
+    auto capabilities = m_model.preferences()->refreshCapabilities();
     Q_UNUSED(capabilities);
 }
 
@@ -424,7 +424,7 @@ void AppDelegate::willSleep()
 
 void AppDelegate::applicationActivated(qint64 pid)
 {
-    if (!m_model.userID().has_value() || pid == QCoreApplication::applicationPid()) {
+    if (!m_model.account()->userID().has_value() || pid == QCoreApplication::applicationPid()) {
         return;
     }
     FocusedElementReader::Application application;

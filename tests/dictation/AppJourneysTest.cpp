@@ -27,7 +27,7 @@ public:
         settings->setValue(QStringLiteral("product.guide.v1"), true);
         start();
         openStore();
-        ASSERT_EQ(model->userID(), user);
+        ASSERT_EQ(model->account()->userID(), user);
         ASSERT_TRUE(model->inputPermissionsReady());
     }
 

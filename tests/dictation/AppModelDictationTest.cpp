@@ -35,7 +35,7 @@ public:
     {
         start();
         openStore();
-        ASSERT_EQ(model->userID(), user);
+        ASSERT_EQ(model->account()->userID(), user);
     }
 
     // Starts a dictation and waits until it listens.
@@ -316,12 +316,12 @@ TEST_P(AppModelRefreshFailure, AnEndedSessionSignsOutInsteadOfShowingAnIssue)
     settings->setValue(QStringLiteral("accountIsGuest"), false);
     const InputCredentials credentials = storeSession();
     start();
-    ASSERT_EQ(model->userID(), user);
+    ASSERT_EQ(model->account()->userID(), user);
 
     model->fail(std::make_exception_ptr(
         WrenikRefreshError(GetParam().status, QString::fromLatin1(GetParam().code), std::nullopt,
                            WrenikRefreshIdentity(credentials.refreshToken, credentials.generation))));
-    ASSERT_TRUE(serveUntil([this] { return !model->userID() || model->inputIssue(); }));
+    ASSERT_TRUE(serveUntil([this] { return !model->account()->userID() || model->inputIssue(); }));
 
     if (GetParam().endsSession) {
         EXPECT_EQ(model->inputIssue(), std::nullopt);
@@ -329,7 +329,7 @@ TEST_P(AppModelRefreshFailure, AnEndedSessionSignsOutInsteadOfShowingAnIssue)
         EXPECT_FALSE(sessionStored());
         EXPECT_FALSE(settings->contains(QStringLiteral("accountIsGuest")));
     } else {
-        EXPECT_EQ(model->userID(), user);
+        EXPECT_EQ(model->account()->userID(), user);
         EXPECT_EQ(model->phase(), DictationPhase::failed);
         EXPECT_TRUE(sessionStored());
     }

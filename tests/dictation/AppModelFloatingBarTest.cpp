@@ -119,7 +119,7 @@ INSTANTIATE_TEST_SUITE_P(
     States, AppModelBarVisibility,
     ::testing::Values(
         BarVisibility{"shown", [](AppModelFixture&) {}, true},
-        BarVisibility{"signedOut", [](AppModelFixture& t) { t.model->resetAccount(); }, false},
+        BarVisibility{"signedOut", [](AppModelFixture& t) { t.model->account()->resetAccount(); }, false},
         BarVisibility{"guideNotCompleted",
                       [](AppModelFixture& t) {
                           t.settings->remove(AppModel::inputGuideKey(t.user));

@@ -40,7 +40,7 @@ public:
         seenGuidesWithAnAccount();
         storeSession();
         start();
-        ASSERT_EQ(model->userID(), user);
+        ASSERT_EQ(model->account()->userID(), user);
         // A paste that arrives: the field then holds the clipboard's text.
         paste->onPaste = [this] {
             if (reader->focused) {

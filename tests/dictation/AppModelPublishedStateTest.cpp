@@ -129,16 +129,16 @@ TEST_F(AppModelPublishedState, TheOutputLanguageLabelChangesWithTheLanguageOnly)
                              [this] { return model->outputLanguageLabel(); });
     EXPECT_EQ(model->outputLanguageLabel(), QStringLiteral("Original"));
 
-    awaitTask(model->setOutputLanguage(QStringLiteral("de")));
+    awaitTask(model->preferences()->setOutputLanguage(QStringLiteral("de")));
     ASSERT_EQ(label.values, std::vector<QString>{QStringLiteral("German")});
 
     // Other edits of the cached preferences leave the label alone.
-    awaitTask(model->toggleFavoriteLanguage(QStringLiteral("fr")));
-    awaitTask(model->setOutputLanguage(QStringLiteral("de")));
-    EXPECT_TRUE(serveUntil([this] { return !model->syncBusy(); }));
+    awaitTask(model->preferences()->toggleFavoriteLanguage(QStringLiteral("fr")));
+    awaitTask(model->preferences()->setOutputLanguage(QStringLiteral("de")));
+    EXPECT_TRUE(serveUntil([this] { return !model->preferences()->syncBusy(); }));
     EXPECT_EQ(label.values.size(), 1u);
 
-    awaitTask(model->setOutputLanguage(std::nullopt));
+    awaitTask(model->preferences()->setOutputLanguage(std::nullopt));
     EXPECT_EQ(label.values.back(), QStringLiteral("Original"));
     EXPECT_TRUE(label.firedOnlyOnChanges());
 }
@@ -185,7 +185,7 @@ TEST_F(AppModelPublishedState, InputReadinessFollowsThePermissionsAndTheUser)
     EXPECT_EQ(ready.values, std::vector<bool>{true});
     permissions(true, false);
     EXPECT_EQ(ready.values, (std::vector<bool>{true, false}));
-    model->resetAccount();
+    model->account()->resetAccount();
     permissions(true, true);
     EXPECT_EQ(ready.values, (std::vector<bool>{true, false}));
     EXPECT_EQ(permissionsReady.values, (std::vector<bool>{false, true, false, true}));
@@ -254,13 +254,13 @@ INSTANTIATE_TEST_SUITE_P(
         StartCase{"accountBusy",
                   [](AppModelPublishedState& test) {
                       // A sign-in holds the account busy while its request is out.
-                      auto signingIn =
-                          test.model->signInWithEmail(QStringLiteral("a@b.example"), QStringLiteral("secret"));
+                      auto signingIn = test.model->account()->signInWithEmail(QStringLiteral("a@b.example"),
+                                                                              QStringLiteral("secret"));
                       Q_UNUSED(signingIn);
-                      ASSERT_TRUE(test.model->accountBusy());
+                      ASSERT_TRUE(test.model->account()->accountBusy());
                   },
                   [](AppModelPublishedState& test) {
-                      ASSERT_TRUE(test.settle([&test] { return !test.model->accountBusy(); }));
+                      ASSERT_TRUE(test.settle([&test] { return !test.model->account()->accountBusy(); }));
                   },
                   false},
         StartCase{

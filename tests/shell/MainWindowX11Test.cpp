@@ -445,7 +445,7 @@ TEST_F(MainWindowX11, SigningOutClosesEverySheetAndPopover)
     ASSERT_NE(help, nullptr);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(help));
 
-    awaitTask(model->signOut());
+    awaitTask(model->account()->signOut());
     EXPECT_EQ(content().screen(), Screen::signIn);
     EXPECT_TRUE(help.isNull() || !help->isVisible());
     EXPECT_FALSE(content().showingHelp());
@@ -482,7 +482,7 @@ TEST_F(MainWindowX11, TheMessageBannerComesAndGoesWithTheMessage)
     EXPECT_EQ(model->message(), std::nullopt);
     EXPECT_FALSE(detail().banners()->isVisible());
 
-    model->resetAccount();
+    model->account()->resetAccount();
     ASSERT_EQ(content().screen(), Screen::signIn);
     EXPECT_FALSE(content().signInScreen()->messageLabel()->isVisible());
     model->setMessage(text);
@@ -498,8 +498,9 @@ TEST_F(MainWindowX11, UseCloudSettingsResolvesTheConflict)
     model->setPage(Page::settings);
     service.on("PATCH", QStringLiteral("/v1/input-preferences"),
                FakeService::Reply::json(R"({"code":"INPUT_REVISION_CONFLICT"})", 412));
-    awaitTask(model->setCustomPrompt(QStringLiteral("mine")));
-    ASSERT_TRUE(settle([this] { return model->hasSyncConflict() && !model->syncBusy(); }));
+    awaitTask(model->preferences()->setCustomPrompt(QStringLiteral("mine")));
+    ASSERT_TRUE(
+        settle([this] { return model->preferences()->hasSyncConflict() && !model->preferences()->syncBusy(); }));
     model->setMessage(std::nullopt);
     SyncConflictCard* card = detail().banners()->conflictCard();
     ASSERT_TRUE(card->isVisible());
@@ -510,10 +511,10 @@ TEST_F(MainWindowX11, UseCloudSettingsResolvesTheConflict)
     service.enqueue("GET", QStringLiteral("/v1/input-preferences"),
                     FakeService::Reply::json(R"({"code":"INPUT_INTERNAL"})", 500));
     QTest::mouseClick(card->useCloudButton(), Qt::LeftButton);
-    EXPECT_TRUE(model->syncBusy());
+    EXPECT_TRUE(model->preferences()->syncBusy());
     EXPECT_FALSE(card->useCloudButton()->isEnabled());
     QTest::mouseClick(card->useCloudButton(), Qt::LeftButton);
-    ASSERT_TRUE(settle([this] { return !model->syncBusy(); }));
+    ASSERT_TRUE(settle([this] { return !model->preferences()->syncBusy(); }));
     EXPECT_EQ(preferenceReads(), readsBefore + 1) << "one reload for two presses";
     EXPECT_TRUE(card->isVisible());
     ASSERT_NE(model->message(), std::nullopt);
@@ -522,8 +523,8 @@ TEST_F(MainWindowX11, UseCloudSettingsResolvesTheConflict)
     EXPECT_TRUE(card->useCloudButton()->isEnabled());
 
     QTest::mouseClick(card->useCloudButton(), Qt::LeftButton);
-    ASSERT_TRUE(settle([this] { return !model->syncBusy(); }));
-    EXPECT_FALSE(model->hasSyncConflict());
+    ASSERT_TRUE(settle([this] { return !model->preferences()->syncBusy(); }));
+    EXPECT_FALSE(model->preferences()->hasSyncConflict());
     EXPECT_FALSE(card->isVisible());
 }
 

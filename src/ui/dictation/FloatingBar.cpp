@@ -72,7 +72,7 @@ FloatingBar::FloatingBar(AppModel* model, QWidget* parent) : QWidget(parent), m_
         connect(m_model, &AppModel::phaseChanged, this, &FloatingBar::refresh);
         connect(m_model, &AppModel::inputIssueChanged, this, &FloatingBar::refresh);
         connect(m_model, &AppModel::outputLanguageLabelChanged, this, &FloatingBar::refreshLanguage);
-        connect(m_model, &AppModel::cacheChanged, this, &FloatingBar::refreshLanguage);
+        connect(m_model->preferences(), &PreferencesEditor::cacheChanged, this, &FloatingBar::refreshLanguage);
         connect(m_model, &AppModel::barCollapsedChanged, this, &FloatingBar::collapsedChanged);
         connect(m_model, &AppModel::microphoneActivityChanged, this, [this] {
             m_audioBars->setActivity(m_model->microphoneActivity(), !KitEnvironment::current().reduceMotion());

@@ -116,7 +116,7 @@ InputIssueView::InputIssueView(AppModel* model, QWidget* parent) : QDialog(paren
     });
     connect(m_contact, &QAbstractButton::clicked, this, [this] {
         if (m_model) {
-            m_model->openContactPage();
+            m_model->preferences()->openContactPage();
         }
     });
     if (m_model) {

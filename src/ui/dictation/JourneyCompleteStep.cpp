@@ -27,7 +27,7 @@ JourneyCompleteStep::JourneyCompleteStep(AppModel* model, QWidget* parent) : QWi
     column->addStretch(1);
 
     if (m_model) {
-        connect(m_model, &AppModel::cacheChanged, this, &JourneyCompleteStep::refresh);
+        connect(m_model->preferences(), &PreferencesEditor::cacheChanged, this, &JourneyCompleteStep::refresh);
         connect(m_model, &AppModel::phaseChanged, this, &JourneyCompleteStep::refresh);
         connect(m_model, &AppModel::shortcutChoiceChanged, this, &JourneyCompleteStep::refresh);
     }

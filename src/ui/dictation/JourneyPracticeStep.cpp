@@ -15,7 +15,7 @@ namespace {
 
 QString customPrompt(const AppModel* model)
 {
-    return model ? model->cache().preferences.preferences.customPrompt : QString();
+    return model ? model->preferences()->cache().preferences.preferences.customPrompt : QString();
 }
 
 } // namespace
@@ -42,7 +42,7 @@ JourneyPracticeStep::JourneyPracticeStep(AppModel* model, bool emailScene, QWidg
         customPrompt(model),
         [saver](const QString& text) {
             if (saver) {
-                auto setting = saver->setCustomPrompt(text);
+                auto setting = saver->preferences()->setCustomPrompt(text);
                 Q_UNUSED(setting);
             }
         },
@@ -70,7 +70,8 @@ JourneyPracticeStep::JourneyPracticeStep(AppModel* model, bool emailScene, QWidg
     if (m_model) {
         connect(m_model, &AppModel::phaseChanged, this, &JourneyPracticeStep::refresh);
         // A save comes back as the new saved text.
-        connect(m_model, &AppModel::cacheChanged, this, [this] { m_prompt->setValue(customPrompt(m_model)); });
+        connect(m_model->preferences(), &PreferencesEditor::cacheChanged, this,
+                [this] { m_prompt->setValue(customPrompt(m_model)); });
     }
     refresh();
 }

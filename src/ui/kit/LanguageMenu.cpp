@@ -55,7 +55,7 @@ LanguageMenu::LanguageMenu(AppModel* model, bool compact, LanguageEdits edits, Q
     connect(this, &QAbstractButton::clicked, this, &LanguageMenu::open);
     if (m_model) {
         connect(m_model, &AppModel::phaseChanged, this, &LanguageMenu::refresh);
-        connect(m_model, &AppModel::userIDChanged, this, &LanguageMenu::refresh);
+        connect(m_model->account(), &AccountSession::userIDChanged, this, &LanguageMenu::refresh);
         // Both forms name the output language in effect, which the label follows.
         connect(m_model, &AppModel::outputLanguageLabelChanged, this, &LanguageMenu::refresh);
     }
@@ -98,7 +98,7 @@ QSize LanguageMenu::minimumSizeHint() const
 
 void LanguageMenu::refresh()
 {
-    setEnabled(m_model && m_model->userID() && !dictating(m_model->phase()));
+    setEnabled(m_model && m_model->account()->userID() && !dictating(m_model->phase()));
     setAccessibleName(labelText());
     updateGeometry();
     update();

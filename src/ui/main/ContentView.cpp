@@ -22,7 +22,7 @@ ContentView::ContentView(AppModel& model, std::shared_ptr<Clock> clock, QWidget*
     m_stack = new QStackedLayout(this);
 
     connect(&m_model, &AppModel::productJourneyChanged, this, &ContentView::chooseScreen);
-    connect(&m_model, &AppModel::userIDChanged, this, &ContentView::chooseScreen);
+    connect(m_model.account(), &AccountSession::userIDChanged, this, &ContentView::chooseScreen);
     connect(&m_model, &AppModel::inputJourneyChanged, this, &ContentView::chooseScreen);
     connect(&m_model, &AppModel::showInputFailureChanged, this, &ContentView::showInputFailure);
     connect(&m_model, &AppModel::lastResultChanged, this, &ContentView::showLastResult);
@@ -109,7 +109,7 @@ void ContentView::chooseScreen()
     Screen screen = Screen::columns;
     if (m_model.productJourney()) {
         screen = Screen::tour;
-    } else if (!m_model.userID()) {
+    } else if (!m_model.account()->userID()) {
         screen = Screen::signIn;
     } else if (m_model.inputJourney()) {
         screen = Screen::guide;

@@ -97,7 +97,7 @@ HelpSheet::HelpSheet(AppModel& model, QWidget* parent) : QDialog(parent), m_mode
     actions->addStretch(1);
     m_contact = new ActionButton(tr("Contact support"), /*prominent*/ false, ActionButton::Role::none, this);
     m_contact->setObjectName(QStringLiteral("helpContact"));
-    connect(m_contact, &QAbstractButton::clicked, this, [this] { m_model.openContactPage(); });
+    connect(m_contact, &QAbstractButton::clicked, this, [this] { m_model.preferences()->openContactPage(); });
     actions->addWidget(m_contact);
     column->addLayout(actions);
 

@@ -84,7 +84,7 @@ PracticeCard::PracticeCard(AppModel& model, QWidget* parent) : QWidget(parent), 
     connect(m_editor, &QPlainTextEdit::textChanged, this, &PracticeCard::editorTextChanged);
     connect(&m_model, &AppModel::practiceTextChanged, this, &PracticeCard::practiceTextChanged);
     connect(&m_model, &AppModel::phaseChanged, this, &PracticeCard::refresh);
-    connect(&m_model, &AppModel::userIDChanged, this, &PracticeCard::refresh);
+    connect(m_model.account(), &AccountSession::userIDChanged, this, &PracticeCard::refresh);
     connect(&m_model, &AppModel::lastResultChanged, this, &PracticeCard::refresh);
     practiceTextChanged();
     refresh();
@@ -123,7 +123,7 @@ void PracticeCard::refresh()
     const bool working = phase == DictationPhase::preparing || phase == DictationPhase::processing;
     m_dictation->setText(listening ? tr("Finish") : tr("Try dictation"));
     m_dictation->setLeadingSymbol(listening ? QStringLiteral("checkmark") : QStringLiteral("mic.fill"));
-    m_dictation->setEnabled(m_model.userID().has_value() && !working);
+    m_dictation->setEnabled(m_model.account()->userID().has_value() && !working);
     const bool hasResult = !m_model.lastText().isEmpty();
     m_resultLink->setVisible(hasResult);
     m_hint->setVisible(!hasResult);

@@ -142,11 +142,11 @@ PreferencesView::PreferencesView(AppModel& model, QWidget* parent) : QWidget(par
     m_launchAtLogin = new SwitchToggle(preferencesViewText("Launch at login"), local);
     m_launchAtLogin->setObjectName(QStringLiteral("settingsLaunchAtLogin"));
     connect(m_launchAtLogin, &QAbstractButton::clicked, this, [this](bool checked) {
-        m_model.setLaunchAtLogin(checked);
+        m_model.preferences()->setLaunchAtLogin(checked);
         // The switch flipped itself on the click; it shows what the model made of it, so a refused
         // change puts it back.
         const QSignalBlocker quiet(m_launchAtLogin);
-        m_launchAtLogin->setChecked(m_model.launchAtLogin());
+        m_launchAtLogin->setChecked(m_model.preferences()->launchAtLogin());
     });
     local->contentLayout()->addWidget(new SettingRow(preferencesViewText("Launch at login"), m_launchAtLogin, local));
 
@@ -188,11 +188,14 @@ PreferencesView::PreferencesView(AppModel& model, QWidget* parent) : QWidget(par
     m_column->addWidget(m_signOut, 0, Qt::AlignLeft);
     m_column->addStretch(1);
 
-    for (const auto signal : {&AppModel::phaseChanged, &AppModel::userIDChanged, &AppModel::accountBusyChanged,
-                              &AppModel::shortcutChoiceChanged, &AppModel::showBarChanged,
-                              &AppModel::launchAtLoginChanged, &AppModel::translationsChanged}) {
+    for (const auto signal : {&AppModel::phaseChanged, &AppModel::shortcutChoiceChanged, &AppModel::showBarChanged,
+                              &AppModel::translationsChanged}) {
         connect(&m_model, signal, this, &PreferencesView::refresh);
     }
+    for (const auto signal : {&AccountSession::userIDChanged, &AccountSession::accountBusyChanged}) {
+        connect(m_model.account(), signal, this, &PreferencesView::refresh);
+    }
+    connect(m_model.preferences(), &PreferencesEditor::launchAtLoginChanged, this, &PreferencesView::refresh);
     refresh();
 }
 
@@ -243,7 +246,7 @@ bool PreferencesView::translationActive() const
 
 bool PreferencesView::signedIn() const
 {
-    return m_model.userID().has_value();
+    return m_model.account()->userID().has_value();
 }
 
 void PreferencesView::startSetupGuide()
@@ -270,7 +273,7 @@ void PreferencesView::confirmSignOut()
     const QPointer<AppModel> model(&m_model);
     connect(m_confirmSignOut, &QMessageBox::buttonClicked, this, [model, signOut](QAbstractButton* clicked) {
         if (clicked == signOut && model) {
-            auto signingOut = model->signOut();
+            auto signingOut = model->account()->signOut();
             Q_UNUSED(signingOut);
         }
     });
@@ -303,9 +306,9 @@ void PreferencesView::refresh()
     }
     {
         const QSignalBlocker quiet(m_launchAtLogin);
-        m_launchAtLogin->setChecked(m_model.launchAtLogin());
+        m_launchAtLogin->setChecked(m_model.preferences()->launchAtLogin());
     }
-    m_updates->setBusy(busy || translating || m_model.accountBusy());
+    m_updates->setBusy(busy || translating || m_model.account()->accountBusy());
     m_signOut->setVisible(signedIn());
-    m_signOut->setEnabled(!m_model.accountBusy() && !busy && !translating);
+    m_signOut->setEnabled(!m_model.account()->accountBusy() && !busy && !translating);
 }

@@ -164,7 +164,7 @@ public:
             .website = {},
             .openURL = {},
         });
-        if (!QTest::qWaitFor([this] { return !model->isStartingUp(); }, 15000) || model->userID() != user) {
+        if (!QTest::qWaitFor([this] { return !model->isStartingUp(); }, 15000) || model->account()->userID() != user) {
             return QStringLiteral("the stored session was not restored");
         }
         if (!model->inputReady()) {

@@ -32,7 +32,7 @@ public:
         serveSync();
         storeSession();
         start();
-        ASSERT_EQ(model->userID(), user);
+        ASSERT_EQ(model->account()->userID(), user);
         paste->onPaste = [this] {
             if (reader->focused) {
                 reader->focused->text = clipboard->text().value_or(QString());

@@ -284,7 +284,7 @@ class FloatingBarLanguage : public FloatingBarTest, public ::testing::WithParamI
 // tooltip holds the full name.
 TEST_P(FloatingBarLanguage, IsShownAsPlainTextWithinItsWidth)
 {
-    awaitTask(model->setOutputLanguage(QString::fromUtf8(GetParam().tag)));
+    awaitTask(model->preferences()->setOutputLanguage(QString::fromUtf8(GetParam().tag)));
     showBar();
     listen();
     fit();

@@ -126,7 +126,7 @@ public:
     }
 
     Step step() const { return model->inputJourney()->step; }
-    OutputLanguage output() const { return model->cache().preferences.preferences.output.language; }
+    OutputLanguage output() const { return model->preferences()->cache().preferences.preferences.output.language; }
 
     void shoot(const QString& name)
     {
@@ -747,7 +747,7 @@ TEST_F(InputJourneyViewTest, TranslateMyVoiceStartsWithEnglish)
     serveAWhile();
     EXPECT_EQ(output(), OutputLanguage::target(QStringLiteral("en")));
 
-    awaitTask(model->setOutputLanguage(QStringLiteral("fr")));
+    awaitTask(model->preferences()->setOutputLanguage(QStringLiteral("fr")));
     QTest::mouseClick(language->translateOption(), Qt::LeftButton);
     serveAWhile();
     EXPECT_EQ(output(), OutputLanguage::target(QStringLiteral("fr")));
@@ -764,7 +764,7 @@ TEST_F(InputJourneyViewTest, ATargetWithoutATagCountsAsTranslating)
     const auto untagged = [](InputPreferences& preferences) {
         preferences.output.language = OutputLanguage{QStringLiteral("target"), std::nullopt};
     };
-    awaitTask(model->updatePreferences(untagged));
+    awaitTask(model->preferences()->updatePreferences(untagged));
     ASSERT_EQ(output().kind, QStringLiteral("target"));
     open(Step::language);
     EXPECT_TRUE(view->languageStep()->translateOption()->isSelected());
@@ -778,7 +778,7 @@ TEST_F(InputJourneyViewTest, ATargetWithoutATagCountsAsTranslating)
 // hours of virtual time, past the session's expiry.
 TEST_F(InputJourneyViewTest, KeepingTheLanguageWhileProcessingChangesNothing)
 {
-    awaitTask(model->setOutputLanguage(QStringLiteral("de")));
+    awaitTask(model->preferences()->setOutputLanguage(QStringLiteral("de")));
     process();
     open(Step::language);
     QTest::mouseClick(view->languageStep()->keepOption(), Qt::LeftButton);
@@ -1161,12 +1161,13 @@ TEST_F(JourneyLastStepsTest, TheStyleEditorSavesThroughTheModel)
 {
     open(Step::practice, true, false);
     InputPromptEditor* editor = view->practiceStep()->promptEditor();
-    EXPECT_EQ(editor->value(), model->cache().preferences.preferences.customPrompt);
+    EXPECT_EQ(editor->value(), model->preferences()->cache().preferences.preferences.customPrompt);
     editor->editor()->setPlainText(QStringLiteral("Short and warm."));
     ASSERT_TRUE(editor->saveButton()->isEnabled());
     QTest::mouseClick(editor->saveButton(), Qt::LeftButton);
-    ASSERT_TRUE(settleShort(
-        [this] { return model->cache().preferences.preferences.customPrompt == QStringLiteral("Short and warm."); }));
+    ASSERT_TRUE(settleShort([this] {
+        return model->preferences()->cache().preferences.preferences.customPrompt == QStringLiteral("Short and warm.");
+    }));
     EXPECT_EQ(editor->value(), QStringLiteral("Short and warm."));
     EXPECT_FALSE(editor->saveButton()->isEnabled());
 }
@@ -1195,8 +1196,8 @@ TEST_F(JourneyLastStepsTest, TheCompletionSummarises)
 
     // The first synchronisation runs on the service's own time: a late reply of it would put the
     // service's older preferences back over the choice.
-    ASSERT_TRUE(settleWithin([this] { return !model->syncBusy(); }));
-    awaitTask(model->setOutputLanguage(QStringLiteral("de")));
+    ASSERT_TRUE(settleWithin([this] { return !model->preferences()->syncBusy(); }));
+    awaitTask(model->preferences()->setOutputLanguage(QStringLiteral("de")));
     model->setShortcutChoice(ShortcutChoice::fn);
     settleNow();
     EXPECT_EQ(complete->languageLabel()->text(), InputLanguages::displayName(QStringLiteral("de")));

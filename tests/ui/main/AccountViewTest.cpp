@@ -72,7 +72,7 @@ public:
         window->resize(620, 560);
         window->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
-        model->authenticationWindow = window->windowHandle();
+        model->account()->authenticationWindow = window->windowHandle();
     }
 
     // Opens the sheet and switches it to `mode` through its links.
@@ -175,9 +175,9 @@ TEST_F(AccountViewTest, SignedOutItOffersTheThreeWaysInAndSignedInItShowsTheAcco
     shots(*window, QStringLiteral("account-signed-out"));
 
     serveSignIn();
-    awaitTask(model->signInWithEmail(
+    awaitTask(model->account()->signInWithEmail(
         QStringLiteral("ada.lovelace.with.a.rather.long.address@analytical-engine.example"), QStringLiteral("secret")));
-    ASSERT_EQ(model->userID(), user);
+    ASSERT_EQ(model->account()->userID(), user);
     QCoreApplication::processEvents();
     EXPECT_FALSE(view->signInHeader()->isVisible());
     EXPECT_EQ(view->accountHeading()->titleLabel()->text(), QStringLiteral("Account"));
@@ -198,7 +198,7 @@ TEST_F(AccountViewTest, WhileADictationListensTheProvidersAreOffAndDoNothing)
     settings->setValue(QStringLiteral("accountIsGuest"), false);
     storeSession();
     open();
-    ASSERT_EQ(model->userID(), user);
+    ASSERT_EQ(model->account()->userID(), user);
     model->startDictation(false);
     ASSERT_TRUE(settleWithin([this] { return model->phase() == DictationPhase::listening; }));
 
@@ -246,7 +246,7 @@ TEST_F(AccountViewTest, DuringAnAppleSignInOnlyAppleSpinsAtFullStrengthUntilTheM
     open();
     QTest::mouseClick(view->providerButton(Provider::apple), Qt::LeftButton, {}, QPoint(40, 24));
     ASSERT_EQ(view->activeProvider(), MacLoginProvider::apple);
-    ASSERT_TRUE(model->accountBusy());
+    ASSERT_TRUE(model->account()->accountBusy());
     QCoreApplication::processEvents();
 
     ProviderSignInButton* apple = view->providerButton(Provider::apple);
@@ -262,7 +262,7 @@ TEST_F(AccountViewTest, DuringAnAppleSignInOnlyAppleSpinsAtFullStrengthUntilTheM
     providerLogin->cancel();
     ASSERT_TRUE(serveUntil([this] { return !view->activeProvider(); }));
     EXPECT_FALSE(apple->spinner()->isVisible());
-    EXPECT_FALSE(model->accountBusy());
+    EXPECT_FALSE(model->account()->accountBusy());
     EXPECT_EQ(model->message(), std::nullopt);
     EXPECT_DOUBLE_EQ(apple->currentOpacity(), 1.0);
 }
@@ -484,7 +484,7 @@ TEST_F(AccountViewTest, AConfirmedResetReturnsToSignInWithTheAddressKept)
     type(form()->codeField(), QStringLiteral("654321"));
     // Return in the code field submits as the button does.
     QTest::keyClick(form()->codeField()->input(), Qt::Key_Return);
-    EXPECT_TRUE(model->accountBusy());
+    EXPECT_TRUE(model->account()->accountBusy());
     EXPECT_TRUE(form()->submitSpinner()->isVisible());
     EXPECT_FALSE(form()->submitButton()->isEnabled());
     EXPECT_FALSE(form()->passwordField()->isEnabled());
@@ -493,7 +493,7 @@ TEST_F(AccountViewTest, AConfirmedResetReturnsToSignInWithTheAddressKept)
     QTest::keyClick(form(), Qt::Key_Escape);
     EXPECT_TRUE(sheetOpen());
     shots(*form(), QStringLiteral("account-sheet-resetting"));
-    ASSERT_TRUE(serveUntil([this] { return !model->accountBusy(); }));
+    ASSERT_TRUE(serveUntil([this] { return !model->account()->accountBusy(); }));
 
     const QJsonObject body = lastBody(resetConfirmPath);
     EXPECT_EQ(body.value(QStringLiteral("email")).toString(), QStringLiteral("a@b.c"));
@@ -533,7 +533,7 @@ TEST_P(AccountSignIn, ASuccessClosesTheSheetAndAFailureKeepsItWithPasswordAndCod
     type(form()->emailField(), QStringLiteral(" ada@example.com"));
     type(form()->passwordField(), QStringLiteral("secret"));
     QTest::mouseClick(form()->submitButton(), Qt::LeftButton);
-    ASSERT_TRUE(serveUntil([this] { return !model->accountBusy(); }));
+    ASSERT_TRUE(serveUntil([this] { return !model->account()->accountBusy(); }));
     QCoreApplication::processEvents();
 
     EXPECT_EQ(QJsonDocument::fromJson(requestsTo("POST", loginPath).last().body)
@@ -547,7 +547,7 @@ TEST_P(AccountSignIn, ASuccessClosesTheSheetAndAFailureKeepsItWithPasswordAndCod
     EXPECT_TRUE(view->code().isEmpty());
     EXPECT_EQ(view->email(), QStringLiteral(" ada@example.com"));
     if (GetParam().accepted) {
-        EXPECT_EQ(model->userID(), user);
+        EXPECT_EQ(model->account()->userID(), user);
         EXPECT_FALSE(view->signInChoices()->isVisible());
     } else {
         EXPECT_EQ(form()->messageLabel()->text(),
@@ -638,7 +638,7 @@ TEST_F(AccountViewTest, SubmitChecksTheTrimmedAddressPasswordAndCode)
     EXPECT_FALSE(form()->codeButton()->isEnabled());
     view->submit();
     QTest::keyClick(form()->codeField()->input(), Qt::Key_Return);
-    EXPECT_FALSE(model->accountBusy());
+    EXPECT_FALSE(model->account()->accountBusy());
     view->setEmail(QStringLiteral("a@b.c"));
     view->setCode(QString());
     EXPECT_FALSE(view->canSubmit());

@@ -50,7 +50,7 @@ public:
             storeSession();
         }
         start();
-        ASSERT_EQ(model->userID().has_value(), signedIn);
+        ASSERT_EQ(model->account()->userID().has_value(), signedIn);
         window = new QWidget;
         auto* column = new QVBoxLayout(window);
         column->setContentsMargins(28, 28, 28, 28);
@@ -89,12 +89,12 @@ public:
     void choose(const QStringList& tags)
     {
         for (const QString& tag : tags) {
-            awaitTask(model->toggleInputLanguageHint(tag));
+            awaitTask(model->preferences()->toggleInputLanguageHint(tag));
         }
         ASSERT_EQ(hints(), tags);
     }
 
-    QStringList hints() const { return model->cache().preferences.preferences.inputLanguageHints; }
+    QStringList hints() const { return model->preferences()->cache().preferences.preferences.inputLanguageHints; }
 
     void shots(QWidget& widget, const QString& name)
     {
@@ -224,7 +224,7 @@ TEST_F(InputPreferencesLinksTest, TheLanguagesSheetCountsTheChosenAndEscapeClose
 TEST_F(InputPreferencesLinksTest, TheStyleSheetEditsTheInstructionsAndSavesThemThroughTheModel)
 {
     open();
-    awaitTask(model->saveCustomPrompt(QStringLiteral("Short sentences.")));
+    awaitTask(model->preferences()->saveCustomPrompt(QStringLiteral("Short sentences.")));
     click(links->rows().at(1));
     ASSERT_TRUE(links->showingStyle());
     InputPreferencesSheet* sheet = links->styleSheet();
@@ -242,8 +242,9 @@ TEST_F(InputPreferencesLinksTest, TheStyleSheetEditsTheInstructionsAndSavesThemT
     QTest::keyClicks(editor->editor(), QStringLiteral(" Warm."));
     ASSERT_TRUE(editor->saveButton()->isEnabled());
     QTest::mouseClick(editor->saveButton(), Qt::LeftButton);
-    ASSERT_TRUE(serveUntil(
-        [this] { return model->cache().preferences.preferences.customPrompt == u"Short sentences. Warm."; }));
+    ASSERT_TRUE(serveUntil([this] {
+        return model->preferences()->cache().preferences.preferences.customPrompt == u"Short sentences. Warm.";
+    }));
 
     QTest::keyClick(sheet, Qt::Key_Escape);
     EXPECT_FALSE(links->showingStyle());
@@ -374,8 +375,8 @@ TEST_F(InputPreferencesLinksTest, AnOpenSheetAnswersDuringADictationAndClosesOnS
 
     openLanguages();
     const QPointer<InputPreferencesSheet> languages = links->languagesSheet();
-    awaitTask(model->signOut());
-    ASSERT_FALSE(model->userID().has_value());
+    awaitTask(model->account()->signOut());
+    ASSERT_FALSE(model->account()->userID().has_value());
     EXPECT_TRUE(languages.isNull() || !languages->isVisible());
     EXPECT_FALSE(links->showingLanguages());
 }

@@ -203,8 +203,8 @@ TEST_F(PracticeCardTest, SignedOutDisablesOnlyTheButton)
 {
     dictate(QStringLiteral("Paste me by hand."), false);
     model->setPracticeText(QStringLiteral("Kept."));
-    auto out = model->signOut();
-    ASSERT_TRUE(settle([this] { return !model->userID().has_value(); }));
+    auto out = model->account()->signOut();
+    ASSERT_TRUE(settle([this] { return !model->account()->userID().has_value(); }));
     EXPECT_FALSE(card->dictationButton()->isEnabled());
     EXPECT_FALSE(card->editor()->isReadOnly());
     EXPECT_TRUE(card->editor()->isEnabled());

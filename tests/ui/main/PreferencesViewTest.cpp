@@ -53,7 +53,7 @@ public:
             storeSession();
         }
         start();
-        ASSERT_EQ(model->userID().has_value(), signedIn);
+        ASSERT_EQ(model->account()->userID().has_value(), signedIn);
         // The page scrolls in the window, as the main window and the settings window show it.
         window = new QScrollArea;
         window->setWidgetResizable(true);
@@ -69,7 +69,7 @@ public:
         window->resize(width, 900);
         window->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
-        model->authenticationWindow = window->windowHandle();
+        model->account()->authenticationWindow = window->windowHandle();
     }
 
     // Scrolls to a control and clicks it as the user does.
@@ -223,8 +223,8 @@ TEST_F(PreferencesViewTest, AnAccountActionDisablesOnlySignOutAndMakesTheUpdates
 {
     providerBrowserOpens = true;
     open();
-    auto signingIn = model->signInWithProvider(MacLoginProvider::apple);
-    ASSERT_TRUE(model->accountBusy());
+    auto signingIn = model->account()->signInWithProvider(MacLoginProvider::apple);
+    ASSERT_TRUE(model->account()->accountBusy());
     QCoreApplication::processEvents();
     EXPECT_FALSE(view->signOutButton()->isEnabled());
     EXPECT_TRUE(view->updatePreferences()->isBusy());
@@ -232,7 +232,7 @@ TEST_F(PreferencesViewTest, AnAccountActionDisablesOnlySignOutAndMakesTheUpdates
     EXPECT_TRUE(view->writingCard()->isEnabled());
     EXPECT_TRUE(view->shortcutPicker()->isEnabled());
     providerLogin->cancel();
-    ASSERT_TRUE(serveUntil([this] { return !model->accountBusy(); }));
+    ASSERT_TRUE(serveUntil([this] { return !model->account()->accountBusy(); }));
     EXPECT_TRUE(view->signOutButton()->isEnabled());
     EXPECT_FALSE(view->updatePreferences()->isBusy());
 }
@@ -259,7 +259,7 @@ TEST_F(PreferencesViewTest, ConfirmingSignOutSignsOutAndTheButtonGoes)
     ASSERT_TRUE(confirm);
     EXPECT_EQ(confirm->text(), QStringLiteral("Sign out"));
     confirm->click();
-    ASSERT_TRUE(serveUntil([this] { return !model->userID().has_value(); }));
+    ASSERT_TRUE(serveUntil([this] { return !model->account()->userID().has_value(); }));
     QCoreApplication::processEvents();
     EXPECT_FALSE(view->signOutButton()->isVisible());
     EXPECT_FALSE(view->writingCard()->isEnabled());
@@ -276,7 +276,7 @@ TEST_F(PreferencesViewTest, EscapeDismissesTheConfirmationAndKeepsTheUserSignedI
     for (int i = 0; i < 5; ++i) {
         QCoreApplication::processEvents();
     }
-    EXPECT_EQ(model->userID(), user);
+    EXPECT_EQ(model->account()->userID(), user);
     EXPECT_TRUE(view->signOutButton()->isVisible());
 }
 
@@ -287,13 +287,13 @@ TEST_F(PreferencesViewTest, ARefusedLaunchAtLoginChangePutsTheSwitchBackOff)
     ASSERT_FALSE(view->launchAtLoginToggle()->isChecked());
     press(view->launchAtLoginToggle());
     EXPECT_FALSE(view->launchAtLoginToggle()->isChecked());
-    EXPECT_FALSE(model->launchAtLogin());
+    EXPECT_FALSE(model->preferences()->launchAtLogin());
     EXPECT_EQ(model->message(), QStringLiteral("The desktop refused the login item."));
 
     loginItem->failure.clear();
     press(view->launchAtLoginToggle());
     EXPECT_TRUE(view->launchAtLoginToggle()->isChecked());
-    EXPECT_TRUE(model->launchAtLogin());
+    EXPECT_TRUE(model->preferences()->launchAtLogin());
 }
 
 TEST_F(PreferencesViewTest, TheFloatingBarSwitchIsBoundBothWays)
