@@ -152,7 +152,8 @@ InputHistoryView::~InputHistoryView()
     // The model's tasks may run on after the page; from now on they reach no widget.
     disconnect(m_model.get(), nullptr, this, nullptr);
     m_model->cancelCopy();
-    // The rows not built yet are measured by the pattern row: they go first.
+    // The rows not built yet are measured by the pattern row: they go first, building nothing more.
+    disconnect(verticalScrollBar(), nullptr, this, nullptr);
     delete takeWidget();
 }
 
