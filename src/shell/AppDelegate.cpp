@@ -125,8 +125,10 @@ void AppDelegate::applicationDidFinishLaunching()
     connect(&updates, &AppUpdates::changed, this, &AppDelegate::refreshUpdateMenuItem, Qt::QueuedConnection);
 
     TranslationModel& translations = m_model.translations();
-    connect(&translations, &TranslationModel::overlayUpdated, this, &AppDelegate::updateSubtitlePanel);
-    connect(&translations, &TranslationModel::workspaceRequested, this, &AppDelegate::openWorkspacePage);
+    connect(translations.presentation(), &TranslationPresentation::overlayUpdated, this,
+            &AppDelegate::updateSubtitlePanel);
+    connect(translations.presentation(), &TranslationPresentation::workspaceRequested, this,
+            &AppDelegate::openWorkspacePage);
     // A change of mode or file while the panel is out changes its layout as a change of video does.
     connect(&translations, &TranslationModel::usesMiniPlayerChanged, this, [this] {
         if (m_subtitlePanel != nullptr) {
@@ -137,7 +139,7 @@ void AppDelegate::applicationDidFinishLaunching()
         m_fullScreen = new MediaFullScreenController(this);
         m_fullScreen->setMainWindow(m_window);
     }
-    connect(&translations, &TranslationModel::fullScreenUpdated, this, [this] {
+    connect(translations.presentation(), &TranslationPresentation::fullScreenUpdated, this, [this] {
         if (m_fullScreen) {
             m_fullScreen->update(&m_model.translations());
         }
@@ -589,7 +591,7 @@ void AppDelegate::updateSubtitlePanel()
         m_subtitleLayout = layout;
     }
 
-    if (translations.overlayVisible()) {
+    if (translations.presentation()->overlayVisible()) {
         if (!m_subtitlePanel->isVisible()) {
             const auto kept = m_subtitleFrames.find(layout);
             if (kept != m_subtitleFrames.end()) {

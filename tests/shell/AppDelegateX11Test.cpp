@@ -434,16 +434,16 @@ public:
                             ? std::optional<QUrl>(QUrl::fromLocalFile(QStringLiteral("/tmp/film.mp4")))
                             : std::nullopt);
         host.setMediaHasVideo(video);
-        if (!translations->overlayVisible()) {
-            translations->toggleOverlay();
+        if (!translations->presentation()->overlayVisible()) {
+            translations->presentation()->toggleOverlay();
         }
         ASSERT_TRUE(QTest::qWaitForWindowExposed(delegate->subtitlePanel()));
     }
 
     void hide()
     {
-        if (translations->overlayVisible()) {
-            translations->toggleOverlay();
+        if (translations->presentation()->overlayVisible()) {
+            translations->presentation()->toggleOverlay();
         }
     }
 };
@@ -541,7 +541,7 @@ TEST_F(SubtitlePanelX11, HidingAndShowingKeepsTheFrame)
     hide();
     EXPECT_EQ(settings->value(QStringLiteral("Quibrel.Subtitles.UserFrame")).toString(),
               QStringLiteral("200 150 500 260"));
-    translations->toggleOverlay();
+    translations->presentation()->toggleOverlay();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(panel));
     EXPECT_EQ(panel->geometry(), moved);
 
@@ -675,7 +675,7 @@ TEST_F(SubtitlePanelX11, TheControlsShowOnHoverAndWhileOneOfThemHasTheFocus)
     pointer.moveTo(away);
     pointer.release();
     ASSERT_TRUE(QTest::qWaitFor([&] { return !content->hovered(); }));
-    EXPECT_TRUE(translations->overlayVisible());
+    EXPECT_TRUE(translations->presentation()->overlayVisible());
     EXPECT_TRUE(content->controlsFocused());
     EXPECT_EQ(content->controlsOpacity(), 1) << "focused, with the pointer away";
 
@@ -697,7 +697,7 @@ TEST_F(SubtitlePanelX11, TheMiniPlayerHoldsTheVideoUntilReturnToTranslation)
     EXPECT_NE(qobject_cast<NativeMediaPlayer*>(content->miniPlayer()->video()), nullptr);
 
     QTest::mouseClick(content->returnButton(), Qt::LeftButton);
-    EXPECT_FALSE(translations->overlayVisible());
+    EXPECT_FALSE(translations->presentation()->overlayVisible());
     EXPECT_TRUE(translations->workspacePresented());
     EXPECT_FALSE(delegate->subtitlePanel()->isVisible());
     EXPECT_EQ(content->miniPlayer()->video(), nullptr);
@@ -863,16 +863,16 @@ TEST_F(AppDelegateX11, TheModelsFullScreenFlagOpensAndClosesTheMediaWindow)
     host.setFileURL(QUrl::fromLocalFile(QStringLiteral("/tmp/film.mp4")));
     host.setMediaHasVideo(true);
 
-    translations->setFullScreen(true);
+    translations->presentation()->setFullScreen(true);
     const QPointer<QWidget> media = controller->window();
     ASSERT_FALSE(media.isNull());
     EXPECT_EQ(media->windowTitle(), QStringLiteral("film.mp4"));
     EXPECT_EQ(media->screen(), window->screen());
     EXPECT_TRUE(media->windowState() & Qt::WindowFullScreen);
 
-    translations->setFullScreen(false);
+    translations->presentation()->setFullScreen(false);
     EXPECT_EQ(controller->window(), nullptr);
-    EXPECT_FALSE(translations->fullScreenPresented());
+    EXPECT_FALSE(translations->presentation()->fullScreenPresented());
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(media.isNull());
 }
