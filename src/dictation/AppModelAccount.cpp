@@ -18,7 +18,7 @@
 
 QCoro::Task<void> AppModel::signInWithEmail(QString email, QString password, std::optional<QString> code)
 {
-    if (m_services.translations->isActive() || m_accountBusy || isBusy(m_phase)) {
+    if (m_services.translations->isActive() || m_accountBusy || isBusy(m_dictation->phase())) {
         co_return;
     }
     setAccountBusy(true);
@@ -114,7 +114,7 @@ QCoro::Task<bool> AppModel::confirmPasswordReset(QString email, QString code, QS
 
 QCoro::Task<void> AppModel::signInWithProvider(MacLoginProvider provider)
 {
-    if (m_accountBusy || isBusy(m_phase) || m_services.translations->isActive()) {
+    if (m_accountBusy || isBusy(m_dictation->phase()) || m_services.translations->isActive()) {
         co_return;
     }
     emit windowRequested();
@@ -165,7 +165,7 @@ QCoro::Task<void> AppModel::signInWithProvider(MacLoginProvider provider)
 QCoro::Task<void> AppModel::completeSignIn(QUuid user, QString label)
 {
     const QPointer<AppModel> self(this);
-    clearLastResult();
+    m_dictation->clearLastResult();
     // A store that cannot be opened shows its issue and leaves the user unpublished; the stored
     // session and the two defaults stay, so that the next start-up tries the store again.
     auto opening = openUserStore(user);
@@ -193,7 +193,7 @@ QCoro::Task<void> AppModel::signOut()
     if (m_accountBusy || m_services.translations->isActive()) {
         co_return;
     }
-    resetDictation();
+    m_dictation->resetDictation();
 
     const QPointer<AppModel> self(this);
     const std::shared_ptr<InputCredentialStore> store = m_services.credentialStore;

@@ -66,7 +66,7 @@ void AppModel::setLaunchAtLogin(bool enabled)
 
 QCoro::Task<void> AppModel::updatePreferences(std::function<void(InputPreferences&)> mutation)
 {
-    if (isBusy(m_phase) || m_services.updates->installing()) {
+    if (isBusy(m_dictation->phase()) || m_services.updates->installing()) {
         co_return;
     }
     const bool editing = m_editedPreferences && m_editedRepository && m_editedRepository == m_repository;

@@ -43,10 +43,11 @@ public:
     // Starts a dictation and waits until it listens.
     void startListening()
     {
-        model->startDictation(false);
-        ASSERT_TRUE(settle(
-            [this] { return model->phase() != DictationPhase::preparing && model->phase() != DictationPhase::idle; }));
-        ASSERT_EQ(model->phase(), DictationPhase::listening);
+        session().startDictation(false);
+        ASSERT_TRUE(settle([this] {
+            return session().phase() != DictationPhase::preparing && session().phase() != DictationPhase::idle;
+        }));
+        ASSERT_EQ(session().phase(), DictationPhase::listening);
     }
 };
 
@@ -124,7 +125,7 @@ TEST_F(AppJourneysTest, CanContinueIsPublishedAsItChanges)
     journeys().skipToInputJourneyEnd();
     journeys().closeInputJourney();
     EXPECT_EQ(model->inputJourney(), (InputJourney{Step::permissions, false, false}));
-    model->resetDictation();
+    session().resetDictation();
     EXPECT_TRUE(journeys().inputJourneyCanContinue());
 }
 

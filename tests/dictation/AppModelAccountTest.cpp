@@ -125,7 +125,7 @@ TEST_F(AppModelAccount, AStoreThatCannotBeOpenedAtSignInIsRetriedByTheNextStartU
     awaitTask(model->signInWithEmail(email, QStringLiteral("secret")));
 
     EXPECT_EQ(model->userID(), std::nullopt);
-    ASSERT_TRUE(model->inputIssue().has_value());
+    ASSERT_TRUE(session().inputIssue().has_value());
     EXPECT_EQ(model->page(), AppModel::Page::translation);
     EXPECT_FALSE(model->accountBusy());
     EXPECT_EQ(capabilityChecks(), 0);

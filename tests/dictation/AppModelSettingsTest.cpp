@@ -259,10 +259,11 @@ TEST_F(AppModelSettings, DuringADictationAnEditDoesNothingButAWordIsStillAdded)
     settings->setValue(AppModel::productGuideKey.toString(), true);
     settings->setValue(AppModel::inputGuideKey(user), true);
     startSignedIn();
-    model->startDictation(false);
-    ASSERT_TRUE(settle(
-        [this] { return model->phase() != DictationPhase::preparing && model->phase() != DictationPhase::idle; }));
-    ASSERT_EQ(model->phase(), DictationPhase::listening);
+    session().startDictation(false);
+    ASSERT_TRUE(settle([this] {
+        return session().phase() != DictationPhase::preparing && session().phase() != DictationPhase::idle;
+    }));
+    ASSERT_EQ(session().phase(), DictationPhase::listening);
 
     awaitTask(model->toggleInputLanguageHint(QStringLiteral("de")));
     awaitTask(model->setOutputLanguage(QStringLiteral("de")));
@@ -270,7 +271,7 @@ TEST_F(AppModelSettings, DuringADictationAnEditDoesNothingButAWordIsStillAdded)
     EXPECT_EQ(preferences().output.language, OutputLanguage::preserveKind());
     EXPECT_TRUE(awaitTask(model->saveDictionaryEntry(QStringLiteral("Quibrel"))));
     EXPECT_EQ(model->cache().dictionary.size(), 1);
-    model->resetDictation();
+    session().resetDictation();
     EXPECT_TRUE(synchronised());
 }
 
@@ -691,9 +692,9 @@ TEST_P(AppModelIssueSettings, TheIssueActionOpensTheRightPlace)
 {
     microphonePermission->authorized = false;
     start();
-    model->fail(std::make_exception_ptr(InputFailure(QString::fromLatin1(GetParam().code))));
-    ASSERT_TRUE(model->inputIssue().has_value());
-    model->performIssueAction();
+    session().fail(std::make_exception_ptr(InputFailure(QString::fromLatin1(GetParam().code))));
+    ASSERT_TRUE(session().inputIssue().has_value());
+    session().performIssueAction();
     ASSERT_TRUE(serveUntil([this] { return desktopSettings->opened.size() == GetParam().opened.size(); }));
     EXPECT_EQ(desktopSettings->opened, GetParam().opened);
     EXPECT_EQ(openedURLs.size(), GetParam().contactPage ? 1 : 0);

@@ -78,14 +78,14 @@ TEST_F(AppModelStartup, WithoutDefaultsStartsSignedOutOnTheAccountPageWithTheTou
     start();
 
     EXPECT_EQ(model->page(), AppModel::Page::account);
-    EXPECT_TRUE(model->showBar());
+    EXPECT_TRUE(bar().showBar());
     EXPECT_EQ(model->shortcutChoice(), ShortcutChoice::controlOption);
     EXPECT_EQ(shortcut->choice(), ShortcutChoice::controlOption);
     ASSERT_EQ(model->productJourney(), ProductJourney{});
     EXPECT_FALSE(model->productJourney()->replay);
     EXPECT_EQ(model->userID(), std::nullopt);
     EXPECT_TRUE(model->launchAtLogin());
-    EXPECT_EQ(model->phase(), DictationPhase::idle);
+    EXPECT_EQ(session().phase(), DictationPhase::idle);
     // The permissions were read and the shortcut watches the keyboard.
     EXPECT_TRUE(model->inputPermissionsReady());
     EXPECT_TRUE(keys->isRunning());
@@ -132,7 +132,7 @@ TEST_P(AppModelStoredDefaults, ReadsTheBarAndTheShortcutFromTheDefaults)
 {
     writeDefaults(GetParam().lines);
     start();
-    EXPECT_EQ(model->showBar(), GetParam().showBar);
+    EXPECT_EQ(bar().showBar(), GetParam().showBar);
     EXPECT_EQ(model->shortcutChoice(), GetParam().choice);
     EXPECT_EQ(shortcut->choice(), GetParam().choice);
 }
@@ -151,7 +151,7 @@ TEST_F(AppModelStartup, SettersStoreTheirValueAndReachTheShortcut)
 {
     start();
     const int before = presentations;
-    model->setShowBar(false);
+    bar().setShowBar(false);
     model->setShortcutChoice(ShortcutChoice::rightOption);
     EXPECT_GT(presentations, before);
     EXPECT_EQ(shortcut->choice(), ShortcutChoice::rightOption);

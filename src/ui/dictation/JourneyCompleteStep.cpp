@@ -28,7 +28,7 @@ JourneyCompleteStep::JourneyCompleteStep(AppModel* model, QWidget* parent) : QWi
 
     if (m_model) {
         connect(m_model, &AppModel::cacheChanged, this, &JourneyCompleteStep::refresh);
-        connect(m_model, &AppModel::phaseChanged, this, &JourneyCompleteStep::refresh);
+        connect(m_model->dictation(), &DictationSession::phaseChanged, this, &JourneyCompleteStep::refresh);
         connect(m_model, &AppModel::shortcutChoiceChanged, this, &JourneyCompleteStep::refresh);
     }
     refresh();

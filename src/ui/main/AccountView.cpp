@@ -124,10 +124,11 @@ AccountView::AccountView(AppModel& model, std::shared_ptr<Clock> clock, QWidget*
 
     setMaximumWidth(maximumWidth);
 
-    for (auto signal : {&AppModel::userIDChanged, &AppModel::accountBusyChanged, &AppModel::phaseChanged,
-                        &AppModel::translationsChanged, &AppModel::messageChanged, &AppModel::pageChanged}) {
+    for (auto signal : {&AppModel::userIDChanged, &AppModel::accountBusyChanged, &AppModel::translationsChanged,
+                        &AppModel::messageChanged, &AppModel::pageChanged}) {
         connect(&m_model, signal, this, &AccountView::refresh);
     }
+    connect(m_model.dictation(), &DictationSession::phaseChanged, this, &AccountView::refresh);
     connect(&m_model.translations(), &TranslationModel::stateChanged, this, &AccountView::refresh);
     // After the reminder's own refresh (it connected first): it takes no room while it has nothing to say.
     connect(&m_model.updates(), &AppUpdates::changed, this, &AccountView::refresh);
@@ -193,7 +194,8 @@ void AccountView::changed()
 
 bool AccountView::isBusy() const
 {
-    return m_sending || m_model.accountBusy() || ::isBusy(m_model.phase()) || m_model.translations().isActive();
+    return m_sending || m_model.accountBusy() || ::isBusy(m_model.dictation()->phase()) ||
+           m_model.translations().isActive();
 }
 
 bool AccountView::formBusy() const

@@ -83,7 +83,7 @@ HomeView::HomeView(AppModel& model, QWidget* parent) : QWidget(parent), m_model(
     column->addWidget(m_checklist);
     column->addStretch(1);
 
-    connect(&m_model, &AppModel::phaseChanged, this, &HomeView::refreshSetupGuide);
+    connect(m_model.dictation(), &DictationSession::phaseChanged, this, &HomeView::refreshSetupGuide);
     connect(&m_model.translations(), &TranslationModel::stateChanged, this, &HomeView::refreshSetupGuide);
     connect(&m_model, &AppModel::shortcutChoiceChanged, this, &HomeView::refreshShortcut);
     connect(&m_model, &AppModel::productivityChanged, this, &HomeView::refreshProductivity);
@@ -115,7 +115,7 @@ QString HomeView::keyLabel() const
 
 void HomeView::refreshSetupGuide()
 {
-    m_setupGuide->setEnabled(!busy(m_model.phase()) && !m_model.translations().isActive());
+    m_setupGuide->setEnabled(!busy(m_model.dictation()->phase()) && !m_model.translations().isActive());
 }
 
 void HomeView::refreshShortcut()

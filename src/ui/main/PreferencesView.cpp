@@ -136,7 +136,7 @@ PreferencesView::PreferencesView(AppModel& model, QWidget* parent) : QWidget(par
     local->contentLayout()->addWidget(dividerLine(local));
     m_showBar = new SwitchToggle(preferencesViewText("Show floating bar"), local);
     m_showBar->setObjectName(QStringLiteral("settingsShowBar"));
-    connect(m_showBar, &QAbstractButton::clicked, this, [this](bool checked) { m_model.setShowBar(checked); });
+    connect(m_showBar, &QAbstractButton::clicked, this, [this](bool checked) { m_model.bar()->setShowBar(checked); });
     local->contentLayout()->addWidget(new SettingRow(preferencesViewText("Show floating bar"), m_showBar, local));
     local->contentLayout()->addWidget(dividerLine(local));
     m_launchAtLogin = new SwitchToggle(preferencesViewText("Launch at login"), local);
@@ -188,11 +188,12 @@ PreferencesView::PreferencesView(AppModel& model, QWidget* parent) : QWidget(par
     m_column->addWidget(m_signOut, 0, Qt::AlignLeft);
     m_column->addStretch(1);
 
-    for (const auto signal : {&AppModel::phaseChanged, &AppModel::userIDChanged, &AppModel::accountBusyChanged,
-                              &AppModel::shortcutChoiceChanged, &AppModel::showBarChanged,
+    for (const auto signal : {&AppModel::userIDChanged, &AppModel::accountBusyChanged, &AppModel::shortcutChoiceChanged,
                               &AppModel::launchAtLoginChanged, &AppModel::translationsChanged}) {
         connect(&m_model, signal, this, &PreferencesView::refresh);
     }
+    connect(m_model.dictation(), &DictationSession::phaseChanged, this, &PreferencesView::refresh);
+    connect(m_model.bar(), &FloatingBarState::showBarChanged, this, &PreferencesView::refresh);
     refresh();
 }
 
@@ -233,7 +234,7 @@ bool PreferencesView::confirmingSignOut() const
 
 bool PreferencesView::dictating() const
 {
-    return isBusy(m_model.phase());
+    return isBusy(m_model.dictation()->phase());
 }
 
 bool PreferencesView::translationActive() const
@@ -299,7 +300,7 @@ void PreferencesView::refresh()
     m_fnHelp->setVisible(choice == ShortcutChoice::fn);
     {
         const QSignalBlocker quiet(m_showBar);
-        m_showBar->setChecked(m_model.showBar());
+        m_showBar->setChecked(m_model.bar()->showBar());
     }
     {
         const QSignalBlocker quiet(m_launchAtLogin);

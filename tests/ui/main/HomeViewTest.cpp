@@ -143,8 +143,8 @@ TEST_F(HomeViewTest, SetupGuideIsOffWhileBusy)
     EXPECT_TRUE(guide->isEnabled());
     listen();
     EXPECT_FALSE(guide->isEnabled());
-    model->resetDictation();
-    ASSERT_TRUE(settleWithin([this] { return model->phase() == DictationPhase::idle; }));
+    model->dictation()->resetDictation();
+    ASSERT_TRUE(settleWithin([this] { return model->dictation()->phase() == DictationPhase::idle; }));
     EXPECT_TRUE(guide->isEnabled());
     ASSERT_TRUE(startTranslation());
     EXPECT_TRUE(model->translations().isActive());

@@ -82,8 +82,8 @@ public:
 
     void dictate()
     {
-        model->startDictation(false);
-        ASSERT_TRUE(settleWithin([this] { return model->phase() == DictationPhase::listening; }));
+        model->dictation()->startDictation(false);
+        ASSERT_TRUE(settleWithin([this] { return model->dictation()->phase() == DictationPhase::listening; }));
     }
 
     void shots(QWidget& widget, const QString& name)
@@ -210,7 +210,7 @@ TEST_F(PreferencesViewTest, WhileListeningTheGuideTheWritingCardTheShortcutAndSi
     EXPECT_FALSE(view->signOutButton()->isEnabled());
     EXPECT_TRUE(view->updatePreferences()->isBusy());
     EXPECT_TRUE(view->floatingBarToggle()->isEnabled()) << "the rest stays usable";
-    model->resetDictation();
+    model->dictation()->resetDictation();
     QCoreApplication::processEvents();
     EXPECT_TRUE(view->setupGuideButton()->isEnabled());
     EXPECT_TRUE(view->writingCard()->isEnabled());
@@ -301,9 +301,9 @@ TEST_F(PreferencesViewTest, TheFloatingBarSwitchIsBoundBothWays)
     open();
     ASSERT_TRUE(view->floatingBarToggle()->isChecked());
     press(view->floatingBarToggle());
-    EXPECT_FALSE(model->showBar());
+    EXPECT_FALSE(model->bar()->showBar());
     EXPECT_EQ(settings->value(QStringLiteral("showBar")).toBool(), false);
-    model->setShowBar(true);
+    model->bar()->setShowBar(true);
     EXPECT_TRUE(view->floatingBarToggle()->isChecked());
 }
 

@@ -1,7 +1,10 @@
-// The dictation control of the central model: the shortcut's actions, the start preflight, finish,
-// cancel, the translation of selected text, the failure path, the permission refresh, the guide
-// and the tour, and the expiries of kept input and of the last result.
+// A dictation from the shortcut to the shown result or issue: the start preflight, finish, cancel,
+// the translation of selected text, the failure path, and the expiries of kept input and of the
+// last result. The job pipeline is in DictationSessionPipeline.cpp.
 
+#include "dictation/DictationSession.h"
+
+#include "dictation/AppJourneys.h"
 #include "dictation/AppModel.h"
 
 #include "core/Background.h"
@@ -13,9 +16,9 @@
 #include "core/WrenikRefreshError.h"
 #include "dictation/GlobalShortcut.h"
 #include "dictation/MacAudioRecorder.h"
-#include "platform/MicrophonePermission.h"
+#include "dictation/TextDelivery.h"
+#include "platform/Clipboard.h"
 #include "service/MacClientTelemetry.h"
-#include "store/InputCredentialStore.h"
 #include "translation/TranslationModel.h"
 #include "updates/AppUpdates.h"
 
@@ -23,6 +26,9 @@
 #include <QFileInfo>
 #include <QScopeGuard>
 #include <QSettings>
+
+#include <initializer_list>
+#include <utility>
 
 namespace {
 
@@ -41,7 +47,208 @@ void removeFile(const QString& path)
 
 } // namespace
 
-void AppModel::handleShortcutAction(DictationGesture::Action action)
+DictationSession::DictationSession(AppModel& model) : QObject(&model), m_model(model)
+{
+    const AppModel::Services& services = model.m_services;
+    m_microphoneActivity = services.recorder->activity();
+    m_recordingElapsed = services.recorder->elapsed();
+    connect(services.recorder.get(), &MacAudioRecorder::activityChanged, this, &DictationSession::followRecorder);
+    connect(services.recorder.get(), &MacAudioRecorder::elapsedChanged, this, &DictationSession::followRecorder);
+
+    const QPointer<DictationSession> self(this);
+    GlobalShortcut& shortcut = *services.shortcut;
+    shortcut.onAction = [self](DictationGesture::Action action) {
+        if (self) {
+            self->handleShortcutAction(action);
+        }
+    };
+    shortcut.onTranslateSelection = [self] {
+        if (self) {
+            self->translateSelection();
+        }
+    };
+
+    MacAudioRecorder& recorder = *services.recorder;
+    recorder.onLimit = [self] {
+        if (self) {
+            self->finishDictation();
+        }
+    };
+    recorder.onFailure = [self](std::exception_ptr error) {
+        if (self) {
+            self->recorderFailed(std::move(error));
+        }
+    };
+}
+
+DictationSession::~DictationSession()
+{
+    // The engines may outlive the session (they are shared with the composition root): their
+    // callbacks must not reach it any more.
+    const AppModel::Services& services = m_model.m_services;
+    services.shortcut->onAction = nullptr;
+    services.shortcut->onTranslateSelection = nullptr;
+    services.recorder->onLimit = nullptr;
+    services.recorder->onFailure = nullptr;
+    // What the session started and still waits on (a job or its delivery, the expiry of a result or
+    // of a kept input) ends with it instead of waiting on the clock for ever. A new generation
+    // first: a job that ends inside the cancellation reports nothing.
+    m_generation = QUuid::createUuid();
+    cancelOperation();
+    for (std::optional<CancellationSource>* expiry : {&m_expiry, &m_recoveryExpiry}) {
+        if (*expiry) {
+            std::exchange(*expiry, std::nullopt)->cancel();
+        }
+    }
+
+    // A recording kept for a retry holds the user's voice: it goes with the process instead of
+    // waiting for the recorder's next start. Removed here and now, as nothing runs after the session.
+    if (m_recovery && m_recovery->audio) {
+        QFile::remove(*m_recovery->audio);
+    }
+    if (m_pendingSubmission && m_pendingSubmission->audio) {
+        QFile::remove(*m_pendingSubmission->audio);
+    }
+}
+
+// Published state.
+
+void DictationSession::setShowInputFailure(bool show)
+{
+    if (m_showInputFailure == show) {
+        return;
+    }
+    m_showInputFailure = show;
+    emit showInputFailureChanged();
+}
+
+void DictationSession::setPracticeText(const QString& text)
+{
+    if (m_practiceText == text) {
+        return;
+    }
+    m_practiceText = text;
+    emit practiceTextChanged();
+}
+
+void DictationSession::setShowLastResult(bool show)
+{
+    setLastResult(m_lastText, m_lastTranscript, show);
+}
+
+void DictationSession::setPhase(DictationPhase phase)
+{
+    if (m_phase == phase) {
+        return;
+    }
+    m_phase = phase;
+    emit phaseChanged();
+}
+
+void DictationSession::setInputIssue(const std::optional<InputIssue>& issue)
+{
+    if (m_inputIssue == issue) {
+        return;
+    }
+    m_inputIssue = issue;
+    emit inputIssueChanged();
+}
+
+void DictationSession::setLastResult(const QString& text, const QString& transcript, bool show)
+{
+    if (m_lastText == text && m_lastTranscript == transcript && m_showLastResult == show) {
+        return;
+    }
+    m_lastText = text;
+    m_lastTranscript = transcript;
+    m_showLastResult = show;
+    emit lastResultChanged();
+}
+
+std::optional<OutputLanguage> DictationSession::outputLanguage() const
+{
+    if (isBusy(m_phase) && m_sessionPreferences) {
+        return m_sessionPreferences->output.language;
+    }
+    return std::nullopt;
+}
+
+void DictationSession::followRecorder()
+{
+    const MacAudioRecorder& recorder = *m_model.m_services.recorder;
+    if (recorder.activity() != m_microphoneActivity) {
+        m_microphoneActivity = recorder.activity();
+        emit microphoneActivityChanged();
+    }
+    if (recorder.elapsed() != m_recordingElapsed) {
+        m_recordingElapsed = recorder.elapsed();
+        emit recordingElapsedChanged();
+    }
+}
+
+void DictationSession::resetShortcutGesture()
+{
+    m_model.m_services.shortcut->reset();
+}
+
+void DictationSession::setShortcutActive(bool active)
+{
+    m_model.m_services.shortcut->setActive(active);
+}
+
+void DictationSession::copyText(const QString& text) const
+{
+    if (m_model.m_services.clipboard) {
+        m_model.m_services.clipboard->setText(text);
+    }
+}
+
+void DictationSession::copyLastText()
+{
+    copyText(m_lastText);
+}
+
+void DictationSession::copySupportDetails()
+{
+    if (!m_inputIssue) {
+        return;
+    }
+    QString details = m_inputIssue->supportText();
+    if (m_inputTelemetryID) {
+        details += QStringLiteral("\nEvent: ") + m_inputTelemetryID->toString(QUuid::WithoutBraces).toLower();
+    }
+    copyText(details);
+}
+
+void DictationSession::clearLastResult()
+{
+    if (m_expiry) {
+        m_expiry->cancel();
+        m_expiry.reset();
+    }
+    setLastResult(QString(), QString(), false);
+}
+
+void DictationSession::recordProductivity(const QUuid& jobId, const QString& text, bool fromRecording)
+{
+    if (!fromRecording || !m_captureStartedAt || m_recordedJobs.contains(jobId)) {
+        return;
+    }
+    m_recordedJobs.insert(jobId);
+    // Measured on the continuous clock: the user setting the system time meanwhile changes nothing.
+    const double seconds =
+        std::chrono::duration<double>(m_model.m_services.clock->continuous() - *m_captureStartedAt).count();
+    InputProductivity productivity = m_model.m_productivity;
+    productivity.record(text, seconds);
+    m_model.setProductivity(productivity);
+    if (m_model.m_userID) {
+        m_model.m_services.settings->setValue(AppModel::metricsKey(*m_model.m_userID), m_model.m_productivity.encode());
+    }
+}
+
+// Dictation control.
+
+void DictationSession::handleShortcutAction(DictationGesture::Action action)
 {
     switch (action) {
     case DictationGesture::Action::start:
@@ -56,18 +263,18 @@ void AppModel::handleShortcutAction(DictationGesture::Action action)
     }
 }
 
-void AppModel::startFromShortcut()
+void DictationSession::startFromShortcut()
 {
-    if (!m_inputJourney) {
+    if (!m_model.m_inputJourney) {
         startDictation(false);
         return;
     }
-    switch (m_inputJourney->step) {
+    switch (m_model.m_inputJourney->step) {
     case InputJourney::Step::shortcut: {
         // The guide only wants to see the shortcut pressed; nothing is recorded.
-        InputJourney journey = *m_inputJourney;
+        InputJourney journey = *m_model.m_inputJourney;
         journey.shortcutDetected = true;
-        setInputJourney(journey);
+        m_model.setInputJourney(journey);
         resetShortcutGesture();
         return;
     }
@@ -80,44 +287,44 @@ void AppModel::startFromShortcut()
     }
 }
 
-void AppModel::startDictation(bool practice)
+void DictationSession::startDictation(bool practice)
 {
-    if (m_productJourney || m_accountBusy) {
+    if (m_model.m_productJourney || m_model.m_accountBusy) {
         resetShortcutGesture();
         return;
     }
-    if (m_services.translations->isActive()) {
+    if (m_model.m_services.translations->isActive()) {
         resetShortcutGesture();
-        setMessage(DictationTexts::localized(
+        m_model.setMessage(DictationTexts::localized(
             QT_TRANSLATE_NOOP("Dictation", "Stop live translation before starting voice input.")));
         return;
     }
     // A start whose permission check still runs counts as a dictation in progress.
-    if (isBusy(m_phase) || m_preflight == m_generation || m_services.updates->installing()) {
+    if (isBusy(m_phase) || m_preflight == m_generation || m_model.m_services.updates->installing()) {
         return;
     }
     if (m_pendingSubmission || m_recovery) {
         resetDictation();
     }
-    setMessage(std::nullopt);
+    m_model.setMessage(std::nullopt);
     setInputIssue(std::nullopt);
-    if (!m_userID) {
+    if (!m_model.m_userID) {
         resetShortcutGesture();
-        setPage(Page::account);
-        emit windowRequested();
+        m_model.setPage(AppModel::Page::account);
+        emit m_model.windowRequested();
         return;
     }
     m_preflight = m_generation;
     m_finishAfterPreflight = false;
-    publishDerived();
+    m_model.publishDerived();
     auto checking = startDictationChecked(practice, m_generation);
     Q_UNUSED(checking);
 }
 
-QCoro::Task<void> AppModel::startDictationChecked(bool practice, QUuid generation)
+QCoro::Task<void> DictationSession::startDictationChecked(bool practice, QUuid generation)
 {
-    const QPointer<AppModel> self(this);
-    auto refreshing = refreshPermissions();
+    const QPointer<DictationSession> self(this);
+    auto refreshing = m_model.refreshPermissions();
     co_await refreshing;
     // A reset (or a sign-out) during the check abandons this start.
     if (!self || m_generation != generation || m_preflight != generation) {
@@ -126,37 +333,37 @@ QCoro::Task<void> AppModel::startDictationChecked(bool practice, QUuid generatio
     m_preflight.reset();
     // Published once the start has gone on to what follows the check (recording, the guide or an
     // issue): a start that goes on to record never shows translation as startable in between.
-    const auto published = qScopeGuard([this] { publishDerived(); });
+    const auto published = qScopeGuard([this] { m_model.publishDerived(); });
 
-    if (!m_inputJourney && !inputGuideCompleted()) {
+    if (!m_model.m_inputJourney && !m_model.inputGuideCompleted()) {
         // The first dictation of a user always goes through the guide.
-        m_journeys->startInputJourney(false);
-        emit windowRequested();
+        m_model.m_journeys->startInputJourney(false);
+        emit m_model.windowRequested();
         co_return;
     }
-    if (!m_microphoneAllowed) {
+    if (!m_model.m_microphoneAllowed) {
         fail(failure("INPUT_MICROPHONE_PERMISSION"));
         co_return;
     }
-    if (!m_accessibilityAllowed) {
+    if (!m_model.m_accessibilityAllowed) {
         fail(failure("INPUT_ACCESSIBILITY_PERMISSION"));
         co_return;
     }
-    if (!m_shortcutAvailable) {
+    if (!m_model.m_shortcutAvailable) {
         fail(failure("INPUT_SHORTCUT_UNAVAILABLE"));
         co_return;
     }
 
     m_practice = practice;
     // The output language and language hints of this dictation, fixed until it ends.
-    m_sessionPreferences = m_cache.preferences.preferences;
+    m_sessionPreferences = m_model.m_cache.preferences.preferences;
     clearLastResult();
     m_generation = QUuid::createUuid();
     // A finish that came while the permissions were checked ends the recording as soon as it runs.
     m_finishAfterPreparation = m_finishAfterPreflight;
     setPhase(DictationPhase::preparing);
     setShortcutActive(true);
-    emit presentationChanged();
+    emit m_model.presentationChanged();
 
     cancelOperation();
     CancellationSource operation;
@@ -165,10 +372,10 @@ QCoro::Task<void> AppModel::startDictationChecked(bool practice, QUuid generatio
     Q_UNUSED(capturing);
 }
 
-QCoro::Task<void> AppModel::prepareCapture(QUuid generation, CancellationToken token)
+QCoro::Task<void> DictationSession::prepareCapture(QUuid generation, CancellationToken token)
 {
-    const QPointer<AppModel> self(this);
-    const std::shared_ptr<TextDelivery> delivery = m_services.delivery;
+    const QPointer<DictationSession> self(this);
+    const std::shared_ptr<TextDelivery> delivery = m_model.m_services.delivery;
     const auto stale = [&] { return !self || m_generation != generation || token.isCancelled(); };
 
     std::optional<TextDelivery::Application> application;
@@ -205,7 +412,7 @@ QCoro::Task<void> AppModel::prepareCapture(QUuid generation, CancellationToken t
         co_return;
     }
 
-    const std::shared_ptr<MacAudioRecorder> recorder = m_services.recorder;
+    const std::shared_ptr<MacAudioRecorder> recorder = m_model.m_services.recorder;
     try {
         auto starting = recorder->start();
         co_await starting;
@@ -223,12 +430,12 @@ QCoro::Task<void> AppModel::prepareCapture(QUuid generation, CancellationToken t
         }
         co_return;
     }
-    m_captureStartedAt = m_services.clock->continuous();
+    m_captureStartedAt = m_model.m_services.clock->continuous();
     setPhase(DictationPhase::listening);
-    emit presentationChanged();
-    if (m_userID) {
+    emit m_model.presentationChanged();
+    if (m_model.m_userID) {
         // The session is renewed while the user speaks, not when the upload waits for it.
-        auto warming = warmCredentials(*m_userID);
+        auto warming = warmCredentials(*m_model.m_userID);
         Q_UNUSED(warming);
     }
     if (m_finishAfterPreparation) {
@@ -236,14 +443,14 @@ QCoro::Task<void> AppModel::prepareCapture(QUuid generation, CancellationToken t
     }
 }
 
-QCoro::Task<void> AppModel::warmCredentials(QUuid user)
+QCoro::Task<void> DictationSession::warmCredentials(QUuid user)
 {
-    const InputAPI api = makeAPI(user);
+    const InputAPI api = m_model.makeAPI(user);
     auto preparing = api.prepareCredentials();
     co_await preparing;
 }
 
-void AppModel::finishDictation()
+void DictationSession::finishDictation()
 {
     switch (m_phase) {
     case DictationPhase::preparing:
@@ -266,14 +473,14 @@ void AppModel::finishDictation()
     }
 }
 
-QCoro::Task<void> AppModel::finishRecording(QUuid generation)
+QCoro::Task<void> DictationSession::finishRecording(QUuid generation)
 {
-    const QPointer<AppModel> self(this);
+    const QPointer<DictationSession> self(this);
     resetShortcutGesture();
-    const std::shared_ptr<Clock> clock = m_services.clock;
+    const std::shared_ptr<Clock> clock = m_model.m_services.clock;
     m_inputFinishedAt = InputPerformance::now(*clock);
 
-    const std::shared_ptr<MacAudioRecorder> recorder = m_services.recorder;
+    const std::shared_ptr<MacAudioRecorder> recorder = m_model.m_services.recorder;
     auto stopping = recorder->stop();
     const std::optional<QString> file = co_await stopping;
     if (!self || m_generation != generation) {
@@ -293,14 +500,14 @@ QCoro::Task<void> AppModel::finishRecording(QUuid generation)
         removeFile(*file);
         setPhase(DictationPhase::idle);
         setShortcutActive(false);
-        emit presentationChanged();
+        emit m_model.presentationChanged();
         co_return;
     }
     InputPerformance::logSince("audio_finalize", std::nullopt, m_inputFinishedAt, *clock);
     submit(std::nullopt, *file);
 }
 
-void AppModel::resetDictation()
+void DictationSession::resetDictation()
 {
     m_captureStartedAt.reset();
     // Every task of the abandoned dictation now finds its generation stale and drops its result.
@@ -309,9 +516,9 @@ void AppModel::resetDictation()
     discardRecording();
     resetShortcutGesture();
     setShortcutActive(false);
-    if (m_userID && m_clientRequestID) {
-        // Fire and forget: its outcome cannot change the model.
-        const InputAPI api = makeAPI(*m_userID);
+    if (m_model.m_userID && m_clientRequestID) {
+        // Fire and forget: its outcome cannot change the session.
+        const InputAPI api = m_model.makeAPI(*m_model.m_userID);
         auto cancelling = api.cancelJobForClientRequest(*m_clientRequestID);
         Q_UNUSED(cancelling);
     }
@@ -322,11 +529,11 @@ void AppModel::resetDictation()
     setShowInputFailure(false);
     setPhase(DictationPhase::idle);
     // The new generation ends a start whose permission check was running.
-    publishDerived();
-    emit presentationChanged();
+    m_model.publishDerived();
+    emit m_model.presentationChanged();
 }
 
-void AppModel::cancelOperation()
+void DictationSession::cancelOperation()
 {
     if (m_operation) {
         m_operation->cancel();
@@ -334,16 +541,16 @@ void AppModel::cancelOperation()
     }
 }
 
-void AppModel::discardRecording()
+void DictationSession::discardRecording()
 {
-    auto discarding = m_services.recorder->discard();
+    auto discarding = m_model.m_services.recorder->discard();
     Q_UNUSED(discarding);
 }
 
-void AppModel::translateSelection()
+void DictationSession::translateSelection()
 {
-    if (m_productJourney || m_inputJourney || isBusy(m_phase) || m_preflight == m_generation ||
-        m_services.updates->installing()) {
+    if (m_model.m_productJourney || m_model.m_inputJourney || isBusy(m_phase) || m_preflight == m_generation ||
+        m_model.m_services.updates->installing()) {
         return;
     }
     if (m_pendingSubmission || m_recovery) {
@@ -353,10 +560,10 @@ void AppModel::translateSelection()
     Q_UNUSED(translating);
 }
 
-QCoro::Task<void> AppModel::translateSelectionIn(QUuid generation)
+QCoro::Task<void> DictationSession::translateSelectionIn(QUuid generation)
 {
-    const QPointer<AppModel> self(this);
-    const std::shared_ptr<TextDelivery> delivery = m_services.delivery;
+    const QPointer<DictationSession> self(this);
+    const std::shared_ptr<TextDelivery> delivery = m_model.m_services.delivery;
     auto reading = delivery->currentDestination();
     const std::optional<TextDestination> destination = co_await reading;
     // A dictation that started or a reset that came meanwhile wins.
@@ -365,26 +572,26 @@ QCoro::Task<void> AppModel::translateSelectionIn(QUuid generation)
     }
     m_destination = destination;
     m_practice = false;
-    m_sessionPreferences = m_cache.preferences.preferences;
+    m_sessionPreferences = m_model.m_cache.preferences.preferences;
     if (!destination || !destination->selectedText || destination->selectedText->isEmpty()) {
         fail(failure("INPUT_SELECTION_REQUIRED"));
         co_return;
     }
-    if (!m_userID) {
-        setPage(Page::account);
-        emit windowRequested();
+    if (!m_model.m_userID) {
+        m_model.setPage(AppModel::Page::account);
+        emit m_model.windowRequested();
         co_return;
     }
-    m_inputFinishedAt = InputPerformance::now(*m_services.clock);
+    m_inputFinishedAt = InputPerformance::now(*m_model.m_services.clock);
     clearLastResult();
     m_generation = QUuid::createUuid();
-    publishDerived();
+    m_model.publishDerived();
     submit(*destination->selectedText, std::nullopt);
 }
 
-void AppModel::submit(std::optional<QString> text, std::optional<QString> audio)
+void DictationSession::submit(std::optional<QString> text, std::optional<QString> audio)
 {
-    if (!m_userID) {
+    if (!m_model.m_userID) {
         if (audio) {
             removeFile(*audio);
         }
@@ -399,17 +606,17 @@ void AppModel::submit(std::optional<QString> text, std::optional<QString> audio)
     setInputIssue(std::nullopt);
     setPhase(DictationPhase::processing);
     setShortcutActive(true);
-    emit presentationChanged();
+    emit m_model.presentationChanged();
 
     cancelOperation();
     CancellationSource operation;
     m_operation = operation;
-    auto running = runSubmission(m_generation, operation.token(), *m_userID, m_pendingSubmission->text,
+    auto running = runSubmission(m_generation, operation.token(), *m_model.m_userID, m_pendingSubmission->text,
                                  m_pendingSubmission->audio);
     Q_UNUSED(running);
 }
 
-InputIssue::Stage AppModel::derivedStage() const
+InputIssue::Stage DictationSession::derivedStage() const
 {
     switch (m_phase) {
     case DictationPhase::processing:
@@ -421,7 +628,7 @@ InputIssue::Stage AppModel::derivedStage() const
     }
 }
 
-void AppModel::fail(std::exception_ptr error, std::optional<InputIssue::Stage> stage)
+void DictationSession::fail(std::exception_ptr error, std::optional<InputIssue::Stage> stage)
 {
     const InputIssue::Stage at = stage.value_or(derivedStage());
     if (errorAs<WrenikRefreshError>(error)) {
@@ -432,10 +639,11 @@ void AppModel::fail(std::exception_ptr error, std::optional<InputIssue::Stage> s
     showFailure(error, at);
 }
 
-QCoro::Task<void> AppModel::failAfterSessionCheck(std::exception_ptr error, InputIssue::Stage stage, QUuid generation)
+QCoro::Task<void> DictationSession::failAfterSessionCheck(std::exception_ptr error, InputIssue::Stage stage,
+                                                          QUuid generation)
 {
-    const QPointer<AppModel> self(this);
-    auto checking = resetIfSessionEnded(error);
+    const QPointer<DictationSession> self(this);
+    auto checking = m_model.resetIfSessionEnded(error);
     const bool ended = co_await checking;
     // An ended session signs the user out without an issue; a dictation reset meanwhile shows none.
     if (!self || ended || m_generation != generation) {
@@ -444,14 +652,14 @@ QCoro::Task<void> AppModel::failAfterSessionCheck(std::exception_ptr error, Inpu
     showFailure(error, stage);
 }
 
-void AppModel::showFailure(std::exception_ptr error, InputIssue::Stage stage)
+void DictationSession::showFailure(std::exception_ptr error, InputIssue::Stage stage)
 {
     InputIssue issue(error, stage);
     discardRecording();
     setPhase(DictationPhase::failed);
     setShortcutActive(false);
     resetShortcutGesture();
-    setMessage(std::nullopt);
+    m_model.setMessage(std::nullopt);
     if (!issue.keepsInput()) {
         discardKeptInput();
     }
@@ -463,8 +671,8 @@ void AppModel::showFailure(std::exception_ptr error, InputIssue::Stage stage)
         requestID = failed->requestID;
     }
     m_inputTelemetryID.reset();
-    if (m_services.telemetry) {
-        m_inputTelemetryID = m_services.telemetry->recordInputFailure(issue, requestID);
+    if (m_model.m_services.telemetry) {
+        m_inputTelemetryID = m_model.m_services.telemetry->recordInputFailure(issue, requestID);
     }
 
     if (m_recoveryExpiry) {
@@ -477,13 +685,13 @@ void AppModel::showFailure(std::exception_ptr error, InputIssue::Stage stage)
         auto expiring = expireKeptInput(m_generation, expiry.token());
         Q_UNUSED(expiring);
     }
-    emit presentationChanged();
+    emit m_model.presentationChanged();
 }
 
-QCoro::Task<void> AppModel::expireKeptInput(QUuid generation, CancellationToken token)
+QCoro::Task<void> DictationSession::expireKeptInput(QUuid generation, CancellationToken token)
 {
-    const QPointer<AppModel> self(this);
-    const std::shared_ptr<Clock> clock = m_services.clock;
+    const QPointer<DictationSession> self(this);
+    const std::shared_ptr<Clock> clock = m_model.m_services.clock;
     try {
         auto sleeping = clock->sleepFor(keptInputLifetime, token);
         co_await sleeping;
@@ -501,7 +709,7 @@ QCoro::Task<void> AppModel::expireKeptInput(QUuid generation, CancellationToken 
     }
 }
 
-void AppModel::scheduleResultExpiry()
+void DictationSession::scheduleResultExpiry()
 {
     if (m_expiry) {
         m_expiry->cancel();
@@ -512,10 +720,10 @@ void AppModel::scheduleResultExpiry()
     Q_UNUSED(expiring);
 }
 
-QCoro::Task<void> AppModel::expireResult(CancellationToken token)
+QCoro::Task<void> DictationSession::expireResult(CancellationToken token)
 {
-    const QPointer<AppModel> self(this);
-    const std::shared_ptr<Clock> clock = m_services.clock;
+    const QPointer<DictationSession> self(this);
+    const std::shared_ptr<Clock> clock = m_model.m_services.clock;
     try {
         auto sleeping = clock->sleepFor(resultLifetime, token);
         co_await sleeping;
@@ -532,17 +740,17 @@ QCoro::Task<void> AppModel::expireResult(CancellationToken token)
     }
     if (m_phase == DictationPhase::needsPaste || m_phase == DictationPhase::delivered) {
         setPhase(DictationPhase::idle);
-        emit presentationChanged();
+        emit m_model.presentationChanged();
     }
 }
 
-void AppModel::recorderFailed(std::exception_ptr error)
+void DictationSession::recorderFailed(std::exception_ptr error)
 {
     resetDictation();
     fail(std::move(error));
 }
 
-void AppModel::discardKeptInput()
+void DictationSession::discardKeptInput()
 {
     if (m_recoveryExpiry) {
         m_recoveryExpiry->cancel();
@@ -563,7 +771,7 @@ void AppModel::discardKeptInput()
     m_clientRequestID.reset();
 }
 
-bool AppModel::hasKeptInput() const
+bool DictationSession::hasKeptInput() const
 {
     if (!m_pendingSubmission) {
         return false;
@@ -572,37 +780,4 @@ bool AppModel::hasKeptInput() const
         return QFileInfo::exists(*m_pendingSubmission->audio);
     }
     return m_pendingSubmission->text && !m_pendingSubmission->text->isEmpty();
-}
-
-QCoro::Task<void> AppModel::refreshPermissions()
-{
-    const QPointer<AppModel> self(this);
-    const bool microphone = m_services.microphonePermission && m_services.microphonePermission->isAuthorized();
-    const std::shared_ptr<TextDelivery> delivery = m_services.delivery;
-    bool trusted = false;
-    try {
-        auto checking = delivery->isTrusted();
-        trusted = co_await checking;
-    } catch (...) {
-        trusted = false;
-    }
-    if (!self) {
-        co_return;
-    }
-    bool shortcut = false;
-    if (trusted) {
-        shortcut = m_services.shortcut->start();
-    } else {
-        m_services.shortcut->stop();
-    }
-    if (m_microphoneAllowed != microphone || m_accessibilityAllowed != trusted || m_shortcutAvailable != shortcut) {
-        m_microphoneAllowed = microphone;
-        m_accessibilityAllowed = trusted;
-        m_shortcutAvailable = shortcut;
-        emit permissionsChanged();
-    }
-    // A recording never goes on without its permissions; a dictation already processing is left alone.
-    if (!inputPermissionsReady() && (m_phase == DictationPhase::preparing || m_phase == DictationPhase::listening)) {
-        resetDictation();
-    }
 }
