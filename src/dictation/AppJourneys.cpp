@@ -16,7 +16,7 @@ AppJourneys::AppJourneys(AppModel& model) : QObject(&model), m_model(model)
     connect(&model, &AppModel::inputJourneyChanged, this, &AppJourneys::refreshCanContinue);
     connect(model.dictation(), &DictationSession::phaseChanged, this, &AppJourneys::refreshCanContinue);
     connect(&model, &AppModel::inputPermissionsReadyChanged, this, &AppJourneys::readinessChanged);
-    connect(&model, &AppModel::shortcutChoiceChanged, this, &AppJourneys::shortcutChoiceChanged);
+    connect(model.dictation(), &DictationSession::shortcutChoiceChanged, this, &AppJourneys::shortcutChoiceChanged);
 }
 
 AppJourneys::~AppJourneys()

@@ -41,14 +41,6 @@ QString AppModel::inputGuideKey(const QUuid& user)
 
 AppModel::AppModel(Services services, QObject* parent) : QObject(parent), m_services(std::move(services))
 {
-    QSettings& settings = *m_services.settings;
-
-    // The stored choices are read into the fields directly: their setters would write them back.
-    const QVariant storedShortcut = settings.value(shortcutKey.toString());
-    if (storedShortcut.typeId() == QMetaType::QString) {
-        m_shortcutChoice =
-            shortcutChoiceFromRawValue(storedShortcut.toString()).value_or(ShortcutChoice::controlOption);
-    }
     m_launchAtLogin = m_services.loginItem && m_services.loginItem->status() == LoginItemService::Status::enabled;
 
     if (m_services.telemetry) {
@@ -85,8 +77,6 @@ AppModel::AppModel(Services services, QObject* parent) : QObject(parent), m_serv
         QMetaObject::invokeMethod(
             this, [this] { emit presentationChanged(); }, Qt::QueuedConnection);
     });
-
-    m_services.shortcut->setChoice(m_shortcutChoice);
 
     startUp();
 }
@@ -218,22 +208,6 @@ void AppModel::setMessage(const std::optional<QString>& message)
     }
     m_message = message;
     emit messageChanged();
-}
-
-void AppModel::setShortcutChoice(ShortcutChoice choice)
-{
-    // Every assignment reaches the shortcut, which drops a gesture in progress.
-    m_services.shortcut->setChoice(choice);
-    m_services.settings->setValue(shortcutKey.toString(), ::rawValue(choice));
-    if (m_shortcutChoice != choice) {
-        m_shortcutChoice = choice;
-        emit shortcutChoiceChanged();
-    }
-}
-
-bool AppModel::shortcutSupported(ShortcutChoice choice) const
-{
-    return m_services.shortcut->supports(choice);
 }
 
 void AppModel::setUserID(const std::optional<QUuid>& user)

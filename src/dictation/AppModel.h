@@ -11,7 +11,6 @@
 #include "dictation/InputJourney.h"
 #include "dictation/InputProductivity.h"
 #include "dictation/ProductJourney.h"
-#include "dictation/ShortcutChoice.h"
 #include "dictation/TextDelivery.h"
 #include "dictation/TextDestination.h"
 #include "platform/DesktopSettings.h"
@@ -81,7 +80,6 @@ class AppModel : public QObject, private TranslationStartPermission, private Use
     Q_PROPERTY(bool microphoneAllowed READ microphoneAllowed NOTIFY permissionsChanged)
     Q_PROPERTY(bool accessibilityAllowed READ accessibilityAllowed NOTIFY permissionsChanged)
     Q_PROPERTY(bool shortcutAvailable READ shortcutAvailable NOTIFY permissionsChanged)
-    Q_PROPERTY(ShortcutChoice shortcutChoice READ shortcutChoice WRITE setShortcutChoice NOTIFY shortcutChoiceChanged)
     Q_PROPERTY(bool launchAtLogin READ launchAtLogin NOTIFY launchAtLoginChanged)
     Q_PROPERTY(QString outputLanguageLabel READ outputLanguageLabel NOTIFY outputLanguageLabelChanged)
     Q_PROPERTY(bool inputReady READ inputReady NOTIFY inputReadyChanged)
@@ -185,12 +183,6 @@ public:
     bool microphoneAllowed() const { return m_microphoneAllowed; }
     bool accessibilityAllowed() const { return m_accessibilityAllowed; }
     bool shortcutAvailable() const { return m_shortcutAvailable; }
-    // Persisted under "shortcut" and handed to the shortcut (which drops its gesture).
-    ShortcutChoice shortcutChoice() const { return m_shortcutChoice; }
-    void setShortcutChoice(ShortcutChoice choice);
-    // Whether this session's keyboard can give the shortcut at all: Fn only where the keyboard
-    // reports it (many keep it in their firmware), so choosing it elsewhere would end input.
-    bool shortcutSupported(ShortcutChoice choice) const;
     bool launchAtLogin() const { return m_launchAtLogin; }
 
     // Values derived from the state above, each announced by its own signal exactly when it changes.
@@ -296,7 +288,6 @@ signals:
     void accountBusyChanged();
     void syncBusyChanged();
     void permissionsChanged();
-    void shortcutChoiceChanged();
     void launchAtLoginChanged();
     void outputLanguageLabelChanged();
     void inputReadyChanged();
@@ -380,7 +371,6 @@ private:
     bool m_microphoneAllowed = false;
     bool m_accessibilityAllowed = false;
     bool m_shortcutAvailable = false;
-    ShortcutChoice m_shortcutChoice = ShortcutChoice::controlOption;
     bool m_launchAtLogin = false;
     Derived m_derived;
     bool m_syncAgain = false;

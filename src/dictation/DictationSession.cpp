@@ -55,8 +55,16 @@ DictationSession::DictationSession(AppModel& model) : QObject(&model), m_model(m
     connect(services.recorder.get(), &MacAudioRecorder::activityChanged, this, &DictationSession::followRecorder);
     connect(services.recorder.get(), &MacAudioRecorder::elapsedChanged, this, &DictationSession::followRecorder);
 
+    // Read into the field directly: the setter would write it back.
+    const QVariant storedShortcut = services.settings->value(AppModel::shortcutKey.toString());
+    if (storedShortcut.typeId() == QMetaType::QString) {
+        m_shortcutChoice =
+            shortcutChoiceFromRawValue(storedShortcut.toString()).value_or(ShortcutChoice::controlOption);
+    }
+
     const QPointer<DictationSession> self(this);
     GlobalShortcut& shortcut = *services.shortcut;
+    shortcut.setChoice(m_shortcutChoice);
     shortcut.onAction = [self](DictationGesture::Action action) {
         if (self) {
             self->handleShortcutAction(action);
@@ -163,6 +171,22 @@ void DictationSession::setLastResult(const QString& text, const QString& transcr
     m_lastTranscript = transcript;
     m_showLastResult = show;
     emit lastResultChanged();
+}
+
+void DictationSession::setShortcutChoice(ShortcutChoice choice)
+{
+    // Every assignment reaches the shortcut, which drops a gesture in progress.
+    m_model.m_services.shortcut->setChoice(choice);
+    m_model.m_services.settings->setValue(AppModel::shortcutKey.toString(), ::rawValue(choice));
+    if (m_shortcutChoice != choice) {
+        m_shortcutChoice = choice;
+        emit shortcutChoiceChanged();
+    }
+}
+
+bool DictationSession::shortcutSupported(ShortcutChoice choice) const
+{
+    return m_model.m_services.shortcut->supports(choice);
 }
 
 std::optional<OutputLanguage> DictationSession::outputLanguage() const

@@ -10,6 +10,7 @@
 #include "dictation/DictationGesture.h"
 #include "dictation/DictationPhase.h"
 #include "dictation/MicrophoneActivity.h"
+#include "dictation/ShortcutChoice.h"
 #include "dictation/TextDestination.h"
 #include "service/InputAPI.h"
 
@@ -24,7 +25,7 @@
 
 class AppModel;
 
-// One dictation after another: the shortcut's actions, the start with its permission check, the
+// One dictation after another: the shortcut's choice and actions, the start with its permission check, the
 // recording and its level, the finish, the cancel, the translation of selected text, the job
 // pipeline (upload, the one lookup, the result, the delivery and its receipt), the failure shown as
 // the input issue, the input kept for a retry, the last result and the practice text.
@@ -48,6 +49,7 @@ class DictationSession : public QObject
     Q_PROPERTY(QString lastText READ lastText NOTIFY lastResultChanged)
     Q_PROPERTY(QString lastTranscript READ lastTranscript NOTIFY lastResultChanged)
     Q_PROPERTY(bool showLastResult READ showLastResult NOTIFY lastResultChanged)
+    Q_PROPERTY(ShortcutChoice shortcutChoice READ shortcutChoice WRITE setShortcutChoice NOTIFY shortcutChoiceChanged)
 
 public:
     // A recording shorter than this is dropped without a word.
@@ -56,7 +58,8 @@ public:
     static constexpr Clock::Duration keptInputLifetime = std::chrono::seconds(900);
     static constexpr Clock::Duration resultLifetime = std::chrono::seconds(900);
 
-    // Takes the shortcut's and the recorder's callbacks.
+    // Reads "shortcut" from the model's settings and hands the choice and its callbacks to the
+    // shortcut; takes the recorder's callbacks.
     explicit DictationSession(AppModel& model);
     // Hands the callbacks back, ends what it still waits on and removes a recording kept for a retry.
     ~DictationSession() override;
@@ -77,6 +80,13 @@ public:
     const QString& lastTranscript() const { return m_lastTranscript; }
     bool showLastResult() const { return m_showLastResult; }
     void setShowLastResult(bool show);
+
+    // Persisted under "shortcut" and handed to the shortcut (which drops its gesture).
+    ShortcutChoice shortcutChoice() const { return m_shortcutChoice; }
+    void setShortcutChoice(ShortcutChoice choice);
+    // Whether this session's keyboard can give the shortcut at all: Fn only where the keyboard
+    // reports it (many keep it in their firmware), so choosing it elsewhere would end input.
+    bool shortcutSupported(ShortcutChoice choice) const;
 
     // A start whose permission check still runs: it counts as a dictation in progress.
     bool starting() const { return m_preflight == m_generation; }
@@ -121,6 +131,7 @@ signals:
     void showInputFailureChanged();
     void practiceTextChanged();
     void lastResultChanged();
+    void shortcutChoiceChanged();
 
 private:
     // The input of the last submission: a text or a recording (a file of the recorder's folder).
@@ -188,6 +199,7 @@ private:
     QString m_lastText;
     QString m_lastTranscript;
     bool m_showLastResult = false;
+    ShortcutChoice m_shortcutChoice = ShortcutChoice::controlOption;
     // When the recording began, on the continuous clock.
     std::optional<Clock::Duration> m_captureStartedAt;
     QSet<QUuid> m_recordedJobs;

@@ -182,11 +182,11 @@ INSTANTIATE_TEST_SUITE_P(Steps, AppJourneysLostReadiness, ::testing::ValuesIn(In
 TEST_F(AppJourneysTest, ANewShortcutAtTheShortcutStepIsUndetected)
 {
     AppModelTesting::placeInputJourney(*model, InputJourney{Step::practice, true, false});
-    model->setShortcutChoice(ShortcutChoice::rightOption);
+    session().setShortcutChoice(ShortcutChoice::rightOption);
     EXPECT_EQ(model->inputJourney(), (InputJourney{Step::practice, true, false}));
 
     AppModelTesting::placeInputJourney(*model, InputJourney{Step::shortcut, true, false});
-    model->setShortcutChoice(ShortcutChoice::controlOption);
+    session().setShortcutChoice(ShortcutChoice::controlOption);
     EXPECT_EQ(model->inputJourney(), (InputJourney{Step::shortcut, false, false}));
 }
 

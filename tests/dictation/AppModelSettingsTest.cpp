@@ -560,17 +560,6 @@ TEST_F(AppModelSettings, KeyboardSettingsOpenTheKeyboardPaneOrSayWhereItIs)
     EXPECT_TRUE(model->message()->contains(QStringLiteral("keyboard settings"))) << model->message()->toStdString();
 }
 
-// The Fn shortcut is offered only where the session's keyboard reports Fn; the others always are.
-TEST_F(AppModelSettings, TheFnShortcutIsSupportedOnlyWhereTheKeyboardReportsIt)
-{
-    start();
-    EXPECT_TRUE(model->shortcutSupported(ShortcutChoice::fn));
-    keys->reportsFn = false;
-    EXPECT_FALSE(model->shortcutSupported(ShortcutChoice::fn));
-    EXPECT_TRUE(model->shortcutSupported(ShortcutChoice::controlOption));
-    EXPECT_TRUE(model->shortcutSupported(ShortcutChoice::rightOption));
-}
-
 TEST_F(AppModelSettings, MicrophoneAccessSendsAUserWithoutItToTheSoundSettings)
 {
     microphonePermission->authorized = false;

@@ -79,7 +79,7 @@ TEST_F(AppModelStartup, WithoutDefaultsStartsSignedOutOnTheAccountPageWithTheTou
 
     EXPECT_EQ(model->page(), AppModel::Page::account);
     EXPECT_TRUE(bar().showBar());
-    EXPECT_EQ(model->shortcutChoice(), ShortcutChoice::controlOption);
+    EXPECT_EQ(session().shortcutChoice(), ShortcutChoice::controlOption);
     EXPECT_EQ(shortcut->choice(), ShortcutChoice::controlOption);
     ASSERT_EQ(model->productJourney(), ProductJourney{});
     EXPECT_FALSE(model->productJourney()->replay);
@@ -133,7 +133,7 @@ TEST_P(AppModelStoredDefaults, ReadsTheBarAndTheShortcutFromTheDefaults)
     writeDefaults(GetParam().lines);
     start();
     EXPECT_EQ(bar().showBar(), GetParam().showBar);
-    EXPECT_EQ(model->shortcutChoice(), GetParam().choice);
+    EXPECT_EQ(session().shortcutChoice(), GetParam().choice);
     EXPECT_EQ(shortcut->choice(), GetParam().choice);
 }
 
@@ -152,7 +152,7 @@ TEST_F(AppModelStartup, SettersStoreTheirValueAndReachTheShortcut)
     start();
     const int before = presentations;
     bar().setShowBar(false);
-    model->setShortcutChoice(ShortcutChoice::rightOption);
+    session().setShortcutChoice(ShortcutChoice::rightOption);
     EXPECT_GT(presentations, before);
     EXPECT_EQ(shortcut->choice(), ShortcutChoice::rightOption);
 

@@ -100,6 +100,17 @@ TEST_F(DictationControl, TheEnginesCallbacksGoWithTheModel)
     EXPECT_FALSE(recorder->onFailure);
 }
 
+// The Fn shortcut is offered only where the session's keyboard reports Fn; the others always are.
+TEST_F(DictationControl, TheFnShortcutIsSupportedOnlyWhereTheKeyboardReportsIt)
+{
+    start();
+    EXPECT_TRUE(session().shortcutSupported(ShortcutChoice::fn));
+    keys->reportsFn = false;
+    EXPECT_FALSE(session().shortcutSupported(ShortcutChoice::fn));
+    EXPECT_TRUE(session().shortcutSupported(ShortcutChoice::controlOption));
+    EXPECT_TRUE(session().shortcutSupported(ShortcutChoice::rightOption));
+}
+
 TEST_F(DictationControl, AStartWhileLiveTranslationRunsIsRefusedWithAMessage)
 {
     startSignedIn();

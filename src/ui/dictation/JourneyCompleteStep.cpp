@@ -29,7 +29,7 @@ JourneyCompleteStep::JourneyCompleteStep(AppModel* model, QWidget* parent) : QWi
     if (m_model) {
         connect(m_model, &AppModel::cacheChanged, this, &JourneyCompleteStep::refresh);
         connect(m_model->dictation(), &DictationSession::phaseChanged, this, &JourneyCompleteStep::refresh);
-        connect(m_model, &AppModel::shortcutChoiceChanged, this, &JourneyCompleteStep::refresh);
+        connect(m_model->dictation(), &DictationSession::shortcutChoiceChanged, this, &JourneyCompleteStep::refresh);
     }
     refresh();
 }
@@ -40,5 +40,5 @@ void JourneyCompleteStep::refresh()
         return;
     }
     m_language->setText(InputLanguages::displayName(m_model->outputLanguage().tag));
-    m_shortcut->setText(ShortcutLabels::label(m_model->shortcutChoice()));
+    m_shortcut->setText(ShortcutLabels::label(m_model->dictation()->shortcutChoice()));
 }

@@ -85,7 +85,7 @@ HomeView::HomeView(AppModel& model, QWidget* parent) : QWidget(parent), m_model(
 
     connect(m_model.dictation(), &DictationSession::phaseChanged, this, &HomeView::refreshSetupGuide);
     connect(&m_model.translations(), &TranslationModel::stateChanged, this, &HomeView::refreshSetupGuide);
-    connect(&m_model, &AppModel::shortcutChoiceChanged, this, &HomeView::refreshShortcut);
+    connect(m_model.dictation(), &DictationSession::shortcutChoiceChanged, this, &HomeView::refreshShortcut);
     connect(&m_model, &AppModel::productivityChanged, this, &HomeView::refreshProductivity);
     connect(&m_model, &AppModel::permissionsChanged, this, &HomeView::refreshChecklist);
     refreshSetupGuide();
@@ -110,7 +110,7 @@ QWidget* HomeView::makeKeyGroup(KeyCap*& key, const QString& caption)
 
 QString HomeView::keyLabel() const
 {
-    return ShortcutLabels::label(m_model.shortcutChoice());
+    return ShortcutLabels::label(m_model.dictation()->shortcutChoice());
 }
 
 void HomeView::refreshSetupGuide()

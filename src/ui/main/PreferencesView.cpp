@@ -125,8 +125,9 @@ PreferencesView::PreferencesView(AppModel& model, QWidget* parent) : QWidget(par
         m_shortcut->addItem(ShortcutLabels::label(choice), QVariant::fromValue(int(choice)));
     }
     KitPainting::inkStockControls(m_shortcut);
-    connect(m_shortcut, &QComboBox::activated, this,
-            [this](int index) { m_model.setShortcutChoice(ShortcutChoice(m_shortcut->itemData(index).toInt())); });
+    connect(m_shortcut, &QComboBox::activated, this, [this](int index) {
+        m_model.dictation()->setShortcutChoice(ShortcutChoice(m_shortcut->itemData(index).toInt()));
+    });
     local->contentLayout()->addWidget(new SettingRow(preferencesViewText("Dictation shortcut"), m_shortcut, local));
     m_fnHelp = new FnShortcutHelp(&m_model, local);
     local->contentLayout()->addWidget(m_fnHelp);
@@ -188,11 +189,13 @@ PreferencesView::PreferencesView(AppModel& model, QWidget* parent) : QWidget(par
     m_column->addWidget(m_signOut, 0, Qt::AlignLeft);
     m_column->addStretch(1);
 
-    for (const auto signal : {&AppModel::userIDChanged, &AppModel::accountBusyChanged, &AppModel::shortcutChoiceChanged,
-                              &AppModel::launchAtLoginChanged, &AppModel::translationsChanged}) {
+    for (const auto signal : {&AppModel::userIDChanged, &AppModel::accountBusyChanged, &AppModel::launchAtLoginChanged,
+                              &AppModel::translationsChanged}) {
         connect(&m_model, signal, this, &PreferencesView::refresh);
     }
-    connect(m_model.dictation(), &DictationSession::phaseChanged, this, &PreferencesView::refresh);
+    for (const auto signal : {&DictationSession::phaseChanged, &DictationSession::shortcutChoiceChanged}) {
+        connect(m_model.dictation(), signal, this, &PreferencesView::refresh);
+    }
     connect(m_model.bar(), &FloatingBarState::showBarChanged, this, &PreferencesView::refresh);
     refresh();
 }
@@ -285,7 +288,7 @@ void PreferencesView::refresh()
     m_setupGuide->setEnabled(!busy && !translating);
     m_writingCard->setEnabled(!busy && signedIn());
     m_shortcut->setEnabled(!busy);
-    const ShortcutChoice choice = m_model.shortcutChoice();
+    const ShortcutChoice choice = m_model.dictation()->shortcutChoice();
     {
         const QSignalBlocker quiet(m_shortcut);
         m_shortcut->setCurrentIndex(m_shortcut->findData(QVariant::fromValue(int(choice))));
@@ -294,7 +297,7 @@ void PreferencesView::refresh()
         for (int row = 0; row < rows->rowCount(); ++row) {
             const auto option = ShortcutChoice(m_shortcut->itemData(row).toInt());
             // As in the guide: a key this keyboard never reports would leave input without a shortcut.
-            rows->item(row)->setEnabled(m_model.shortcutSupported(option) || option == choice);
+            rows->item(row)->setEnabled(m_model.dictation()->shortcutSupported(option) || option == choice);
         }
     }
     m_fnHelp->setVisible(choice == ShortcutChoice::fn);

@@ -511,7 +511,7 @@ TEST_F(InputJourneyViewTest, ANewShortcutChoiceHasToBeDetectedAgain)
 {
     open(Step::shortcut, true, false);
     EXPECT_TRUE(view->continueButton()->isEnabled());
-    model->setShortcutChoice(ShortcutChoice::rightOption);
+    model->dictation()->setShortcutChoice(ShortcutChoice::rightOption);
     settleNow();
     EXPECT_FALSE(model->inputJourney()->shortcutDetected);
     EXPECT_FALSE(view->continueButton()->isEnabled());
@@ -901,7 +901,7 @@ TEST_F(JourneyLastStepsTest, TheShortcutIsDetectedWithoutRecording)
 
     picker->activated(2);
     settleNow();
-    EXPECT_EQ(model->shortcutChoice(), ShortcutChoice::rightOption);
+    EXPECT_EQ(model->dictation()->shortcutChoice(), ShortcutChoice::rightOption);
     EXPECT_FALSE(model->inputJourney()->shortcutDetected);
     EXPECT_EQ(shortcut->statusLabel()->text(), QStringLiteral("Hold your shortcut to test it"));
     EXPECT_EQ(card->borderColor(), Palette::hairline(Appearance::light));
@@ -913,7 +913,7 @@ TEST_F(JourneyLastStepsTest, TheShortcutIsDetectedWithoutRecording)
 // the keyboard settings.
 TEST_F(JourneyLastStepsTest, FnShowsItsKeyAndItsHelp)
 {
-    model->setShortcutChoice(ShortcutChoice::fn);
+    model->dictation()->setShortcutChoice(ShortcutChoice::fn);
     open(Step::shortcut);
     JourneyShortcutStep* shortcut = view->shortcutStep();
     EXPECT_EQ(shortcut->picker()->currentText(), QStringLiteral("Fn"));
@@ -1197,7 +1197,7 @@ TEST_F(JourneyLastStepsTest, TheCompletionSummarises)
     // service's older preferences back over the choice.
     ASSERT_TRUE(settleWithin([this] { return !model->syncBusy(); }));
     awaitTask(model->setOutputLanguage(QStringLiteral("de")));
-    model->setShortcutChoice(ShortcutChoice::fn);
+    model->dictation()->setShortcutChoice(ShortcutChoice::fn);
     settleNow();
     EXPECT_EQ(complete->languageLabel()->text(), InputLanguages::displayName(QStringLiteral("de")));
     EXPECT_EQ(complete->shortcutLabel()->text(), QStringLiteral("Fn"));

@@ -109,10 +109,10 @@ TEST_F(HomeViewTest, EnableAsksThePlatform)
 TEST_F(HomeViewTest, ShortcutRowFollowsTheChoice)
 {
     open();
-    model->setShortcutChoice(ShortcutChoice::controlOption);
+    model->dictation()->setShortcutChoice(ShortcutChoice::controlOption);
     EXPECT_EQ(home->holdKey()->label(), QStringLiteral("Ctrl+Alt"));
     EXPECT_EQ(home->doubleTapKey()->label(), QStringLiteral("Ctrl+Alt × 2"));
-    model->setShortcutChoice(ShortcutChoice::rightOption);
+    model->dictation()->setShortcutChoice(ShortcutChoice::rightOption);
     EXPECT_EQ(home->holdKey()->label(), QStringLiteral("Right Alt"));
     EXPECT_EQ(home->doubleTapKey()->label(), QStringLiteral("Right Alt × 2"));
     EXPECT_EQ(home->holdKey()->parentWidget()->toolTip(),

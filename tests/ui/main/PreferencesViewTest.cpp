@@ -134,7 +134,7 @@ TEST_F(PreferencesViewTest, TheShortcutOptionsAndTheFnHelpUnderThem)
 
     picker->setCurrentIndex(1);
     emit picker->activated(1);
-    EXPECT_EQ(model->shortcutChoice(), ShortcutChoice::fn);
+    EXPECT_EQ(model->dictation()->shortcutChoice(), ShortcutChoice::fn);
     EXPECT_EQ(settings->value(QStringLiteral("shortcut")).toString(), QStringLiteral("fn"));
     QCoreApplication::processEvents();
     EXPECT_TRUE(view->fnHelp()->isVisible());
@@ -142,7 +142,7 @@ TEST_F(PreferencesViewTest, TheShortcutOptionsAndTheFnHelpUnderThem)
     press(view->fnHelp()->header());
     shots(*view->fnHelp()->parentWidget(), QStringLiteral("settings-fn-help"));
 
-    model->setShortcutChoice(ShortcutChoice::rightOption);
+    model->dictation()->setShortcutChoice(ShortcutChoice::rightOption);
     EXPECT_EQ(picker->currentIndex(), 2);
     EXPECT_FALSE(view->fnHelp()->isVisible());
 }
