@@ -14,9 +14,9 @@ AppJourneys::AppJourneys(AppModel& model) : QObject(&model), m_model(model)
     // The model publishes its derived values on these signals before anyone else hears them, so
     // the rules below read the new readiness.
     connect(&model, &AppModel::inputJourneyChanged, this, &AppJourneys::refreshCanContinue);
-    connect(&model, &AppModel::phaseChanged, this, &AppJourneys::refreshCanContinue);
+    connect(model.dictation(), &DictationSession::phaseChanged, this, &AppJourneys::refreshCanContinue);
     connect(&model, &AppModel::inputPermissionsReadyChanged, this, &AppJourneys::readinessChanged);
-    connect(&model, &AppModel::shortcutChoiceChanged, this, &AppJourneys::shortcutChoiceChanged);
+    connect(model.dictation(), &DictationSession::shortcutChoiceChanged, this, &AppJourneys::shortcutChoiceChanged);
 }
 
 AppJourneys::~AppJourneys()
@@ -26,7 +26,7 @@ AppJourneys::~AppJourneys()
 
 bool AppJourneys::dictating() const
 {
-    return isBusy(m_model.phase());
+    return isBusy(m_model.dictation()->phase());
 }
 
 bool AppJourneys::translationBlocksGuide() const
@@ -70,7 +70,7 @@ QCoro::Task<void> AppJourneys::openInputJourney(QPointer<AppModel> model, bool f
 
 void AppJourneys::finishInputJourney(bool completed)
 {
-    m_model.resetDictation();
+    m_model.dictation()->resetDictation();
     if (completed && m_model.inputPermissionsReady() && m_model.account()->userID()) {
         m_model.m_services.settings->setValue(AppModel::inputGuideKey(*m_model.account()->userID()), true);
     }
@@ -174,7 +174,7 @@ void AppJourneys::closeInputJourney()
         return;
     }
     const QPointer<AppModel> model(&m_model);
-    model->resetDictation();
+    model->dictation()->resetDictation();
     if (!model) {
         return;
     }
@@ -201,7 +201,7 @@ void AppJourneys::readinessChanged()
     if (journey->step == Step::overview || journey->step == Step::permissions) {
         return;
     }
-    m_model.resetDictation();
+    m_model.dictation()->resetDictation();
     moveInputJourney(int(Step::permissions));
 }
 

@@ -184,7 +184,7 @@ void AppDelegate::showApp()
 
 void AppDelegate::toggleBar()
 {
-    m_model.setShowBar(!m_model.showBar());
+    m_model.bar()->setShowBar(!m_model.bar()->showBar());
 }
 
 void AppDelegate::checkForUpdates()
@@ -274,7 +274,7 @@ void AppDelegate::applicationWillTerminate()
         // The wait for the limit ends with the program, not five seconds later.
         std::exchange(m_terminationLimit, std::nullopt)->cancel();
     }
-    m_model.resetDictation();
+    m_model.dictation()->resetDictation();
     AppModelEngines(m_model).shortcut().stop();
     if (m_dependencies.lease) {
         m_dependencies.lease->restore();
@@ -410,16 +410,17 @@ void AppDelegate::applicationBecameActive()
 
 void AppDelegate::menuTrackingEnded(quintptr menu)
 {
-    if (!m_model.barMenuClosed(menu)) {
+    if (!m_model.bar()->barMenuClosed(menu)) {
         return;
     }
     // The model keeps no other list: with the last bar menu closed, the pointer decides.
-    m_model.setBarHovered(m_panel != nullptr && m_panel->isVisible() && m_panel->geometry().contains(QCursor::pos()));
+    m_model.bar()->setBarHovered(m_panel != nullptr && m_panel->isVisible() &&
+                                 m_panel->geometry().contains(QCursor::pos()));
 }
 
 void AppDelegate::willSleep()
 {
-    m_model.resetDictation();
+    m_model.dictation()->resetDictation();
     auto stopping = m_model.translations().stop(false);
     Q_UNUSED(stopping);
 }
@@ -447,7 +448,7 @@ bool AppDelegate::eventFilter(QObject* watched, QEvent* event)
     if ((type == QEvent::Show || type == QEvent::Hide) && watched->isWidgetType()) {
         if (auto* menu = qobject_cast<QMenu*>(watched)) {
             if (type == QEvent::Show) {
-                m_model.barMenuOpened(quintptr(menu));
+                m_model.bar()->barMenuOpened(quintptr(menu));
             } else {
                 menuTrackingEnded(quintptr(menu));
             }
@@ -461,7 +462,8 @@ bool AppDelegate::eventFilter(QObject* watched, QEvent* event)
 void AppDelegate::createBarPanel()
 {
     m_panel = new DictationPanel();
-    m_panel->setGeometry(QRect(QPoint(0, 0), PanelGeometry::barSize(m_model.phase(), m_model.barCollapsed())));
+    m_panel->setGeometry(
+        QRect(QPoint(0, 0), PanelGeometry::barSize(m_model.dictation()->phase(), m_model.bar()->barCollapsed())));
     auto* bar = new FloatingBar(&m_model);
     const QPointer<AppDelegate> self(this);
     bar->quit = [self] {
@@ -479,7 +481,7 @@ void AppDelegate::createBarPanel()
     const QPointer<AppModel> model(&m_model);
     connect(host, &FirstClickHostingView::hoverChanged, &m_model, [model](bool hovering) {
         if (model) {
-            model->setBarHovered(hovering);
+            model->bar()->setBarHovered(hovering);
         }
     });
 }
@@ -501,7 +503,7 @@ void AppDelegate::placeBar()
         screen = QGuiApplication::primaryScreen();
     }
     if (screen != nullptr) {
-        const QSize size = PanelGeometry::barSize(m_model.phase(), m_model.barCollapsed());
+        const QSize size = PanelGeometry::barSize(m_model.dictation()->phase(), m_model.bar()->barCollapsed());
         const QRect target = PanelGeometry::barFrame(screen->availableGeometry(), size);
         // A glide already under way to the same frame goes on.
         if (m_panel->geometry() != target && !(m_barMoving && m_barTo == target)) {
@@ -509,7 +511,7 @@ void AppDelegate::placeBar()
         }
     }
 
-    if (m_model.barVisible()) {
+    if (m_model.bar()->barVisible()) {
         if (!m_panel->isVisible()) {
             m_panel->show();
         }

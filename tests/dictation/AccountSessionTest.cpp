@@ -157,7 +157,7 @@ TEST_F(AccountSessionTest, AStoreThatCannotBeOpenedAtSignInIsRetriedByTheNextSta
     awaitTask(model->account()->signInWithEmail(email, QStringLiteral("secret")));
 
     EXPECT_EQ(model->account()->userID(), std::nullopt);
-    ASSERT_TRUE(model->inputIssue().has_value());
+    ASSERT_TRUE(model->dictation()->inputIssue().has_value());
     EXPECT_EQ(model->page(), AppModel::Page::translation);
     EXPECT_FALSE(model->account()->accountBusy());
     EXPECT_EQ(capabilityChecks(), 0);

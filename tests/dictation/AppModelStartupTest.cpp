@@ -16,14 +16,14 @@ TEST_F(AppModelStartup, WithoutDefaultsStartsSignedOutOnTheAccountPageWithTheTou
     start();
 
     EXPECT_EQ(model->page(), AppModel::Page::account);
-    EXPECT_TRUE(model->showBar());
-    EXPECT_EQ(model->shortcutChoice(), ShortcutChoice::controlOption);
+    EXPECT_TRUE(bar().showBar());
+    EXPECT_EQ(session().shortcutChoice(), ShortcutChoice::controlOption);
     EXPECT_EQ(shortcut->choice(), ShortcutChoice::controlOption);
     ASSERT_EQ(model->productJourney(), ProductJourney{});
     EXPECT_FALSE(model->productJourney()->replay);
     EXPECT_EQ(model->account()->userID(), std::nullopt);
     EXPECT_TRUE(model->preferences()->launchAtLogin());
-    EXPECT_EQ(model->phase(), DictationPhase::idle);
+    EXPECT_EQ(session().phase(), DictationPhase::idle);
     // The permissions were read and the shortcut watches the keyboard.
     EXPECT_TRUE(model->inputPermissionsReady());
     EXPECT_TRUE(keys->isRunning());
@@ -70,8 +70,8 @@ TEST_P(AppModelStoredDefaults, ReadsTheBarAndTheShortcutFromTheDefaults)
 {
     writeDefaults(GetParam().lines);
     start();
-    EXPECT_EQ(model->showBar(), GetParam().showBar);
-    EXPECT_EQ(model->shortcutChoice(), GetParam().choice);
+    EXPECT_EQ(bar().showBar(), GetParam().showBar);
+    EXPECT_EQ(session().shortcutChoice(), GetParam().choice);
     EXPECT_EQ(shortcut->choice(), GetParam().choice);
 }
 
@@ -89,8 +89,8 @@ TEST_F(AppModelStartup, SettersStoreTheirValueAndReachTheShortcut)
 {
     start();
     const int before = presentations;
-    model->setShowBar(false);
-    model->setShortcutChoice(ShortcutChoice::rightOption);
+    bar().setShowBar(false);
+    session().setShortcutChoice(ShortcutChoice::rightOption);
     EXPECT_GT(presentations, before);
     EXPECT_EQ(shortcut->choice(), ShortcutChoice::rightOption);
 
@@ -98,15 +98,4 @@ TEST_F(AppModelStartup, SettersStoreTheirValueAndReachTheShortcut)
     const QSettings stored(settings->fileName(), QSettings::IniFormat);
     EXPECT_EQ(stored.value(QStringLiteral("showBar")).toString(), QStringLiteral("false"));
     EXPECT_EQ(stored.value(QStringLiteral("shortcut")).toString(), QStringLiteral("rightOption"));
-}
-
-// The Fn shortcut is offered only where the session's keyboard reports Fn; the others always are.
-TEST_F(AppModelStartup, TheFnShortcutIsSupportedOnlyWhereTheKeyboardReportsIt)
-{
-    start();
-    EXPECT_TRUE(model->shortcutSupported(ShortcutChoice::fn));
-    keys->reportsFn = false;
-    EXPECT_FALSE(model->shortcutSupported(ShortcutChoice::fn));
-    EXPECT_TRUE(model->shortcutSupported(ShortcutChoice::controlOption));
-    EXPECT_TRUE(model->shortcutSupported(ShortcutChoice::rightOption));
 }

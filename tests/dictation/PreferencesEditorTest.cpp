@@ -262,10 +262,11 @@ TEST_F(PreferencesEditorTest, DuringADictationAnEditDoesNothingButAWordIsStillAd
     settings->setValue(AppModel::productGuideKey.toString(), true);
     settings->setValue(AppModel::inputGuideKey(user), true);
     startSignedIn();
-    model->startDictation(false);
-    ASSERT_TRUE(settle(
-        [this] { return model->phase() != DictationPhase::preparing && model->phase() != DictationPhase::idle; }));
-    ASSERT_EQ(model->phase(), DictationPhase::listening);
+    session().startDictation(false);
+    ASSERT_TRUE(settle([this] {
+        return session().phase() != DictationPhase::preparing && session().phase() != DictationPhase::idle;
+    }));
+    ASSERT_EQ(session().phase(), DictationPhase::listening);
 
     awaitTask(model->preferences()->toggleInputLanguageHint(QStringLiteral("de")));
     awaitTask(model->preferences()->setOutputLanguage(QStringLiteral("de")));
@@ -273,7 +274,7 @@ TEST_F(PreferencesEditorTest, DuringADictationAnEditDoesNothingButAWordIsStillAd
     EXPECT_EQ(preferences().output.language, OutputLanguage::preserveKind());
     EXPECT_TRUE(awaitTask(model->preferences()->saveDictionaryEntry(QStringLiteral("Quibrel"))));
     EXPECT_EQ(model->preferences()->cache().dictionary.size(), 1);
-    model->resetDictation();
+    session().resetDictation();
     EXPECT_TRUE(synchronised());
 }
 
@@ -922,9 +923,9 @@ TEST_P(PreferencesEditorIssueSettings, TheIssueActionOpensTheRightPlace)
 {
     microphonePermission->authorized = false;
     start();
-    model->fail(std::make_exception_ptr(InputFailure(QString::fromLatin1(GetParam().code))));
-    ASSERT_TRUE(model->inputIssue().has_value());
-    model->performIssueAction();
+    session().fail(std::make_exception_ptr(InputFailure(QString::fromLatin1(GetParam().code))));
+    ASSERT_TRUE(session().inputIssue().has_value());
+    session().performIssueAction();
     ASSERT_TRUE(serveUntil([this] { return desktopSettings->opened.size() == GetParam().opened.size(); }));
     EXPECT_EQ(desktopSettings->opened, GetParam().opened);
     EXPECT_EQ(openedURLs.size(), GetParam().contactPage ? 1 : 0);

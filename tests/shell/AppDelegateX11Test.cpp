@@ -219,9 +219,9 @@ TEST_F(AppDelegateX11, TrayMenuHoldsItsItemsInOrderAndEachWorks)
     ASSERT_NE(updater, nullptr) << "the update driver was started";
     EXPECT_EQ(updater->starts, 1);
 
-    const bool shown = model->showBar();
+    const bool shown = model->bar()->showBar();
     menuItem("toggleBarAction")->trigger();
-    EXPECT_EQ(model->showBar(), !shown);
+    EXPECT_EQ(model->bar()->showBar(), !shown);
     EXPECT_EQ(settings->value(QStringLiteral("showBar")).toBool(), !shown);
 
     menuItem("checkForUpdatesAction")->trigger();
@@ -329,14 +329,14 @@ TEST_F(AppDelegateX11, BarShowsWhileListeningWithoutTakingTheFocus)
     FocusedTestWindow focused;
     launch();
     openStore();
-    model->setShowBar(false);
+    model->bar()->setShowBar(false);
     DictationPanel* panel = delegate->barPanel();
     ASSERT_NE(panel, nullptr);
     EXPECT_FALSE(panel->isVisible()) << "bar off and no dictation";
     ASSERT_TRUE(focused.showFocused());
 
-    model->startDictation(false);
-    ASSERT_TRUE(settle([this] { return model->phase() == DictationPhase::listening; }));
+    model->dictation()->startDictation(false);
+    ASSERT_TRUE(settle([this] { return model->dictation()->phase() == DictationPhase::listening; }));
     ASSERT_TRUE(QTest::qWaitForWindowExposed(panel));
     ASSERT_TRUE(XTestPointer().waitForWindowManager());
     EXPECT_TRUE(focused.isActiveWindow());
@@ -352,9 +352,9 @@ TEST_F(AppDelegateX11, BarShowsWhileListeningWithoutTakingTheFocus)
     takeScreenshot(*panel, QStringLiteral("shell-dictation-bar"), Qt::white);
 
     // A dictation that ends leaves the bar collapsed, and it goes with the "bar off" choice.
-    model->resetDictation();
+    model->dictation()->resetDictation();
     ASSERT_TRUE(settle([&] { return !panel->isVisible(); }));
-    model->setShowBar(true);
+    model->bar()->setShowBar(true);
     ASSERT_TRUE(settle([&] { return panel->isVisible() && panel->size() == QSize(56, 20); }));
     EXPECT_EQ(available().bottom() + 1 - panel->geometry().bottom() - 1, 22);
     EXPECT_TRUE(focused.isActiveWindow());
@@ -368,7 +368,7 @@ TEST_F(AppDelegateX11, BarShowsWhileListeningWithoutTakingTheFocus)
 TEST_F(AppDelegateX11, BarIsHiddenForASignedOutUser)
 {
     launch();
-    model->setShowBar(true);
+    model->bar()->setShowBar(true);
     delegate->placeBar();
     EXPECT_FALSE(delegate->barPanel()->isVisible());
 }
@@ -380,13 +380,13 @@ TEST_F(AppDelegateX11, BarGlidesToItsNewSizeUnlessMotionIsReduced)
 {
     launch();
     openStore();
-    model->setShowBar(true);
+    model->bar()->setShowBar(true);
     DictationPanel* panel = delegate->barPanel();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(panel));
     ASSERT_EQ(panel->size(), QSize(56, 20));
 
     QCursor::setPos(panel->geometry().center());
-    ASSERT_TRUE(QTest::qWaitFor([this] { return model->floatingBarExpanded(); }));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return model->bar()->floatingBarExpanded(); }));
     const QRect target = PanelGeometry::barFrame(available(), QSize(252, 44));
     const QRect start = PanelGeometry::barFrame(available(), QSize(56, 20));
     const Clock::Duration begun = clock->uptime();
@@ -407,8 +407,8 @@ TEST_F(AppDelegateX11, BarGlidesToItsNewSizeUnlessMotionIsReduced)
 
     appearance->setReduceMotion(true);
     QCursor::setPos(available().topLeft() + QPoint(10, 10));
-    ASSERT_TRUE(QTest::qWaitFor([this] { return !model->barHovered(); }));
-    ASSERT_TRUE(settle([this] { return !model->floatingBarExpanded(); }));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !model->bar()->barHovered(); }));
+    ASSERT_TRUE(settle([this] { return !model->bar()->floatingBarExpanded(); }));
     // No time passes between the collapse and the frame.
     EXPECT_EQ(panel->geometry(), PanelGeometry::barFrame(available(), QSize(56, 20)));
 }
@@ -574,17 +574,17 @@ TEST_F(AppDelegateX11, AMenuOpenedOverTheBarHoldsItOpen)
 {
     launch();
     openStore();
-    model->setBarHovered(true);
+    model->bar()->setBarHovered(true);
     QMenu menu;
     menu.addAction(QStringLiteral("Original"));
     menu.popup(available().center());
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&menu));
-    model->setBarHovered(false);
+    model->bar()->setBarHovered(false);
     clock->advance(1s);
-    EXPECT_TRUE(model->floatingBarExpanded());
+    EXPECT_TRUE(model->bar()->floatingBarExpanded());
 
     menu.hide();
-    ASSERT_TRUE(settle([this] { return !model->floatingBarExpanded(); }));
+    ASSERT_TRUE(settle([this] { return !model->bar()->floatingBarExpanded(); }));
 }
 
 // The settings window shows the account while nobody is signed in and the preferences once a user
@@ -716,7 +716,7 @@ TEST_F(AppDelegateX11, TheBarActsOnTheFirstClickAndLeavesTheFocusWhereItWas)
     pointer.moveTo({5, 5});
     launch();
     openStore();
-    model->setShowBar(true);
+    model->bar()->setShowBar(true);
     DictationPanel* panel = delegate->barPanel();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(panel));
     ASSERT_NE(panel->findChild<FirstClickHostingView*>(), nullptr);
@@ -767,7 +767,7 @@ TEST_F(AppDelegateX11, TheBarActsOnTheFirstClickAndLeavesTheFocusWhereItWas)
     takeScreenshot(*panel, QStringLiteral("shell-bar-open"), Qt::white);
 
     pointer.click(start->mapToGlobal(start->rect().center()));
-    ASSERT_TRUE(settle([this] { return model->phase() == DictationPhase::listening; }));
+    ASSERT_TRUE(settle([this] { return model->dictation()->phase() == DictationPhase::listening; }));
     // Whatever the window manager does with the click, it has done by now.
     ASSERT_TRUE(pointer.waitForWindowManager());
     EXPECT_EQ(pointer.activeWindow(), fields.window());
@@ -779,7 +779,7 @@ TEST_F(AppDelegateX11, TheBarActsOnTheFirstClickAndLeavesTheFocusWhereItWas)
     keyboard.pressKeysym(letterA);
     keyboard.releaseKeysym(letterA);
     EXPECT_TRUE(QTest::qWaitFor([&] { return fields.value(QStringLiteral("plain")) == QStringLiteral("a"); }));
-    model->resetDictation();
+    model->dictation()->resetDictation();
 }
 
 // Where the desktop shows a window's transparent parts through, the bar's whole panel is its hit
@@ -793,7 +793,7 @@ TEST_F(AppDelegateX11, SeenThroughTheWholePanelAnswersThePointer)
     ASSERT_TRUE(pointer.isOpen());
     launch();
     openStore();
-    model->setShowBar(true);
+    model->bar()->setShowBar(true);
     DictationPanel* panel = delegate->barPanel();
     ASSERT_TRUE(settle([&] { return panel->isVisible() && panel->size() == QSize(56, 20); }));
     ASSERT_TRUE(QTest::qWaitForWindowExposed(panel));
@@ -803,7 +803,7 @@ TEST_F(AppDelegateX11, SeenThroughTheWholePanelAnswersThePointer)
     ASSERT_NE(host, nullptr);
 
     pointer.moveTo(panel->geometry().topLeft() + QPoint(1, 1));
-    ASSERT_TRUE(settle([this] { return model->floatingBarExpanded(); }));
+    ASSERT_TRUE(settle([this] { return model->bar()->floatingBarExpanded(); }));
     const QRect open = PanelGeometry::barFrame(available(), QSize(252, 44));
     ASSERT_TRUE(settle([&] { return panel->geometry() == open; }));
     ASSERT_TRUE(QTest::qWaitFor([&] { return pointer.windowGeometry(panel->winId()) == open; }));
@@ -820,7 +820,7 @@ TEST_F(AppDelegateX11, SeenThroughTheWholePanelAnswersThePointer)
     ASSERT_TRUE(reports.wait(2000) || !reports.isEmpty()) << "the press in the corner reaches the bar";
     EXPECT_EQ(reports.takeFirst().at(0).toBool(), true);
     pointer.release();
-    EXPECT_TRUE(model->floatingBarExpanded());
+    EXPECT_TRUE(model->bar()->floatingBarExpanded());
     pointer.moveTo({5, 5});
 }
 
@@ -832,24 +832,24 @@ TEST_F(AppDelegateX11, TheMainWindowHostsTheIssueBannerAndSheet)
     openStore();
     EXPECT_TRUE(window->issueBanner()->isHidden());
     microphonePermission->authorized = false;
-    model->startDictation(false);
-    ASSERT_TRUE(settle([this] { return model->inputIssue().has_value(); }));
+    model->dictation()->startDictation(false);
+    ASSERT_TRUE(settle([this] { return model->dictation()->inputIssue().has_value(); }));
     EXPECT_FALSE(window->issueBanner()->isHidden());
     takeScreenshot(*window, QStringLiteral("shell-main-window-issue"), Qt::white);
 
-    model->setShowInputFailure(true);
+    model->dictation()->setShowInputFailure(true);
     InputIssueView* sheet = window->issueDetails();
     ASSERT_NE(sheet, nullptr);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(sheet));
     EXPECT_EQ(sheet->parentWidget()->window(), window.get());
     takeScreenshot(*sheet, QStringLiteral("shell-issue-sheet"), Qt::white);
     sheet->reject();
-    EXPECT_FALSE(model->showInputFailure());
+    EXPECT_FALSE(model->dictation()->showInputFailure());
 
-    model->setShowInputFailure(true);
+    model->dictation()->setShowInputFailure(true);
     ASSERT_NE(window->issueDetails(), nullptr);
     EXPECT_TRUE(window->issueDetails()->isVisible());
-    model->setShowInputFailure(false);
+    model->dictation()->setShowInputFailure(false);
     EXPECT_TRUE(window->issueDetails() == nullptr || !window->issueDetails()->isVisible());
 }
 

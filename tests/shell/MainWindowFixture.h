@@ -26,7 +26,7 @@ public:
     void TearDown() override
     {
         if (model) {
-            model->resetDictation();
+            model->dictation()->resetDictation();
         }
         window.reset();
     }

@@ -264,8 +264,8 @@ TEST_F(MainWindowX11, SidebarRowsFollowTheModelsPage)
     EXPECT_EQ(model->page(), Page::crossApp);
     EXPECT_TRUE(crossApp->isHighlighted());
 
-    model->startDictation(false);
-    ASSERT_TRUE(settle([this] { return model->phase() == DictationPhase::listening; }));
+    model->dictation()->startDictation(false);
+    ASSERT_TRUE(settle([this] { return model->dictation()->phase() == DictationPhase::listening; }));
     SidebarRow* keyboard = sidebar().row(Page::home);
     QTest::mouseClick(keyboard, Qt::LeftButton);
     EXPECT_EQ(model->page(), Page::crossApp);
@@ -375,7 +375,7 @@ TEST_F(MainWindowX11, LeavingTheColumnsClosesTheLastResult)
 {
     startSignedIn();
     open();
-    model->setShowLastResult(true);
+    model->dictation()->setShowLastResult(true);
     const QPointer<ResultView> sheet = window->lastResult();
     ASSERT_FALSE(sheet.isNull());
     ASSERT_TRUE(QTest::qWaitForWindowExposed(sheet));
@@ -383,7 +383,7 @@ TEST_F(MainWindowX11, LeavingTheColumnsClosesTheLastResult)
     AppModelTesting::placeInputJourney(*model, InputJourney{});
     EXPECT_EQ(content().screen(), Screen::guide);
     EXPECT_TRUE(sheet.isNull() || !sheet->isVisible());
-    EXPECT_FALSE(model->showLastResult());
+    EXPECT_FALSE(model->dictation()->showLastResult());
 }
 
 // "Help" from the account menu opens the sheet, 520 wide, window-modal; "Contact support" opens the

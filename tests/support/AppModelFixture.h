@@ -139,6 +139,9 @@ public:
     std::int64_t fed = 0;
     const QUuid user = QUuid::createUuid();
     std::unique_ptr<AppModel> model;
+    // The model's dictation session and floating bar state.
+    DictationSession& session() const { return *model->dictation(); }
+    FloatingBarState& bar() const { return *model->bar(); }
     int presentations = 0;
     int windowsShown = 0;
 

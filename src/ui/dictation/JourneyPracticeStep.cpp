@@ -64,11 +64,11 @@ JourneyPracticeStep::JourneyPracticeStep(AppModel* model, bool emailScene, QWidg
     connect(m_dictation, &QAbstractButton::clicked, this, &JourneyPracticeStep::dictationClicked);
     connect(m_cancel, &QAbstractButton::clicked, this, [this] {
         if (m_model) {
-            m_model->resetDictation();
+            m_model->dictation()->resetDictation();
         }
     });
     if (m_model) {
-        connect(m_model, &AppModel::phaseChanged, this, &JourneyPracticeStep::refresh);
+        connect(m_model->dictation(), &DictationSession::phaseChanged, this, &JourneyPracticeStep::refresh);
         // A save comes back as the new saved text.
         connect(m_model->preferences(), &PreferencesEditor::cacheChanged, this,
                 [this] { m_prompt->setValue(customPrompt(m_model)); });
@@ -81,16 +81,16 @@ void JourneyPracticeStep::dictationClicked()
     if (!m_model) {
         return;
     }
-    if (m_model->phase() == DictationPhase::listening) {
-        m_model->finishDictation();
+    if (m_model->dictation()->phase() == DictationPhase::listening) {
+        m_model->dictation()->finishDictation();
     } else {
-        m_model->startDictation(true);
+        m_model->dictation()->startDictation(true);
     }
 }
 
 void JourneyPracticeStep::refresh()
 {
-    const DictationPhase phase = m_model ? m_model->phase() : DictationPhase::idle;
+    const DictationPhase phase = m_model ? m_model->dictation()->phase() : DictationPhase::idle;
     const bool busy = isBusy(phase);
     const bool listening = phase == DictationPhase::listening;
     m_scene->setEnabled(!busy);

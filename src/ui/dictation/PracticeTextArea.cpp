@@ -23,7 +23,8 @@ PracticeTextArea::PracticeTextArea(AppModel* model, bool compact, QWidget* paren
 
     connect(m_field, &QPlainTextEdit::textChanged, this, &PracticeTextArea::fieldTextChanged);
     if (m_model) {
-        connect(m_model, &AppModel::practiceTextChanged, this, &PracticeTextArea::modelTextChanged);
+        connect(m_model->dictation(), &DictationSession::practiceTextChanged, this,
+                &PracticeTextArea::modelTextChanged);
     }
     KitPainting::followEnvironment(this);
     modelTextChanged();
@@ -40,7 +41,7 @@ void PracticeTextArea::fieldTextChanged()
     if (m_applying || !m_model) {
         return;
     }
-    m_model->setPracticeText(m_field->toPlainText());
+    m_model->dictation()->setPracticeText(m_field->toPlainText());
 }
 
 void PracticeTextArea::modelTextChanged()
@@ -49,7 +50,7 @@ void PracticeTextArea::modelTextChanged()
         return;
     }
     m_applying = true;
-    applyModelText(*m_field, m_model->practiceText());
+    applyModelText(*m_field, m_model->dictation()->practiceText());
     m_applying = false;
     update();
 }

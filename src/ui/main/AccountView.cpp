@@ -127,10 +127,11 @@ AccountView::AccountView(AppModel& model, std::shared_ptr<Clock> clock, QWidget*
     for (auto signal : {&AccountSession::userIDChanged, &AccountSession::accountBusyChanged}) {
         connect(m_model.account(), signal, this, &AccountView::refresh);
     }
-    for (auto signal :
-         {&AppModel::phaseChanged, &AppModel::translationsChanged, &AppModel::messageChanged, &AppModel::pageChanged}) {
+    connect(m_model.dictation(), &DictationSession::phaseChanged, this, &AccountView::refresh);
+    for (auto signal : {&AppModel::translationsChanged, &AppModel::messageChanged, &AppModel::pageChanged}) {
         connect(&m_model, signal, this, &AccountView::refresh);
     }
+    connect(m_model.dictation(), &DictationSession::phaseChanged, this, &AccountView::refresh);
     connect(&m_model.translations(), &TranslationModel::stateChanged, this, &AccountView::refresh);
     // After the reminder's own refresh (it connected first): it takes no room while it has nothing to say.
     connect(&m_model.updates(), &AppUpdates::changed, this, &AccountView::refresh);
@@ -196,7 +197,7 @@ void AccountView::changed()
 
 bool AccountView::isBusy() const
 {
-    return m_sending || m_model.account()->accountBusy() || ::isBusy(m_model.phase()) ||
+    return m_sending || m_model.account()->accountBusy() || ::isBusy(m_model.dictation()->phase()) ||
            m_model.translations().isActive();
 }
 

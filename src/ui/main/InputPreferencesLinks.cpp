@@ -49,7 +49,7 @@ InputPreferencesLinks::InputPreferencesLinks(AppModel& model, QWidget* parent) :
         connect(row, &QAbstractButton::clicked, this, [this, page] { openPage(page); });
     }
 
-    connect(&m_model, &AppModel::phaseChanged, this, &InputPreferencesLinks::refresh);
+    connect(m_model.dictation(), &DictationSession::phaseChanged, this, &InputPreferencesLinks::refresh);
     connect(m_model.account(), &AccountSession::userIDChanged, this, &InputPreferencesLinks::refresh);
     refresh();
 }
@@ -59,7 +59,7 @@ void InputPreferencesLinks::refresh()
     // The rows go off, not this widget: a disabled parent would disable the open sheets with it, and
     // a sheet answers for as long as it is open.
     const bool signedIn = m_model.account()->userID().has_value();
-    const bool enabled = !isBusy(m_model.phase()) && signedIn;
+    const bool enabled = !isBusy(m_model.dictation()->phase()) && signedIn;
     for (PreferenceLinkRow* row : std::as_const(m_rows)) {
         row->setEnabled(enabled);
     }

@@ -19,7 +19,7 @@ PageBanners::PageBanners(AppModel& model, QWidget* parent) : QWidget(parent), m_
     m_layout->addWidget(m_conflict);
     setTranslationLayout(false);
 
-    connect(&m_model, &AppModel::inputIssueChanged, this, &PageBanners::refresh);
+    connect(m_model.dictation(), &DictationSession::inputIssueChanged, this, &PageBanners::refresh);
     connect(&m_model, &AppModel::messageChanged, this, &PageBanners::refresh);
     connect(m_model.preferences(), &PreferencesEditor::cacheChanged, this, &PageBanners::refresh);
     refresh();
@@ -27,7 +27,7 @@ PageBanners::PageBanners(AppModel& model, QWidget* parent) : QWidget(parent), m_
 
 bool PageBanners::hasContent() const
 {
-    return m_model.inputIssue().has_value() || m_model.message().has_value() ||
+    return m_model.dictation()->inputIssue().has_value() || m_model.message().has_value() ||
            m_model.preferences()->hasSyncConflict();
 }
 

@@ -113,7 +113,7 @@ SidebarColumn::SidebarColumn(AppModel& model, QWidget* parent) : QWidget(parent)
 
     TranslationModel& translations = m_model.translations();
     connect(&m_model, &AppModel::pageChanged, this, &SidebarColumn::refresh);
-    connect(&m_model, &AppModel::phaseChanged, this, &SidebarColumn::refresh);
+    connect(m_model.dictation(), &DictationSession::phaseChanged, this, &SidebarColumn::refresh);
     connect(m_model.account(), &AccountSession::accountBusyChanged, this, &SidebarColumn::refresh);
     connect(&m_model, &AppModel::inputReadyChanged, this, &SidebarColumn::refresh);
     connect(&translations, &TranslationModel::stateChanged, this, &SidebarColumn::refresh);
@@ -179,7 +179,7 @@ void SidebarColumn::refresh()
         row->setHighlighted(row->page() == highlighted);
         row->setLiveIndicator(active && live == row->page());
     }
-    const bool dictating = sidebarDictating(m_model.phase());
+    const bool dictating = sidebarDictating(m_model.dictation()->phase());
     m_finishSetup->setVisible(!m_model.inputReady());
     m_updates->setBusy(dictating || translations.isActive() || m_model.account()->accountBusy());
     m_updates->setVisible(m_model.updates().hasUpdateActivity());

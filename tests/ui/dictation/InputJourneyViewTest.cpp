@@ -348,7 +348,7 @@ TEST_F(InputJourneyViewTest, NothingActsWhileADictationRuns)
     view->goBack();
     EXPECT_NE(model->inputJourney(), std::nullopt);
 
-    model->resetDictation();
+    model->dictation()->resetDictation();
     EXPECT_TRUE(view->backButton()->isEnabled());
     EXPECT_TRUE(view->continueButton()->isEnabled());
 }
@@ -487,12 +487,12 @@ TEST_P(ReadinessLossTest, ReturnsToThePermissionsPastThem)
     const LossCase& c = GetParam();
     // Dictated before the guide shows: its refresh would move virtual time on while the service answers.
     dictate(QStringLiteral("Kept."));
-    ASSERT_EQ(model->phase(), DictationPhase::delivered);
+    ASSERT_EQ(model->dictation()->phase(), DictationPhase::delivered);
     open(c.step, true, true);
     allow(c.lost != 0, c.lost != 1, c.lost != 2);
     ASSERT_FALSE(model->inputPermissionsReady());
     EXPECT_EQ(step(), c.returns ? Step::permissions : c.step);
-    EXPECT_EQ(model->phase(), c.returns ? DictationPhase::idle : DictationPhase::delivered);
+    EXPECT_EQ(model->dictation()->phase(), c.returns ? DictationPhase::idle : DictationPhase::delivered);
     EXPECT_TRUE(model->inputJourney()->shortcutDetected) << "flags are kept";
     EXPECT_TRUE(model->inputJourney()->practiced);
 
@@ -511,7 +511,7 @@ TEST_F(InputJourneyViewTest, ANewShortcutChoiceHasToBeDetectedAgain)
 {
     open(Step::shortcut, true, false);
     EXPECT_TRUE(view->continueButton()->isEnabled());
-    model->setShortcutChoice(ShortcutChoice::rightOption);
+    model->dictation()->setShortcutChoice(ShortcutChoice::rightOption);
     settleNow();
     EXPECT_FALSE(model->inputJourney()->shortcutDetected);
     EXPECT_FALSE(view->continueButton()->isEnabled());
@@ -785,7 +785,7 @@ TEST_F(InputJourneyViewTest, KeepingTheLanguageWhileProcessingChangesNothing)
     settleNow();
     EXPECT_EQ(output(), OutputLanguage::target(QStringLiteral("de")));
     EXPECT_TRUE(view->languageStep()->translateOption()->isSelected());
-    model->resetDictation();
+    model->dictation()->resetDictation();
     // The service is asked for the job to cancel until it gives up, before the test ends (the guide's
     // refresh would sleep on).
     view.reset();
@@ -830,10 +830,10 @@ public:
         JourneyPracticeStep* practice = view->practiceStep();
         ASSERT_NE(practice, nullptr);
         QTest::mouseClick(practice->dictationButton(), Qt::LeftButton);
-        ASSERT_TRUE(settleShort([this] { return model->phase() == DictationPhase::listening; }));
+        ASSERT_TRUE(settleShort([this] { return model->dictation()->phase() == DictationPhase::listening; }));
         record(0.5);
         QTest::mouseClick(practice->dictationButton(), Qt::LeftButton);
-        ASSERT_TRUE(settleShort([this] { return model->phase() == DictationPhase::delivered; }));
+        ASSERT_TRUE(settleShort([this] { return model->dictation()->phase() == DictationPhase::delivered; }));
     }
 
     QStandardItem* pickerRow(ShortcutChoice choice) const
@@ -887,7 +887,7 @@ TEST_F(JourneyLastStepsTest, TheShortcutIsDetectedWithoutRecording)
     keys->release(Key::leftControl);
     settleNow();
     ASSERT_TRUE(model->inputJourney()->shortcutDetected);
-    EXPECT_EQ(model->phase(), DictationPhase::idle);
+    EXPECT_EQ(model->dictation()->phase(), DictationPhase::idle);
     EXPECT_EQ(shortcut->statusLabel()->text(), QStringLiteral("Shortcut detected"));
     EXPECT_EQ(shortcut->statusLabel()->symbol(), QStringLiteral("checkmark.circle.fill"));
     EXPECT_EQ(card->borderColor(), QColor(QStringLiteral("#007AFF")));
@@ -901,7 +901,7 @@ TEST_F(JourneyLastStepsTest, TheShortcutIsDetectedWithoutRecording)
 
     picker->activated(2);
     settleNow();
-    EXPECT_EQ(model->shortcutChoice(), ShortcutChoice::rightOption);
+    EXPECT_EQ(model->dictation()->shortcutChoice(), ShortcutChoice::rightOption);
     EXPECT_FALSE(model->inputJourney()->shortcutDetected);
     EXPECT_EQ(shortcut->statusLabel()->text(), QStringLiteral("Hold your shortcut to test it"));
     EXPECT_EQ(card->borderColor(), Palette::hairline(Appearance::light));
@@ -913,7 +913,7 @@ TEST_F(JourneyLastStepsTest, TheShortcutIsDetectedWithoutRecording)
 // the keyboard settings.
 TEST_F(JourneyLastStepsTest, FnShowsItsKeyAndItsHelp)
 {
-    model->setShortcutChoice(ShortcutChoice::fn);
+    model->dictation()->setShortcutChoice(ShortcutChoice::fn);
     open(Step::shortcut);
     JourneyShortcutStep* shortcut = view->shortcutStep();
     EXPECT_EQ(shortcut->picker()->currentText(), QStringLiteral("Fn"));
@@ -1031,8 +1031,8 @@ TEST_F(JourneyLastStepsTest, APracticeDictationRunsIntoTheArea)
         bool anyStatus = true;
     };
     std::optional<Seen> preparing;
-    QObject::connect(model.get(), &AppModel::phaseChanged, view.get(), [&] {
-        if (model->phase() == DictationPhase::preparing) {
+    QObject::connect(model->dictation(), &DictationSession::phaseChanged, view.get(), [&] {
+        if (model->dictation()->phase() == DictationPhase::preparing) {
             preparing = Seen{practice->dictationButton()->isEnabled(), !practice->cancelButton()->isHidden(),
                              practice->scenePicker()->isEnabled(), practice->promptEditor()->isEnabled(),
                              !illustration->levelCapsule()->isHidden() || !illustration->spinner()->isHidden() ||
@@ -1041,7 +1041,7 @@ TEST_F(JourneyLastStepsTest, APracticeDictationRunsIntoTheArea)
     });
     answerWith(QStringLiteral("Hello"));
     QTest::mouseClick(practice->dictationButton(), Qt::LeftButton);
-    ASSERT_TRUE(settleShort([this] { return model->phase() == DictationPhase::listening; }));
+    ASSERT_TRUE(settleShort([this] { return model->dictation()->phase() == DictationPhase::listening; }));
     ASSERT_TRUE(preparing.has_value());
     EXPECT_FALSE(preparing->dictationEnabled);
     EXPECT_TRUE(preparing->cancelShown);
@@ -1059,8 +1059,8 @@ TEST_F(JourneyLastStepsTest, APracticeDictationRunsIntoTheArea)
     shoot(QStringLiteral("practice-listening"));
 
     QTest::mouseClick(practice->dictationButton(), Qt::LeftButton);
-    ASSERT_TRUE(settleShort([this] { return model->phase() == DictationPhase::delivered; }));
-    EXPECT_EQ(model->practiceText(), QStringLiteral("Hello"));
+    ASSERT_TRUE(settleShort([this] { return model->dictation()->phase() == DictationPhase::delivered; }));
+    EXPECT_EQ(model->dictation()->practiceText(), QStringLiteral("Hello"));
     EXPECT_EQ(illustration->practiceArea()->field()->toPlainText(), QStringLiteral("Hello"));
     EXPECT_TRUE(model->inputJourney()->practiced);
     EXPECT_EQ(practice->dictationButton()->text(), QStringLiteral("Try dictation"));
@@ -1075,7 +1075,7 @@ TEST_F(JourneyLastStepsTest, APracticeDictationRunsIntoTheArea)
     // The next one follows directly, without a separator.
     practise(QStringLiteral("World"));
     EXPECT_EQ(illustration->practiceArea()->field()->toPlainText(), QStringLiteral("HelloWorld"));
-    EXPECT_EQ(model->practiceText(), QStringLiteral("HelloWorld"));
+    EXPECT_EQ(model->dictation()->practiceText(), QStringLiteral("HelloWorld"));
 }
 
 // While processing the dictation button is off and the spinner shows; Cancel resets the dictation.
@@ -1085,17 +1085,17 @@ TEST_F(JourneyLastStepsTest, ProcessingShowsTheSpinnerAndCancelResets)
     service.on("POST", QStringLiteral("/v1/input"), FakeService::Reply::withEnding(FakeService::Reply::Ending::Hang));
     JourneyPracticeStep* practice = view->practiceStep();
     QTest::mouseClick(practice->dictationButton(), Qt::LeftButton);
-    ASSERT_TRUE(settleShort([this] { return model->phase() == DictationPhase::listening; }));
+    ASSERT_TRUE(settleShort([this] { return model->dictation()->phase() == DictationPhase::listening; }));
     record(0.5);
     QTest::mouseClick(practice->dictationButton(), Qt::LeftButton);
-    ASSERT_TRUE(serveUntil([this] { return model->phase() == DictationPhase::processing; }));
+    ASSERT_TRUE(serveUntil([this] { return model->dictation()->phase() == DictationPhase::processing; }));
     EXPECT_FALSE(practice->dictationButton()->isEnabled());
     EXPECT_EQ(practice->dictationButton()->text(), QStringLiteral("Try dictation"));
     EXPECT_TRUE(practice->cancelButton()->isVisible());
     EXPECT_TRUE(view->practiceIllustration()->spinner()->isVisible());
     EXPECT_FALSE(view->practiceIllustration()->levelCapsule()->isVisible());
     QTest::mouseClick(practice->cancelButton(), Qt::LeftButton);
-    EXPECT_EQ(model->phase(), DictationPhase::idle);
+    EXPECT_EQ(model->dictation()->phase(), DictationPhase::idle);
     EXPECT_FALSE(practice->cancelButton()->isVisible());
     EXPECT_FALSE(model->inputJourney()->practiced);
 }
@@ -1108,11 +1108,11 @@ TEST_F(JourneyLastStepsTest, TheShortcutDictatesOnThePracticeStep)
     answerWith(QStringLiteral("By shortcut."));
     keys->press(Key::leftControl);
     keys->press(Key::leftAlt);
-    ASSERT_TRUE(settleShort([this] { return model->phase() == DictationPhase::listening; }));
+    ASSERT_TRUE(settleShort([this] { return model->dictation()->phase() == DictationPhase::listening; }));
     record(0.5);
     keys->release(Key::leftAlt);
     keys->release(Key::leftControl);
-    ASSERT_TRUE(settleShort([this] { return model->phase() == DictationPhase::delivered; }));
+    ASSERT_TRUE(settleShort([this] { return model->dictation()->phase() == DictationPhase::delivered; }));
     EXPECT_EQ(view->practiceIllustration()->practiceArea()->field()->toPlainText(), QStringLiteral("By shortcut."));
     EXPECT_TRUE(model->inputJourney()->practiced);
     EXPECT_TRUE(view->continueButton()->isEnabled());
@@ -1131,27 +1131,27 @@ TEST_F(JourneyLastStepsTest, ThePracticeAreaFollowsThePracticeText)
     ASSERT_TRUE(QTest::qWaitForWindowActive(view.get()));
     field->setFocus();
     QTest::keyClick(field, Qt::Key_Space);
-    EXPECT_EQ(model->practiceText(), QStringLiteral(" "));
+    EXPECT_EQ(model->dictation()->practiceText(), QStringLiteral(" "));
     EXPECT_FALSE(area->showsPlaceholder());
     QTest::keyClick(field, Qt::Key_Backspace);
     EXPECT_TRUE(area->showsPlaceholder());
 
     QTest::keyClicks(field, QStringLiteral("Dear"));
     QTest::keyClick(field, Qt::Key_Return);
-    EXPECT_EQ(model->practiceText(), QStringLiteral("Dear\n"));
+    EXPECT_EQ(model->dictation()->practiceText(), QStringLiteral("Dear\n"));
     EXPECT_EQ(step(), Step::practice) << "Return stays in the area";
 
     QTextCursor cursor = field->textCursor();
     cursor.setPosition(3);
     field->setTextCursor(cursor);
-    model->setPracticeText(model->practiceText() + QStringLiteral("Team"));
+    model->dictation()->setPracticeText(model->dictation()->practiceText() + QStringLiteral("Team"));
     EXPECT_EQ(field->toPlainText(), QStringLiteral("Dear\nTeam"));
     EXPECT_EQ(field->textCursor().position(), 3);
 
     // A text that does not continue the field's replaces it.
-    model->setPracticeText(QStringLiteral("Hi"));
+    model->dictation()->setPracticeText(QStringLiteral("Hi"));
     EXPECT_EQ(field->toPlainText(), QStringLiteral("Hi"));
-    model->setPracticeText(QString());
+    model->dictation()->setPracticeText(QString());
     EXPECT_TRUE(area->showsPlaceholder());
 }
 
@@ -1198,7 +1198,7 @@ TEST_F(JourneyLastStepsTest, TheCompletionSummarises)
     // service's older preferences back over the choice.
     ASSERT_TRUE(settleWithin([this] { return !model->preferences()->syncBusy(); }));
     awaitTask(model->preferences()->setOutputLanguage(QStringLiteral("de")));
-    model->setShortcutChoice(ShortcutChoice::fn);
+    model->dictation()->setShortcutChoice(ShortcutChoice::fn);
     settleNow();
     EXPECT_EQ(complete->languageLabel()->text(), InputLanguages::displayName(QStringLiteral("de")));
     EXPECT_EQ(complete->shortcutLabel()->text(), QStringLiteral("Fn"));

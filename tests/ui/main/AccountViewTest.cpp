@@ -199,8 +199,8 @@ TEST_F(AccountViewTest, WhileADictationListensTheProvidersAreOffAndDoNothing)
     storeSession();
     open();
     ASSERT_EQ(model->account()->userID(), user);
-    model->startDictation(false);
-    ASSERT_TRUE(settleWithin([this] { return model->phase() == DictationPhase::listening; }));
+    model->dictation()->startDictation(false);
+    ASSERT_TRUE(settleWithin([this] { return model->dictation()->phase() == DictationPhase::listening; }));
 
     EXPECT_TRUE(view->isBusy());
     EXPECT_FALSE(view->signInChoices()->isEnabled());
@@ -211,7 +211,7 @@ TEST_F(AccountViewTest, WhileADictationListensTheProvidersAreOffAndDoNothing)
     for (const Provider provider : {Provider::apple, Provider::google, Provider::email}) {
         EXPECT_DOUBLE_EQ(view->providerButton(provider)->currentOpacity(), 0.5);
     }
-    model->resetDictation();
+    model->dictation()->resetDictation();
 }
 
 TEST_F(AccountViewTest, WhileLiveTranslationRunsTheTilesAreDrawnAtHalfStrengthAndClicksDoNothing)

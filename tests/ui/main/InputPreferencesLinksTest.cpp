@@ -172,8 +172,8 @@ TEST_F(InputPreferencesLinksTest, WhileDictatingNoRowReactsAndAfterwardsTheyDo)
 {
     open();
     model->setPage(Page::settings);
-    model->startDictation(false);
-    ASSERT_TRUE(settleWithin([this] { return model->phase() == DictationPhase::listening; }));
+    model->dictation()->startDictation(false);
+    ASSERT_TRUE(settleWithin([this] { return model->dictation()->phase() == DictationPhase::listening; }));
     EXPECT_FALSE(links->rowsEnabled());
     const int shown = windowsShown;
     for (PreferenceLinkRow* row : links->rows()) {
@@ -182,7 +182,7 @@ TEST_F(InputPreferencesLinksTest, WhileDictatingNoRowReactsAndAfterwardsTheyDo)
     EXPECT_EQ(model->page(), Page::settings);
     EXPECT_EQ(windowsShown, shown);
     EXPECT_FALSE(links->showingLanguages());
-    model->resetDictation();
+    model->dictation()->resetDictation();
     QCoreApplication::processEvents();
     EXPECT_TRUE(links->rowsEnabled());
 }
@@ -352,8 +352,8 @@ TEST_F(InputPreferencesLinksTest, AnOpenSheetAnswersDuringADictationAndClosesOnS
     open();
     InputLanguageHintsView* hintsView = openLanguages();
     ASSERT_TRUE(hintsView);
-    model->startDictation(false);
-    ASSERT_TRUE(settleWithin([this] { return model->phase() == DictationPhase::listening; }));
+    model->dictation()->startDictation(false);
+    ASSERT_TRUE(settleWithin([this] { return model->dictation()->phase() == DictationPhase::listening; }));
     EXPECT_FALSE(links->rowsEnabled());
     EXPECT_TRUE(links->languagesSheet()->isEnabled());
     hintsView->searchField()->input()->setFocus();
@@ -361,17 +361,17 @@ TEST_F(InputPreferencesLinksTest, AnOpenSheetAnswersDuringADictationAndClosesOnS
     EXPECT_TRUE(hintsView->visibleTags().isEmpty()) << "typing reaches the search";
     QTest::mouseClick(links->languagesSheet()->doneButton(), Qt::LeftButton);
     EXPECT_FALSE(links->showingLanguages());
-    model->resetDictation();
+    model->dictation()->resetDictation();
 
     click(links->rows().at(1));
     ASSERT_TRUE(links->showingStyle());
     InputPreferencesSheet* style = links->styleSheet();
     ASSERT_TRUE(style && QTest::qWaitForWindowExposed(style));
-    model->startDictation(false);
-    ASSERT_TRUE(settleWithin([this] { return model->phase() == DictationPhase::listening; }));
+    model->dictation()->startDictation(false);
+    ASSERT_TRUE(settleWithin([this] { return model->dictation()->phase() == DictationPhase::listening; }));
     QTest::keyClick(style, Qt::Key_Escape);
     EXPECT_FALSE(links->showingStyle()) << "Escape closes it mid-dictation";
-    model->resetDictation();
+    model->dictation()->resetDictation();
 
     openLanguages();
     const QPointer<InputPreferencesSheet> languages = links->languagesSheet();

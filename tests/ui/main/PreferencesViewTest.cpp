@@ -82,8 +82,8 @@ public:
 
     void dictate()
     {
-        model->startDictation(false);
-        ASSERT_TRUE(settleWithin([this] { return model->phase() == DictationPhase::listening; }));
+        model->dictation()->startDictation(false);
+        ASSERT_TRUE(settleWithin([this] { return model->dictation()->phase() == DictationPhase::listening; }));
     }
 
     void shots(QWidget& widget, const QString& name)
@@ -134,7 +134,7 @@ TEST_F(PreferencesViewTest, TheShortcutOptionsAndTheFnHelpUnderThem)
 
     picker->setCurrentIndex(1);
     emit picker->activated(1);
-    EXPECT_EQ(model->shortcutChoice(), ShortcutChoice::fn);
+    EXPECT_EQ(model->dictation()->shortcutChoice(), ShortcutChoice::fn);
     EXPECT_EQ(settings->value(QStringLiteral("shortcut")).toString(), QStringLiteral("fn"));
     QCoreApplication::processEvents();
     EXPECT_TRUE(view->fnHelp()->isVisible());
@@ -142,7 +142,7 @@ TEST_F(PreferencesViewTest, TheShortcutOptionsAndTheFnHelpUnderThem)
     press(view->fnHelp()->header());
     shots(*view->fnHelp()->parentWidget(), QStringLiteral("settings-fn-help"));
 
-    model->setShortcutChoice(ShortcutChoice::rightOption);
+    model->dictation()->setShortcutChoice(ShortcutChoice::rightOption);
     EXPECT_EQ(picker->currentIndex(), 2);
     EXPECT_FALSE(view->fnHelp()->isVisible());
 }
@@ -210,7 +210,7 @@ TEST_F(PreferencesViewTest, WhileListeningTheGuideTheWritingCardTheShortcutAndSi
     EXPECT_FALSE(view->signOutButton()->isEnabled());
     EXPECT_TRUE(view->updatePreferences()->isBusy());
     EXPECT_TRUE(view->floatingBarToggle()->isEnabled()) << "the rest stays usable";
-    model->resetDictation();
+    model->dictation()->resetDictation();
     QCoreApplication::processEvents();
     EXPECT_TRUE(view->setupGuideButton()->isEnabled());
     EXPECT_TRUE(view->writingCard()->isEnabled());
@@ -301,9 +301,9 @@ TEST_F(PreferencesViewTest, TheFloatingBarSwitchIsBoundBothWays)
     open();
     ASSERT_TRUE(view->floatingBarToggle()->isChecked());
     press(view->floatingBarToggle());
-    EXPECT_FALSE(model->showBar());
+    EXPECT_FALSE(model->bar()->showBar());
     EXPECT_EQ(settings->value(QStringLiteral("showBar")).toBool(), false);
-    model->setShowBar(true);
+    model->bar()->setShowBar(true);
     EXPECT_TRUE(view->floatingBarToggle()->isChecked());
 }
 
