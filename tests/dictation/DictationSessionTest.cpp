@@ -445,7 +445,7 @@ INSTANTIATE_TEST_SUITE_P(Steps, DictationWallClock, ::testing::Values(-3600, -8,
                                     std::to_string(std::abs(info.param)) + "s";
                          });
 
-struct Selection
+struct SelectionCase
 {
     const char* name;
     FakeFocusedElementReader::Selection range;
@@ -454,7 +454,7 @@ struct Selection
     AppModel::Page page;
 };
 
-class DictationTranslateSelection : public DictationControl, public ::testing::WithParamInterface<Selection>
+class DictationTranslateSelection : public DictationControl, public ::testing::WithParamInterface<SelectionCase>
 {
 };
 
@@ -484,6 +484,6 @@ TEST_P(DictationTranslateSelection, NeedsSelectedTextAndAnAccount)
 INSTANTIATE_TEST_SUITE_P(
     Selections, DictationTranslateSelection,
     ::testing::Values(
-        Selection{"caretOnly", {3, 0}, true, InputIssue::Kind::selectionRequired, AppModel::Page::history},
-        Selection{"signedOut", {0, 5}, false, std::nullopt, AppModel::Page::account}),
+        SelectionCase{"caretOnly", {3, 0}, true, InputIssue::Kind::selectionRequired, AppModel::Page::history},
+        SelectionCase{"signedOut", {0, 5}, false, std::nullopt, AppModel::Page::account}),
     [](const auto& info) { return std::string(info.param.name); });
