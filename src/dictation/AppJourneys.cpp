@@ -14,9 +14,9 @@ AppJourneys::AppJourneys(AppModel& model) : QObject(&model), m_model(model)
     // The model publishes its derived values on these signals before anyone else hears them, so
     // the rules below read the new readiness.
     connect(&model, &AppModel::inputJourneyChanged, this, &AppJourneys::refreshCanContinue);
-    connect(&model, &AppModel::phaseChanged, this, &AppJourneys::refreshCanContinue);
+    connect(model.dictation(), &DictationSession::phaseChanged, this, &AppJourneys::refreshCanContinue);
     connect(&model, &AppModel::inputPermissionsReadyChanged, this, &AppJourneys::readinessChanged);
-    connect(&model, &AppModel::shortcutChoiceChanged, this, &AppJourneys::shortcutChoiceChanged);
+    connect(model.dictation(), &DictationSession::shortcutChoiceChanged, this, &AppJourneys::shortcutChoiceChanged);
 }
 
 AppJourneys::~AppJourneys()
@@ -26,7 +26,7 @@ AppJourneys::~AppJourneys()
 
 bool AppJourneys::dictating() const
 {
-    return isBusy(m_model.phase());
+    return isBusy(m_model.dictation()->phase());
 }
 
 bool AppJourneys::translationBlocksGuide() const
@@ -40,7 +40,7 @@ void AppJourneys::startInputJourney(bool force)
     if (m_model.m_productJourney) {
         return;
     }
-    if (!m_model.m_userID) {
+    if (!m_model.account()->userID()) {
         m_model.setPage(AppModel::Page::account);
         emit m_model.windowRequested();
         return;
@@ -70,9 +70,9 @@ QCoro::Task<void> AppJourneys::openInputJourney(QPointer<AppModel> model, bool f
 
 void AppJourneys::finishInputJourney(bool completed)
 {
-    m_model.resetDictation();
-    if (completed && m_model.inputPermissionsReady() && m_model.m_userID) {
-        m_model.m_services.settings->setValue(AppModel::inputGuideKey(*m_model.m_userID), true);
+    m_model.dictation()->resetDictation();
+    if (completed && m_model.inputPermissionsReady() && m_model.account()->userID()) {
+        m_model.m_services.settings->setValue(AppModel::inputGuideKey(*m_model.account()->userID()), true);
     }
     m_model.setInputJourney(std::nullopt);
     emit m_model.presentationChanged();
@@ -90,7 +90,7 @@ void AppJourneys::completeProductJourney()
 
 void AppJourneys::replayProductJourney()
 {
-    if (dictating() || translationBlocksGuide() || m_model.m_accountBusy || m_model.m_inputJourney) {
+    if (dictating() || translationBlocksGuide() || m_model.account()->accountBusy() || m_model.m_inputJourney) {
         return;
     }
     ProductJourney tour;
@@ -174,7 +174,7 @@ void AppJourneys::closeInputJourney()
         return;
     }
     const QPointer<AppModel> model(&m_model);
-    model->resetDictation();
+    model->dictation()->resetDictation();
     if (!model) {
         return;
     }
@@ -201,7 +201,7 @@ void AppJourneys::readinessChanged()
     if (journey->step == Step::overview || journey->step == Step::permissions) {
         return;
     }
-    m_model.resetDictation();
+    m_model.dictation()->resetDictation();
     moveInputJourney(int(Step::permissions));
 }
 

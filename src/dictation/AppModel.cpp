@@ -14,8 +14,8 @@
 #include "dictation/ErrorDescription.h"
 #include "dictation/GlobalShortcut.h"
 #include "dictation/MacAudioRecorder.h"
-#include "platform/Clipboard.h"
 #include "platform/LoginItemService.h"
+#include "platform/MicrophonePermission.h"
 #include "service/MacClientTelemetry.h"
 #include "service/MacIdentity.h"
 #include "store/InputCredentialStore.h"
@@ -24,7 +24,6 @@
 #include "translation/TranslationModel.h"
 #include "updates/AppUpdates.h"
 
-#include <QFile>
 #include <QSettings>
 
 #include <initializer_list>
@@ -40,40 +39,61 @@ QString AppModel::inputGuideKey(const QUuid& user)
     return inputGuideKeyPrefix.toString() + UuidText::format(user);
 }
 
-AppModel::AppModel(Services services, QObject* parent) : QObject(parent), m_services(std::move(services))
+namespace {
+
+AccountSession::Services accountServices(const AppModel::Services& services)
 {
-    QSettings& settings = *m_services.settings;
+    return AccountSession::Services{.settings = services.settings,
+                                    .clock = services.clock,
+                                    .translations = services.translations,
+                                    .providerLogin = services.providerLogin,
+                                    .telemetry = services.telemetry,
+                                    .identity = services.identity,
+                                    .credentialStore = services.credentialStore,
+                                    .service = services.service,
+                                    .session = services.session,
+                                    .storeRoot = services.storeRoot};
+}
 
-    // The stored choices are read into the fields directly: their setters would write them back.
-    m_showBar = UserDefaults::boolean(settings, showBarKey).value_or(true);
-    const QVariant storedShortcut = settings.value(shortcutKey.toString());
-    if (storedShortcut.typeId() == QMetaType::QString) {
-        m_shortcutChoice =
-            shortcutChoiceFromRawValue(storedShortcut.toString()).value_or(ShortcutChoice::controlOption);
-    }
-    m_launchAtLogin = m_services.loginItem && m_services.loginItem->status() == LoginItemService::Status::enabled;
+PreferencesEditor::Services editorServices(const AppModel::Services& services)
+{
+    return PreferencesEditor::Services{.updates = services.updates,
+                                       .loginItem = services.loginItem,
+                                       .desktopSettings = services.desktopSettings,
+                                       .website = services.website,
+                                       .openURL = services.openURL};
+}
 
+} // namespace
+
+AppModel::AppModel(Services services, QObject* parent)
+    : QObject(parent), m_services(std::move(services)),
+      m_account(new AccountSession(accountServices(m_services), *this, this)),
+      m_preferences(new PreferencesEditor(editorServices(m_services), *m_account, *this, this))
+{
     if (m_services.telemetry) {
         m_services.telemetry->setEnabled(true);
         m_services.telemetry->sendProbeIfRequested();
     }
 
+    // The dictation session takes the shortcut's and the recorder's callbacks; the bar follows its
+    // phase.
+    m_dictation = new DictationSession(*this);
+    m_bar = new FloatingBarState(*this, *m_dictation);
+
     // The derived values follow every change of what they read; these connections come first, so
     // that a view's slot on the same signal already reads the new derived values.
     m_derived = derive();
     for (const auto changed :
-         {&AppModel::phaseChanged, &AppModel::cacheChanged, &AppModel::userIDChanged, &AppModel::permissionsChanged,
-          &AppModel::accountBusyChanged, &AppModel::inputJourneyChanged, &AppModel::productJourneyChanged,
-          &AppModel::floatingBarExpandedChanged}) {
+         {&AppModel::permissionsChanged, &AppModel::inputJourneyChanged, &AppModel::productJourneyChanged}) {
         connect(this, changed, this, &AppModel::publishDerived);
     }
+    connect(m_dictation, &DictationSession::phaseChanged, this, &AppModel::publishDerived);
+    connect(m_account, &AccountSession::userIDChanged, this, &AppModel::publishDerived);
+    connect(m_account, &AccountSession::accountBusyChanged, this, &AppModel::publishDerived);
+    connect(m_preferences, &PreferencesEditor::cacheChanged, this, &AppModel::publishDerived);
     connect(m_services.updates.get(), &AppUpdates::installingChanged, this, &AppModel::publishDerived);
-    m_microphoneActivity = m_services.recorder->activity();
-    m_recordingElapsed = m_services.recorder->elapsed();
-    connect(m_services.recorder.get(), &MacAudioRecorder::activityChanged, this, &AppModel::followRecorder);
-    connect(m_services.recorder.get(), &MacAudioRecorder::elapsedChanged, this, &AppModel::followRecorder);
 
-    const QPointer<AppModel> self(this);
     m_journeys = new AppJourneys(*this);
     m_services.translations->setStartPermission(this);
     // The translation model's views learn of the permission through the model they observe.
@@ -88,31 +108,6 @@ AppModel::AppModel(Services services, QObject* parent) : QObject(parent), m_serv
             this, [this] { emit presentationChanged(); }, Qt::QueuedConnection);
     });
 
-    GlobalShortcut& shortcut = *m_services.shortcut;
-    shortcut.setChoice(m_shortcutChoice);
-    shortcut.onAction = [self](DictationGesture::Action action) {
-        if (self) {
-            self->handleShortcutAction(action);
-        }
-    };
-    shortcut.onTranslateSelection = [self] {
-        if (self) {
-            self->translateSelection();
-        }
-    };
-
-    MacAudioRecorder& recorder = *m_services.recorder;
-    recorder.onLimit = [self] {
-        if (self) {
-            self->finishDictation();
-        }
-    };
-    recorder.onFailure = [self](std::exception_ptr error) {
-        if (self) {
-            self->recorderFailed(std::move(error));
-        }
-    };
-
     startUp();
 }
 
@@ -122,30 +117,10 @@ AppModel::~AppModel()
     // callbacks must not reach it any more.
     m_services.translations->setStartPermission(nullptr);
     m_services.updates->setUserActivity(nullptr);
-    m_services.shortcut->onAction = nullptr;
-    m_services.shortcut->onTranslateSelection = nullptr;
-    m_services.recorder->onLimit = nullptr;
-    m_services.recorder->onFailure = nullptr;
-    // What the model started and still waits on (the bar's collapse, a job or its delivery, the
-    // expiry of a result or of a kept input) ends with it instead of waiting on the clock for ever.
-    // A new generation first: a job that ends inside the cancellation reports nothing to the model.
-    m_generation = QUuid::createUuid();
-    cancelBarCollapse();
-    cancelOperation();
-    for (std::optional<CancellationSource>* expiry : {&m_expiry, &m_recoveryExpiry}) {
-        if (*expiry) {
-            std::exchange(*expiry, std::nullopt)->cancel();
-        }
-    }
-
-    // A recording kept for a retry holds the user's voice: it goes with the process instead of
-    // waiting for the recorder's next start. Removed here and now, as nothing runs after the model.
-    if (m_recovery && m_recovery->audio) {
-        QFile::remove(*m_recovery->audio);
-    }
-    if (m_pendingSubmission && m_pendingSubmission->audio) {
-        QFile::remove(*m_pendingSubmission->audio);
-    }
+    // The session and the bar go first, while the services they read are still there; the
+    // session hands back the shortcut's and the recorder's callbacks and ends what it waits on.
+    delete std::exchange(m_bar, nullptr);
+    delete std::exchange(m_dictation, nullptr);
 }
 
 QCoro::Task<void> AppModel::startUp()
@@ -156,71 +131,19 @@ QCoro::Task<void> AppModel::startUp()
     if (!self) {
         co_return;
     }
-    auto restoring = restoreSession();
-    co_await restoring;
+    auto restoring = m_account->restoreSession();
+    const bool restored = co_await restoring;
     if (!self) {
         co_return;
+    }
+    if (!restored) {
+        setPage(Page::account);
+        if (UserDefaults::boolean(*m_services.settings, productGuideKey) != true) {
+            setProductJourney(ProductJourney{});
+        }
     }
     m_startingUp = false;
     emit startupFinished();
-}
-
-QCoro::Task<void> AppModel::restoreSession()
-{
-    const QPointer<AppModel> self(this);
-    const std::shared_ptr<InputCredentialStore> store = m_services.credentialStore;
-    InputCredentialStore::Read stored{.status = InputCredentialStore::ReadStatus::unavailable,
-                                      .credentials = std::nullopt};
-    try {
-        auto reading = Background::run([store] { return store->read(); });
-        stored = co_await reading;
-    } catch (...) {
-        // A store that cannot even be asked is as unreadable as a locked keyring.
-    }
-    if (!self) {
-        co_return;
-    }
-
-    if (stored.status == InputCredentialStore::ReadStatus::unavailable) {
-        // A keyring that is locked or unreachable says nothing about the session it holds: deleting
-        // it now would sign the user out for good. This run goes on signed out, and the next start
-        // with a readable keyring restores the session.
-        setMessage(DictationTexts::localized(QT_TRANSLATE_NOOP(
-            "Dictation",
-            "Your keyring could not be read, so you are not signed in. Unlock it, then restart Quibrel.")));
-    } else if (stored.credentials) {
-        const InputCredentials& credentials = *stored.credentials;
-        const std::optional<bool> isGuest = UserDefaults::boolean(*m_services.settings, accountIsGuestKey);
-        const double now = double(m_services.clock->now().toMSecsSinceEpoch()) / 1000.0;
-        if (MacIdentity::canRestoreSession(credentials, isGuest, now)) {
-            auto opening = openUserStore(credentials.userId);
-            co_await opening;
-            if (!self) {
-                co_return;
-            }
-            auto refreshing = refreshCapabilities();
-            Q_UNUSED(refreshing);
-            co_return;
-        }
-    }
-
-    if (stored.status != InputCredentialStore::ReadStatus::unavailable) {
-        auto clearing = Background::run([store] { store->clear(); });
-        try {
-            co_await clearing;
-        } catch (...) {
-            if (self) {
-                setMessage(ErrorDescription::localized(std::current_exception()));
-            }
-        }
-        if (!self) {
-            co_return;
-        }
-    }
-    setPage(Page::account);
-    if (UserDefaults::boolean(*m_services.settings, productGuideKey) != true) {
-        setProductJourney(ProductJourney{});
-    }
 }
 
 // Published state.
@@ -265,79 +188,6 @@ void AppModel::setMessage(const std::optional<QString>& message)
     emit messageChanged();
 }
 
-void AppModel::setShowInputFailure(bool show)
-{
-    if (m_showInputFailure == show) {
-        return;
-    }
-    m_showInputFailure = show;
-    emit showInputFailureChanged();
-}
-
-void AppModel::setPracticeText(const QString& text)
-{
-    if (m_practiceText == text) {
-        return;
-    }
-    m_practiceText = text;
-    emit practiceTextChanged();
-}
-
-void AppModel::setShowLastResult(bool show)
-{
-    setLastResult(m_lastText, m_lastTranscript, show);
-}
-
-void AppModel::setShowBar(bool show)
-{
-    m_services.settings->setValue(showBarKey.toString(), show);
-    if (m_showBar != show) {
-        m_showBar = show;
-        emit showBarChanged();
-    }
-    emit presentationChanged();
-}
-
-void AppModel::setShortcutChoice(ShortcutChoice choice)
-{
-    // Every assignment reaches the shortcut, which drops a gesture in progress.
-    m_services.shortcut->setChoice(choice);
-    m_services.settings->setValue(shortcutKey.toString(), ::rawValue(choice));
-    if (m_shortcutChoice != choice) {
-        m_shortcutChoice = choice;
-        emit shortcutChoiceChanged();
-    }
-}
-
-bool AppModel::shortcutSupported(ShortcutChoice choice) const
-{
-    return m_services.shortcut->supports(choice);
-}
-
-void AppModel::setPhase(DictationPhase phase)
-{
-    if (m_phase == phase) {
-        return;
-    }
-    m_phase = phase;
-    emit phaseChanged();
-}
-
-void AppModel::setUserID(const std::optional<QUuid>& user)
-{
-    if (m_userID != user) {
-        m_userID = user;
-        emit userIDChanged();
-    }
-    emit presentationChanged();
-}
-
-void AppModel::setCache(const InputCache& cache)
-{
-    m_cache = cache;
-    emit cacheChanged();
-}
-
 void AppModel::setProductivity(const InputProductivity& productivity)
 {
     if (m_productivity == productivity) {
@@ -347,82 +197,17 @@ void AppModel::setProductivity(const InputProductivity& productivity)
     emit productivityChanged();
 }
 
-void AppModel::setInputIssue(const std::optional<InputIssue>& issue)
-{
-    if (m_inputIssue == issue) {
-        return;
-    }
-    m_inputIssue = issue;
-    emit inputIssueChanged();
-}
-
-void AppModel::setAccountBusy(bool busy)
-{
-    if (m_accountBusy == busy) {
-        return;
-    }
-    m_accountBusy = busy;
-    emit accountBusyChanged();
-}
-
-void AppModel::setSyncBusy(bool busy)
-{
-    if (m_syncBusy == busy) {
-        return;
-    }
-    m_syncBusy = busy;
-    emit syncBusyChanged();
-}
-
-void AppModel::setFloatingBarExpanded(bool expanded)
-{
-    if (m_floatingBarExpanded == expanded) {
-        return;
-    }
-    m_floatingBarExpanded = expanded;
-    emit floatingBarExpandedChanged();
-}
-
-void AppModel::setLastResult(const QString& text, const QString& transcript, bool show)
-{
-    if (m_lastText == text && m_lastTranscript == transcript && m_showLastResult == show) {
-        return;
-    }
-    m_lastText = text;
-    m_lastTranscript = transcript;
-    m_showLastResult = show;
-    emit lastResultChanged();
-}
-
 // Computed values.
 
 OutputLanguage AppModel::outputLanguage() const
 {
-    if (isBusy(m_phase) && m_sessionPreferences) {
-        return m_sessionPreferences->output.language;
-    }
-    return m_cache.preferences.preferences.output.language;
-}
-
-bool AppModel::hasSyncConflict() const
-{
-    for (const InputMutation& change : m_cache.outbox) {
-        if (change.conflict) {
-            return true;
-        }
-    }
-    return false;
+    return m_dictation->outputLanguage().value_or(m_preferences->cache().preferences.preferences.output.language);
 }
 
 bool AppModel::inputGuideCompleted() const
 {
-    return m_userID && UserDefaults::boolean(*m_services.settings, inputGuideKey(*m_userID)) == true;
-}
-
-bool AppModel::barVisible() const
-{
-    return m_userID.has_value() && !m_productJourney.has_value() && !m_inputJourney.has_value() &&
-           inputGuideCompleted() && (m_showBar || isBusy(m_phase)) && !m_services.translations->isActive();
+    const std::optional<QUuid>& user = m_account->userID();
+    return user && UserDefaults::boolean(*m_services.settings, inputGuideKey(*user)) == true;
 }
 
 AppModel::Derived AppModel::derive() const
@@ -432,13 +217,12 @@ AppModel::Derived AppModel::derive() const
     derived.outputLanguageLabel = language == OutputLanguage::preserveKind()
                                       ? InputStrings::original()
                                       : InputLanguages::displayName(language.tag);
-    derived.barCollapsed =
-        (m_phase == DictationPhase::idle || m_phase == DictationPhase::delivered) && !m_floatingBarExpanded;
     derived.inputPermissionsReady = m_microphoneAllowed && m_accessibilityAllowed && m_shortcutAvailable;
-    derived.inputReady = m_userID.has_value() && derived.inputPermissionsReady;
+    derived.inputReady = m_account->userID().has_value() && derived.inputPermissionsReady;
     // A start whose permission check still runs counts as a dictation in progress.
-    derived.translationMayStart = !isBusy(m_phase) && m_preflight != m_generation && !m_accountBusy &&
-                                  !m_services.updates->installing() && !m_productJourney && !m_inputJourney;
+    derived.translationMayStart = !isBusy(m_dictation->phase()) && !m_dictation->starting() &&
+                                  !m_account->accountBusy() && !m_services.updates->installing() && !m_productJourney &&
+                                  !m_inputJourney;
     return derived;
 }
 
@@ -450,9 +234,6 @@ void AppModel::publishDerived()
     if (m_derived.outputLanguageLabel != before.outputLanguageLabel) {
         emit outputLanguageLabelChanged();
     }
-    if (m_derived.barCollapsed != before.barCollapsed) {
-        emit barCollapsedChanged();
-    }
     if (m_derived.inputPermissionsReady != before.inputPermissionsReady) {
         emit inputPermissionsReadyChanged();
     }
@@ -462,96 +243,6 @@ void AppModel::publishDerived()
     if (m_derived.translationMayStart != before.translationMayStart) {
         emit translationStartChanged();
     }
-}
-
-void AppModel::followRecorder()
-{
-    const MacAudioRecorder& recorder = *m_services.recorder;
-    if (recorder.activity() != m_microphoneActivity) {
-        m_microphoneActivity = recorder.activity();
-        emit microphoneActivityChanged();
-    }
-    if (recorder.elapsed() != m_recordingElapsed) {
-        m_recordingElapsed = recorder.elapsed();
-        emit recordingElapsedChanged();
-    }
-}
-
-// The floating bar.
-
-void AppModel::setBarHovered(bool hovering)
-{
-    m_barHovered = hovering;
-    cancelBarCollapse();
-    if (hovering) {
-        if (!m_floatingBarExpanded) {
-            setFloatingBarExpanded(true);
-            emit presentationChanged();
-        }
-        return;
-    }
-    if (!m_barMenus.isEmpty() || m_barPopoverPresented) {
-        return;
-    }
-    CancellationSource collapse;
-    m_barCollapse = collapse;
-    auto collapsing = collapseBarLater(collapse.token());
-    Q_UNUSED(collapsing);
-}
-
-void AppModel::setBarPopoverPresented(bool presented)
-{
-    m_barPopoverPresented = presented;
-    if (!presented) {
-        setBarHovered(m_barHovered);
-        return;
-    }
-    cancelBarCollapse();
-    if (!m_floatingBarExpanded) {
-        setFloatingBarExpanded(true);
-        emit presentationChanged();
-    }
-}
-
-void AppModel::barMenuOpened(quintptr menu)
-{
-    if (!m_barHovered && m_barMenus.isEmpty()) {
-        return;
-    }
-    m_barMenus.insert(menu);
-    cancelBarCollapse();
-}
-
-bool AppModel::barMenuClosed(quintptr menu)
-{
-    return m_barMenus.remove(menu);
-}
-
-void AppModel::cancelBarCollapse()
-{
-    if (m_barCollapse) {
-        m_barCollapse->cancel();
-        m_barCollapse.reset();
-    }
-}
-
-QCoro::Task<void> AppModel::collapseBarLater(CancellationToken token)
-{
-    const QPointer<AppModel> self(this);
-    const std::shared_ptr<Clock> clock = m_services.clock;
-    try {
-        auto sleeping = clock->sleepFor(barCollapseDelay, token);
-        co_await sleeping;
-    } catch (...) {
-        co_return;
-    }
-    if (!self || token.isCancelled() || m_barHovered || !m_barMenus.isEmpty() || m_barPopoverPresented ||
-        !m_floatingBarExpanded) {
-        co_return;
-    }
-    m_barCollapse.reset();
-    setFloatingBarExpanded(false);
-    emit presentationChanged();
 }
 
 // Callbacks and helpers.
@@ -570,97 +261,49 @@ bool AppModel::permitsTranslationStart() const
 
 bool AppModel::userBusy() const
 {
-    return isBusy(m_phase) || m_services.translations->isActive() || m_accountBusy;
+    return isBusy(m_dictation->phase()) || m_services.translations->isActive() || m_account->accountBusy();
 }
 
-void AppModel::resetShortcutGesture()
+// What the account and the editor ask of the model.
+
+bool AppModel::dictationBusy() const
 {
-    m_services.shortcut->reset();
+    return isBusy(m_dictation->phase());
 }
 
-void AppModel::setShortcutActive(bool active)
+void AppModel::showMessage(const std::optional<QString>& message)
 {
-    m_services.shortcut->setActive(active);
+    setMessage(message);
 }
 
-InputAPI AppModel::makeAPI(const QUuid& user) const
+void AppModel::requestWindow()
 {
-    return InputAPI(user, m_services.service, m_services.session);
+    emit windowRequested();
 }
 
-void AppModel::copyText(const QString& text) const
+void AppModel::abandonDictation()
 {
-    if (m_services.clipboard) {
-        m_services.clipboard->setText(text);
-    }
+    m_dictation->resetDictation();
 }
 
-void AppModel::copyLastText()
+void AppModel::dropLastResult()
 {
-    copyText(m_lastText);
+    m_dictation->clearLastResult();
 }
 
-void AppModel::copySupportDetails()
+void AppModel::storeFailed(std::exception_ptr error)
 {
-    if (!m_inputIssue) {
-        return;
-    }
-    QString details = m_inputIssue->supportText();
-    if (m_inputTelemetryID) {
-        details += QStringLiteral("\nEvent: ") + m_inputTelemetryID->toString(QUuid::WithoutBraces).toLower();
-    }
-    copyText(details);
+    m_dictation->fail(std::move(error));
 }
 
-void AppModel::recordProductivity(const QUuid& jobId, const QString& text, bool fromRecording)
+void AppModel::userPublished()
 {
-    if (!fromRecording || !m_captureStartedAt || m_recordedJobs.contains(jobId)) {
-        return;
-    }
-    m_recordedJobs.insert(jobId);
-    // Measured on the continuous clock: the user setting the system time meanwhile changes nothing.
-    const double seconds = std::chrono::duration<double>(m_services.clock->continuous() - *m_captureStartedAt).count();
-    InputProductivity productivity = m_productivity;
-    productivity.record(text, seconds);
-    setProductivity(productivity);
-    if (m_userID) {
-        m_services.settings->setValue(metricsKey(*m_userID), m_productivity.encode());
-    }
+    emit presentationChanged();
 }
 
-// The account side.
-
-QCoro::Task<void> AppModel::openUserStore(QUuid user)
+void AppModel::userStoreRead(const QUuid& user, const InputCache& cache)
 {
-    const QPointer<AppModel> self(this);
-    m_services.translations->configure(user);
-
-    const std::optional<QString> root = m_services.storeRoot;
-    const std::shared_ptr<Clock> clock = m_services.clock;
-    std::optional<InputSharedStorage> storage;
-    try {
-        auto opening = Background::run([user, root, clock] { return InputSharedStorage(user, root, *clock); });
-        storage.emplace(co_await opening);
-    } catch (...) {
-        if (self) {
-            fail(std::current_exception());
-        }
-        co_return;
-    }
-    if (!self) {
-        co_return;
-    }
-
-    m_repository = std::make_shared<InputRepository>(*storage, makeAPI(user).sender(), clock);
-    setUserID(user);
-
-    const std::shared_ptr<InputRepository> repository = m_repository;
-    auto reading = repository->snapshot();
-    const InputCache stored = co_await reading;
-    if (!self || m_userID != user) {
-        co_return;
-    }
-    setCache(stored);
+    m_preferences->publishCache(cache);
 
     const QVariant metrics = m_services.settings->value(metricsKey(user));
     std::optional<InputProductivity> productivity;
@@ -670,128 +313,68 @@ QCoro::Task<void> AppModel::openUserStore(QUuid user)
     setProductivity(productivity.value_or(InputProductivity{}));
 }
 
-QCoro::Task<void> AppModel::refreshCapabilities()
+QCoro::Task<void> AppModel::synchronise()
 {
-    if (!m_repository || !m_userID) {
-        co_return;
-    }
-    const QUuid user = *m_userID;
-    if (m_syncBusy) {
-        m_syncAgain = true;
-        co_return;
-    }
-    setSyncBusy(true);
+    auto refreshing = m_preferences->refreshCapabilities();
+    co_await refreshing;
+}
 
+void AppModel::signedIn()
+{
+    setPage(Page::translation);
+}
+
+void AppModel::userLeft()
+{
+    setInputJourney(std::nullopt);
+    setProductivity(InputProductivity{});
+    m_preferences->publishCache(InputCache{});
+    m_dictation->clearLastResult();
+    m_services.translations->configure(std::nullopt);
+    setPage(Page::account);
+}
+
+QCoro::Task<void> AppModel::rereadPermissions()
+{
+    auto refreshing = refreshPermissions();
+    co_await refreshing;
+}
+
+bool AppModel::microphoneGranted() const
+{
+    return m_microphoneAllowed;
+}
+
+QCoro::Task<void> AppModel::refreshPermissions()
+{
     const QPointer<AppModel> self(this);
-    const std::shared_ptr<InputRepository> repository = m_repository;
-    const quint64 editsBefore = m_cacheEdits;
-    const InputAPI api = makeAPI(user);
-    std::optional<InputCache> synced;
-    std::optional<InputCapabilities> capabilities;
-    std::exception_ptr error;
+    const bool microphone = m_services.microphonePermission && m_services.microphonePermission->isAuthorized();
+    const std::shared_ptr<TextDelivery> delivery = m_services.delivery;
+    bool trusted = false;
     try {
-        auto syncing = repository->sync();
-        synced = co_await syncing;
-        auto asking = api.request<InputCapabilities>(InputRequest{.path = QStringLiteral("input-capabilities")});
-        capabilities = co_await asking;
+        auto checking = delivery->isTrusted();
+        trusted = co_await checking;
     } catch (...) {
-        error = std::current_exception();
+        trusted = false;
     }
     if (!self) {
         co_return;
     }
-
-    // A sign-out under way drops the run's results as a finished one does: the session the run
-    // worked with is being deleted, and its failures are no news to the user who leaves.
-    const bool current = m_userID == user && !m_signingOut;
-    if (!error) {
-        if (current) {
-            // An edit published while the sync ran is newer than the copy the sync returned (the
-            // capabilities request came after it): showing that copy would hide the edit, and the
-            // next edit, which starts from what is shown, would undo it. The stored cache holds
-            // both; it is read again until no edit lands during the read.
-            InputCache latest = std::move(*synced);
-            for (quint64 seen = editsBefore; m_cacheEdits != seen;) {
-                seen = m_cacheEdits;
-                auto reading = repository->snapshot();
-                latest = co_await reading;
-                if (!self) {
-                    co_return;
-                }
-            }
-            setCache(latest);
-            if (!capabilities->enabled) {
-                const InputFailure failure(
-                    capabilities->availabilityReason.value_or(QStringLiteral("INPUT_FEATURE_UNAVAILABLE")));
-                setMessage(failure.userMessage());
-            }
-        }
-    } else if (current) {
-        auto checking = resetIfSessionEnded(error);
-        const bool ended = co_await checking;
-        if (!self) {
-            co_return;
-        }
-        if (!ended && m_userID == user && !m_signingOut) {
-            setMessage(ErrorDescription::localized(error));
-        }
+    bool shortcut = false;
+    if (trusted) {
+        shortcut = m_services.shortcut->start();
+    } else {
+        m_services.shortcut->stop();
     }
-
-    setSyncBusy(false);
-    if (m_syncAgain) {
-        m_syncAgain = false;
-        auto again = refreshCapabilities();
-        Q_UNUSED(again);
+    if (m_microphoneAllowed != microphone || m_accessibilityAllowed != trusted || m_shortcutAvailable != shortcut) {
+        m_microphoneAllowed = microphone;
+        m_accessibilityAllowed = trusted;
+        m_shortcutAvailable = shortcut;
+        emit permissionsChanged();
     }
-}
-
-QCoro::Task<bool> AppModel::resetIfSessionEnded(std::exception_ptr error)
-{
-    const auto refreshFailure = errorAs<WrenikRefreshError>(error);
-    if (!refreshFailure) {
-        co_return false;
+    // A recording never goes on without its permissions; a dictation already processing is left alone.
+    const DictationPhase phase = m_dictation->phase();
+    if (!inputPermissionsReady() && (phase == DictationPhase::preparing || phase == DictationPhase::listening)) {
+        m_dictation->resetDictation();
     }
-    const QPointer<AppModel> self(this);
-    const std::shared_ptr<InputCredentialStore> store = m_services.credentialStore;
-    bool cleared = false;
-    try {
-        auto clearing = Background::run([store, failure = *refreshFailure] { return store->clearIfRejected(failure); });
-        cleared = co_await clearing;
-    } catch (...) {
-        cleared = false;
-    }
-    if (!self || !cleared) {
-        co_return false;
-    }
-    resetAccount();
-    co_return true;
-}
-
-void AppModel::resetAccount()
-{
-    if (m_services.telemetry) {
-        m_services.telemetry->reset();
-    }
-    resetDictation();
-    // The Google sign-in of this program keeps no session of its own to sign out of: its tokens are
-    // exchanged once for the service's session and dropped.
-    m_repository.reset();
-    setUserID(std::nullopt);
-    setInputJourney(std::nullopt);
-    setProductivity(InputProductivity{});
-    setCache(InputCache{});
-    clearLastResult();
-    m_services.translations->configure(std::nullopt);
-    setPage(Page::account);
-    m_services.settings->remove(accountLabelKey.toString());
-    m_services.settings->remove(accountIsGuestKey.toString());
-}
-
-void AppModel::clearLastResult()
-{
-    if (m_expiry) {
-        m_expiry->cancel();
-        m_expiry.reset();
-    }
-    setLastResult(QString(), QString(), false);
 }

@@ -5,19 +5,18 @@
 #include "core/CreateInputJob.h"
 #include "core/InputIssue.h"
 #include "core/OutputLanguage.h"
+#include "dictation/AccountSession.h"
 #include "dictation/AppJourneys.h"
-#include "dictation/DictationGesture.h"
-#include "dictation/DictationPhase.h"
+#include "dictation/DictationSession.h"
+#include "dictation/FloatingBarState.h"
 #include "dictation/InputJourney.h"
 #include "dictation/InputProductivity.h"
-#include "dictation/MicrophoneActivity.h"
+#include "dictation/PreferencesEditor.h"
 #include "dictation/ProductJourney.h"
-#include "dictation/ShortcutChoice.h"
 #include "dictation/TextDelivery.h"
 #include "dictation/TextDestination.h"
 #include "platform/DesktopSettings.h"
 #include "service/InputAPI.h"
-#include "service/MacLoginProvider.h"
 #include "service/ServiceContext.h"
 #include "store/InputCache.h"
 #include "translation/TranslationStartPermission.h"
@@ -29,7 +28,6 @@
 #include <QString>
 #include <QUrl>
 #include <QUuid>
-#include <QWindow>
 #include <qcoro/qcorotask.h>
 
 #include <array>
@@ -53,18 +51,21 @@ class QSettings;
 class TranslationModel;
 
 // The application's central state: every screen of voice input, settings, account and onboarding
-// reads its properties, and the shell drives it. One instance lives on the UI thread for the life of
-// the process. It holds the long-lived engines (translation sessions, updates, recorder, shortcut,
-// text delivery, provider sign-in), connects their callbacks to its own operations, and at start-up
-// either restores the stored session or leaves the application signed out on the account page.
+// reads its properties or those of the objects it holds (the journeys, the account, the editor of
+// the user's preferences, the dictation session, the floating bar's state), and the shell drives
+// it. One instance lives on the UI thread for the life of the process. It holds the long-lived
+// engines (translation sessions, updates, recorder, shortcut, text delivery, provider sign-in),
+// wires them to the objects that act on them, and at start-up either restores the stored session
+// or leaves the application signed out on the account page.
 //
 // Every property announces its change through its signal. No operation throws: a failure ends as
-// `message` or as the shown `inputIssue`; an action refused because something is busy does nothing.
-//
-// Asynchronous work guards itself: a dictation's steps carry the dictation's generation and end
-// silently once it is no longer current, and every coroutine checks that the model still exists
-// after each suspension.
-class AppModel : public QObject, private TranslationStartPermission, private UserActivity
+// `message` or as the dictation's shown `inputIssue`; an action refused because something is busy
+// does nothing. Every coroutine checks that the model still exists after each suspension.
+class AppModel : public QObject,
+                 private TranslationStartPermission,
+                 private UserActivity,
+                 private AccountSession::Host,
+                 private PreferencesEditor::Host
 {
     Q_OBJECT
     Q_PROPERTY(Page page READ page WRITE setPage NOTIFY pageChanged)
@@ -72,31 +73,16 @@ class AppModel : public QObject, private TranslationStartPermission, private Use
     Q_PROPERTY(std::optional<InputJourney> inputJourney READ inputJourney NOTIFY inputJourneyChanged)
     Q_PROPERTY(std::optional<ProductJourney> productJourney READ productJourney NOTIFY productJourneyChanged)
     Q_PROPERTY(AppJourneys* journeys READ journeys CONSTANT)
+    Q_PROPERTY(AccountSession* account READ account CONSTANT)
+    Q_PROPERTY(PreferencesEditor* preferences READ preferences CONSTANT)
+    Q_PROPERTY(DictationSession* dictation READ dictation CONSTANT)
+    Q_PROPERTY(FloatingBarState* bar READ bar CONSTANT)
     Q_PROPERTY(InputProductivity productivity READ productivity NOTIFY productivityChanged)
-    Q_PROPERTY(DictationPhase phase READ phase NOTIFY phaseChanged)
-    Q_PROPERTY(std::optional<QUuid> userID READ userID NOTIFY userIDChanged)
-    Q_PROPERTY(InputCache cache READ cache NOTIFY cacheChanged)
     Q_PROPERTY(std::optional<QString> message READ message WRITE setMessage NOTIFY messageChanged)
-    Q_PROPERTY(bool showInputFailure READ showInputFailure WRITE setShowInputFailure NOTIFY showInputFailureChanged)
-    Q_PROPERTY(std::optional<InputIssue> inputIssue READ inputIssue NOTIFY inputIssueChanged)
-    Q_PROPERTY(bool accountBusy READ accountBusy NOTIFY accountBusyChanged)
-    Q_PROPERTY(bool syncBusy READ syncBusy NOTIFY syncBusyChanged)
     Q_PROPERTY(bool microphoneAllowed READ microphoneAllowed NOTIFY permissionsChanged)
     Q_PROPERTY(bool accessibilityAllowed READ accessibilityAllowed NOTIFY permissionsChanged)
     Q_PROPERTY(bool shortcutAvailable READ shortcutAvailable NOTIFY permissionsChanged)
-    Q_PROPERTY(QString practiceText READ practiceText WRITE setPracticeText NOTIFY practiceTextChanged)
-    Q_PROPERTY(QString lastText READ lastText NOTIFY lastResultChanged)
-    Q_PROPERTY(QString lastTranscript READ lastTranscript NOTIFY lastResultChanged)
-    Q_PROPERTY(bool showLastResult READ showLastResult WRITE setShowLastResult NOTIFY lastResultChanged)
-    Q_PROPERTY(bool floatingBarExpanded READ floatingBarExpanded NOTIFY floatingBarExpandedChanged)
-    Q_PROPERTY(bool showBar READ showBar WRITE setShowBar NOTIFY showBarChanged)
-    Q_PROPERTY(bool barVisible READ barVisible NOTIFY presentationChanged)
-    Q_PROPERTY(ShortcutChoice shortcutChoice READ shortcutChoice WRITE setShortcutChoice NOTIFY shortcutChoiceChanged)
-    Q_PROPERTY(bool launchAtLogin READ launchAtLogin NOTIFY launchAtLoginChanged)
-    Q_PROPERTY(MicrophoneActivity microphoneActivity READ microphoneActivity NOTIFY microphoneActivityChanged)
-    Q_PROPERTY(double recordingElapsed READ recordingElapsed NOTIFY recordingElapsedChanged)
     Q_PROPERTY(QString outputLanguageLabel READ outputLanguageLabel NOTIFY outputLanguageLabelChanged)
-    Q_PROPERTY(bool barCollapsed READ barCollapsed NOTIFY barCollapsedChanged)
     Q_PROPERTY(bool inputReady READ inputReady NOTIFY inputReadyChanged)
     Q_PROPERTY(bool inputPermissionsReady READ inputPermissionsReady NOTIFY inputPermissionsReadyChanged)
     Q_PROPERTY(bool translationMayStart READ translationMayStart NOTIFY translationStartChanged)
@@ -121,36 +107,12 @@ public:
     // The user-defaults keys.
     static constexpr QStringView showBarKey = u"showBar";
     static constexpr QStringView shortcutKey = u"shortcut";
-    static constexpr QStringView accountIsGuestKey = u"accountIsGuest";
-    static constexpr QStringView accountLabelKey = u"accountLabel";
     static constexpr QStringView productGuideKey = u"product.guide.v1";
     static constexpr QStringView metricsKeyPrefix = u"input.metrics.";
     static constexpr QStringView inputGuideKeyPrefix = u"input.guide.v1.";
     // "input.metrics." and "input.guide.v1." followed by the user id in upper case.
     static QString metricsKey(const QUuid& user);
     static QString inputGuideKey(const QUuid& user);
-
-    // The floating bar collapses this long after the pointer has left it.
-    static constexpr Clock::Duration barCollapseDelay = std::chrono::milliseconds(240);
-    // A recording shorter than this is dropped without a word.
-    static constexpr double shortestRecordingSeconds = 0.25;
-    // A failed dictation's input, and the last result, are kept this long.
-    static constexpr Clock::Duration keptInputLifetime = std::chrono::seconds(900);
-    static constexpr Clock::Duration resultLifetime = std::chrono::seconds(900);
-
-    // The input of the last submission: a text or a recording (a file of the recorder's folder).
-    struct PendingSubmission
-    {
-        std::optional<QString> text;
-        std::optional<QString> audio;
-    };
-    // The exact request a retry sends again.
-    struct Recovery
-    {
-        InputAPI api;
-        CreateInputJob request;
-        std::optional<QString> audio;
-    };
 
     // Everything the model works with, made by the composition root (or by a test, with fakes).
     struct Services
@@ -206,47 +168,23 @@ public:
     const std::optional<ProductJourney>& productJourney() const { return m_productJourney; }
     // The rules of the voice-input guide and the product tour, which move the two journeys.
     AppJourneys* journeys() const { return m_journeys; }
+    // The signed-in account, and the editor of the user's preferences, dictionary and snippets.
+    AccountSession* account() const { return m_account; }
+    PreferencesEditor* preferences() const { return m_preferences; }
+    // The dictations: their phase, result, issue and kept input, and their operations.
+    DictationSession* dictation() const { return m_dictation; }
+    // What the floating bar shows of itself.
+    FloatingBarState* bar() const { return m_bar; }
     const InputProductivity& productivity() const { return m_productivity; }
-    DictationPhase phase() const { return m_phase; }
-    const std::optional<QUuid>& userID() const { return m_userID; }
-    const InputCache& cache() const { return m_cache; }
     const std::optional<QString>& message() const { return m_message; }
     void setMessage(const std::optional<QString>& message);
-    bool showInputFailure() const { return m_showInputFailure; }
-    void setShowInputFailure(bool show);
-    const std::optional<InputIssue>& inputIssue() const { return m_inputIssue; }
-    bool accountBusy() const { return m_accountBusy; }
-    bool syncBusy() const { return m_syncBusy; }
     bool microphoneAllowed() const { return m_microphoneAllowed; }
     bool accessibilityAllowed() const { return m_accessibilityAllowed; }
     bool shortcutAvailable() const { return m_shortcutAvailable; }
-    const QString& practiceText() const { return m_practiceText; }
-    void setPracticeText(const QString& text);
-    const QString& lastText() const { return m_lastText; }
-    const QString& lastTranscript() const { return m_lastTranscript; }
-    bool showLastResult() const { return m_showLastResult; }
-    void setShowLastResult(bool show);
-    bool floatingBarExpanded() const { return m_floatingBarExpanded; }
-    // Persisted under "showBar".
-    bool showBar() const { return m_showBar; }
-    void setShowBar(bool show);
-    // Persisted under "shortcut" and handed to the shortcut (which drops its gesture).
-    ShortcutChoice shortcutChoice() const { return m_shortcutChoice; }
-    void setShortcutChoice(ShortcutChoice choice);
-    // Whether this session's keyboard can give the shortcut at all: Fn only where the keyboard
-    // reports it (many keep it in their firmware), so choosing it elsewhere would end input.
-    bool shortcutSupported(ShortcutChoice choice) const;
-    bool launchAtLogin() const { return m_launchAtLogin; }
-    // The recorder's level meter, silent while nothing records: what the level bars show.
-    const MicrophoneActivity& microphoneActivity() const { return m_microphoneActivity; }
-    // Seconds the current recording has run; 0 when one starts, kept after it stops.
-    double recordingElapsed() const { return m_recordingElapsed; }
 
     // Values derived from the state above, each announced by its own signal exactly when it changes.
     // "Original" for the default output language, else the language's name.
     const QString& outputLanguageLabel() const { return m_derived.outputLanguageLabel; }
-    // The bar is drawn collapsed: idle or delivered, and not expanded.
-    bool barCollapsed() const { return m_derived.barCollapsed; }
     // Signed in, with microphone, accessibility and the shortcut available.
     bool inputReady() const { return m_derived.inputReady; }
     // Microphone, accessibility and the shortcut are all available.
@@ -258,150 +196,20 @@ public:
     // Values computed on every read.
     // The output language in effect: the dictation's own copy while one runs, else the cached one.
     OutputLanguage outputLanguage() const;
-    // A queued change of the cache conflicts with the service's version.
-    bool hasSyncConflict() const;
     // The signed-in user has completed the voice-input guide; false when signed out.
     bool inputGuideCompleted() const;
-    // The floating bar is on screen: signed in, no tour and no guide, the guide completed once, the
-    // bar wanted (or a dictation running), and no translation session active. presentationChanged
-    // follows every change that may change it.
-    bool barVisible() const;
 
-    // The floating bar, driven by its hover tracking, popover and menus.
-    bool barHovered() const { return m_barHovered; }
-    bool barPopoverPresented() const { return m_barPopoverPresented; }
-    void setBarHovered(bool hovering);
-    void setBarPopoverPresented(bool presented);
-    void barMenuOpened(quintptr menu);
-    // A bar menu has stopped tracking; true when it was one of the open bar menus.
-    bool barMenuClosed(quintptr menu);
-
-    // Dictation control.
-    void handleShortcutAction(DictationGesture::Action action);
-    void startDictation(bool practice);
-    void finishDictation();
-    void resetDictation();
-    void translateSelection();
-    // Turns an error into the shown issue; no stage: derived from the phase.
-    void fail(std::exception_ptr error, std::optional<InputIssue::Stage> stage = std::nullopt);
-    void recorderFailed(std::exception_ptr error);
     // Reads the microphone and accessibility permissions and starts or stops the shortcut.
     QCoro::Task<void> refreshPermissions();
-
-    void copyLastText();
-    void copySupportDetails();
-
-    // Counts a finished job's text in the productivity figures, once per job and only for a
-    // recording (a translated selection never counts), over the time since the recording started,
-    // and stores the figures under the user's "input.metrics." key. Called by the job pipeline.
-    void recordProductivity(const QUuid& jobId, const QString& text, bool fromRecording);
-
-    // The kept input of a failed dictation.
-    void discardKeptInput();
-    bool hasKeptInput() const;
-    // An issue that keeps input is shown and its input is still there.
-    bool canRetryKeptInput() const;
-    // Sends the kept input again: the same request after an upload or lookup that failed, a new job
-    // after a job that failed.
-    void retryKeptInput();
-    // The one button of the shown issue.
-    void performIssueAction();
-
-    // The account side.
-    // Opens the user's store: configures translations for the user, opens the shared store and the
-    // repository, publishes the user, the cached copy and the productivity figures.
-    QCoro::Task<void> openUserStore(QUuid user);
-    // Synchronises the cache with the service, then reads the voice-input capabilities. One run at a
-    // time: requests during a run cause exactly one further run.
-    QCoro::Task<void> refreshCapabilities();
-    // Back to signed out: no user, no repository, default cache, account page.
-    void resetAccount();
-    // Resets the account when the error is a refresh failure that ended the stored session.
-    QCoro::Task<bool> resetIfSessionEnded(std::exception_ptr error);
-    void clearLastResult();
-    // Signs in with e-mail and password, or registers with the e-mailed code when one is given; on
-    // success the user's store is open, one synchronisation has run and the translation page shows.
-    QCoro::Task<void> signInWithEmail(QString email, QString password, std::optional<QString> code = std::nullopt);
-    // Asks the service to e-mail a registration code, or a password-reset code. True when it took the
-    // request; a failure ends as `message`. They run beside anything else: the caller guards them.
-    QCoro::Task<bool> sendCode(QString email);
-    QCoro::Task<bool> requestPasswordReset(QString email);
-    // Sets a new password with the e-mailed reset code, holding `accountBusy` while it runs. True when
-    // the service took it; a failure ends as `message`. Refused (false) while an account action runs.
-    QCoro::Task<bool> confirmPasswordReset(QString email, QString code, QString password);
-    // Signs in with Google or Apple, presented over `authenticationWindow`.
-    QCoro::Task<void> signInWithProvider(MacLoginProvider provider);
-    // Deletes the stored session and returns to the signed-out state.
-    QCoro::Task<void> signOut();
-    // Takes the service's version after a conflict: drops the queued changes the service refused as
-    // stale, synchronises and publishes the result for the same user; a failure becomes the message.
-    // It counts as a synchronisation (syncBusy); while another runs it does nothing.
-    QCoro::Task<void> reloadCache();
-    // The window that presents a provider sign-in (the main window, set by the application delegate).
-    QPointer<QWindow> authenticationWindow;
-
-    // Preferences, vocabulary and settings. An edit changes the local copy first, publishes it and then
-    // synchronises; a problem ends as `message`.
-    QCoro::Task<void> requestMicrophoneAccess();
-    void setLaunchAtLogin(bool enabled);
-    // Applies `mutation` to the user's preferences, saves them and synchronises; refused while a
-    // dictation runs or an update installs.
-    QCoro::Task<void> updatePreferences(std::function<void(InputPreferences&)> mutation);
-    // Sets the output language: a tag chooses that language, none keeps the spoken one.
-    static void applyOutputLanguage(InputPreferences& preferences, const std::optional<QString>& tag);
-    QCoro::Task<void> setOutputLanguage(std::optional<QString> tag);
-    // The style instructions, cut to the length their editor allows.
-    QCoro::Task<void> setCustomPrompt(QString text);
-    QCoro::Task<void> saveCustomPrompt(QString text);
-    // Adds or removes a spoken-language hint (at most three) or a favourite language (at most six).
-    QCoro::Task<void> toggleInputLanguageHint(QString code);
-    QCoro::Task<void> toggleFavoriteLanguage(QString code);
-    // Adds a word of the personal dictionary or a snippet; true when saved.
-    QCoro::Task<bool> saveDictionaryEntry(QString term);
-    QCoro::Task<bool> saveSnippet(QString trigger, QString expansion);
-    // Deletes a word (`dictionary`) or a snippet of the user's store; true when the store took it. The
-    // returned copy is shown only while the same user is signed in; a refusal ends as `message`.
-    QCoro::Task<bool> deleteVocabularyEntry(QUuid id, qint64 revision, bool dictionary);
-    // The signed-in account's name as the account views show it.
-    QString accountLabel() const;
-    // The desktop's settings for "Privacy_Microphone" (its sound settings) or "Privacy_Accessibility"
-    // (its accessibility settings, after turning the session's accessibility switch on). Where the
-    // desktop has no such settings program, `message` says where to look instead.
-    QCoro::Task<void> openPrivacySettings(QString anchor);
-    // The desktop's sound settings, where the microphone is chosen.
-    QCoro::Task<void> openSoundSettings();
-    // The desktop's keyboard settings, where the Fn key is kept from opening anything else.
-    QCoro::Task<void> openKeyboardSettings();
-    // The product web site's contact page in the user's browser.
-    void openContactPage();
-    // A page of the product web site ("/privacy-policy") in the user's browser; only over https, so a
-    // site base of any other scheme opens nothing. False when nothing was opened.
-    bool openWebsitePage(const QString& path);
 
 signals:
     void pageChanged();
     void inputJourneyChanged();
     void productJourneyChanged();
     void productivityChanged();
-    void phaseChanged();
-    void userIDChanged();
-    void cacheChanged();
     void messageChanged();
-    void showInputFailureChanged();
-    void inputIssueChanged();
-    void accountBusyChanged();
-    void syncBusyChanged();
     void permissionsChanged();
-    void practiceTextChanged();
-    void lastResultChanged();
-    void floatingBarExpandedChanged();
-    void showBarChanged();
-    void shortcutChoiceChanged();
-    void launchAtLoginChanged();
-    void microphoneActivityChanged();
-    void recordingElapsedChanged();
     void outputLanguageLabelChanged();
-    void barCollapsedChanged();
     void inputReadyChanged();
     void inputPermissionsReadyChanged();
     // translationMayStart changed.
@@ -419,64 +227,19 @@ signals:
 private:
     friend class AppModelEngines;
     friend class AppJourneys;
+    friend class DictationSession;
+    friend class FloatingBarState;
     // Places the journeys directly, for tests that begin on a given step.
     friend class AppModelTesting;
 
     void setInputJourney(const std::optional<InputJourney>& journey);
     void setProductJourney(const std::optional<ProductJourney>& journey);
 
-    void startFromShortcut();
     QCoro::Task<void> startUp();
-    QCoro::Task<void> restoreSession();
-    QCoro::Task<void> startDictationChecked(bool practice, QUuid generation);
-    QCoro::Task<void> finishRecording(QUuid generation);
-    QCoro::Task<void> translateSelectionIn(QUuid generation);
-    QCoro::Task<void> failAfterSessionCheck(std::exception_ptr error, InputIssue::Stage stage, QUuid generation);
-    QCoro::Task<void> collapseBarLater(CancellationToken token);
-    QCoro::Task<void> expireKeptInput(QUuid generation, CancellationToken token);
-    QCoro::Task<void> expireResult(CancellationToken token);
-    // The capture step of a dictation: the destination, the recorder, then listening.
-    QCoro::Task<void> prepareCapture(QUuid generation, CancellationToken token);
-    QCoro::Task<void> warmCredentials(QUuid user);
-    // Hands a recording or a text to the job pipeline.
-    void submit(std::optional<QString> text, std::optional<QString> audio);
-    QCoro::Task<void> runSubmission(QUuid generation, CancellationToken token, QUuid user, std::optional<QString> text,
-                                    std::optional<QString> audio);
-    // Creates the job, looks it up once, takes its result and delivers it. Throws the failure of a
-    // job without a result, the errors of the service calls, or CancellationError.
-    QCoro::Task<void> performJob(InputAPI api, CreateInputJob request, std::optional<QString> audio, QUuid generation,
-                                 CancellationToken token);
-    // Runs the job of a retry and ends its errors as the submission does.
-    QCoro::Task<void> runRetry(QUuid generation, CancellationToken token, Recovery recovery);
-    // Ends an error of a job run: silently when cancelled or stale, else as the shown issue.
-    void jobFailed(std::exception_ptr error, QUuid generation);
-    QCoro::Task<void> reportDelivery(InputAPI api, InputJob job, QUuid installation, bool inserted, bool needsPaste,
-                                     DeliveryResult result);
-    // Runs an identity request that answers nothing; its failure ends as `message`. True when it worked.
-    QCoro::Task<bool> reportIdentityRequest(std::function<QCoro::Task<void>()> request);
-    // What both sign-ins do once the service has accepted the user.
-    QCoro::Task<void> completeSignIn(QUuid user, QString label);
-    // Publishes a saved cache and synchronises it.
-    void publishSaved(const InputCache& cache);
-    // Runs `save` on the user's store and publishes what it saved while that user is still the one
-    // signed in. `settled` runs once the save has ended, either way, if the model is still there.
-    // False when the model has gone or the save failed (its message then shown).
-    QCoro::Task<bool> saveThenPublish(std::shared_ptr<InputRepository> repository,
-                                      std::function<QCoro::Task<InputCache>(InputRepository&)> save,
-                                      std::function<void()> settled = {});
-    QCoro::Task<void> openDesktopSettings(DesktopSettings::Pane pane, bool enableAccessibility);
-
-    void showFailure(std::exception_ptr error, InputIssue::Stage stage);
-    InputIssue::Stage derivedStage() const;
-    void discardRecording();
-    // (Re)starts the expiry of the last result; the job pipeline calls it after every result.
-    void scheduleResultExpiry();
-    void setPhase(DictationPhase phase);
     // The derived values as the state now gives them.
     struct Derived
     {
         QString outputLanguageLabel;
-        bool barCollapsed = true;
         bool inputReady = false;
         bool inputPermissionsReady = false;
         bool translationMayStart = true;
@@ -485,91 +248,40 @@ private:
     // Recomputes the derived values and announces those that changed; called after every change of
     // the state they read.
     void publishDerived();
-    void followRecorder();
-    void setUserID(const std::optional<QUuid>& user);
-    void setCache(const InputCache& cache);
     void setProductivity(const InputProductivity& productivity);
-    void setInputIssue(const std::optional<InputIssue>& issue);
-    void setAccountBusy(bool busy);
-    void setSyncBusy(bool busy);
-    void setFloatingBarExpanded(bool expanded);
-    void setLastResult(const QString& text, const QString& transcript, bool show);
-    void cancelBarCollapse();
-    void cancelOperation();
     // What the translation model and the update driver ask of the dictation side.
     bool permitsTranslationStart() const override;
     bool userBusy() const override;
-    void resetShortcutGesture();
-    void setShortcutActive(bool active);
-    InputAPI makeAPI(const QUuid& user) const;
-    void copyText(const QString& text) const;
+    // What the account and the editor ask of the dictation side and the pages.
+    bool dictationBusy() const override;
+    void showMessage(const std::optional<QString>& message) override;
+    void requestWindow() override;
+    void abandonDictation() override;
+    void dropLastResult() override;
+    void storeFailed(std::exception_ptr error) override;
+    void userPublished() override;
+    void userStoreRead(const QUuid& user, const InputCache& cache) override;
+    QCoro::Task<void> synchronise() override;
+    void signedIn() override;
+    void userLeft() override;
+    QCoro::Task<void> rereadPermissions() override;
+    bool microphoneGranted() const override;
 
     Services m_services;
+    AccountSession* m_account;
+    PreferencesEditor* m_preferences;
     bool m_startingUp = true;
     AppJourneys* m_journeys = nullptr;
+    DictationSession* m_dictation = nullptr;
+    FloatingBarState* m_bar = nullptr;
 
     Page m_page = Page::translation;
     std::optional<InputJourney> m_inputJourney;
     std::optional<ProductJourney> m_productJourney;
     InputProductivity m_productivity;
-    // When the recording began, on the continuous clock.
-    std::optional<Clock::Duration> m_captureStartedAt;
-    QSet<QUuid> m_recordedJobs;
-    DictationPhase m_phase = DictationPhase::idle;
-    std::optional<QUuid> m_userID;
-    InputCache m_cache;
     std::optional<QString> m_message;
-    bool m_showInputFailure = false;
-    std::optional<InputIssue> m_inputIssue;
-    std::optional<QUuid> m_inputTelemetryID;
-    bool m_accountBusy = false;
-    bool m_syncBusy = false;
     bool m_microphoneAllowed = false;
     bool m_accessibilityAllowed = false;
     bool m_shortcutAvailable = false;
-    QString m_practiceText;
-    QString m_lastText;
-    QString m_lastTranscript;
-    bool m_showLastResult = false;
-    bool m_floatingBarExpanded = false;
-    bool m_barPopoverPresented = false;
-    bool m_barHovered = false;
-    QSet<quintptr> m_barMenus;
-    std::optional<CancellationSource> m_barCollapse;
-    bool m_showBar = true;
-    ShortcutChoice m_shortcutChoice = ShortcutChoice::controlOption;
-    bool m_launchAtLogin = false;
-    MicrophoneActivity m_microphoneActivity = MicrophoneActivity::silent();
-    double m_recordingElapsed = 0;
     Derived m_derived;
-    bool m_syncAgain = false;
-    // Edits published so far: a sync that saw this change while it ran reads the stored cache again.
-    quint64 m_cacheEdits = 0;
-    std::shared_ptr<InputRepository> m_repository;
-    // The running capture, submission or retry of the current dictation.
-    std::optional<CancellationSource> m_operation;
-    QUuid m_generation = QUuid::createUuid();
-    bool m_finishAfterPreparation = false;
-    // A start whose permission refresh is still running, named by the generation it began under,
-    // and whether a finish came meanwhile.
-    std::optional<QUuid> m_preflight;
-    bool m_finishAfterPreflight = false;
-    // The dictation whose recording is being stopped: a second finish meanwhile is ignored.
-    std::optional<QUuid> m_finishing;
-    std::optional<TextDestination> m_destination;
-    std::optional<InputPreferences> m_sessionPreferences;
-    bool m_practice = false;
-    std::optional<QUuid> m_clientRequestID;
-    std::optional<Recovery> m_recovery;
-    std::optional<CancellationSource> m_expiry;
-    std::optional<CancellationSource> m_recoveryExpiry;
-    std::optional<PendingSubmission> m_pendingSubmission;
-    std::optional<double> m_inputFinishedAt;
-    // The preferences last handed to a repository by edits whose saves have not returned yet: a
-    // further edit of the same user builds on them, so that quick edits in a row do not undo each other.
-    std::optional<InputPreferences> m_editedPreferences;
-    std::shared_ptr<InputRepository> m_editedRepository;
-    int m_preferenceSaves = 0;
-    // A sign-out is deleting the stored session.
-    bool m_signingOut = false;
 };

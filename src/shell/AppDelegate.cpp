@@ -125,8 +125,10 @@ void AppDelegate::applicationDidFinishLaunching()
     connect(&updates, &AppUpdates::changed, this, &AppDelegate::refreshUpdateMenuItem, Qt::QueuedConnection);
 
     TranslationModel& translations = m_model.translations();
-    connect(&translations, &TranslationModel::overlayUpdated, this, &AppDelegate::updateSubtitlePanel);
-    connect(&translations, &TranslationModel::workspaceRequested, this, &AppDelegate::openWorkspacePage);
+    connect(translations.presentation(), &TranslationPresentation::overlayUpdated, this,
+            &AppDelegate::updateSubtitlePanel);
+    connect(translations.presentation(), &TranslationPresentation::workspaceRequested, this,
+            &AppDelegate::openWorkspacePage);
     // A change of mode or file while the panel is out changes its layout as a change of video does.
     connect(&translations, &TranslationModel::usesMiniPlayerChanged, this, [this] {
         if (m_subtitlePanel != nullptr) {
@@ -137,7 +139,7 @@ void AppDelegate::applicationDidFinishLaunching()
         m_fullScreen = new MediaFullScreenController(this);
         m_fullScreen->setMainWindow(m_window);
     }
-    connect(&translations, &TranslationModel::fullScreenUpdated, this, [this] {
+    connect(translations.presentation(), &TranslationPresentation::fullScreenUpdated, this, [this] {
         if (m_fullScreen) {
             m_fullScreen->update(&m_model.translations());
         }
@@ -177,7 +179,7 @@ void AppDelegate::showApp()
         m_window->activateWindow();
         // A provider's sign-in asks for the window first and then presents over it; its native
         // window exists once it has been shown.
-        m_model.authenticationWindow = m_window->windowHandle();
+        m_model.account()->authenticationWindow = m_window->windowHandle();
     }
     auto permissions = m_model.refreshPermissions();
     Q_UNUSED(permissions);
@@ -185,7 +187,7 @@ void AppDelegate::showApp()
 
 void AppDelegate::toggleBar()
 {
-    m_model.setShowBar(!m_model.showBar());
+    m_model.bar()->setShowBar(!m_model.bar()->showBar());
 }
 
 void AppDelegate::checkForUpdates()
@@ -275,7 +277,7 @@ void AppDelegate::applicationWillTerminate()
         // The wait for the limit ends with the program, not five seconds later.
         std::exchange(m_terminationLimit, std::nullopt)->cancel();
     }
-    m_model.resetDictation();
+    m_model.dictation()->resetDictation();
     AppModelEngines(m_model).shortcut().stop();
     if (m_dependencies.lease) {
         m_dependencies.lease->restore();
@@ -405,29 +407,30 @@ void AppDelegate::applicationBecameActive()
 {
     auto permissions = m_model.refreshPermissions();
     Q_UNUSED(permissions);
-    auto capabilities = m_model.refreshCapabilities();
+    auto capabilities = m_model.preferences()->refreshCapabilities();
     Q_UNUSED(capabilities);
 }
 
 void AppDelegate::menuTrackingEnded(quintptr menu)
 {
-    if (!m_model.barMenuClosed(menu)) {
+    if (!m_model.bar()->barMenuClosed(menu)) {
         return;
     }
     // The model keeps no other list: with the last bar menu closed, the pointer decides.
-    m_model.setBarHovered(m_panel != nullptr && m_panel->isVisible() && m_panel->geometry().contains(QCursor::pos()));
+    m_model.bar()->setBarHovered(m_panel != nullptr && m_panel->isVisible() &&
+                                 m_panel->geometry().contains(QCursor::pos()));
 }
 
 void AppDelegate::willSleep()
 {
-    m_model.resetDictation();
+    m_model.dictation()->resetDictation();
     auto stopping = m_model.translations().stop(false);
     Q_UNUSED(stopping);
 }
 
 void AppDelegate::applicationActivated(qint64 pid)
 {
-    if (!m_model.userID().has_value() || pid == QCoreApplication::applicationPid()) {
+    if (!m_model.account()->userID().has_value() || pid == QCoreApplication::applicationPid()) {
         return;
     }
     FocusedElementReader::Application application;
@@ -448,7 +451,7 @@ bool AppDelegate::eventFilter(QObject* watched, QEvent* event)
     if ((type == QEvent::Show || type == QEvent::Hide) && watched->isWidgetType()) {
         if (auto* menu = qobject_cast<QMenu*>(watched)) {
             if (type == QEvent::Show) {
-                m_model.barMenuOpened(quintptr(menu));
+                m_model.bar()->barMenuOpened(quintptr(menu));
             } else {
                 menuTrackingEnded(quintptr(menu));
             }
@@ -462,7 +465,8 @@ bool AppDelegate::eventFilter(QObject* watched, QEvent* event)
 void AppDelegate::createBarPanel()
 {
     m_panel = new DictationPanel();
-    m_panel->setGeometry(QRect(QPoint(0, 0), PanelGeometry::barSize(m_model.phase(), m_model.barCollapsed())));
+    m_panel->setGeometry(
+        QRect(QPoint(0, 0), PanelGeometry::barSize(m_model.dictation()->phase(), m_model.bar()->barCollapsed())));
     auto* bar = new FloatingBar(&m_model);
     const QPointer<AppDelegate> self(this);
     bar->quit = [self] {
@@ -480,7 +484,7 @@ void AppDelegate::createBarPanel()
     const QPointer<AppModel> model(&m_model);
     connect(host, &FirstClickHostingView::hoverChanged, &m_model, [model](bool hovering) {
         if (model) {
-            model->setBarHovered(hovering);
+            model->bar()->setBarHovered(hovering);
         }
     });
 }
@@ -502,7 +506,7 @@ void AppDelegate::placeBar()
         screen = QGuiApplication::primaryScreen();
     }
     if (screen != nullptr) {
-        const QSize size = PanelGeometry::barSize(m_model.phase(), m_model.barCollapsed());
+        const QSize size = PanelGeometry::barSize(m_model.dictation()->phase(), m_model.bar()->barCollapsed());
         const QRect target = PanelGeometry::barFrame(screen->availableGeometry(), size);
         // A glide already under way to the same frame goes on.
         if (m_panel->geometry() != target && !(m_barMoving && m_barTo == target)) {
@@ -510,7 +514,7 @@ void AppDelegate::placeBar()
         }
     }
 
-    if (m_model.barVisible()) {
+    if (m_model.bar()->barVisible()) {
         if (!m_panel->isVisible()) {
             m_panel->show();
         }
@@ -592,7 +596,7 @@ void AppDelegate::updateSubtitlePanel()
         m_subtitleLayout = layout;
     }
 
-    if (translations.overlayVisible()) {
+    if (translations.presentation()->overlayVisible()) {
         if (!m_subtitlePanel->isVisible()) {
             const auto kept = m_subtitleFrames.find(layout);
             if (kept != m_subtitleFrames.end()) {

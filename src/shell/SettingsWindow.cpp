@@ -39,7 +39,7 @@ SettingsWindow::SettingsWindow(AppModel& model, std::shared_ptr<Clock> clock, QW
 
 void SettingsWindow::open()
 {
-    const bool signedIn = m_model.userID().has_value();
+    const bool signedIn = m_model.account()->userID().has_value();
     auto* content = new QWidget();
     content->setObjectName(signedIn ? QStringLiteral("preferencesView") : QStringLiteral("accountView"));
     auto* layout = new QVBoxLayout(content);

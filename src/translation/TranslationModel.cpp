@@ -77,14 +77,7 @@ TranslationModel::TranslationModel(Services services, QObject* parent)
         throw std::invalid_argument("TranslationModel needs a clock");
     }
     wirePlayer();
-    // Connected before any view's: a view that reads currentLine while the list announces a row
-    // already gets the line that row makes current.
-    connect(&m_transcript, &QAbstractItemModel::rowsInserted, this,
-            [this](const QModelIndex&, int first, int last) { currentLineAfterInsert(first, last); });
-    connect(&m_transcript, &QAbstractItemModel::dataChanged, this,
-            [this](const QModelIndex& from, const QModelIndex& to) { currentLineAfterChange(from.row(), to.row()); });
-    connect(&m_transcript, &QAbstractItemModel::modelReset, this, &TranslationModel::findCurrentLine);
-    connect(&m_transcript, &QAbstractItemModel::rowsRemoved, this, &TranslationModel::findCurrentLine);
+    m_presentation.m_saveDisplaySettings = [this] { savePreferences(); };
 }
 
 TranslationModel::~TranslationModel()
@@ -124,21 +117,21 @@ QString TranslationModel::statusText(State state)
 
 void TranslationModel::setMode(TranslationMode mode)
 {
-    const TranslationDisplaySettings before = currentDisplaySettings();
+    const TranslationDisplaySettings before = m_presentation.currentDisplaySettings();
     const bool miniPlayer = usesMiniPlayer();
     if (m_mode == mode) {
         return;
     }
     m_mode = mode;
-    findCurrentLine();
+    m_presentation.followMode(mode);
     emit modeChanged();
-    if (currentDisplaySettings() != before) {
-        emit currentDisplaySettingsChanged();
+    if (m_presentation.currentDisplaySettings() != before) {
+        emit m_presentation.currentDisplaySettingsChanged();
     }
     if (usesMiniPlayer() != miniPlayer) {
         emit usesMiniPlayerChanged();
     }
-    announceCurrentLine();
+    m_presentation.announceCurrentLine();
 }
 
 void TranslationModel::setWorkspacePresented(bool presented)
@@ -186,15 +179,6 @@ void TranslationModel::setSpeechSpeed(double speed)
     savePreferences();
 }
 
-void TranslationModel::setDisplayPreferences(TranslationDisplayPreferences preferences)
-{
-    const TranslationDisplaySettings before = currentDisplaySettings();
-    assign(m_displayPreferences, std::move(preferences), &TranslationModel::displayPreferencesChanged);
-    if (currentDisplaySettings() != before) {
-        emit currentDisplaySettingsChanged();
-    }
-}
-
 void TranslationModel::setState(State state)
 {
     assign(m_state, state, &TranslationModel::stateChanged);
@@ -237,10 +221,10 @@ QCoro::Task<void> TranslationModel::tickSessionTime(QPointer<TranslationModel> s
 
 void TranslationModel::setLines(QList<TranslationLine> lines)
 {
-    if (m_transcript.replace(std::move(lines))) {
+    if (m_presentation.m_transcript.replace(std::move(lines))) {
         emit linesChanged();
     }
-    announceCurrentLine();
+    m_presentation.announceCurrentLine();
 }
 
 void TranslationModel::setRecords(QList<TranslationRecord> records)
@@ -268,9 +252,9 @@ void TranslationModel::setPosition(double seconds)
         return;
     }
     m_position = seconds;
-    findCurrentLine();
+    m_presentation.followPosition(seconds);
     emit positionChanged();
-    announceCurrentLine();
+    m_presentation.announceCurrentLine();
 }
 
 void TranslationModel::setDuration(double seconds)
@@ -290,7 +274,7 @@ void TranslationModel::setMediaHasVideo(bool hasVideo)
         if (usesMiniPlayer() != miniPlayer) {
             emit usesMiniPlayerChanged();
         }
-        notifyOverlay();
+        emit m_presentation.overlayUpdated();
     }
 }
 
@@ -397,13 +381,12 @@ void TranslationModel::configure(std::optional<QUuid> userID)
     if (m_services.player) {
         m_services.player->close();
     }
-    leaveFullScreen();
+    m_presentation.leaveFullScreen();
     setFileURL(std::nullopt);
     setAudioTracks({});
     setSelectedAudioTrack(std::nullopt);
     m_scopeURL.reset();
-    setOverlayVisible(false);
-    notifyOverlay();
+    m_presentation.presentOverlay(false);
     setState(State::idle);
     setWorkspacePresented(false);
     setMediaSetupPresented(false);
@@ -615,8 +598,7 @@ QCoro::Task<void> TranslationModel::stopping(QPointer<TranslationModel> self, bo
     if (pause) {
         co_return;
     }
-    self->setOverlayVisible(false);
-    self->notifyOverlay();
+    self->m_presentation.presentOverlay(false);
     if (media) {
         co_return;
     }
@@ -670,7 +652,7 @@ QCoro::Task<void> TranslationModel::closing(QPointer<TranslationModel> self)
         co_return;
     }
     if (self->m_mode == TranslationMode::media) {
-        self->leaveFullScreen();
+        self->m_presentation.leaveFullScreen();
         if (self->m_services.player) {
             self->m_services.player->close();
         }
@@ -718,12 +700,12 @@ void TranslationModel::handleRealtimeMessage(const QJsonObject& message, const Q
     bool changed = false;
     const bool mediaRule = m_sessionMode == TranslationMode::media;
     for (const TranslationLine& line : RealtimeResultMessage::parseRealtimeLines(message, prefix, offsetMs)) {
-        changed = bool(m_transcript.merge(line, mediaRule)) || changed;
+        changed = bool(m_presentation.m_transcript.merge(line, mediaRule)) || changed;
     }
     if (changed) {
         emit linesChanged();
     }
-    announceCurrentLine();
+    m_presentation.announceCurrentLine();
     rearmSave();
 }
 

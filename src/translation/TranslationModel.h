@@ -6,11 +6,10 @@
 #include "translation/MediaAudioTrack.h"
 #include "translation/MediaCompletion.h"
 #include "translation/TranscriptExport.h"
-#include "translation/TranscriptListModel.h"
-#include "translation/TranslationDisplaySettings.h"
 #include "translation/TranslationHistoryAccess.h"
 #include "translation/TranslationLine.h"
 #include "translation/TranslationPreferences.h"
+#include "translation/TranslationPresentation.h"
 #include "translation/TranslationRecord.h"
 
 #include <QJsonObject>
@@ -43,7 +42,9 @@ class VideoFrameSink;
 
 // The one model behind the translation screen, the floating subtitles and the media workspace: the
 // session state machine (open a mode, start, stop, fail, resume), the record the running session
-// collects and its commits, the transcript the result messages build, and the presentation switches.
+// collects and its commits, and the lines the result messages build. How all that is shown (the
+// transcript list, the line shown now, the floating subtitles, full screen and the display settings)
+// is its presentation, which it owns and keeps in step with the session.
 //
 // Lives on the UI thread. Every session attempt has a generation; each late callback and each step
 // of a session task carries the generation it was made under and is dropped once it is no longer
@@ -52,7 +53,8 @@ class TranslationModel final : public QObject
 {
     Q_OBJECT
     // What the screens show. Only the languages, the voice options and the volume are written by
-    // views; everything else changes through the model's operations and its session flows.
+    // views (and, through the presentation, the display settings); everything else changes through the model's
+    // operations and its session flows.
     Q_PROPERTY(TranslationMode mode READ mode NOTIFY modeChanged)
     Q_PROPERTY(bool workspacePresented READ workspacePresented NOTIFY workspacePresentedChanged)
     Q_PROPERTY(bool mediaSetupPresented READ mediaSetupPresented NOTIFY mediaSetupPresentedChanged)
@@ -63,16 +65,9 @@ class TranslationModel final : public QObject
     Q_PROPERTY(bool strongNoiseReduction READ strongNoiseReduction WRITE setStrongNoiseReduction NOTIFY
                    strongNoiseReductionChanged)
     Q_PROPERTY(double speechSpeed READ speechSpeed WRITE setSpeechSpeed NOTIFY speechSpeedChanged)
-    Q_PROPERTY(
-        TranslationDisplayPreferences displayPreferences READ displayPreferences NOTIFY displayPreferencesChanged)
-    Q_PROPERTY(TranslationDisplaySettings currentDisplaySettings READ currentDisplaySettings WRITE
-                   setCurrentDisplaySettings NOTIFY currentDisplaySettingsChanged)
-    Q_PROPERTY(bool overlayVisible READ overlayVisible NOTIFY overlayVisibleChanged)
-    Q_PROPERTY(bool fullScreenPresented READ fullScreenPresented NOTIFY fullScreenPresentedChanged)
     Q_PROPERTY(State state READ state NOTIFY stateChanged)
     Q_PROPERTY(QList<TranslationLine> lines READ lines NOTIFY linesChanged)
-    Q_PROPERTY(TranscriptListModel* transcript READ transcript CONSTANT)
-    Q_PROPERTY(std::optional<TranslationLine> currentLine READ currentLine NOTIFY currentLineChanged)
+    Q_PROPERTY(TranslationPresentation* presentation READ presentation CONSTANT)
     Q_PROPERTY(QList<TranslationRecord> records READ records NOTIFY recordsChanged)
     Q_PROPERTY(std::optional<QString> message READ message NOTIFY messageChanged)
     Q_PROPERTY(std::optional<QUrl> fileURL READ fileURL NOTIFY fileURLChanged)
@@ -155,14 +150,13 @@ public:
     void setStrongNoiseReduction(bool strong);
     double speechSpeed() const { return m_speechSpeed; }
     void setSpeechSpeed(double speed);
-    const TranslationDisplayPreferences& displayPreferences() const { return m_displayPreferences; }
-    bool overlayVisible() const { return m_overlayVisible; }
-    bool fullScreenPresented() const { return m_fullScreenPresented; }
     State state() const { return m_state; }
-    const QList<TranslationLine>& lines() const { return m_transcript.lines(); }
-    // The lines as a list for views: one row inserted or changed per result, reset only when the
-    // transcript is replaced whole. linesChanged still follows every change.
-    TranscriptListModel* transcript() { return &m_transcript; }
+    // The open record's lines; linesChanged follows every change. The presentation's transcript lists
+    // them for views.
+    const QList<TranslationLine>& lines() const { return m_presentation.transcript()->lines(); }
+    // How the session is shown; one for the life of the model.
+    TranslationPresentation* presentation() { return &m_presentation; }
+    const TranslationPresentation* presentation() const { return &m_presentation; }
     const QList<TranslationRecord>& records() const { return m_records; }
     const std::optional<QString>& message() const { return m_message; }
     const std::optional<QUrl>& fileURL() const { return m_fileURL; }
@@ -246,17 +240,8 @@ public:
     void fail(std::exception_ptr error, QUuid generation);
     // Stops the session and closes the workspace and, in media mode, the media file.
     QCoro::Task<void> closeWorkspace();
-    void setFullScreen(bool on);
-    void toggleOverlay();
-    // "Return to translation" of the floating subtitles.
+    // "Return to translation" of the floating subtitles: the workspace is shown and brought forward.
     void returnToWorkspace();
-    // The line to show now: in media mode the last line that holds the playback position (whole
-    // milliseconds, start included, end excluded), otherwise the last line. Kept as the transcript,
-    // the position and the mode change; currentLineChanged fires only when its id or a text changes,
-    // after the change that moved it has been announced.
-    const std::optional<TranslationLine>& currentLine() const { return m_currentLine; }
-    // The transcript row of the current line; -1 without one.
-    qsizetype currentRow() const { return m_currentRow; }
 
     // The signed-in account's history file; none without an account.
     std::optional<QUrl> historyURL() const;
@@ -277,14 +262,6 @@ public:
     void savePreferences();
     // The entry stored for the account, or none.
     std::optional<QVariantMap> loadPreferences(const QUuid& userID) const;
-    // The display settings of a mode: those stored for it, or the defaults.
-    TranslationDisplaySettings displaySettings(TranslationMode mode) const;
-    // Keeps the settings for the mode, both sizes clamped, and saves the preferences.
-    void setDisplaySettings(const TranslationDisplaySettings& settings, TranslationMode mode);
-    // The display settings of the current mode, as a transcript's content picker shows and changes
-    // them; setting passes the whole value to setDisplaySettings for the current mode.
-    TranslationDisplaySettings currentDisplaySettings() const { return displaySettings(m_mode); }
-    void setCurrentDisplaySettings(const TranslationDisplaySettings& settings);
     // Exports the transcript's final lines as the current mode shows them, to the file the user
     // chooses in the save panel; nothing without lines. A failed write shows its message.
     void exportTranscript(TranscriptExport::Format format);
@@ -309,7 +286,6 @@ private:
     void setWorkspacePresented(bool presented);
     void setMediaSetupPresented(bool presented);
     void setViewedRecord(std::optional<TranslationRecord> record);
-    void setDisplayPreferences(TranslationDisplayPreferences preferences);
     void setState(State state);
     void setLines(QList<TranslationLine> lines);
     void setRecords(QList<TranslationRecord> records);
@@ -337,10 +313,6 @@ private:
     // Replaces the wait for the end of a media session: the previous one is cancelled; start and stop
     // cancel the one this returns.
     CancellationToken beginMediaEnding();
-    // The presentation's announcements (overlayUpdated, fullScreenUpdated, workspaceRequested).
-    void notifyOverlay();
-    void notifyFullScreen();
-    void requestWorkspace();
 
     // What a transport action remembers before it pauses the session.
     struct TransportStart
@@ -366,14 +338,8 @@ signals:
     void speakChanged();
     void strongNoiseReductionChanged();
     void speechSpeedChanged();
-    void displayPreferencesChanged();
-    // The mode or its display settings changed what currentDisplaySettings() answers.
-    void currentDisplaySettingsChanged();
-    void overlayVisibleChanged();
-    void fullScreenPresentedChanged();
     void stateChanged();
     void linesChanged();
-    void currentLineChanged();
     void recordsChanged();
     void messageChanged();
     void fileURLChanged();
@@ -393,14 +359,6 @@ signals:
     // The session time may read differently: the state changed, or a running stretch reached another
     // whole second.
     void sessionTimeChanged();
-    // The floating subtitles are to be shown, hidden or laid out anew: overlayVisible or
-    // mediaHasVideo changed through an operation of the model.
-    void overlayUpdated();
-    // fullScreenPresented changed through an operation of the model: full screen is to be entered or
-    // left.
-    void fullScreenUpdated();
-    // The workspace is to be brought forward ("Return to translation").
-    void workspaceRequested();
 
 private:
     // One asynchronous task of the model: its cancellation and whoever waits for its end.
@@ -422,19 +380,6 @@ private:
 
     template <typename T>
     bool assign(T& field, T value, void (TranslationModel::*changed)());
-    // The current line after rows were inserted, changed or replaced, or the position or mode moved;
-    // each notes a change for announceCurrentLine.
-    void currentLineAfterInsert(int first, int last);
-    void currentLineAfterChange(int first, int last);
-    void findCurrentLine();
-    void showCurrentRow(qsizetype row);
-    bool holdsPosition(const TranslationLine& line) const;
-    // Emits currentLineChanged once for the changes noted since the last call.
-    void announceCurrentLine();
-    void setOverlayVisible(bool visible);
-    void setFullScreenPresented(bool presented);
-    // Leaves full screen and announces fullScreenUpdated; nothing when not in full screen.
-    void leaveFullScreen();
     void applyPreferences(const TranslationPreferences::Values& values);
     static void cancel(std::shared_ptr<TaskSlot>& slot);
     void wirePlayer();
@@ -479,18 +424,12 @@ private:
     bool m_speak = false;
     bool m_strongNoiseReduction = false;
     double m_speechSpeed = 1.0;
-    TranslationDisplayPreferences m_displayPreferences;
-    bool m_overlayVisible = false;
-    bool m_fullScreenPresented = false;
     State m_state = State::idle;
-    TranscriptListModel m_transcript;
+    TranslationPresentation m_presentation;
     QList<TranslationRecord> m_records;
     std::optional<QString> m_message;
     std::optional<QUrl> m_fileURL;
     double m_position = 0;
-    std::optional<TranslationLine> m_currentLine;
-    qsizetype m_currentRow = -1;
-    bool m_currentLineMoved = false;
     double m_duration = 0;
     double m_mediaAspectRatio = 16.0 / 9.0;
     bool m_mediaHasVideo = false;

@@ -14,7 +14,7 @@ void TranslationModel::commitRecord()
         return;
     }
     QList<TranslationLine> finals;
-    for (const TranslationLine& line : m_transcript.lines()) {
+    for (const TranslationLine& line : lines()) {
         if (line.final) {
             finals.append(line);
         }
@@ -130,13 +130,12 @@ void TranslationModel::openRecord(const TranslationRecord& record)
     if (m_services.player) {
         m_services.player->close();
     }
-    leaveFullScreen();
+    m_presentation.leaveFullScreen();
     setFileURL(std::nullopt);
     setMediaHasVideo(false);
     // Security scopes have no counterpart here: dropping the URL is all there is to end.
     m_scopeURL.reset();
-    setOverlayVisible(false);
-    notifyOverlay();
+    m_presentation.presentOverlay(false);
     setViewedRecord(record);
     setMode(record.mode);
     setWorkspacePresented(true);
@@ -183,11 +182,12 @@ void TranslationModel::exportTranscript(TranscriptExport::Format format)
     TranscriptExport::Request request;
     request.format = format;
     request.lines = lines();
-    const auto stored = m_displayPreferences.constFind(rawValue(m_mode));
-    if (stored != m_displayPreferences.constEnd()) {
+    const TranslationDisplayPreferences& preferences = m_presentation.displayPreferences();
+    const auto stored = preferences.constFind(rawValue(m_mode));
+    if (stored != preferences.constEnd()) {
         request.storedSettings = *stored;
     }
-    request.content = displaySettings(m_mode).content;
+    request.content = m_presentation.displaySettings(m_mode).content;
     // The answer comes after the panel closed: the model may be gone by then.
     auto finished = [self = QPointer<TranslationModel>(this)](std::optional<QString> failure) {
         if (self && failure) {

@@ -49,7 +49,7 @@ void TranslationModel::acceptMediaFile(const QUrl& url)
     if (m_services.player) {
         m_services.player->close();
     }
-    leaveFullScreen();
+    m_presentation.leaveFullScreen();
     // Files need no granted access on this system: the scope is only remembered.
     m_scopeURL = accepted;
 

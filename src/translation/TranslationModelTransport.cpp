@@ -161,7 +161,7 @@ QCoro::Task<void> TranslationModel::reopeningMediaSetup(QPointer<TranslationMode
     if (!self || !self->currentStop(account)) {
         co_return;
     }
-    self->leaveFullScreen();
+    self->m_presentation.leaveFullScreen();
     self->setMediaSetupPresented(true);
-    self->requestWorkspace();
+    emit self->m_presentation.workspaceRequested();
 }

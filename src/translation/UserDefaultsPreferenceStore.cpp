@@ -28,6 +28,6 @@ void UserDefaultsPreferenceStore::save(const TranslationModel& model, const QUui
     values.speak = model.speak();
     values.speechSpeed = model.speechSpeed();
     values.strongNoiseReduction = model.strongNoiseReduction();
-    values.displayPreferences = model.displayPreferences();
+    values.displayPreferences = model.presentation()->displayPreferences();
     TranslationPreferences::save(*m_settings, userID, values);
 }

@@ -27,7 +27,7 @@ public:
         settings->setValue(QStringLiteral("product.guide.v1"), true);
         start();
         openStore();
-        ASSERT_EQ(model->userID(), user);
+        ASSERT_EQ(model->account()->userID(), user);
         ASSERT_TRUE(model->inputPermissionsReady());
     }
 
@@ -43,10 +43,11 @@ public:
     // Starts a dictation and waits until it listens.
     void startListening()
     {
-        model->startDictation(false);
-        ASSERT_TRUE(settle(
-            [this] { return model->phase() != DictationPhase::preparing && model->phase() != DictationPhase::idle; }));
-        ASSERT_EQ(model->phase(), DictationPhase::listening);
+        session().startDictation(false);
+        ASSERT_TRUE(settle([this] {
+            return session().phase() != DictationPhase::preparing && session().phase() != DictationPhase::idle;
+        }));
+        ASSERT_EQ(session().phase(), DictationPhase::listening);
     }
 };
 
@@ -125,7 +126,7 @@ TEST_F(AppJourneysTest, CanContinueIsPublishedAsItChanges)
     journeys().skipToInputJourneyEnd();
     journeys().closeInputJourney();
     EXPECT_EQ(model->inputJourney(), (InputJourney{GuideStep::permissions, false, false}));
-    model->resetDictation();
+    session().resetDictation();
     EXPECT_TRUE(journeys().inputJourneyCanContinue());
 }
 
@@ -182,11 +183,11 @@ INSTANTIATE_TEST_SUITE_P(Steps, AppJourneysLostReadiness, ::testing::ValuesIn(In
 TEST_F(AppJourneysTest, ANewShortcutAtTheShortcutStepIsUndetected)
 {
     AppModelTesting::placeInputJourney(*model, InputJourney{GuideStep::practice, true, false});
-    model->setShortcutChoice(ShortcutChoice::rightOption);
+    session().setShortcutChoice(ShortcutChoice::rightOption);
     EXPECT_EQ(model->inputJourney(), (InputJourney{GuideStep::practice, true, false}));
 
     AppModelTesting::placeInputJourney(*model, InputJourney{GuideStep::shortcut, true, false});
-    model->setShortcutChoice(ShortcutChoice::controlOption);
+    session().setShortcutChoice(ShortcutChoice::controlOption);
     EXPECT_EQ(model->inputJourney(), (InputJourney{GuideStep::shortcut, false, false}));
 }
 

@@ -1,8 +1,8 @@
 #include "core/InputCredentials.h"
-#include "dictation/MacAudioRecorder.h"
 #include "support/AppModelFixture.h"
 #include "support/AppModelTesting.h"
 #include "support/AwaitTask.h"
+#include "support/Emissions.h"
 #include "support/FakeFocusedElementReader.h"
 #include "support/FakeMicrophonePermission.h"
 #include "support/FakeUpdateFramework.h"
@@ -16,46 +16,6 @@
 using namespace std::chrono_literals;
 
 namespace {
-
-// Records a property's value at every emission of its signal.
-template <typename Value>
-class Emissions
-{
-public:
-    template <typename Model, typename Signal>
-    Emissions(Model& model, Signal signal, std::function<Value()> read) : m_read(std::move(read))
-    {
-        m_connection = QObject::connect(&model, signal, [this] { values.push_back(m_read()); });
-        m_initial = m_read();
-    }
-    ~Emissions() { QObject::disconnect(m_connection); }
-    Emissions(const Emissions&) = delete;
-    Emissions& operator=(const Emissions&) = delete;
-
-    // Every emission carried a value other than the one before it, and the last is the value now:
-    // the signal fired exactly when the value changed (as far as this run changed it).
-    ::testing::AssertionResult firedOnlyOnChanges() const
-    {
-        Value before = m_initial;
-        for (std::size_t i = 0; i < values.size(); ++i) {
-            if (values[i] == before) {
-                return ::testing::AssertionFailure() << "emission " << i << " left the value as it was";
-            }
-            before = values[i];
-        }
-        if (before != m_read()) {
-            return ::testing::AssertionFailure() << "the value changed without an emission";
-        }
-        return ::testing::AssertionSuccess();
-    }
-
-    std::vector<Value> values;
-
-private:
-    std::function<Value()> m_read;
-    Value m_initial{};
-    QMetaObject::Connection m_connection;
-};
 
 class AppModelPublishedState : public AppModelFixture
 {
@@ -73,10 +33,11 @@ public:
 
     void startListening()
     {
-        model->startDictation(false);
-        ASSERT_TRUE(settleWithin(
-            [this] { return model->phase() != DictationPhase::preparing && model->phase() != DictationPhase::idle; }));
-        ASSERT_EQ(model->phase(), DictationPhase::listening);
+        session().startDictation(false);
+        ASSERT_TRUE(settleWithin([this] {
+            return session().phase() != DictationPhase::preparing && session().phase() != DictationPhase::idle;
+        }));
+        ASSERT_EQ(session().phase(), DictationPhase::listening);
     }
 
     // The permissions as the desktop now gives them, read again.
@@ -88,40 +49,6 @@ public:
     }
 };
 
-TEST_F(AppModelPublishedState, TheMicrophoneActivityAndRecordingTimeFollowTheRecorderChangeByChange)
-{
-    startSignedIn();
-    // What the recorder published, with repeats of the same value folded.
-    std::vector<MicrophoneActivity> published;
-    QObject::connect(recorder.get(), &MacAudioRecorder::activityChanged, model.get(), [this, &published] {
-        if (published.empty() || published.back() != recorder->activity()) {
-            published.push_back(recorder->activity());
-        }
-    });
-    Emissions<MicrophoneActivity> activity(*model, &AppModel::microphoneActivityChanged,
-                                           [this] { return model->microphoneActivity(); });
-    Emissions<double> elapsed(*model, &AppModel::recordingElapsedChanged, [this] { return model->recordingElapsed(); });
-
-    startListening();
-    record(0.5);
-    EXPECT_GT(model->microphoneActivity().level, 0.03);
-    EXPECT_EQ(model->microphoneActivity(), recorder->activity());
-    EXPECT_NEAR(model->recordingElapsed(), 0.5, 0.05);
-
-    model->resetDictation();
-    ASSERT_TRUE(settleWithin([this] { return !recorder->isRecording(); }));
-    EXPECT_EQ(model->microphoneActivity(), MicrophoneActivity::silent());
-
-    EXPECT_TRUE(activity.firedOnlyOnChanges());
-    EXPECT_TRUE(elapsed.firedOnlyOnChanges());
-    // The recorder's silent start repeats the idle value: the model passes on only the changes.
-    if (!published.empty() && published.front() == MicrophoneActivity::silent()) {
-        published.erase(published.begin());
-    }
-    EXPECT_EQ(activity.values, published);
-    EXPECT_GE(elapsed.values.size(), 10u);
-}
-
 TEST_F(AppModelPublishedState, TheOutputLanguageLabelChangesWithTheLanguageOnly)
 {
     startSignedIn();
@@ -129,40 +56,18 @@ TEST_F(AppModelPublishedState, TheOutputLanguageLabelChangesWithTheLanguageOnly)
                              [this] { return model->outputLanguageLabel(); });
     EXPECT_EQ(model->outputLanguageLabel(), QStringLiteral("Original"));
 
-    awaitTask(model->setOutputLanguage(QStringLiteral("de")));
+    awaitTask(model->preferences()->setOutputLanguage(QStringLiteral("de")));
     ASSERT_EQ(label.values, std::vector<QString>{QStringLiteral("German")});
 
     // Other edits of the cached preferences leave the label alone.
-    awaitTask(model->toggleFavoriteLanguage(QStringLiteral("fr")));
-    awaitTask(model->setOutputLanguage(QStringLiteral("de")));
-    EXPECT_TRUE(serveUntil([this] { return !model->syncBusy(); }));
+    awaitTask(model->preferences()->toggleFavoriteLanguage(QStringLiteral("fr")));
+    awaitTask(model->preferences()->setOutputLanguage(QStringLiteral("de")));
+    EXPECT_TRUE(serveUntil([this] { return !model->preferences()->syncBusy(); }));
     EXPECT_EQ(label.values.size(), 1u);
 
-    awaitTask(model->setOutputLanguage(std::nullopt));
+    awaitTask(model->preferences()->setOutputLanguage(std::nullopt));
     EXPECT_EQ(label.values.back(), QStringLiteral("Original"));
     EXPECT_TRUE(label.firedOnlyOnChanges());
-}
-
-TEST_F(AppModelPublishedState, BarCollapsedFollowsTheHoverAndThePhase)
-{
-    startSignedIn();
-    Emissions<bool> collapsed(*model, &AppModel::barCollapsedChanged, [this] { return model->barCollapsed(); });
-    ASSERT_TRUE(model->barCollapsed());
-
-    model->setBarHovered(true);
-    EXPECT_EQ(collapsed.values, std::vector<bool>{false});
-    // A dictation keeps the expanded bar expanded: nothing to announce.
-    startListening();
-    EXPECT_EQ(collapsed.values.size(), 1u);
-    model->setBarHovered(false);
-    clock->advance(AppModel::barCollapseDelay);
-    // Listening, the bar stays drawn open although it no longer is expanded.
-    EXPECT_FALSE(model->floatingBarExpanded());
-    EXPECT_EQ(collapsed.values.size(), 1u);
-
-    model->resetDictation();
-    EXPECT_EQ(collapsed.values, (std::vector<bool>{false, true}));
-    EXPECT_TRUE(collapsed.firedOnlyOnChanges());
 }
 
 TEST_F(AppModelPublishedState, InputReadinessFollowsThePermissionsAndTheUser)
@@ -185,7 +90,7 @@ TEST_F(AppModelPublishedState, InputReadinessFollowsThePermissionsAndTheUser)
     EXPECT_EQ(ready.values, std::vector<bool>{true});
     permissions(true, false);
     EXPECT_EQ(ready.values, (std::vector<bool>{true, false}));
-    model->resetAccount();
+    model->account()->resetAccount();
     permissions(true, true);
     EXPECT_EQ(ready.values, (std::vector<bool>{true, false}));
     EXPECT_EQ(permissionsReady.values, (std::vector<bool>{false, true, false, true}));
@@ -247,20 +152,20 @@ INSTANTIATE_TEST_SUITE_P(
     AppModel, AppModelTranslationStart,
     ::testing::Values(
         StartCase{"phase", [](AppModelPublishedState& test) { test.startListening(); },
-                  [](AppModelPublishedState& test) { test.model->resetDictation(); }, false},
+                  [](AppModelPublishedState& test) { test.session().resetDictation(); }, false},
         // The permissions do not take part: changing them announces nothing.
         StartCase{"permissions", [](AppModelPublishedState& test) { test.permissions(false, false); },
                   [](AppModelPublishedState& test) { test.permissions(true, true); }, true},
         StartCase{"accountBusy",
                   [](AppModelPublishedState& test) {
                       // A sign-in holds the account busy while its request is out.
-                      auto signingIn =
-                          test.model->signInWithEmail(QStringLiteral("a@b.example"), QStringLiteral("secret"));
+                      auto signingIn = test.model->account()->signInWithEmail(QStringLiteral("a@b.example"),
+                                                                              QStringLiteral("secret"));
                       Q_UNUSED(signingIn);
-                      ASSERT_TRUE(test.model->accountBusy());
+                      ASSERT_TRUE(test.model->account()->accountBusy());
                   },
                   [](AppModelPublishedState& test) {
-                      ASSERT_TRUE(test.settle([&test] { return !test.model->accountBusy(); }));
+                      ASSERT_TRUE(test.settle([&test] { return !test.model->account()->accountBusy(); }));
                   },
                   false},
         StartCase{

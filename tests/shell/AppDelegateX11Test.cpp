@@ -220,9 +220,9 @@ TEST_F(AppDelegateX11, TrayMenuHoldsItsItemsInOrderAndEachWorks)
     ASSERT_NE(updater, nullptr) << "the update driver was started";
     EXPECT_EQ(updater->starts, 1);
 
-    const bool shown = model->showBar();
+    const bool shown = model->bar()->showBar();
     menuItem("toggleBarAction")->trigger();
-    EXPECT_EQ(model->showBar(), !shown);
+    EXPECT_EQ(model->bar()->showBar(), !shown);
     EXPECT_EQ(settings->value(QStringLiteral("showBar")).toBool(), !shown);
 
     menuItem("checkForUpdatesAction")->trigger();
@@ -330,14 +330,14 @@ TEST_F(AppDelegateX11, BarShowsWhileListeningWithoutTakingTheFocus)
     FocusedTestWindow focused;
     launch();
     openStore();
-    model->setShowBar(false);
+    model->bar()->setShowBar(false);
     DictationPanel* panel = delegate->barPanel();
     ASSERT_NE(panel, nullptr);
     EXPECT_FALSE(panel->isVisible()) << "bar off and no dictation";
     ASSERT_TRUE(focused.showFocused());
 
-    model->startDictation(false);
-    ASSERT_TRUE(settle([this] { return model->phase() == DictationPhase::listening; }));
+    model->dictation()->startDictation(false);
+    ASSERT_TRUE(settle([this] { return model->dictation()->phase() == DictationPhase::listening; }));
     ASSERT_TRUE(QTest::qWaitForWindowExposed(panel));
     ASSERT_TRUE(XTestPointer().waitForWindowManager());
     EXPECT_TRUE(focused.isActiveWindow());
@@ -353,9 +353,9 @@ TEST_F(AppDelegateX11, BarShowsWhileListeningWithoutTakingTheFocus)
     takeScreenshot(*panel, QStringLiteral("shell-dictation-bar"), Qt::white);
 
     // A dictation that ends leaves the bar collapsed, and it goes with the "bar off" choice.
-    model->resetDictation();
+    model->dictation()->resetDictation();
     ASSERT_TRUE(settle([&] { return !panel->isVisible(); }));
-    model->setShowBar(true);
+    model->bar()->setShowBar(true);
     ASSERT_TRUE(settle([&] { return panel->isVisible() && panel->size() == QSize(56, 20); }));
     EXPECT_EQ(available().bottom() + 1 - panel->geometry().bottom() - 1, 22);
     EXPECT_TRUE(focused.isActiveWindow());
@@ -369,7 +369,7 @@ TEST_F(AppDelegateX11, BarShowsWhileListeningWithoutTakingTheFocus)
 TEST_F(AppDelegateX11, BarIsHiddenForASignedOutUser)
 {
     launch();
-    model->setShowBar(true);
+    model->bar()->setShowBar(true);
     delegate->placeBar();
     EXPECT_FALSE(delegate->barPanel()->isVisible());
 }
@@ -381,13 +381,13 @@ TEST_F(AppDelegateX11, BarGlidesToItsNewSizeUnlessMotionIsReduced)
 {
     launch();
     openStore();
-    model->setShowBar(true);
+    model->bar()->setShowBar(true);
     DictationPanel* panel = delegate->barPanel();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(panel));
     ASSERT_EQ(panel->size(), QSize(56, 20));
 
     QCursor::setPos(panel->geometry().center());
-    ASSERT_TRUE(QTest::qWaitFor([this] { return model->floatingBarExpanded(); }));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return model->bar()->floatingBarExpanded(); }));
     const QRect target = PanelGeometry::barFrame(available(), QSize(252, 44));
     const QRect start = PanelGeometry::barFrame(available(), QSize(56, 20));
     const Clock::Duration begun = clock->uptime();
@@ -408,8 +408,8 @@ TEST_F(AppDelegateX11, BarGlidesToItsNewSizeUnlessMotionIsReduced)
 
     appearance->setReduceMotion(true);
     QCursor::setPos(available().topLeft() + QPoint(10, 10));
-    ASSERT_TRUE(QTest::qWaitFor([this] { return !model->barHovered(); }));
-    ASSERT_TRUE(settle([this] { return !model->floatingBarExpanded(); }));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !model->bar()->barHovered(); }));
+    ASSERT_TRUE(settle([this] { return !model->bar()->floatingBarExpanded(); }));
     // No time passes between the collapse and the frame.
     EXPECT_EQ(panel->geometry(), PanelGeometry::barFrame(available(), QSize(56, 20)));
 }
@@ -435,16 +435,16 @@ public:
                             ? std::optional<QUrl>(QUrl::fromLocalFile(QStringLiteral("/tmp/film.mp4")))
                             : std::nullopt);
         host.setMediaHasVideo(video);
-        if (!translations->overlayVisible()) {
-            translations->toggleOverlay();
+        if (!translations->presentation()->overlayVisible()) {
+            translations->presentation()->toggleOverlay();
         }
         ASSERT_TRUE(QTest::qWaitForWindowExposed(delegate->subtitlePanel()));
     }
 
     void hide()
     {
-        if (translations->overlayVisible()) {
-            translations->toggleOverlay();
+        if (translations->presentation()->overlayVisible()) {
+            translations->presentation()->toggleOverlay();
         }
     }
 };
@@ -542,7 +542,7 @@ TEST_F(SubtitlePanelX11, HidingAndShowingKeepsTheFrame)
     hide();
     EXPECT_EQ(settings->value(QStringLiteral("Quibrel.Subtitles.UserFrame")).toString(),
               QStringLiteral("200 150 500 260"));
-    translations->toggleOverlay();
+    translations->presentation()->toggleOverlay();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(panel));
     EXPECT_EQ(panel->geometry(), moved);
 
@@ -575,17 +575,17 @@ TEST_F(AppDelegateX11, AMenuOpenedOverTheBarHoldsItOpen)
 {
     launch();
     openStore();
-    model->setBarHovered(true);
+    model->bar()->setBarHovered(true);
     QMenu menu;
     menu.addAction(QStringLiteral("Original"));
     menu.popup(available().center());
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&menu));
-    model->setBarHovered(false);
+    model->bar()->setBarHovered(false);
     clock->advance(1s);
-    EXPECT_TRUE(model->floatingBarExpanded());
+    EXPECT_TRUE(model->bar()->floatingBarExpanded());
 
     menu.hide();
-    ASSERT_TRUE(settle([this] { return !model->floatingBarExpanded(); }));
+    ASSERT_TRUE(settle([this] { return !model->bar()->floatingBarExpanded(); }));
 }
 
 // The settings window shows the account while nobody is signed in and the preferences once a user
@@ -676,7 +676,7 @@ TEST_F(SubtitlePanelX11, TheControlsShowOnHoverAndWhileOneOfThemHasTheFocus)
     pointer.moveTo(away);
     pointer.release();
     ASSERT_TRUE(QTest::qWaitFor([&] { return !content->hovered(); }));
-    EXPECT_TRUE(translations->overlayVisible());
+    EXPECT_TRUE(translations->presentation()->overlayVisible());
     EXPECT_TRUE(content->controlsFocused());
     EXPECT_EQ(content->controlsOpacity(), 1) << "focused, with the pointer away";
 
@@ -698,7 +698,7 @@ TEST_F(SubtitlePanelX11, TheMiniPlayerHoldsTheVideoUntilReturnToTranslation)
     EXPECT_NE(qobject_cast<NativeMediaPlayer*>(content->miniPlayer()->video()), nullptr);
 
     QTest::mouseClick(content->returnButton(), Qt::LeftButton);
-    EXPECT_FALSE(translations->overlayVisible());
+    EXPECT_FALSE(translations->presentation()->overlayVisible());
     EXPECT_TRUE(translations->workspacePresented());
     EXPECT_FALSE(delegate->subtitlePanel()->isVisible());
     EXPECT_EQ(content->miniPlayer()->video(), nullptr);
@@ -717,7 +717,7 @@ TEST_F(AppDelegateX11, TheBarActsOnTheFirstClickAndLeavesTheFocusWhereItWas)
     pointer.moveTo({5, 5});
     launch();
     openStore();
-    model->setShowBar(true);
+    model->bar()->setShowBar(true);
     DictationPanel* panel = delegate->barPanel();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(panel));
     ASSERT_NE(panel->findChild<FirstClickHostingView*>(), nullptr);
@@ -768,7 +768,7 @@ TEST_F(AppDelegateX11, TheBarActsOnTheFirstClickAndLeavesTheFocusWhereItWas)
     takeScreenshot(*panel, QStringLiteral("shell-bar-open"), Qt::white);
 
     pointer.click(start->mapToGlobal(start->rect().center()));
-    ASSERT_TRUE(settle([this] { return model->phase() == DictationPhase::listening; }));
+    ASSERT_TRUE(settle([this] { return model->dictation()->phase() == DictationPhase::listening; }));
     // Whatever the window manager does with the click, it has done by now.
     ASSERT_TRUE(pointer.waitForWindowManager());
     EXPECT_EQ(pointer.activeWindow(), fields.window());
@@ -780,7 +780,7 @@ TEST_F(AppDelegateX11, TheBarActsOnTheFirstClickAndLeavesTheFocusWhereItWas)
     keyboard.pressKeysym(letterA);
     keyboard.releaseKeysym(letterA);
     EXPECT_TRUE(QTest::qWaitFor([&] { return fields.value(QStringLiteral("plain")) == QStringLiteral("a"); }));
-    model->resetDictation();
+    model->dictation()->resetDictation();
 }
 
 // Where the desktop shows a window's transparent parts through, the bar's whole panel is its hit
@@ -794,7 +794,7 @@ TEST_F(AppDelegateX11, SeenThroughTheWholePanelAnswersThePointer)
     ASSERT_TRUE(pointer.isOpen());
     launch();
     openStore();
-    model->setShowBar(true);
+    model->bar()->setShowBar(true);
     DictationPanel* panel = delegate->barPanel();
     ASSERT_TRUE(settle([&] { return panel->isVisible() && panel->size() == QSize(56, 20); }));
     ASSERT_TRUE(QTest::qWaitForWindowExposed(panel));
@@ -804,7 +804,7 @@ TEST_F(AppDelegateX11, SeenThroughTheWholePanelAnswersThePointer)
     ASSERT_NE(host, nullptr);
 
     pointer.moveTo(panel->geometry().topLeft() + QPoint(1, 1));
-    ASSERT_TRUE(settle([this] { return model->floatingBarExpanded(); }));
+    ASSERT_TRUE(settle([this] { return model->bar()->floatingBarExpanded(); }));
     const QRect open = PanelGeometry::barFrame(available(), QSize(252, 44));
     ASSERT_TRUE(settle([&] { return panel->geometry() == open; }));
     ASSERT_TRUE(QTest::qWaitFor([&] { return pointer.windowGeometry(panel->winId()) == open; }));
@@ -821,7 +821,7 @@ TEST_F(AppDelegateX11, SeenThroughTheWholePanelAnswersThePointer)
     ASSERT_TRUE(reports.wait(2000) || !reports.isEmpty()) << "the press in the corner reaches the bar";
     EXPECT_EQ(reports.takeFirst().at(0).toBool(), true);
     pointer.release();
-    EXPECT_TRUE(model->floatingBarExpanded());
+    EXPECT_TRUE(model->bar()->floatingBarExpanded());
     pointer.moveTo({5, 5});
 }
 
@@ -831,12 +831,12 @@ TEST_F(AppDelegateX11, AProviderSignInPresentsOverTheMainWindow)
 {
     providerBrowserOpens = true;
     launch();
-    auto signIn = model->signInWithProvider(MacLoginProvider::apple);
-    EXPECT_EQ(model->authenticationWindow, window->windowHandle());
-    EXPECT_TRUE(model->accountBusy());
+    auto signIn = model->account()->signInWithProvider(MacLoginProvider::apple);
+    EXPECT_EQ(model->account()->authenticationWindow, window->windowHandle());
+    EXPECT_TRUE(model->account()->accountBusy());
     EXPECT_EQ(model->message(), std::nullopt);
     providerLogin->cancel();
-    ASSERT_TRUE(QTest::qWaitFor([this] { return !model->accountBusy(); }));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !model->account()->accountBusy(); }));
 }
 
 // The main window holds the issue banner while there is an issue, and presents the details sheet
@@ -847,24 +847,24 @@ TEST_F(AppDelegateX11, TheMainWindowHostsTheIssueBannerAndSheet)
     openStore();
     EXPECT_TRUE(window->issueBanner()->isHidden());
     microphonePermission->authorized = false;
-    model->startDictation(false);
-    ASSERT_TRUE(settle([this] { return model->inputIssue().has_value(); }));
+    model->dictation()->startDictation(false);
+    ASSERT_TRUE(settle([this] { return model->dictation()->inputIssue().has_value(); }));
     EXPECT_FALSE(window->issueBanner()->isHidden());
     takeScreenshot(*window, QStringLiteral("shell-main-window-issue"), Qt::white);
 
-    model->setShowInputFailure(true);
+    model->dictation()->setShowInputFailure(true);
     InputIssueView* sheet = window->issueDetails();
     ASSERT_NE(sheet, nullptr);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(sheet));
     EXPECT_EQ(sheet->parentWidget()->window(), window.get());
     takeScreenshot(*sheet, QStringLiteral("shell-issue-sheet"), Qt::white);
     sheet->reject();
-    EXPECT_FALSE(model->showInputFailure());
+    EXPECT_FALSE(model->dictation()->showInputFailure());
 
-    model->setShowInputFailure(true);
+    model->dictation()->setShowInputFailure(true);
     ASSERT_NE(window->issueDetails(), nullptr);
     EXPECT_TRUE(window->issueDetails()->isVisible());
-    model->setShowInputFailure(false);
+    model->dictation()->setShowInputFailure(false);
     EXPECT_TRUE(window->issueDetails() == nullptr || !window->issueDetails()->isVisible());
 }
 
@@ -878,16 +878,16 @@ TEST_F(AppDelegateX11, TheModelsFullScreenFlagOpensAndClosesTheMediaWindow)
     host.setFileURL(QUrl::fromLocalFile(QStringLiteral("/tmp/film.mp4")));
     host.setMediaHasVideo(true);
 
-    translations->setFullScreen(true);
+    translations->presentation()->setFullScreen(true);
     const QPointer<QWidget> media = controller->window();
     ASSERT_FALSE(media.isNull());
     EXPECT_EQ(media->windowTitle(), QStringLiteral("film.mp4"));
     EXPECT_EQ(media->screen(), window->screen());
     EXPECT_TRUE(media->windowState() & Qt::WindowFullScreen);
 
-    translations->setFullScreen(false);
+    translations->presentation()->setFullScreen(false);
     EXPECT_EQ(controller->window(), nullptr);
-    EXPECT_FALSE(translations->fullScreenPresented());
+    EXPECT_FALSE(translations->presentation()->fullScreenPresented());
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(media.isNull());
 }

@@ -124,7 +124,7 @@ TEST_F(LinuxWordsTest, NoScreenNamesAnotherPlatform)
 
     openStore();
     for (const ShortcutChoice choice : allShortcutChoices) {
-        model->setShortcutChoice(choice);
+        model->dictation()->setShortcutChoice(choice);
         const QString shortcut = rawValue(choice);
         for (const auto step : InputJourney::allSteps) {
             AppModelTesting::placeInputJourney(*model, InputJourney{.step = step});

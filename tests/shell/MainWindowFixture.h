@@ -26,7 +26,7 @@ public:
     void TearDown() override
     {
         if (model) {
-            model->resetDictation();
+            model->dictation()->resetDictation();
         }
         window.reset();
     }
@@ -35,8 +35,8 @@ public:
     {
         storeSession();
         start();
-        ASSERT_EQ(model->userID(), user);
-        ASSERT_TRUE(settle([this] { return !model->syncBusy(); }));
+        ASSERT_EQ(model->account()->userID(), user);
+        ASSERT_TRUE(settle([this] { return !model->preferences()->syncBusy(); }));
     }
 
     std::shared_ptr<FixedAppearanceSource> appearance = std::make_shared<FixedAppearanceSource>();

@@ -29,7 +29,7 @@ public:
                    FakeService::Reply::json(R"({"data":{"items":[],"has_more":false,"clear_token":"t"}})"));
         storeSession();
         start();
-        ASSERT_EQ(model->userID(), user);
+        ASSERT_EQ(model->account()->userID(), user);
         window = std::make_unique<MainWindow>(*model, clock);
         const ServiceContext serviceContext = context();
         const InputAPI::Services session{std::make_shared<InputAuthentication>(context(), credentialStore),
@@ -85,14 +85,14 @@ TEST_F(MainWindowInputHistory, AnotherUserGetsANewPageAndNobodySignedInNone)
     ASSERT_NE(first, nullptr);
 
     const QUuid other = QUuid::createUuid();
-    awaitTask(model->openUserStore(other));
-    ASSERT_EQ(model->userID(), other);
+    awaitTask(model->account()->openUserStore(other));
+    ASSERT_EQ(model->account()->userID(), other);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(first.isNull());
     ASSERT_NE(window->inputHistory(), nullptr);
     EXPECT_EQ(window->inputHistory()->userId(), other);
 
-    model->resetAccount();
+    model->account()->resetAccount();
     EXPECT_EQ(window->inputHistory(), nullptr);
 }
 

@@ -126,7 +126,7 @@ TEST_F(MainWindowTest, PresentsTheLastResultWhileTheModelAsksForIt)
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
     EXPECT_EQ(window.lastResult(), nullptr);
 
-    model->setShowLastResult(true);
+    model->dictation()->setShowLastResult(true);
     ResultView* first = window.lastResult();
     ASSERT_NE(first, nullptr);
     EXPECT_TRUE(first->isVisible());
@@ -134,14 +134,14 @@ TEST_F(MainWindowTest, PresentsTheLastResultWhileTheModelAsksForIt)
     EXPECT_EQ(first->parentWidget()->window(), &window);
 
     QTest::mouseClick(first->doneButton(), Qt::LeftButton);
-    EXPECT_FALSE(model->showLastResult());
+    EXPECT_FALSE(model->dictation()->showLastResult());
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(window.lastResult(), nullptr);
 
-    model->setShowLastResult(true);
+    model->dictation()->setShowLastResult(true);
     ASSERT_NE(window.lastResult(), nullptr);
     EXPECT_TRUE(window.lastResult()->isVisible());
-    model->setShowLastResult(false);
+    model->dictation()->setShowLastResult(false);
     EXPECT_FALSE(window.lastResult() && window.lastResult()->isVisible());
 }
 

@@ -24,7 +24,7 @@ public:
         serveSync();
         storeSession();
         start();
-        ASSERT_EQ(model->userID(), user);
+        ASSERT_EQ(model->account()->userID(), user);
         window = std::make_unique<MainWindow>(*model, clock);
         window->show();
     }

@@ -266,8 +266,8 @@ TEST_F(MainWindowX11, SidebarRowsFollowTheModelsPage)
     EXPECT_EQ(model->page(), Page::crossApp);
     EXPECT_TRUE(crossApp->isHighlighted());
 
-    model->startDictation(false);
-    ASSERT_TRUE(settle([this] { return model->phase() == DictationPhase::listening; }));
+    model->dictation()->startDictation(false);
+    ASSERT_TRUE(settle([this] { return model->dictation()->phase() == DictationPhase::listening; }));
     SidebarRow* keyboard = sidebar().row(Page::home);
     QTest::mouseClick(keyboard, Qt::LeftButton);
     EXPECT_EQ(model->page(), Page::crossApp);
@@ -377,7 +377,7 @@ TEST_F(MainWindowX11, LeavingTheColumnsClosesTheLastResult)
 {
     startSignedIn();
     open();
-    model->setShowLastResult(true);
+    model->dictation()->setShowLastResult(true);
     const QPointer<ResultView> sheet = window->lastResult();
     ASSERT_FALSE(sheet.isNull());
     ASSERT_TRUE(QTest::qWaitForWindowExposed(sheet));
@@ -385,7 +385,7 @@ TEST_F(MainWindowX11, LeavingTheColumnsClosesTheLastResult)
     AppModelTesting::placeInputJourney(*model, InputJourney{});
     EXPECT_EQ(content().screen(), Screen::guide);
     EXPECT_TRUE(sheet.isNull() || !sheet->isVisible());
-    EXPECT_FALSE(model->showLastResult());
+    EXPECT_FALSE(model->dictation()->showLastResult());
 }
 
 // "Help" from the account menu opens the sheet, 520 wide, window-modal; "Contact support" opens the
@@ -447,7 +447,7 @@ TEST_F(MainWindowX11, SigningOutClosesEverySheetAndPopover)
     ASSERT_NE(help, nullptr);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(help));
 
-    awaitTask(model->signOut());
+    awaitTask(model->account()->signOut());
     EXPECT_EQ(content().screen(), Screen::signIn);
     EXPECT_TRUE(help.isNull() || !help->isVisible());
     EXPECT_FALSE(content().showingHelp());
@@ -484,7 +484,7 @@ TEST_F(MainWindowX11, TheMessageBannerComesAndGoesWithTheMessage)
     EXPECT_EQ(model->message(), std::nullopt);
     EXPECT_FALSE(detail().banners()->isVisible());
 
-    model->resetAccount();
+    model->account()->resetAccount();
     ASSERT_EQ(content().screen(), Screen::signIn);
     EXPECT_FALSE(content().signInScreen()->messageLabel()->isVisible());
     model->setMessage(text);
@@ -500,8 +500,9 @@ TEST_F(MainWindowX11, UseCloudSettingsResolvesTheConflict)
     model->setPage(Page::settings);
     service.on("PATCH", QStringLiteral("/v1/input-preferences"),
                FakeService::Reply::json(R"({"code":"INPUT_REVISION_CONFLICT"})", 412));
-    awaitTask(model->setCustomPrompt(QStringLiteral("mine")));
-    ASSERT_TRUE(settle([this] { return model->hasSyncConflict() && !model->syncBusy(); }));
+    awaitTask(model->preferences()->setCustomPrompt(QStringLiteral("mine")));
+    ASSERT_TRUE(
+        settle([this] { return model->preferences()->hasSyncConflict() && !model->preferences()->syncBusy(); }));
     model->setMessage(std::nullopt);
     SyncConflictCard* card = detail().banners()->conflictCard();
     ASSERT_TRUE(card->isVisible());
@@ -512,10 +513,10 @@ TEST_F(MainWindowX11, UseCloudSettingsResolvesTheConflict)
     service.enqueue("GET", QStringLiteral("/v1/input-preferences"),
                     FakeService::Reply::json(R"({"code":"INPUT_INTERNAL"})", 500));
     QTest::mouseClick(card->useCloudButton(), Qt::LeftButton);
-    EXPECT_TRUE(model->syncBusy());
+    EXPECT_TRUE(model->preferences()->syncBusy());
     EXPECT_FALSE(card->useCloudButton()->isEnabled());
     QTest::mouseClick(card->useCloudButton(), Qt::LeftButton);
-    ASSERT_TRUE(settle([this] { return !model->syncBusy(); }));
+    ASSERT_TRUE(settle([this] { return !model->preferences()->syncBusy(); }));
     EXPECT_EQ(preferenceReads(), readsBefore + 1) << "one reload for two presses";
     EXPECT_TRUE(card->isVisible());
     ASSERT_NE(model->message(), std::nullopt);
@@ -524,8 +525,8 @@ TEST_F(MainWindowX11, UseCloudSettingsResolvesTheConflict)
     EXPECT_TRUE(card->useCloudButton()->isEnabled());
 
     QTest::mouseClick(card->useCloudButton(), Qt::LeftButton);
-    ASSERT_TRUE(settle([this] { return !model->syncBusy(); }));
-    EXPECT_FALSE(model->hasSyncConflict());
+    ASSERT_TRUE(settle([this] { return !model->preferences()->syncBusy(); }));
+    EXPECT_FALSE(model->preferences()->hasSyncConflict());
     EXPECT_FALSE(card->isVisible());
 }
 

@@ -41,6 +41,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QMutex>
@@ -107,6 +108,17 @@ void AppModelFixture::seenGuidesWithAnAccount()
 ServiceContext AppModelFixture::context() const
 {
     return testServiceContext(service.url(QStringLiteral("/v1")), transport, clock);
+}
+
+void AppModelFixture::writeDefaults(const QByteArray& lines)
+{
+    const QString path = settings->fileName();
+    settings.reset();
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write("[General]\n" + lines);
+    file.close();
+    settings = std::make_shared<QSettings>(path, QSettings::IniFormat);
 }
 
 void AppModelFixture::start()
@@ -198,7 +210,7 @@ bool AppModelFixture::sessionStored() const
 
 void AppModelFixture::openStore()
 {
-    awaitTask(model->openUserStore(user));
+    awaitTask(model->account()->openUserStore(user));
 }
 
 bool AppModelFixture::startTranslation()

@@ -66,6 +66,9 @@ public:
     // Makes the model and waits until its start-up (permissions, session restore) has ended.
     void start();
 
+    // Replaces the defaults with a file holding exactly `lines`, as an earlier run left it.
+    void writeDefaults(const QByteArray& lines);
+
     // Serves events, moving virtual time on to the next sleeper whenever nothing else is due, until
     // `done` holds; false when it does not within `realTimeout`.
     bool settle(const std::function<bool()>& done, std::chrono::milliseconds realTimeout = std::chrono::seconds(10));
@@ -136,6 +139,9 @@ public:
     std::int64_t fed = 0;
     const QUuid user = QUuid::createUuid();
     std::unique_ptr<AppModel> model;
+    // The model's dictation session and floating bar state.
+    DictationSession& session() const { return *model->dictation(); }
+    FloatingBarState& bar() const { return *model->bar(); }
     int presentations = 0;
     int windowsShown = 0;
 

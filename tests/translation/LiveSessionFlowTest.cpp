@@ -78,7 +78,8 @@ protected:
             .mediaFlow = {},
             .filePanels = {},
         });
-        QObject::connect(model.get(), &TranslationModel::overlayUpdated, model.get(), [this] { ++overlayChanges; });
+        QObject::connect(model->presentation(), &TranslationPresentation::overlayUpdated, model.get(),
+                         [this] { ++overlayChanges; });
         model->configure(user);
         model->setTarget(QStringLiteral("de"));
         overlayChanges = 0;
@@ -182,7 +183,7 @@ TEST_P(LiveSessionFlowMode, AsksForTheMicrophoneBeforeTheRoomOnlyWhenItRecordsOn
     EXPECT_EQ(body.value(u"tts_speed"), 1.25);
     EXPECT_EQ(sources.size(), mode.mode == TranslationMode::systemAudio ? 1U : 0U);
 
-    EXPECT_EQ(model->overlayVisible(), mode.opensSubtitles);
+    EXPECT_EQ(model->presentation()->overlayVisible(), mode.opensSubtitles);
     EXPECT_EQ(overlayChanges, mode.opensSubtitles ? 1 : 0);
     EXPECT_EQ(model->automaticOverlayShown(), mode.opensSubtitles);
 }
@@ -348,25 +349,25 @@ TEST_F(LiveSessionFlowTest, SubtitlesOpenByThemselvesOncePerApplicationAudioReco
 {
     model->begin(TranslationMode::systemAudio);
     ASSERT_TRUE(reaches(TranslationModel::State::running));
-    ASSERT_TRUE(model->overlayVisible());
+    ASSERT_TRUE(model->presentation()->overlayVisible());
     EXPECT_EQ(overlayChanges, 1);
 
     // Closed by hand, they stay closed while the same record runs on after a pause or a failure.
-    model->toggleOverlay();
-    ASSERT_FALSE(model->overlayVisible());
+    model->presentation()->toggleOverlay();
+    ASSERT_FALSE(model->presentation()->overlayVisible());
     const QUuid record = model->recordID();
     run(model->stop(true));
     model->start();
     ASSERT_TRUE(reaches(TranslationModel::State::running));
     ASSERT_EQ(model->recordID(), record);
-    EXPECT_FALSE(model->overlayVisible());
+    EXPECT_FALSE(model->presentation()->overlayVisible());
 
     backend->engines.back()->fireError(110);
     ASSERT_TRUE(reaches(TranslationModel::State::failed));
     model->start();
     ASSERT_TRUE(reaches(TranslationModel::State::running));
     ASSERT_EQ(model->recordID(), record);
-    EXPECT_FALSE(model->overlayVisible());
+    EXPECT_FALSE(model->presentation()->overlayVisible());
     EXPECT_EQ(overlayChanges, 2) << "only the hand that closed them";
 
     // A new record opens them again.
@@ -375,7 +376,7 @@ TEST_F(LiveSessionFlowTest, SubtitlesOpenByThemselvesOncePerApplicationAudioReco
     model->start();
     ASSERT_TRUE(reaches(TranslationModel::State::running));
     ASSERT_NE(model->recordID(), record);
-    EXPECT_TRUE(model->overlayVisible());
+    EXPECT_TRUE(model->presentation()->overlayVisible());
     EXPECT_EQ(overlayChanges, 3);
 }
 

@@ -327,16 +327,17 @@ TEST_F(MediaSessionFlowTest, AcceptingAFileResetsTheMediaFieldsAndLeavesFullScre
     ASSERT_TRUE(until([&] { return model->position() > 1; }));
     auto pausing = model->stop(true);
     ASSERT_TRUE(until([&] { return model->state() == State::paused; }));
-    model->setFullScreen(true);
+    model->presentation()->setFullScreen(true);
     int fullScreenCalls = 0;
-    QObject::connect(model.get(), &TranslationModel::fullScreenUpdated, model.get(), [&] { ++fullScreenCalls; });
+    QObject::connect(model->presentation(), &TranslationPresentation::fullScreenUpdated, model.get(),
+                     [&] { ++fullScreenCalls; });
 
     const QUrl next = file(QStringLiteral("next.webm"));
     host().acceptMediaFile(next);
 
     EXPECT_EQ(model->fileURL(), next);
     EXPECT_EQ(model->scopeURL(), next);
-    EXPECT_FALSE(model->fullScreenPresented());
+    EXPECT_FALSE(model->presentation()->fullScreenPresented());
     EXPECT_EQ(fullScreenCalls, 1);
     EXPECT_EQ(player->url(), std::nullopt) << "the player closed the earlier file";
     EXPECT_TRUE(model->audioTracks().isEmpty());

@@ -92,7 +92,7 @@ TEST_F(TranscriptListModelTest, EachMergedResultIsOneRowInsertedOrChanged)
 {
     model->begin(TranslationMode::conversation);
     ASSERT_EQ(model->state(), TranslationModel::State::running);
-    TranscriptListModel* list = model->transcript();
+    TranscriptListModel* list = model->presentation()->transcript();
     Notifications seen(list);
     QSignalSpy linesChanged(model.get(), &TranslationModel::linesChanged);
 
@@ -133,7 +133,7 @@ TEST_F(TranscriptListModelTest, EachMergedResultIsOneRowInsertedOrChanged)
 // whole transcript around it.
 TEST_F(TranscriptListModelTest, KeepsTheItemModelContract)
 {
-    TranscriptListModel* list = model->transcript();
+    TranscriptListModel* list = model->presentation()->transcript();
     QAbstractItemModelTester tester(list, QAbstractItemModelTester::FailureReportingMode::Fatal);
 
     model->begin(TranslationMode::microphone);
@@ -177,12 +177,12 @@ TEST_F(TranscriptListModelTest, OpeningARecordResetsTheList)
                                             .language = QStringLiteral("en"),
                                             .final = true});
     }
-    Notifications seen(model->transcript());
+    Notifications seen(model->presentation()->transcript());
     model->openRecord(record);
     EXPECT_EQ(seen.resets, 1);
     EXPECT_EQ(seen.total(), 1);
-    EXPECT_EQ(model->transcript()->rowCount(), 3);
-    EXPECT_EQ(model->transcript()->index(2).data(TranscriptListModel::startRole).toLongLong(), 2000);
+    EXPECT_EQ(model->presentation()->transcript()->rowCount(), 3);
+    EXPECT_EQ(model->presentation()->transcript()->index(2).data(TranscriptListModel::startRole).toLongLong(), 2000);
 }
 
 } // namespace

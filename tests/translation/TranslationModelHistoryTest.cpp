@@ -411,7 +411,8 @@ TEST_F(TranslationModelHistoryTest, OpeningARecordShowsItWithItsLanguages)
     model->start();
     ASSERT_TRUE(serve([this] { return model->state() == TranslationModel::State::failed; }));
     int overlayCalls = 0;
-    QObject::connect(model.get(), &TranslationModel::overlayUpdated, model.get(), [&overlayCalls] { ++overlayCalls; });
+    QObject::connect(model->presentation(), &TranslationPresentation::overlayUpdated, model.get(),
+                     [&overlayCalls] { ++overlayCalls; });
     model->openRecord(record);
     EXPECT_EQ(model->viewedRecord(), record);
     EXPECT_EQ(model->mode(), TranslationMode::media);
@@ -422,7 +423,7 @@ TEST_F(TranslationModelHistoryTest, OpeningARecordShowsItWithItsLanguages)
     EXPECT_EQ(model->sessionMode(), TranslationMode::media);
     EXPECT_EQ(model->sessionSource(), QStringLiteral("fr"));
     EXPECT_EQ(model->sessionTarget(), QStringLiteral("ja"));
-    EXPECT_FALSE(model->overlayVisible());
+    EXPECT_FALSE(model->presentation()->overlayVisible());
     EXPECT_GE(overlayCalls, 1);
     EXPECT_EQ(preferences->saved.last(), QStringLiteral("fr>ja"));
 }

@@ -81,7 +81,7 @@ TEST_F(TranslationModelPreferencesTest, WithoutAnEntryTheDefaultsApplyAndNothing
     EXPECT_EQ(model->speechSpeed(), 1.0);
     EXPECT_FALSE(model->strongNoiseReduction());
     for (const TranslationMode mode : allTranslationModes) {
-        EXPECT_EQ(model->displaySettings(mode), Settings{}) << rawValue(mode).toStdString();
+        EXPECT_EQ(model->presentation()->displaySettings(mode), Settings{}) << rawValue(mode).toStdString();
     }
     EXPECT_EQ(model->loadPreferences(account), std::nullopt);
     EXPECT_TRUE(settings->allKeys().isEmpty());
@@ -91,10 +91,10 @@ TEST_F(TranslationModelPreferencesTest, SignedOutChangesStayInTheModel)
 {
     model->configure(std::nullopt);
     model->setTarget(QStringLiteral("de"));
-    model->setDisplaySettings(Settings{Settings::Layout::text, Settings::Content::original, 40, true, 10, true},
-                              TranslationMode::media);
+    model->presentation()->setDisplaySettings(
+        Settings{Settings::Layout::text, Settings::Content::original, 40, true, 10, true}, TranslationMode::media);
     EXPECT_EQ(model->target(), QStringLiteral("de"));
-    EXPECT_EQ(model->displaySettings(TranslationMode::media).fontSize, 32);
+    EXPECT_EQ(model->presentation()->displaySettings(TranslationMode::media).fontSize, 32);
     EXPECT_TRUE(settings->allKeys().isEmpty());
 }
 
@@ -106,8 +106,8 @@ TEST_F(TranslationModelPreferencesTest, AnEarlierEntryIsReadAndTheFirstSaveWrite
     EXPECT_EQ(model->target(), QStringLiteral("ja"));
     EXPECT_EQ(model->speechSpeed(), 1.0);
     for (const TranslationMode mode : allTranslationModes) {
-        EXPECT_EQ(model->displaySettings(mode).content, Settings::Content::translation);
-        EXPECT_EQ(model->displaySettings(mode).overlayFontSize, 36);
+        EXPECT_EQ(model->presentation()->displaySettings(mode).content, Settings::Content::translation);
+        EXPECT_EQ(model->presentation()->displaySettings(mode).overlayFontSize, 36);
     }
     // Applying what was stored saves nothing back.
     EXPECT_TRUE(stored().contains("original"));
@@ -135,9 +135,9 @@ TEST_F(TranslationModelPreferencesTest, SetDisplaySettingsClampsAndSavesAtOnce)
 {
     model->configure(account);
     const Settings chosen{Settings::Layout::text, Settings::Content::original, 40, true, 10, true};
-    model->setDisplaySettings(chosen, TranslationMode::conversation);
+    model->presentation()->setDisplaySettings(chosen, TranslationMode::conversation);
     const Settings expected{Settings::Layout::text, Settings::Content::original, 32, true, 14, true};
-    EXPECT_EQ(model->displaySettings(TranslationMode::conversation), expected);
+    EXPECT_EQ(model->presentation()->displaySettings(TranslationMode::conversation), expected);
     EXPECT_EQ(storedSettings("conversation"), expected);
     EXPECT_EQ(storedSettings("media"), Settings{});
 }
@@ -147,25 +147,27 @@ TEST_F(TranslationModelPreferencesTest, CurrentDisplaySettingsAreThoseOfTheCurre
     model->configure(account);
     host().setMode(TranslationMode::conversation);
     int changes = 0;
-    QObject::connect(model.get(), &TranslationModel::currentDisplaySettingsChanged, [&] { ++changes; });
-    EXPECT_EQ(model->currentDisplaySettings(), Settings{});
+    QObject::connect(model->presentation(), &TranslationPresentation::currentDisplaySettingsChanged,
+                     [&] { ++changes; });
+    EXPECT_EQ(model->presentation()->currentDisplaySettings(), Settings{});
 
-    model->setCurrentDisplaySettings(Settings{Settings::Layout::text, Settings::Content::original, 40, true, 10, true});
+    model->presentation()->setCurrentDisplaySettings(
+        Settings{Settings::Layout::text, Settings::Content::original, 40, true, 10, true});
     const Settings expected{Settings::Layout::text, Settings::Content::original, 32, true, 14, true};
-    EXPECT_EQ(model->currentDisplaySettings(), expected);
-    EXPECT_EQ(model->displaySettings(TranslationMode::conversation), expected);
-    EXPECT_EQ(model->displaySettings(TranslationMode::microphone), Settings{});
+    EXPECT_EQ(model->presentation()->currentDisplaySettings(), expected);
+    EXPECT_EQ(model->presentation()->displaySettings(TranslationMode::conversation), expected);
+    EXPECT_EQ(model->presentation()->displaySettings(TranslationMode::microphone), Settings{});
     EXPECT_EQ(storedSettings("conversation"), expected);
     EXPECT_EQ(changes, 1);
 
     // Another mode's change, or a mode with the same settings, leaves the current ones as they are.
-    model->setDisplaySettings(expected, TranslationMode::media);
+    model->presentation()->setDisplaySettings(expected, TranslationMode::media);
     EXPECT_EQ(changes, 1);
     host().setMode(TranslationMode::media);
     EXPECT_EQ(changes, 1);
     host().setMode(TranslationMode::microphone);
     EXPECT_EQ(changes, 2);
-    EXPECT_EQ(model->currentDisplaySettings(), Settings{});
+    EXPECT_EQ(model->presentation()->currentDisplaySettings(), Settings{});
     EXPECT_EQ(model->property("currentDisplaySettings").value<Settings>(), Settings{});
 }
 
@@ -174,8 +176,8 @@ TEST_F(TranslationModelPreferencesTest, PreferencesComeBackFromTheReopenedSettin
     model->configure(account);
     model->setSource(QStringLiteral("de"));
     model->setSpeechSpeed(0.8);
-    model->setDisplaySettings(Settings{Settings::Layout::text, Settings::Content::translation, 26, false, 30, true},
-                              TranslationMode::media);
+    model->presentation()->setDisplaySettings(
+        Settings{Settings::Layout::text, Settings::Content::translation, 26, false, 30, true}, TranslationMode::media);
     settings->sync();
     model.reset();
 
@@ -184,7 +186,7 @@ TEST_F(TranslationModelPreferencesTest, PreferencesComeBackFromTheReopenedSettin
     model->configure(account);
     EXPECT_EQ(model->source(), QStringLiteral("de"));
     EXPECT_EQ(model->speechSpeed(), 0.8);
-    EXPECT_EQ(model->displaySettings(TranslationMode::media),
+    EXPECT_EQ(model->presentation()->displaySettings(TranslationMode::media),
               (Settings{Settings::Layout::text, Settings::Content::translation, 26, false, 30, true}));
     const std::optional<QVariantMap> entry = model->loadPreferences(account);
     ASSERT_TRUE(entry.has_value());
@@ -203,8 +205,9 @@ TEST_F(TranslationModelPreferencesTest, ExportWritesTheTextsTheModeShows)
 {
     model->configure(account);
     host().setMode(TranslationMode::conversation);
-    model->setDisplaySettings(Settings{Settings::Layout::subtitles, Settings::Content::original, 20, false, 22, false},
-                              TranslationMode::conversation);
+    model->presentation()->setDisplaySettings(
+        Settings{Settings::Layout::subtitles, Settings::Content::original, 20, false, 22, false},
+        TranslationMode::conversation);
     host().setLines(
         {translationModelPreferencesTestLine("b", 2000, QStringLiteral("日本語"), QStringLiteral("Japanese")),
          translationModelPreferencesTestLine("a", 0, QStringLiteral("Hallo"), QStringLiteral("Hello"))});

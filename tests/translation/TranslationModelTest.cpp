@@ -68,19 +68,6 @@ QJsonObject headerOnly(const QString& event, std::optional<QString> errorCode = 
     return QJsonObject{{QStringLiteral("header"), header}};
 }
 
-TranslationLine translationModelTestLine(const QString& id, qint64 start, qint64 end, bool final = true)
-{
-    TranslationLine made;
-    made.id = id;
-    made.start = start;
-    made.end = end;
-    made.original = QStringLiteral("said ") + id;
-    made.translated = QStringLiteral("gesagt ") + id;
-    made.language = QStringLiteral("en");
-    made.final = final;
-    return made;
-}
-
 class TranslationModelTest : public TranslationServiceFixture
 {
 protected:
@@ -406,95 +393,6 @@ TEST_F(TranslationModelTest, ASessionFlowThatThrowsFailsItsOwnGenerationOnly)
     EXPECT_EQ(telemetry->events().size(), 1);
 }
 
-TEST_F(TranslationModelTest, TheCurrentLineOfMediaHoldsThePosition)
-{
-    host().setLines({translationModelTestLine(QStringLiteral("a"), 0, 2000),
-                     translationModelTestLine(QStringLiteral("b"), 3000, 5000)});
-    ASSERT_TRUE(model->currentLine().has_value()) << "outside media, the last line";
-    EXPECT_EQ(model->currentLine()->id, QStringLiteral("b"));
-
-    host().setMode(TranslationMode::media);
-    const auto at = [this](double seconds) {
-        host().setPosition(seconds);
-        const std::optional<TranslationLine> current = model->currentLine();
-        return current ? current->id : QStringLiteral("none");
-    };
-    EXPECT_EQ(at(3.0), QStringLiteral("b"));
-    EXPECT_EQ(at(2.5), QStringLiteral("none"));
-    EXPECT_EQ(at(5.0), QStringLiteral("none"));
-    EXPECT_EQ(at(1.9999), QStringLiteral("a"));
-    EXPECT_EQ(at(std::numeric_limits<double>::quiet_NaN()), QStringLiteral("none"));
-    EXPECT_EQ(at(std::numeric_limits<double>::infinity()), QStringLiteral("none"));
-}
-
-// The current line a caption shows, kept as results merge in and the position moves, against the
-// answer of a walk over all lines: results of overlapping sentences (some late, inserted before
-// later lines; some moving their start) at a still position and then at moving positions. The
-// change signal fires exactly when the line's id or one of its texts changes, and a view reading the
-// property while the list announces a row already sees the line that row makes current.
-TEST_F(TranslationModelTest, TheCurrentLineFollowsResultsAsAWalkOverAllLinesWould)
-{
-    running(TranslationMode::media);
-    host().setPosition(20.0);
-    const auto walk = [this]() -> std::optional<TranslationLine> {
-        const QList<TranslationLine>& all = model->lines();
-        const auto t = qint64(model->position() * 1000);
-        for (auto line = all.crbegin(); line != all.crend(); ++line) {
-            if (line->start <= t && t < line->end) {
-                return *line;
-            }
-        }
-        return std::nullopt;
-    };
-    const auto shown = [](const std::optional<TranslationLine>& line) {
-        return line ? QStringList{line->id, line->original, line->translated} : QStringList{};
-    };
-    QSignalSpy changes(model.get(), &TranslationModel::currentLineChanged);
-    int expectedChanges = 0;
-    QStringList before = shown(walk());
-    QStringList seenDuringRows;
-    const auto record = [&] { seenDuringRows = shown(model->currentLine()); };
-    QObject::connect(model->transcript(), &QAbstractItemModel::rowsInserted, model.get(), record);
-    QObject::connect(model->transcript(), &QAbstractItemModel::dataChanged, model.get(), record);
-
-    std::mt19937 random(11);
-    for (qint64 sentence = 0; sentence < 400; ++sentence) {
-        if (sentence == 200) {
-            // From here on the playback moves while the results arrive.
-            host().setPosition(0.0);
-        }
-        if (sentence >= 200 && sentence % 3 == 0) {
-            host().setPosition(model->position() + double(random() % 4000) / 1000);
-            const QStringList now = shown(walk());
-            ASSERT_EQ(shown(model->currentLine()), now) << "position " << model->position();
-            expectedChanges += now != before ? 1 : 0;
-            before = now;
-        }
-        const qint64 begin = qint64(random() % 40000);
-        const qint64 end = begin + 500 + qint64(random() % 6000);
-        // Every sentence comes twice: open and final, the final one sometimes with a new start.
-        for (const bool final : {false, true}) {
-            const qint64 from = final && sentence % 5 == 0 ? qint64(random() % 40000) : begin;
-            seenDuringRows = shown(walk());
-            deliver(result(sentence, from, std::max(end, from + 500), QStringLiteral("said %1").arg(sentence),
-                           final ? QStringLiteral("gesagt %1").arg(sentence) : QString(), final));
-            const QStringList now = shown(walk());
-            ASSERT_EQ(shown(model->currentLine()), now) << "sentence " << sentence << (final ? " final" : " open");
-            ASSERT_EQ(seenDuringRows, now) << "sentence " << sentence;
-            expectedChanges += now != before ? 1 : 0;
-            before = now;
-        }
-    }
-    EXPECT_GT(expectedChanges, 10);
-    EXPECT_EQ(changes.count(), expectedChanges);
-
-    // A mode without a position shows the last line; coming back finds the line at the position.
-    host().setMode(TranslationMode::conversation);
-    EXPECT_EQ(model->currentLine()->id, model->lines().last().id);
-    host().setMode(TranslationMode::media);
-    EXPECT_EQ(shown(model->currentLine()), shown(walk()));
-}
-
 // The floating window is a mini player exactly for a media file with a picture in the media mode; the
 // signal follows every change of the answer, whichever of the three made it, and no other.
 TEST_F(TranslationModelTest, UsesMiniPlayerOnlyForAMediaFileWithAPicture)
@@ -527,37 +425,10 @@ TEST_F(TranslationModelTest, UsesMiniPlayerOnlyForAMediaFileWithAPicture)
     host().setMode(TranslationMode::media);
     host().setMediaHasVideo(false);
     std::optional<bool> seen;
-    QObject::connect(model.get(), &TranslationModel::overlayUpdated, model.get(),
+    QObject::connect(model->presentation(), &TranslationPresentation::overlayUpdated, model.get(),
                      [&] { seen = model->usesMiniPlayer(); });
     host().setMediaHasVideo(true);
     EXPECT_EQ(seen, true);
-}
-
-TEST_F(TranslationModelTest, PresentationSignalsFollowTheirFlagsInOrder)
-{
-    QStringList signalled;
-    QObject::connect(model.get(), &TranslationModel::overlayUpdated, model.get(),
-                     [&] { signalled << QStringLiteral("overlay ") + QString::number(model->overlayVisible()); });
-    QObject::connect(model.get(), &TranslationModel::fullScreenUpdated, model.get(), [&] {
-        signalled << QStringLiteral("fullScreen ") + QString::number(model->fullScreenPresented());
-    });
-    QObject::connect(model.get(), &TranslationModel::workspaceRequested, model.get(),
-                     [&] { signalled << QStringLiteral("workspace"); });
-
-    model->toggleOverlay();
-    model->setFullScreen(true);
-    model->setFullScreen(true);
-    model->toggleOverlay();
-    host().setMediaHasVideo(true);
-    host().setMediaHasVideo(true);
-    model->returnToWorkspace();
-
-    const QStringList expected{QStringLiteral("overlay 1"),    QStringLiteral("overlay 0"),
-                               QStringLiteral("fullScreen 1"), QStringLiteral("fullScreen 0"),
-                               QStringLiteral("overlay 1"),    QStringLiteral("overlay 1"),
-                               QStringLiteral("overlay 0"),    QStringLiteral("workspace")};
-    EXPECT_EQ(signalled, expected);
-    EXPECT_TRUE(model->workspacePresented());
 }
 
 // The session time is announced at every whole second of a running stretch and never while nothing
@@ -616,7 +487,7 @@ TEST_F(TranslationModelTest, StartAllowedFollowsTheSetPermission)
 
 // Views write only the languages, the voice options and the volume; everything else they show is
 // read-only and tells its changes.
-TEST_F(TranslationModelTest, ViewsWriteOnlyTheLanguagesVoiceOptionsVolumeAndTheCurrentDisplaySettings)
+TEST_F(TranslationModelTest, ViewsWriteOnlyTheLanguagesVoiceOptionsAndVolume)
 {
     const QMetaObject& meta = TranslationModel::staticMetaObject;
     QStringList writable;
@@ -628,10 +499,9 @@ TEST_F(TranslationModelTest, ViewsWriteOnlyTheLanguagesVoiceOptionsVolumeAndTheC
         EXPECT_TRUE(property.hasNotifySignal() || property.isConstant()) << property.name();
     }
     writable.sort();
-    EXPECT_EQ(writable,
-              (QStringList{QStringLiteral("currentDisplaySettings"), QStringLiteral("source"), QStringLiteral("speak"),
-                           QStringLiteral("speechSpeed"), QStringLiteral("strongNoiseReduction"),
-                           QStringLiteral("target"), QStringLiteral("volume")}));
+    EXPECT_EQ(writable, (QStringList{QStringLiteral("source"), QStringLiteral("speak"), QStringLiteral("speechSpeed"),
+                                     QStringLiteral("strongNoiseReduction"), QStringLiteral("target"),
+                                     QStringLiteral("volume")}));
 }
 
 // How result messages become lines: ids, times, and which line a newer result replaces.
@@ -847,11 +717,11 @@ TEST_F(TranslationModelTest, ClosingAMediaWorkspaceLeavesFullScreenAndTheFile)
 {
     running(TranslationMode::media);
     QStringList calls;
-    QObject::connect(model.get(), &TranslationModel::fullScreenUpdated, model.get(),
+    QObject::connect(model->presentation(), &TranslationPresentation::fullScreenUpdated, model.get(),
                      [&] { calls << QStringLiteral("fullScreen"); });
-    QObject::connect(model.get(), &TranslationModel::overlayUpdated, model.get(),
+    QObject::connect(model->presentation(), &TranslationPresentation::overlayUpdated, model.get(),
                      [&] { calls << QStringLiteral("overlay"); });
-    model->setFullScreen(true);
+    model->presentation()->setFullScreen(true);
     host().setWorkspacePresented(true);
     host().setAudioTracks({MediaAudioTrack{}});
     host().setSelectedAudioTrack(0);
@@ -861,7 +731,7 @@ TEST_F(TranslationModelTest, ClosingAMediaWorkspaceLeavesFullScreenAndTheFile)
 
     EXPECT_EQ(model->state(), TranslationModel::State::idle);
     EXPECT_EQ(calls, (QStringList{QStringLiteral("overlay"), QStringLiteral("fullScreen")}));
-    EXPECT_FALSE(model->fullScreenPresented());
+    EXPECT_FALSE(model->presentation()->fullScreenPresented());
     EXPECT_FALSE(model->fileURL().has_value());
     EXPECT_TRUE(model->audioTracks().isEmpty());
     EXPECT_FALSE(model->selectedAudioTrack().has_value());

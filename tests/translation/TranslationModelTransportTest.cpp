@@ -632,17 +632,17 @@ INSTANTIATE_TEST_SUITE_P(States, TranslationModelTrackSwitch, testing::Bool(),
 TEST_F(TranslationModelTransportTest, ReopeningTheSetupEndsIdleOutOfFullScreen)
 {
     running();
-    model->setFullScreen(true);
+    model->presentation()->setFullScreen(true);
     QStringList calls;
-    QObject::connect(model.get(), &TranslationModel::fullScreenUpdated, model.get(),
+    QObject::connect(model->presentation(), &TranslationPresentation::fullScreenUpdated, model.get(),
                      [&] { calls << QStringLiteral("fullScreen"); });
-    QObject::connect(model.get(), &TranslationModel::workspaceRequested, model.get(),
+    QObject::connect(model->presentation(), &TranslationPresentation::workspaceRequested, model.get(),
                      [&] { calls << QStringLiteral("showWorkspace"); });
 
     runInVirtualTime(model->reopenMediaSetup(), *clock);
 
     EXPECT_EQ(model->state(), State::idle);
-    EXPECT_FALSE(model->fullScreenPresented());
+    EXPECT_FALSE(model->presentation()->fullScreenPresented());
     EXPECT_TRUE(model->mediaSetupPresented());
     EXPECT_EQ(calls, (QStringList{QStringLiteral("fullScreen"), QStringLiteral("showWorkspace")}));
     EXPECT_EQ(model->fileURL(), file);
@@ -674,8 +674,9 @@ TEST_P(TranslationModelIgnoredReopen, ShowsNothing)
 {
     paused();
     int calls = 0;
-    QObject::connect(model.get(), &TranslationModel::fullScreenUpdated, model.get(), [&] { ++calls; });
-    QObject::connect(model.get(), &TranslationModel::workspaceRequested, model.get(), [&] { ++calls; });
+    QObject::connect(model->presentation(), &TranslationPresentation::fullScreenUpdated, model.get(), [&] { ++calls; });
+    QObject::connect(model->presentation(), &TranslationPresentation::workspaceRequested, model.get(),
+                     [&] { ++calls; });
 
     switch (GetParam().refusal) {
     case ReopenRefusal::noFile:

@@ -58,7 +58,7 @@ FloatingBar::FloatingBar(AppModel* model, QWidget* parent) : QWidget(parent), m_
     m_chip->setGraphicsEffect(m_chipOpacity);
     connect(m_chip, &QAbstractButton::clicked, this, [this] {
         if (m_model) {
-            m_model->setBarHovered(true);
+            m_model->bar()->setBarHovered(true);
         }
     });
 
@@ -69,16 +69,17 @@ FloatingBar::FloatingBar(AppModel* model, QWidget* parent) : QWidget(parent), m_
     buildRow();
 
     if (m_model) {
-        connect(m_model, &AppModel::phaseChanged, this, &FloatingBar::refresh);
-        connect(m_model, &AppModel::inputIssueChanged, this, &FloatingBar::refresh);
+        connect(m_model->dictation(), &DictationSession::phaseChanged, this, &FloatingBar::refresh);
+        connect(m_model->dictation(), &DictationSession::inputIssueChanged, this, &FloatingBar::refresh);
         connect(m_model, &AppModel::outputLanguageLabelChanged, this, &FloatingBar::refreshLanguage);
-        connect(m_model, &AppModel::cacheChanged, this, &FloatingBar::refreshLanguage);
-        connect(m_model, &AppModel::barCollapsedChanged, this, &FloatingBar::collapsedChanged);
-        connect(m_model, &AppModel::microphoneActivityChanged, this, [this] {
-            m_audioBars->setActivity(m_model->microphoneActivity(), !KitEnvironment::current().reduceMotion());
+        connect(m_model->preferences(), &PreferencesEditor::cacheChanged, this, &FloatingBar::refreshLanguage);
+        connect(m_model->bar(), &FloatingBarState::barCollapsedChanged, this, &FloatingBar::collapsedChanged);
+        connect(m_model->dictation(), &DictationSession::microphoneActivityChanged, this, [this] {
+            m_audioBars->setActivity(m_model->dictation()->microphoneActivity(),
+                                     !KitEnvironment::current().reduceMotion());
         });
     }
-    m_exchange.jump(m_model && !m_model->barCollapsed() ? 1.0 : 0.0);
+    m_exchange.jump(m_model && !m_model->bar()->barCollapsed() ? 1.0 : 0.0);
     stepExchange();
     refresh();
 }
@@ -139,22 +140,22 @@ void FloatingBar::buildRow()
 
     connect(m_start, &QAbstractButton::clicked, this, [this] {
         if (m_model) {
-            m_model->startDictation(false);
+            m_model->dictation()->startDictation(false);
         }
     });
     connect(m_cancel, &QAbstractButton::clicked, this, [this] {
         if (m_model) {
-            m_model->resetDictation();
+            m_model->dictation()->resetDictation();
         }
     });
     connect(m_finish, &QAbstractButton::clicked, this, [this] {
         if (m_model) {
-            m_model->finishDictation();
+            m_model->dictation()->finishDictation();
         }
     });
     connect(m_dismiss, &QAbstractButton::clicked, this, [this] {
         if (m_model) {
-            m_model->resetDictation();
+            m_model->dictation()->resetDictation();
             m_model->setMessage(std::nullopt);
         }
     });
@@ -163,11 +164,11 @@ void FloatingBar::buildRow()
             return;
         }
         m_model->showWindow();
-        m_model->setShowInputFailure(true);
+        m_model->dictation()->setShowInputFailure(true);
     });
     connect(m_issueAction, &QAbstractButton::clicked, this, [this] {
         if (m_model) {
-            m_model->performIssueAction();
+            m_model->dictation()->performIssueAction();
         }
     });
     connect(m_more, &QAbstractButton::clicked, this, &FloatingBar::openMoreOptions);
@@ -178,8 +179,8 @@ void FloatingBar::refresh()
     if (!m_model) {
         return;
     }
-    const DictationPhase phase = m_model->phase();
-    const std::optional<InputIssue>& issue = m_model->inputIssue();
+    const DictationPhase phase = m_model->dictation()->phase();
+    const std::optional<InputIssue>& issue = m_model->dictation()->inputIssue();
     const bool idle = idleLike(phase);
     const bool listening = recording(phase);
     const bool processing = phase == DictationPhase::processing;
@@ -231,7 +232,8 @@ void FloatingBar::collapsedChanged()
     if (!m_frames) {
         m_frames = connect(&environment.ticker(), &FrameTicker::frame, this, &FloatingBar::stepExchange);
     }
-    environment.animate(this, m_exchange, m_model->barCollapsed() ? 0.0 : 1.0, exchangeDuration, Easing::easeInOut);
+    environment.animate(this, m_exchange, m_model->bar()->barCollapsed() ? 0.0 : 1.0, exchangeDuration,
+                        Easing::easeInOut);
     stepExchange();
     emit shapeChanged();
 }
@@ -302,23 +304,23 @@ void FloatingBar::buildMenu()
             model->showWindow();
         }
     });
-    if (model && !model->lastText().isEmpty()) {
+    if (model && !model->dictation()->lastText().isEmpty()) {
         m_menu->addAction(tr("View original & translation"), this, [model] {
             if (!model) {
                 return;
             }
             model->showWindow();
-            model->setShowLastResult(true);
+            model->dictation()->setShowLastResult(true);
         });
         m_menu->addAction(tr("Copy last output"), this, [model] {
             if (model) {
-                model->copyLastText();
+                model->dictation()->copyLastText();
             }
         });
     }
     m_menu->addAction(tr("Hide floating bar"), this, [model] {
         if (model) {
-            model->setShowBar(false);
+            model->bar()->setShowBar(false);
         }
     });
     m_menu->addAction(tr("Quit Quibrel"), this, [this] {

@@ -54,7 +54,7 @@ void FnShortcutHelp::setExpanded(bool expanded)
 void FnShortcutHelp::openSettings()
 {
     if (m_model) {
-        auto opening = m_model->openKeyboardSettings();
+        auto opening = m_model->preferences()->openKeyboardSettings();
         Q_UNUSED(opening);
     }
 }

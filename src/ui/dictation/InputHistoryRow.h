@@ -2,7 +2,11 @@
 
 #include "core/InputHistoryItem.h"
 
+#include <QList>
 #include <QWidget>
+
+#include <optional>
+#include <utility>
 
 class InputHistoryCopyButton;
 class KitLabel;
@@ -10,26 +14,56 @@ class SymbolButton;
 
 // One entry of the input history: its preview as the copy button, and below it the local time of
 // its creation and the delete button. Padded 18 on every side, 10 between the two lines.
+//
+// A long history builds its rows as they come into view: a row made with a pattern row has no
+// widgets until build(), and meanwhile takes the size the pattern row lays out for its preview, so
+// that the page's height and every row's place are those of the built rows. The first Tab into a
+// row that is not built yet builds it and goes on to its copy button (its delete button going
+// backwards).
 class InputHistoryRow : public QWidget
 {
     Q_OBJECT
 public:
+    // A row with its widgets built at once.
     explicit InputHistoryRow(InputHistoryItem item, QWidget* parent = nullptr);
+    // A row built later, measured meanwhile by `pattern`, a built row that outlives it.
+    InputHistoryRow(InputHistoryItem item, InputHistoryRow* pattern, QWidget* parent);
 
     static constexpr int padding = 18;
 
     const InputHistoryItem& item() const { return m_item; }
+    bool isBuilt() const { return m_copy != nullptr; }
+    // Makes the row's widgets, in the focus order right after the row; nothing once built.
+    void build();
+    // None until the row is built.
     InputHistoryCopyButton* copyButton() const { return m_copy; }
     KitLabel* timeLabel() const { return m_time; }
     SymbolButton* deleteButton() const { return m_delete; }
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+    bool hasHeightForWidth() const override;
+    int heightForWidth(int width) const override;
 
 signals:
     void copyRequested(const InputHistoryItem& item);
     void deleteRequested(const InputHistoryItem& item);
 
+protected:
+    void focusInEvent(QFocusEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
 private:
+    // Gives the pattern row this row's preview.
+    void layOutPattern() const;
+
     InputHistoryItem m_item;
-    InputHistoryCopyButton* m_copy;
-    KitLabel* m_time;
-    SymbolButton* m_delete;
+    InputHistoryRow* m_pattern = nullptr;
+    // What the pattern row answered for this row's preview: its size hints, and its heights at the
+    // widths asked last. Kept until the font or style changes.
+    mutable std::optional<std::pair<QSize, QSize>> m_hints;
+    mutable QList<std::pair<int, int>> m_heights;
+    InputHistoryCopyButton* m_copy = nullptr;
+    KitLabel* m_time = nullptr;
+    SymbolButton* m_delete = nullptr;
 };

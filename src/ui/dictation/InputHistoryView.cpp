@@ -12,6 +12,7 @@
 #include "ui/kit/Symbols.h"
 #include "ui/kit/ThinScrollBarStyle.h"
 
+#include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QMap>
 #include <QMessageBox>
@@ -115,6 +116,7 @@ InputHistoryView::InputHistoryView(QUuid userId, Services services, QWidget* par
     empty->addStretch(1);
     column->addWidget(m_empty);
 
+    m_pattern = std::make_unique<InputHistoryRow>(InputHistoryItem{});
     m_sections = new QWidget(m_content);
     m_sections->setObjectName(QStringLiteral("inputHistorySections"));
     m_sectionsLayout = new QVBoxLayout(m_sections);
@@ -133,6 +135,9 @@ InputHistoryView::InputHistoryView(QUuid userId, Services services, QWidget* par
     column->addStretch(1);
     setWidget(page);
 
+    // Rows are built as they come near the viewport: scrolled to, or uncovered by a taller window.
+    connect(verticalScrollBar(), &QScrollBar::valueChanged, this, &InputHistoryView::buildRowsNearView);
+    connect(verticalScrollBar(), &QScrollBar::rangeChanged, this, &InputHistoryView::buildRowsNearView);
     connect(m_refresh, &QAbstractButton::clicked, this, [this] { m_model->load(true); });
     connect(m_clear, &QAbstractButton::clicked, this, &InputHistoryView::requestClear);
     connect(m_loadMore, &QAbstractButton::clicked, this, [this] { m_model->load(false); });
@@ -147,6 +152,9 @@ InputHistoryView::~InputHistoryView()
     // The model's tasks may run on after the page; from now on they reach no widget.
     disconnect(m_model.get(), nullptr, this, nullptr);
     m_model->cancelCopy();
+    // The rows not built yet are measured by the pattern row: they go first, building nothing more.
+    disconnect(verticalScrollBar(), nullptr, this, nullptr);
+    delete takeWidget();
 }
 
 QString InputHistoryView::title()
@@ -173,9 +181,16 @@ QList<InputHistoryView::DayGroup> InputHistoryView::dayGroups(const QList<InputH
 void InputHistoryView::showEvent(QShowEvent* event)
 {
     QScrollArea::showEvent(event);
+    buildRowsNearView();
     if (!event->spontaneous()) {
         m_model->load(true);
     }
+}
+
+void InputHistoryView::resizeEvent(QResizeEvent* event)
+{
+    QScrollArea::resizeEvent(event);
+    buildRowsNearView();
 }
 
 void InputHistoryView::hideEvent(QHideEvent* event)
@@ -270,7 +285,7 @@ void InputHistoryView::rebuildSections()
         column->addWidget(day);
         auto* card = new InputHistoryCard(section);
         for (const InputHistoryItem& item : group.items) {
-            auto* row = new InputHistoryRow(item, card);
+            auto* row = new InputHistoryRow(item, m_pattern.get(), card);
             connect(row, &InputHistoryRow::copyRequested, this,
                     [this](const InputHistoryItem& entry) { m_model->startCopy(entry); });
             connect(row, &InputHistoryRow::deleteRequested, this, &InputHistoryView::requestDelete);
@@ -283,6 +298,26 @@ void InputHistoryView::rebuildSections()
         section->show();
     }
     m_sections->setVisible(!m_shownItems.isEmpty());
+    // The page takes its new height now, so that the rows in view are known and built at once.
+    QEvent layout(QEvent::LayoutRequest);
+    QCoreApplication::sendEvent(this, &layout);
+    widget()->layout()->activate();
+    buildRowsNearView();
+}
+
+void InputHistoryView::buildRowsNearView()
+{
+    const QRect near = viewport()->rect().adjusted(0, -viewport()->height(), 0, viewport()->height());
+    for (InputHistoryCard* card : m_sections->findChildren<InputHistoryCard*>()) {
+        if (!QRect(card->mapTo(viewport(), QPoint()), card->size()).intersects(near)) {
+            continue;
+        }
+        for (InputHistoryRow* row : card->rows()) {
+            if (!row->isBuilt() && QRect(row->mapTo(viewport(), QPoint()), row->size()).intersects(near)) {
+                row->build();
+            }
+        }
+    }
 }
 
 void InputHistoryView::applyAppearance()

@@ -16,6 +16,7 @@
 class ActionButton;
 class ActivitySpinner;
 class InputHistoryCard;
+class InputHistoryRow;
 class KitLabel;
 class QVBoxLayout;
 
@@ -58,6 +59,7 @@ public:
 protected:
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     void requestClear();
@@ -67,6 +69,8 @@ private:
                          std::function<void()> action);
     void render();
     void rebuildSections();
+    // Builds the rows that are in view, or within a viewport's height of it.
+    void buildRowsNearView();
     void applyAppearance();
 
     std::shared_ptr<InputHistoryModel> m_model;
@@ -81,6 +85,8 @@ private:
     ActivitySpinner* m_spinner = nullptr;
     ActionButton* m_loadMore = nullptr;
     QList<InputHistoryItem> m_shownItems;
+    // The built row, never shown, that measures the rows not built yet.
+    std::unique_ptr<InputHistoryRow> m_pattern;
     QPointer<QMessageBox> m_confirmClear;
     QPointer<QMessageBox> m_confirmDelete;
 };

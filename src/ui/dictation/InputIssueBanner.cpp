@@ -31,22 +31,22 @@ InputIssueBanner::InputIssueBanner(AppModel* model, QWidget* parent) : QWidget(p
             return;
         }
         m_model->showWindow();
-        m_model->setShowInputFailure(true);
+        m_model->dictation()->setShowInputFailure(true);
     });
     connect(m_action, &QAbstractButton::clicked, this, [this] {
         if (m_model) {
-            m_model->performIssueAction();
+            m_model->dictation()->performIssueAction();
         }
     });
     if (m_model) {
-        connect(m_model, &AppModel::inputIssueChanged, this, &InputIssueBanner::refresh);
+        connect(m_model->dictation(), &DictationSession::inputIssueChanged, this, &InputIssueBanner::refresh);
     }
     refresh();
 }
 
 void InputIssueBanner::refresh()
 {
-    const std::optional<InputIssue> issue = m_model ? m_model->inputIssue() : std::nullopt;
+    const std::optional<InputIssue> issue = m_model ? m_model->dictation()->inputIssue() : std::nullopt;
     setVisible(issue.has_value());
     if (!issue) {
         return;

@@ -96,19 +96,19 @@ InputIssueView::InputIssueView(AppModel* model, QWidget* parent) : QDialog(paren
     connect(m_close, &QAbstractButton::clicked, this, &QDialog::reject);
     connect(m_primary, &QAbstractButton::clicked, this, [this] {
         if (m_model) {
-            m_model->performIssueAction();
+            m_model->dictation()->performIssueAction();
         }
     });
     connect(m_viewResult, &QAbstractButton::clicked, this, [this] {
         if (!m_model) {
             return;
         }
-        m_model->setShowInputFailure(false);
-        m_model->setShowLastResult(true);
+        m_model->dictation()->setShowInputFailure(false);
+        m_model->dictation()->setShowLastResult(true);
     });
     connect(m_copy, &QAbstractButton::clicked, this, [this] {
         if (m_model) {
-            m_model->copySupportDetails();
+            m_model->dictation()->copySupportDetails();
         }
         m_copiedDiagnostics = true;
         m_copy->setText(copyTitle(true));
@@ -116,20 +116,20 @@ InputIssueView::InputIssueView(AppModel* model, QWidget* parent) : QDialog(paren
     });
     connect(m_contact, &QAbstractButton::clicked, this, [this] {
         if (m_model) {
-            m_model->openContactPage();
+            m_model->preferences()->openContactPage();
         }
     });
     if (m_model) {
-        connect(m_model, &AppModel::inputIssueChanged, this, &InputIssueView::refresh);
-        connect(m_model, &AppModel::phaseChanged, this, &InputIssueView::refresh);
-        connect(m_model, &AppModel::lastResultChanged, this, &InputIssueView::refresh);
+        connect(m_model->dictation(), &DictationSession::inputIssueChanged, this, &InputIssueView::refresh);
+        connect(m_model->dictation(), &DictationSession::phaseChanged, this, &InputIssueView::refresh);
+        connect(m_model->dictation(), &DictationSession::lastResultChanged, this, &InputIssueView::refresh);
     }
     refresh();
 }
 
 void InputIssueView::refresh()
 {
-    const std::optional<InputIssue> issue = m_model ? m_model->inputIssue() : std::nullopt;
+    const std::optional<InputIssue> issue = m_model ? m_model->dictation()->inputIssue() : std::nullopt;
     m_content->setVisible(issue.has_value());
     if (!issue) {
         return;
@@ -139,7 +139,8 @@ void InputIssueView::refresh()
     m_message->setVisible(!issue->message().isEmpty());
     m_primary->setText(issue->actionTitle());
     m_primary->updateGeometry();
-    m_viewResult->setVisible(m_model->phase() == DictationPhase::needsPaste && !m_model->lastText().isEmpty());
+    m_viewResult->setVisible(m_model->dictation()->phase() == DictationPhase::needsPaste &&
+                             !m_model->dictation()->lastText().isEmpty());
     // Where the issue's own action is to contact support, the link would repeat it.
     m_contact->setVisible(issue->kind != InputIssue::Kind::storage && issue->kind != InputIssue::Kind::unavailable);
     adjustSize();
@@ -150,7 +151,7 @@ void InputIssueView::done(int result)
     QDialog::done(result);
     // However the sheet went away, it is no longer shown.
     if (m_model) {
-        m_model->setShowInputFailure(false);
+        m_model->dictation()->setShowInputFailure(false);
     }
 }
 

@@ -170,7 +170,7 @@ InputJourneyView::InputJourneyView(AppModel* model, QWidget* parent) : QWidget(p
     connect(m_stage, &JourneyStage::placing, this, &InputJourneyView::fitCompletion);
     if (m_model) {
         connect(m_model, &AppModel::inputJourneyChanged, this, &InputJourneyView::journeyChanged);
-        connect(m_model, &AppModel::phaseChanged, this, &InputJourneyView::refreshControls);
+        connect(m_model->dictation(), &DictationSession::phaseChanged, this, &InputJourneyView::refreshControls);
         connect(m_model, &AppModel::inputPermissionsReadyChanged, this, &InputJourneyView::refreshControls);
         connect(m_model->journeys(), &AppJourneys::inputJourneyCanContinueChanged, this,
                 &InputJourneyView::refreshControls);
@@ -241,7 +241,7 @@ int InputJourneyView::stepIndex() const
 
 bool InputJourneyView::isBusy() const
 {
-    return m_model && ::isBusy(m_model->phase());
+    return m_model && ::isBusy(m_model->dictation()->phase());
 }
 
 bool InputJourneyView::canContinue() const

@@ -27,9 +27,9 @@ JourneyCompleteStep::JourneyCompleteStep(AppModel* model, QWidget* parent) : QWi
     column->addStretch(1);
 
     if (m_model) {
-        connect(m_model, &AppModel::cacheChanged, this, &JourneyCompleteStep::refresh);
-        connect(m_model, &AppModel::phaseChanged, this, &JourneyCompleteStep::refresh);
-        connect(m_model, &AppModel::shortcutChoiceChanged, this, &JourneyCompleteStep::refresh);
+        connect(m_model->preferences(), &PreferencesEditor::cacheChanged, this, &JourneyCompleteStep::refresh);
+        connect(m_model->dictation(), &DictationSession::phaseChanged, this, &JourneyCompleteStep::refresh);
+        connect(m_model->dictation(), &DictationSession::shortcutChoiceChanged, this, &JourneyCompleteStep::refresh);
     }
     refresh();
 }
@@ -40,5 +40,5 @@ void JourneyCompleteStep::refresh()
         return;
     }
     m_language->setText(InputLanguages::displayName(m_model->outputLanguage().tag));
-    m_shortcut->setText(ShortcutLabels::label(m_model->shortcutChoice()));
+    m_shortcut->setText(ShortcutLabels::label(m_model->dictation()->shortcutChoice()));
 }

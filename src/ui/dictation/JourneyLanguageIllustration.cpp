@@ -42,9 +42,9 @@ JourneyLanguageIllustration::JourneyLanguageIllustration(AppModel* model, QWidge
     column->addWidget(m_sync);
 
     if (m_model) {
-        connect(m_model, &AppModel::cacheChanged, this, &JourneyLanguageIllustration::refresh);
+        connect(m_model->preferences(), &PreferencesEditor::cacheChanged, this, &JourneyLanguageIllustration::refresh);
         // The name follows the language of a running dictation.
-        connect(m_model, &AppModel::phaseChanged, this, &JourneyLanguageIllustration::refresh);
+        connect(m_model->dictation(), &DictationSession::phaseChanged, this, &JourneyLanguageIllustration::refresh);
         connect(m_model, &AppModel::outputLanguageLabelChanged, this, &JourneyLanguageIllustration::refresh);
     }
     refresh();

@@ -25,7 +25,7 @@ JourneyLanguageStep::JourneyLanguageStep(AppModel* model, QWidget* parent) : QWi
 
     connect(m_keep, &QAbstractButton::clicked, this, [this] {
         if (m_model) {
-            auto setting = m_model->setOutputLanguage(std::nullopt);
+            auto setting = m_model->preferences()->setOutputLanguage(std::nullopt);
             Q_UNUSED(setting);
         }
     });
@@ -35,14 +35,14 @@ JourneyLanguageStep::JourneyLanguageStep(AppModel* model, QWidget* parent) : QWi
         }
     });
     if (m_model) {
-        connect(m_model, &AppModel::cacheChanged, this, &JourneyLanguageStep::refresh);
+        connect(m_model->preferences(), &PreferencesEditor::cacheChanged, this, &JourneyLanguageStep::refresh);
     }
     refresh();
 }
 
 bool JourneyLanguageStep::keepsSpokenLanguage(const AppModel& model)
 {
-    const OutputLanguage& output = model.cache().preferences.preferences.output.language;
+    const OutputLanguage& output = model.preferences()->cache().preferences.preferences.output.language;
     const OutputLanguage standard = OutputLanguage::preserveKind();
     return output.kind == standard.kind && output.tag == standard.tag;
 }
@@ -53,9 +53,9 @@ void JourneyLanguageStep::translateVoice(AppModel& model)
         return;
     }
     const auto english = [](InputPreferences& preferences) {
-        AppModel::applyOutputLanguage(preferences, QStringLiteral("en"));
+        PreferencesEditor::applyOutputLanguage(preferences, QStringLiteral("en"));
     };
-    auto updating = model.updatePreferences(english);
+    auto updating = model.preferences()->updatePreferences(english);
     Q_UNUSED(updating);
 }
 

@@ -58,13 +58,13 @@ PopoverFrame* JourneyPermissionsStep::helpPopover() const
 
 void JourneyPermissionsStep::requestAccessibilityPermission(AppModel& model)
 {
-    auto opening = model.openPrivacySettings(QStringLiteral("Privacy_Accessibility"));
+    auto opening = model.preferences()->openPrivacySettings(QStringLiteral("Privacy_Accessibility"));
     Q_UNUSED(opening);
 }
 
 void JourneyPermissionsStep::requestMicrophone(AppModel& model)
 {
-    auto requesting = model.requestMicrophoneAccess();
+    auto requesting = model.preferences()->requestMicrophoneAccess();
     Q_UNUSED(requesting);
 }
 

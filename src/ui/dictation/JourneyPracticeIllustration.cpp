@@ -73,10 +73,11 @@ JourneyPracticeIllustration::JourneyPracticeIllustration(AppModel* model, bool c
     column->addWidget(m_ready, 0, Qt::AlignHCenter);
 
     if (m_model) {
-        connect(m_model, &AppModel::phaseChanged, this, &JourneyPracticeIllustration::refreshStatus);
+        connect(m_model->dictation(), &DictationSession::phaseChanged, this,
+                &JourneyPracticeIllustration::refreshStatus);
         connect(m_model, &AppModel::inputJourneyChanged, this, &JourneyPracticeIllustration::refreshStatus);
-        connect(m_model, &AppModel::microphoneActivityChanged, this, [this] {
-            m_bars->setActivity(m_model->microphoneActivity(), !KitEnvironment::current().reduceMotion());
+        connect(m_model->dictation(), &DictationSession::microphoneActivityChanged, this, [this] {
+            m_bars->setActivity(m_model->dictation()->microphoneActivity(), !KitEnvironment::current().reduceMotion());
         });
     }
     KitPainting::followEnvironment(this);
@@ -127,12 +128,12 @@ void JourneyPracticeIllustration::refreshScene()
 
 void JourneyPracticeIllustration::refreshStatus()
 {
-    const DictationPhase phase = m_model ? m_model->phase() : DictationPhase::idle;
+    const DictationPhase phase = m_model ? m_model->dictation()->phase() : DictationPhase::idle;
     const bool practiced = m_model && m_model->inputJourney() && m_model->inputJourney()->practiced;
     const bool listening = phase == DictationPhase::listening;
     const bool processing = phase == DictationPhase::processing;
     if (listening && m_model) {
-        m_bars->setActivity(m_model->microphoneActivity(), false);
+        m_bars->setActivity(m_model->dictation()->microphoneActivity(), false);
     }
     m_levels->setVisible(listening);
     m_spinner->setVisible(processing);

@@ -15,7 +15,7 @@ namespace {
 
 QString customPrompt(const AppModel* model)
 {
-    return model ? model->cache().preferences.preferences.customPrompt : QString();
+    return model ? model->preferences()->cache().preferences.preferences.customPrompt : QString();
 }
 
 } // namespace
@@ -42,7 +42,7 @@ JourneyPracticeStep::JourneyPracticeStep(AppModel* model, bool emailScene, QWidg
         customPrompt(model),
         [saver](const QString& text) {
             if (saver) {
-                auto setting = saver->setCustomPrompt(text);
+                auto setting = saver->preferences()->setCustomPrompt(text);
                 Q_UNUSED(setting);
             }
         },
@@ -64,13 +64,14 @@ JourneyPracticeStep::JourneyPracticeStep(AppModel* model, bool emailScene, QWidg
     connect(m_dictation, &QAbstractButton::clicked, this, &JourneyPracticeStep::dictationClicked);
     connect(m_cancel, &QAbstractButton::clicked, this, [this] {
         if (m_model) {
-            m_model->resetDictation();
+            m_model->dictation()->resetDictation();
         }
     });
     if (m_model) {
-        connect(m_model, &AppModel::phaseChanged, this, &JourneyPracticeStep::refresh);
+        connect(m_model->dictation(), &DictationSession::phaseChanged, this, &JourneyPracticeStep::refresh);
         // A save comes back as the new saved text.
-        connect(m_model, &AppModel::cacheChanged, this, [this] { m_prompt->setValue(customPrompt(m_model)); });
+        connect(m_model->preferences(), &PreferencesEditor::cacheChanged, this,
+                [this] { m_prompt->setValue(customPrompt(m_model)); });
     }
     refresh();
 }
@@ -80,16 +81,16 @@ void JourneyPracticeStep::dictationClicked()
     if (!m_model) {
         return;
     }
-    if (m_model->phase() == DictationPhase::listening) {
-        m_model->finishDictation();
+    if (m_model->dictation()->phase() == DictationPhase::listening) {
+        m_model->dictation()->finishDictation();
     } else {
-        m_model->startDictation(true);
+        m_model->dictation()->startDictation(true);
     }
 }
 
 void JourneyPracticeStep::refresh()
 {
-    const DictationPhase phase = m_model ? m_model->phase() : DictationPhase::idle;
+    const DictationPhase phase = m_model ? m_model->dictation()->phase() : DictationPhase::idle;
     const bool busy = isBusy(phase);
     const bool listening = phase == DictationPhase::listening;
     m_scene->setEnabled(!busy);

@@ -26,7 +26,8 @@ JourneyShortcutIllustration::JourneyShortcutIllustration(AppModel* model, QWidge
     column->addWidget(m_hint);
 
     if (m_model) {
-        connect(m_model, &AppModel::shortcutChoiceChanged, this, &JourneyShortcutIllustration::refresh);
+        connect(m_model->dictation(), &DictationSession::shortcutChoiceChanged, this,
+                &JourneyShortcutIllustration::refresh);
         connect(m_model, &AppModel::inputJourneyChanged, this, &JourneyShortcutIllustration::refresh);
     }
     refresh();
@@ -37,7 +38,7 @@ void JourneyShortcutIllustration::refresh()
     if (!m_model) {
         return;
     }
-    m_card->setChoice(m_model->shortcutChoice());
+    m_card->setChoice(m_model->dictation()->shortcutChoice());
     m_card->setDetected(m_model->inputJourney() && m_model->inputJourney()->shortcutDetected);
     update();
 }

@@ -47,11 +47,11 @@ JourneyShortcutStep::JourneyShortcutStep(AppModel* model, QWidget* parent) : QWi
     KitPainting::inkStockControls(this);
     connect(m_picker, &QComboBox::activated, this, [this](int index) {
         if (m_model) {
-            m_model->setShortcutChoice(ShortcutChoice(m_picker->itemData(index).toInt()));
+            m_model->dictation()->setShortcutChoice(ShortcutChoice(m_picker->itemData(index).toInt()));
         }
     });
     if (m_model) {
-        connect(m_model, &AppModel::shortcutChoiceChanged, this, &JourneyShortcutStep::refresh);
+        connect(m_model->dictation(), &DictationSession::shortcutChoiceChanged, this, &JourneyShortcutStep::refresh);
         connect(m_model, &AppModel::inputJourneyChanged, this, &JourneyShortcutStep::refresh);
         // Whether the keyboard reports Fn is known once it is watched.
         connect(m_model, &AppModel::permissionsChanged, this, &JourneyShortcutStep::refreshRows);
@@ -69,14 +69,15 @@ void JourneyShortcutStep::refreshRows()
     for (int row = 0; row < rows->rowCount(); ++row) {
         const auto choice = ShortcutChoice(m_picker->itemData(row).toInt());
         // The chosen row stays as it is, so that the pop-up never shows a choice it refuses.
-        const bool usable = m_model->shortcutSupported(choice) || choice == m_model->shortcutChoice();
+        const bool usable =
+            m_model->dictation()->shortcutSupported(choice) || choice == m_model->dictation()->shortcutChoice();
         rows->item(row)->setEnabled(usable);
     }
 }
 
 void JourneyShortcutStep::refresh()
 {
-    const ShortcutChoice choice = m_model ? m_model->shortcutChoice() : ShortcutChoice::controlOption;
+    const ShortcutChoice choice = m_model ? m_model->dictation()->shortcutChoice() : ShortcutChoice::controlOption;
     {
         const QSignalBlocker quiet(m_picker);
         m_picker->setCurrentIndex(m_picker->findData(QVariant::fromValue(int(choice))));

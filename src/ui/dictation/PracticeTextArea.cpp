@@ -21,7 +21,8 @@ PracticeTextArea::PracticeTextArea(AppModel* model, bool compact, QWidget* paren
 
     connect(m_field, &QPlainTextEdit::textChanged, this, &PracticeTextArea::fieldTextChanged);
     if (m_model) {
-        connect(m_model, &AppModel::practiceTextChanged, this, &PracticeTextArea::modelTextChanged);
+        connect(m_model->dictation(), &DictationSession::practiceTextChanged, this,
+                &PracticeTextArea::modelTextChanged);
     }
     KitPainting::followEnvironment(this);
     modelTextChanged();
@@ -38,7 +39,7 @@ void PracticeTextArea::fieldTextChanged()
     if (m_applying || !m_model) {
         return;
     }
-    m_model->setPracticeText(m_field->toPlainText());
+    m_model->dictation()->setPracticeText(m_field->toPlainText());
 }
 
 void PracticeTextArea::modelTextChanged()
@@ -47,7 +48,7 @@ void PracticeTextArea::modelTextChanged()
         return;
     }
     m_applying = true;
-    FollowedText::apply(*m_field, m_model->practiceText());
+    FollowedText::apply(*m_field, m_model->dictation()->practiceText());
     m_applying = false;
     update();
 }

@@ -9,7 +9,7 @@ namespace {
 
 std::optional<QString> cachedOutputTag(const AppModel& model)
 {
-    return model.cache().preferences.preferences.output.language.tag;
+    return model.preferences()->cache().preferences.preferences.output.language.tag;
 }
 
 } // namespace
@@ -20,13 +20,13 @@ LanguageEdits LanguageEdits::of(AppModel* model)
     const QPointer<AppModel> guarded(model);
     edits.setOutputLanguage = [guarded](const std::optional<QString>& tag) {
         if (guarded) {
-            auto setting = guarded->setOutputLanguage(tag);
+            auto setting = guarded->preferences()->setOutputLanguage(tag);
             Q_UNUSED(setting);
         }
     };
     edits.toggleFavoriteLanguage = [guarded](const QString& code) {
         if (guarded) {
-            auto toggling = guarded->toggleFavoriteLanguage(code);
+            auto toggling = guarded->preferences()->toggleFavoriteLanguage(code);
             Q_UNUSED(toggling);
         }
     };
@@ -46,11 +46,12 @@ LanguageChooser::LanguageChooser(AppModel* model, LanguageEdits edits, Select se
         }
     };
     m_list = new LanguageList(tr("Output language"), model ? cachedOutputTag(*model) : std::nullopt,
-                              model ? model->cache().preferences.preferences.favoriteLanguages : QStringList(),
+                              model ? model->preferences()->cache().preferences.preferences.favoriteLanguages
+                                    : QStringList(),
                               /*allowsOriginal*/ true, toggle, std::move(select), this);
     column->addWidget(m_list);
     if (m_model) {
-        connect(m_model, &AppModel::cacheChanged, this, &LanguageChooser::follow);
+        connect(m_model->preferences(), &PreferencesEditor::cacheChanged, this, &LanguageChooser::follow);
     }
 }
 
@@ -60,5 +61,5 @@ void LanguageChooser::follow()
         return;
     }
     m_list->setSelected(cachedOutputTag(*m_model));
-    m_list->setFavorites(m_model->cache().preferences.preferences.favoriteLanguages);
+    m_list->setFavorites(m_model->preferences()->cache().preferences.preferences.favoriteLanguages);
 }

@@ -54,8 +54,8 @@ LanguageMenu::LanguageMenu(AppModel* model, bool compact, LanguageEdits edits, Q
     setFont(labelFont());
     connect(this, &QAbstractButton::clicked, this, &LanguageMenu::open);
     if (m_model) {
-        connect(m_model, &AppModel::phaseChanged, this, &LanguageMenu::refresh);
-        connect(m_model, &AppModel::userIDChanged, this, &LanguageMenu::refresh);
+        connect(m_model->dictation(), &DictationSession::phaseChanged, this, &LanguageMenu::refresh);
+        connect(m_model->account(), &AccountSession::userIDChanged, this, &LanguageMenu::refresh);
         // Both forms name the output language in effect, which the label follows.
         connect(m_model, &AppModel::outputLanguageLabelChanged, this, &LanguageMenu::refresh);
     }
@@ -98,7 +98,7 @@ QSize LanguageMenu::minimumSizeHint() const
 
 void LanguageMenu::refresh()
 {
-    setEnabled(m_model && m_model->userID() && !dictating(m_model->phase()));
+    setEnabled(m_model && m_model->account()->userID() && !dictating(m_model->dictation()->phase()));
     setAccessibleName(labelText());
     updateGeometry();
     update();
@@ -201,7 +201,7 @@ void LanguageMenu::setChoosing(bool choosing)
     }
     m_choosing = choosing;
     if (m_compact && m_model) {
-        m_model->setBarPopoverPresented(choosing);
+        m_model->bar()->setBarPopoverPresented(choosing);
     }
 }
 
@@ -218,7 +218,7 @@ void LanguageMenu::disappeared()
     }
     m_choosing = false;
     if (m_compact && m_model) {
-        m_model->setBarPopoverPresented(false);
-        m_model->setBarHovered(m_model->barHovered());
+        m_model->bar()->setBarPopoverPresented(false);
+        m_model->bar()->setBarHovered(m_model->bar()->barHovered());
     }
 }

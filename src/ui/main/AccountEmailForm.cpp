@@ -208,7 +208,7 @@ void AccountEmailForm::refresh()
     m_submit->setText(m_view.actionTitle());
     m_submit->setAccessibleName(m_submit->text());
     m_submit->setEnabled(m_view.canSubmit());
-    m_submitSpinner->setVisible(model.accountBusy());
+    m_submitSpinner->setVisible(model.account()->accountBusy());
     placeSubmitSpinner();
 
     m_firstLink->setText(m_view.firstLinkTitle());

@@ -118,17 +118,21 @@ AccountView::AccountView(AppModel& model, std::shared_ptr<Clock> clock, QWidget*
     }
     legalRow->addStretch(1);
     connect(m_privacy, &QAbstractButton::clicked, this,
-            [this] { m_model.openWebsitePage(QStringLiteral("/privacy-policy")); });
+            [this] { m_model.preferences()->openWebsitePage(QStringLiteral("/privacy-policy")); });
     connect(m_terms, &QAbstractButton::clicked, this,
-            [this] { m_model.openWebsitePage(QStringLiteral("/terms-of-use")); });
+            [this] { m_model.preferences()->openWebsitePage(QStringLiteral("/terms-of-use")); });
     column->addWidget(m_legal);
 
     setMaximumWidth(maximumWidth);
 
-    for (auto signal : {&AppModel::userIDChanged, &AppModel::accountBusyChanged, &AppModel::phaseChanged,
-                        &AppModel::translationsChanged, &AppModel::messageChanged, &AppModel::pageChanged}) {
+    for (auto signal : {&AccountSession::userIDChanged, &AccountSession::accountBusyChanged}) {
+        connect(m_model.account(), signal, this, &AccountView::refresh);
+    }
+    connect(m_model.dictation(), &DictationSession::phaseChanged, this, &AccountView::refresh);
+    for (auto signal : {&AppModel::translationsChanged, &AppModel::messageChanged, &AppModel::pageChanged}) {
         connect(&m_model, signal, this, &AccountView::refresh);
     }
+    connect(m_model.dictation(), &DictationSession::phaseChanged, this, &AccountView::refresh);
     connect(&m_model.translations(), &TranslationModel::stateChanged, this, &AccountView::refresh);
     // After the reminder's own refresh (it connected first): it takes no room while it has nothing to say.
     connect(&m_model.updates(), &AppUpdates::changed, this, &AccountView::refresh);
@@ -194,12 +198,13 @@ void AccountView::changed()
 
 bool AccountView::isBusy() const
 {
-    return m_sending || m_model.accountBusy() || ::isBusy(m_model.phase()) || m_model.translations().isActive();
+    return m_sending || m_model.account()->accountBusy() || ::isBusy(m_model.dictation()->phase()) ||
+           m_model.translations().isActive();
 }
 
 bool AccountView::formBusy() const
 {
-    return m_sending || m_model.accountBusy();
+    return m_sending || m_model.account()->accountBusy();
 }
 
 bool AccountView::canSubmit() const
@@ -297,7 +302,7 @@ void AccountView::startProviderSignIn(MacLoginProvider provider)
 QCoro::Task<void> AccountView::runProviderSignIn(QPointer<AccountView> self, MacLoginProvider provider)
 {
     const QPointer<AppModel> model(&self->m_model);
-    auto signingIn = model->signInWithProvider(provider);
+    auto signingIn = model->account()->signInWithProvider(provider);
     co_await signingIn;
     if (!self) {
         co_return;
@@ -356,7 +361,7 @@ void AccountView::emailFormFinished()
 
 void AccountView::sendCode()
 {
-    if (m_sending || m_model.accountBusy()) {
+    if (m_sending || m_model.account()->accountBusy()) {
         return;
     }
     setSending(true);
@@ -368,7 +373,8 @@ QCoro::Task<void> AccountView::requestCode(QPointer<AccountView> self, Mode mode
 {
     AppModel& model = self->m_model;
     // A failure is the model's message; the count does not start, so the user may ask again at once.
-    auto requesting = mode == Mode::reset ? model.requestPasswordReset(email) : model.sendCode(email);
+    auto requesting =
+        mode == Mode::reset ? model.account()->requestPasswordReset(email) : model.account()->sendCode(email);
     const bool sent = co_await requesting;
     if (!self) {
         co_return;
@@ -395,7 +401,7 @@ QCoro::Task<void> AccountView::runSubmission(QPointer<AccountView> self, Mode mo
     AppModel& model = self->m_model;
     if (mode == Mode::reset) {
         // The model holds accountBusy from here on, which turns the form off at once.
-        auto confirming = model.confirmPasswordReset(email, code, password);
+        auto confirming = model.account()->confirmPasswordReset(email, code, password);
         const bool confirmed = co_await confirming;
         if (!self) {
             co_return;
@@ -408,12 +414,12 @@ QCoro::Task<void> AccountView::runSubmission(QPointer<AccountView> self, Mode mo
         co_return;
     }
     const std::optional<QString> registration = mode == Mode::register_ ? std::optional(code) : std::nullopt;
-    auto signingIn = model.signInWithEmail(email, password, registration);
+    auto signingIn = model.account()->signInWithEmail(email, password, registration);
     co_await signingIn;
     if (!self) {
         co_return;
     }
-    if (model.page() == AppModel::Page::translation && model.userID()) {
+    if (model.page() == AppModel::Page::translation && model.account()->userID()) {
         self->closeEmailForm();
     }
     self->clearEntries();
@@ -498,7 +504,7 @@ void AccountView::resizeEvent(QResizeEvent* event)
 
 void AccountView::fitAccountLabel()
 {
-    const QString label = m_model.accountLabel();
+    const QString label = m_model.account()->accountLabel();
     const int room = std::max(0, m_accountLabel->width());
     m_accountLabel->setText(m_accountLabel->fontMetrics().elidedText(label, Qt::ElideMiddle, room));
     m_accountLabel->setToolTip(label);
@@ -506,7 +512,7 @@ void AccountView::fitAccountLabel()
 
 void AccountView::refresh()
 {
-    const bool signedIn = m_model.userID().has_value();
+    const bool signedIn = m_model.account()->userID().has_value();
     m_signInHeader->setVisible(!signedIn);
     m_accountHeading->setVisible(signedIn);
     m_summary->setVisible(signedIn);

@@ -22,10 +22,10 @@ ContentView::ContentView(AppModel& model, std::shared_ptr<Clock> clock, QWidget*
     m_stack = new QStackedLayout(this);
 
     connect(&m_model, &AppModel::productJourneyChanged, this, &ContentView::chooseScreen);
-    connect(&m_model, &AppModel::userIDChanged, this, &ContentView::chooseScreen);
+    connect(m_model.account(), &AccountSession::userIDChanged, this, &ContentView::chooseScreen);
     connect(&m_model, &AppModel::inputJourneyChanged, this, &ContentView::chooseScreen);
-    connect(&m_model, &AppModel::showInputFailureChanged, this, &ContentView::showInputFailure);
-    connect(&m_model, &AppModel::lastResultChanged, this, &ContentView::showLastResult);
+    connect(m_model.dictation(), &DictationSession::showInputFailureChanged, this, &ContentView::showInputFailure);
+    connect(m_model.dictation(), &DictationSession::lastResultChanged, this, &ContentView::showLastResult);
     chooseScreen();
     showInputFailure();
 }
@@ -109,7 +109,7 @@ void ContentView::chooseScreen()
     Screen screen = Screen::columns;
     if (m_model.productJourney()) {
         screen = Screen::tour;
-    } else if (!m_model.userID()) {
+    } else if (!m_model.account()->userID()) {
         screen = Screen::signIn;
     } else if (m_model.inputJourney()) {
         screen = Screen::guide;
@@ -197,7 +197,7 @@ void ContentView::closeSheetsAndPopovers()
 void ContentView::showInputFailure()
 {
     const bool open = m_issueDetails != nullptr && m_issueDetails->isVisible();
-    if (!m_model.showInputFailure()) {
+    if (!m_model.dictation()->showInputFailure()) {
         if (open) {
             m_issueDetails->close();
         }
@@ -216,7 +216,7 @@ void ContentView::showInputFailure()
 void ContentView::showLastResult()
 {
     const bool open = m_lastResult != nullptr && m_lastResult->isVisible();
-    if (!m_model.showLastResult() || open || m_screen != Screen::columns) {
+    if (!m_model.dictation()->showLastResult() || open || m_screen != Screen::columns) {
         // The sheet closes itself when the flag is cleared.
         return;
     }

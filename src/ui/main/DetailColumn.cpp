@@ -80,7 +80,7 @@ DetailColumn::DetailColumn(AppModel& model, std::shared_ptr<Clock> clock, QWidge
     m_banners = new PageBanners(m_model, m_bannerHolder);
 
     connect(&m_model, &AppModel::pageChanged, this, &DetailColumn::showPage);
-    connect(&m_model, &AppModel::userIDChanged, this, &DetailColumn::showPage);
+    connect(m_model.account(), &AccountSession::userIDChanged, this, &DetailColumn::showPage);
     showPage();
 }
 
@@ -116,7 +116,7 @@ void DetailColumn::showPage()
     }
     const AppModel::Page page = m_model.page();
     // The input history belongs to one user: another user, or none, gets a page of its own.
-    const std::optional<QUuid> user = page == AppModel::Page::inputHistory ? m_model.userID() : std::nullopt;
+    const std::optional<QUuid> user = page == AppModel::Page::inputHistory ? m_model.account()->userID() : std::nullopt;
     const bool withHistory = m_historyServices.has_value();
     if (m_shownPage == page && m_shownUser == user && m_shownWithHistory == withHistory) {
         return;
@@ -144,7 +144,7 @@ void DetailColumn::buildArea(AppModel::Page page)
     m_translation = nullptr;
     m_inputHistory = nullptr;
 
-    const std::optional<QUuid> user = m_model.userID();
+    const std::optional<QUuid> user = m_model.account()->userID();
     if (page == AppModel::Page::inputHistory && user && m_historyServices) {
         // No banners on this page.
         m_inputHistory = new InputHistoryView(*user, *m_historyServices, this);

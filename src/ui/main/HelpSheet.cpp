@@ -97,11 +97,11 @@ HelpSheet::HelpSheet(AppModel& model, QWidget* parent) : QDialog(parent), m_mode
     actions->addStretch(1);
     m_contact = new ActionButton(tr("Contact support"), /*prominent*/ false, ActionButton::Role::none, this);
     m_contact->setObjectName(QStringLiteral("helpContact"));
-    connect(m_contact, &QAbstractButton::clicked, this, [this] { m_model.openContactPage(); });
+    connect(m_contact, &QAbstractButton::clicked, this, [this] { m_model.preferences()->openContactPage(); });
     actions->addWidget(m_contact);
     column->addLayout(actions);
 
-    connect(&m_model, &AppModel::phaseChanged, this, &HelpSheet::refresh);
+    connect(m_model.dictation(), &DictationSession::phaseChanged, this, &HelpSheet::refresh);
     connect(&m_model.translations(), &TranslationModel::stateChanged, this, &HelpSheet::refresh);
     refresh();
 }
@@ -109,7 +109,7 @@ HelpSheet::HelpSheet(AppModel& model, QWidget* parent) : QDialog(parent), m_mode
 void HelpSheet::refresh()
 {
     const TranslationModel& translations = m_model.translations();
-    const bool busy = helpDictating(m_model.phase()) || translations.isActive();
+    const bool busy = helpDictating(m_model.dictation()->phase()) || translations.isActive();
     m_explore->setEnabled(!busy && translations.state() != TranslationModel::State::paused);
     m_setupGuide->setEnabled(!busy);
 }

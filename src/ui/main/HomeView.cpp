@@ -83,9 +83,9 @@ HomeView::HomeView(AppModel& model, QWidget* parent) : QWidget(parent), m_model(
     column->addWidget(m_checklist);
     column->addStretch(1);
 
-    connect(&m_model, &AppModel::phaseChanged, this, &HomeView::refreshSetupGuide);
+    connect(m_model.dictation(), &DictationSession::phaseChanged, this, &HomeView::refreshSetupGuide);
     connect(&m_model.translations(), &TranslationModel::stateChanged, this, &HomeView::refreshSetupGuide);
-    connect(&m_model, &AppModel::shortcutChoiceChanged, this, &HomeView::refreshShortcut);
+    connect(m_model.dictation(), &DictationSession::shortcutChoiceChanged, this, &HomeView::refreshShortcut);
     connect(&m_model, &AppModel::productivityChanged, this, &HomeView::refreshProductivity);
     connect(&m_model, &AppModel::permissionsChanged, this, &HomeView::refreshChecklist);
     refreshSetupGuide();
@@ -110,12 +110,12 @@ QWidget* HomeView::makeKeyGroup(KeyCap*& key, const QString& caption)
 
 QString HomeView::keyLabel() const
 {
-    return ShortcutLabels::label(m_model.shortcutChoice());
+    return ShortcutLabels::label(m_model.dictation()->shortcutChoice());
 }
 
 void HomeView::refreshSetupGuide()
 {
-    m_setupGuide->setEnabled(!busy(m_model.phase()) && !m_model.translations().isActive());
+    m_setupGuide->setEnabled(!busy(m_model.dictation()->phase()) && !m_model.translations().isActive());
 }
 
 void HomeView::refreshShortcut()

@@ -25,7 +25,7 @@ constexpr qreal inputLanguageHintsViewCalloutPixels = 12;
 
 const QStringList& hints(const AppModel& model)
 {
-    return model.cache().preferences.preferences.inputLanguageHints;
+    return model.preferences()->cache().preferences.preferences.inputLanguageHints;
 }
 
 } // namespace
@@ -89,7 +89,7 @@ InputLanguageHintsView::InputLanguageHintsView(AppModel& model, QWidget* parent)
     m_list->installEventFilter(this);
     column->addWidget(m_list, 1);
 
-    connect(&m_model, &AppModel::cacheChanged, this, &InputLanguageHintsView::refresh);
+    connect(m_model.preferences(), &PreferencesEditor::cacheChanged, this, &InputLanguageHintsView::refresh);
     refresh();
 }
 
@@ -166,7 +166,7 @@ void InputLanguageHintsView::tap(const QString& tag)
         m_limit->open();
         return;
     }
-    auto toggling = m_model.toggleInputLanguageHint(tag);
+    auto toggling = m_model.preferences()->toggleInputLanguageHint(tag);
     Q_UNUSED(toggling);
 }
 

@@ -49,8 +49,8 @@ InputPreferencesLinks::InputPreferencesLinks(AppModel& model, QWidget* parent) :
         connect(row, &QAbstractButton::clicked, this, [this, page] { openPage(page); });
     }
 
-    connect(&m_model, &AppModel::phaseChanged, this, &InputPreferencesLinks::refresh);
-    connect(&m_model, &AppModel::userIDChanged, this, &InputPreferencesLinks::refresh);
+    connect(m_model.dictation(), &DictationSession::phaseChanged, this, &InputPreferencesLinks::refresh);
+    connect(m_model.account(), &AccountSession::userIDChanged, this, &InputPreferencesLinks::refresh);
     refresh();
 }
 
@@ -58,8 +58,8 @@ void InputPreferencesLinks::refresh()
 {
     // The rows go off, not this widget: a disabled parent would disable the open sheets with it, and
     // a sheet answers for as long as it is open.
-    const bool signedIn = m_model.userID().has_value();
-    const bool enabled = !isBusy(m_model.phase()) && signedIn;
+    const bool signedIn = m_model.account()->userID().has_value();
+    const bool enabled = !isBusy(m_model.dictation()->phase()) && signedIn;
     for (PreferenceLinkRow* row : std::as_const(m_rows)) {
         row->setEnabled(enabled);
     }
@@ -126,10 +126,10 @@ void InputPreferencesLinks::setShowingStyle(bool showing)
     // The editor starts from the instructions as they are now; Save goes through the model.
     const QPointer<AppModel> model(&m_model);
     m_editor = new InputPromptEditor(
-        m_model.cache().preferences.preferences.customPrompt,
+        m_model.preferences()->cache().preferences.preferences.customPrompt,
         [model](const QString& text) {
             if (model) {
-                auto saving = model->saveCustomPrompt(text);
+                auto saving = model->preferences()->saveCustomPrompt(text);
                 Q_UNUSED(saving);
             }
         },

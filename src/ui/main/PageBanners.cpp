@@ -19,15 +19,16 @@ PageBanners::PageBanners(AppModel& model, QWidget* parent) : QWidget(parent), m_
     m_layout->addWidget(m_conflict);
     setTranslationLayout(false);
 
-    connect(&m_model, &AppModel::inputIssueChanged, this, &PageBanners::refresh);
+    connect(m_model.dictation(), &DictationSession::inputIssueChanged, this, &PageBanners::refresh);
     connect(&m_model, &AppModel::messageChanged, this, &PageBanners::refresh);
-    connect(&m_model, &AppModel::cacheChanged, this, &PageBanners::refresh);
+    connect(m_model.preferences(), &PreferencesEditor::cacheChanged, this, &PageBanners::refresh);
     refresh();
 }
 
 bool PageBanners::hasContent() const
 {
-    return m_model.inputIssue().has_value() || m_model.message().has_value() || m_model.hasSyncConflict();
+    return m_model.dictation()->inputIssue().has_value() || m_model.message().has_value() ||
+           m_model.preferences()->hasSyncConflict();
 }
 
 void PageBanners::setTranslationLayout(bool translation)

@@ -70,7 +70,7 @@ PracticeCard::PracticeCard(AppModel& model, QWidget* parent) : QWidget(parent), 
     QFont linkFont = m_resultLink->font();
     linkFont.setWeight(QFont::Medium);
     m_resultLink->setFont(linkFont);
-    connect(m_resultLink, &QAbstractButton::clicked, this, [this] { m_model.setShowLastResult(true); });
+    connect(m_resultLink, &QAbstractButton::clicked, this, [this] { m_model.dictation()->setShowLastResult(true); });
     actionRow->addWidget(m_resultLink, 0, Qt::AlignVCenter);
     m_hint = new KitLabel(tr("Try it here"), actionTextPixels, QFont::Normal, KitLabel::Ink::secondary, this);
     actionRow->addWidget(m_hint, 0, Qt::AlignVCenter);
@@ -82,10 +82,10 @@ PracticeCard::PracticeCard(AppModel& model, QWidget* parent) : QWidget(parent), 
     column->addLayout(actionRow);
 
     connect(m_editor, &QPlainTextEdit::textChanged, this, &PracticeCard::editorTextChanged);
-    connect(&m_model, &AppModel::practiceTextChanged, this, &PracticeCard::practiceTextChanged);
-    connect(&m_model, &AppModel::phaseChanged, this, &PracticeCard::refresh);
-    connect(&m_model, &AppModel::userIDChanged, this, &PracticeCard::refresh);
-    connect(&m_model, &AppModel::lastResultChanged, this, &PracticeCard::refresh);
+    connect(m_model.dictation(), &DictationSession::practiceTextChanged, this, &PracticeCard::practiceTextChanged);
+    connect(m_model.dictation(), &DictationSession::phaseChanged, this, &PracticeCard::refresh);
+    connect(m_model.account(), &AccountSession::userIDChanged, this, &PracticeCard::refresh);
+    connect(m_model.dictation(), &DictationSession::lastResultChanged, this, &PracticeCard::refresh);
     practiceTextChanged();
     refresh();
 }
@@ -93,7 +93,8 @@ PracticeCard::PracticeCard(AppModel& model, QWidget* parent) : QWidget(parent), 
 QColor PracticeCard::borderColor() const
 {
     const Appearance a = appearanceOf(this);
-    QColor color = m_model.phase() == DictationPhase::listening ? Palette::accent(a) : Palette::hairline(a);
+    QColor color =
+        m_model.dictation()->phase() == DictationPhase::listening ? Palette::accent(a) : Palette::hairline(a);
     color.setAlphaF(color.alphaF() * borderOpacity);
     return color;
 }
@@ -101,10 +102,10 @@ QColor PracticeCard::borderColor() const
 void PracticeCard::practiceTextChanged()
 {
     m_applying = true;
-    FollowedText::apply(*m_editor, m_model.practiceText());
+    FollowedText::apply(*m_editor, m_model.dictation()->practiceText());
     m_applying = false;
     // A single space is text: the placeholder goes with the first character of any kind.
-    m_placeholder->setVisible(m_model.practiceText().isEmpty());
+    m_placeholder->setVisible(m_model.dictation()->practiceText().isEmpty());
 }
 
 void PracticeCard::editorTextChanged()
@@ -112,19 +113,19 @@ void PracticeCard::editorTextChanged()
     if (m_applying) {
         return;
     }
-    m_model.setPracticeText(m_editor->toPlainText());
-    m_placeholder->setVisible(m_model.practiceText().isEmpty());
+    m_model.dictation()->setPracticeText(m_editor->toPlainText());
+    m_placeholder->setVisible(m_model.dictation()->practiceText().isEmpty());
 }
 
 void PracticeCard::refresh()
 {
-    const DictationPhase phase = m_model.phase();
+    const DictationPhase phase = m_model.dictation()->phase();
     const bool listening = phase == DictationPhase::listening;
     const bool working = phase == DictationPhase::preparing || phase == DictationPhase::processing;
     m_dictation->setText(listening ? tr("Finish") : tr("Try dictation"));
     m_dictation->setLeadingSymbol(listening ? QStringLiteral("checkmark") : QStringLiteral("mic.fill"));
-    m_dictation->setEnabled(m_model.userID().has_value() && !working);
-    const bool hasResult = !m_model.lastText().isEmpty();
+    m_dictation->setEnabled(m_model.account()->userID().has_value() && !working);
+    const bool hasResult = !m_model.dictation()->lastText().isEmpty();
     m_resultLink->setVisible(hasResult);
     m_hint->setVisible(!hasResult);
     update();
@@ -132,10 +133,10 @@ void PracticeCard::refresh()
 
 void PracticeCard::dictationClicked()
 {
-    if (m_model.phase() == DictationPhase::listening) {
-        m_model.finishDictation();
+    if (m_model.dictation()->phase() == DictationPhase::listening) {
+        m_model.dictation()->finishDictation();
     } else {
-        m_model.startDictation(true);
+        m_model.dictation()->startDictation(true);
     }
 }
 

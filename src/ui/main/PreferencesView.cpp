@@ -126,8 +126,9 @@ PreferencesView::PreferencesView(AppModel& model, QWidget* parent) : QWidget(par
         m_shortcut->addItem(ShortcutLabels::label(choice), QVariant::fromValue(int(choice)));
     }
     KitPainting::inkStockControls(m_shortcut);
-    connect(m_shortcut, &QComboBox::activated, this,
-            [this](int index) { m_model.setShortcutChoice(ShortcutChoice(m_shortcut->itemData(index).toInt())); });
+    connect(m_shortcut, &QComboBox::activated, this, [this](int index) {
+        m_model.dictation()->setShortcutChoice(ShortcutChoice(m_shortcut->itemData(index).toInt()));
+    });
     local->contentLayout()->addWidget(new SettingRow(preferencesViewText("Dictation shortcut"), m_shortcut, local));
     m_fnHelp = new FnShortcutHelp(&m_model, local);
     local->contentLayout()->addWidget(m_fnHelp);
@@ -137,17 +138,17 @@ PreferencesView::PreferencesView(AppModel& model, QWidget* parent) : QWidget(par
     local->contentLayout()->addWidget(dividerLine(local));
     m_showBar = new SwitchToggle(preferencesViewText("Show floating bar"), local);
     m_showBar->setObjectName(QStringLiteral("settingsShowBar"));
-    connect(m_showBar, &QAbstractButton::clicked, this, [this](bool checked) { m_model.setShowBar(checked); });
+    connect(m_showBar, &QAbstractButton::clicked, this, [this](bool checked) { m_model.bar()->setShowBar(checked); });
     local->contentLayout()->addWidget(new SettingRow(preferencesViewText("Show floating bar"), m_showBar, local));
     local->contentLayout()->addWidget(dividerLine(local));
     m_launchAtLogin = new SwitchToggle(preferencesViewText("Launch at login"), local);
     m_launchAtLogin->setObjectName(QStringLiteral("settingsLaunchAtLogin"));
     connect(m_launchAtLogin, &QAbstractButton::clicked, this, [this](bool checked) {
-        m_model.setLaunchAtLogin(checked);
+        m_model.preferences()->setLaunchAtLogin(checked);
         // The switch flipped itself on the click; it shows what the model made of it, so a refused
         // change puts it back.
         const QSignalBlocker quiet(m_launchAtLogin);
-        m_launchAtLogin->setChecked(m_model.launchAtLogin());
+        m_launchAtLogin->setChecked(m_model.preferences()->launchAtLogin());
     });
     local->contentLayout()->addWidget(new SettingRow(preferencesViewText("Launch at login"), m_launchAtLogin, local));
 
@@ -190,11 +191,15 @@ PreferencesView::PreferencesView(AppModel& model, QWidget* parent) : QWidget(par
     m_column->addWidget(m_signOut, 0, Qt::AlignLeft);
     m_column->addStretch(1);
 
-    for (const auto signal : {&AppModel::phaseChanged, &AppModel::userIDChanged, &AppModel::accountBusyChanged,
-                              &AppModel::shortcutChoiceChanged, &AppModel::showBarChanged,
-                              &AppModel::launchAtLoginChanged, &AppModel::translationsChanged}) {
-        connect(&m_model, signal, this, &PreferencesView::refresh);
+    connect(&m_model, &AppModel::translationsChanged, this, &PreferencesView::refresh);
+    for (const auto signal : {&DictationSession::phaseChanged, &DictationSession::shortcutChoiceChanged}) {
+        connect(m_model.dictation(), signal, this, &PreferencesView::refresh);
     }
+    connect(m_model.bar(), &FloatingBarState::showBarChanged, this, &PreferencesView::refresh);
+    for (const auto signal : {&AccountSession::userIDChanged, &AccountSession::accountBusyChanged}) {
+        connect(m_model.account(), signal, this, &PreferencesView::refresh);
+    }
+    connect(m_model.preferences(), &PreferencesEditor::launchAtLoginChanged, this, &PreferencesView::refresh);
     refresh();
 }
 
@@ -235,7 +240,7 @@ bool PreferencesView::confirmingSignOut() const
 
 bool PreferencesView::dictating() const
 {
-    return isBusy(m_model.phase());
+    return isBusy(m_model.dictation()->phase());
 }
 
 bool PreferencesView::translationActive() const
@@ -245,7 +250,7 @@ bool PreferencesView::translationActive() const
 
 bool PreferencesView::signedIn() const
 {
-    return m_model.userID().has_value();
+    return m_model.account()->userID().has_value();
 }
 
 void PreferencesView::startSetupGuide()
@@ -272,7 +277,7 @@ void PreferencesView::confirmSignOut()
     const QPointer<AppModel> model(&m_model);
     connect(m_confirmSignOut, &QMessageBox::buttonClicked, this, [model, signOut](QAbstractButton* clicked) {
         if (clicked == signOut && model) {
-            auto signingOut = model->signOut();
+            auto signingOut = model->account()->signOut();
             Q_UNUSED(signingOut);
         }
     });
@@ -286,7 +291,7 @@ void PreferencesView::refresh()
     m_setupGuide->setEnabled(!busy && !translating);
     m_writingCard->setEnabled(!busy && signedIn());
     m_shortcut->setEnabled(!busy);
-    const ShortcutChoice choice = m_model.shortcutChoice();
+    const ShortcutChoice choice = m_model.dictation()->shortcutChoice();
     {
         const QSignalBlocker quiet(m_shortcut);
         m_shortcut->setCurrentIndex(m_shortcut->findData(QVariant::fromValue(int(choice))));
@@ -295,19 +300,19 @@ void PreferencesView::refresh()
         for (int row = 0; row < rows->rowCount(); ++row) {
             const auto option = ShortcutChoice(m_shortcut->itemData(row).toInt());
             // As in the guide: a key this keyboard never reports would leave input without a shortcut.
-            rows->item(row)->setEnabled(m_model.shortcutSupported(option) || option == choice);
+            rows->item(row)->setEnabled(m_model.dictation()->shortcutSupported(option) || option == choice);
         }
     }
     m_fnHelp->setVisible(choice == ShortcutChoice::fn);
     {
         const QSignalBlocker quiet(m_showBar);
-        m_showBar->setChecked(m_model.showBar());
+        m_showBar->setChecked(m_model.bar()->showBar());
     }
     {
         const QSignalBlocker quiet(m_launchAtLogin);
-        m_launchAtLogin->setChecked(m_model.launchAtLogin());
+        m_launchAtLogin->setChecked(m_model.preferences()->launchAtLogin());
     }
-    m_updates->setBusy(busy || translating || m_model.accountBusy());
+    m_updates->setBusy(busy || translating || m_model.account()->accountBusy());
     m_signOut->setVisible(signedIn());
-    m_signOut->setEnabled(!m_model.accountBusy() && !busy && !translating);
+    m_signOut->setEnabled(!m_model.account()->accountBusy() && !busy && !translating);
 }

@@ -84,13 +84,13 @@ ResultView::ResultView(AppModel& model, QWidget* parent) : QDialog(parent), m_mo
     m_copy->setLeadingSymbol(QStringLiteral("doc.on.doc"));
     m_copy->setMinimumWidth(copyMinimumWidth);
     connect(m_copy, &QAbstractButton::clicked, this, [this] {
-        m_model.copyLastText();
+        m_model.dictation()->copyLastText();
         showCopied();
     });
     footer->addWidget(m_copy);
     column->addLayout(footer);
 
-    connect(&m_model, &AppModel::lastResultChanged, this, &ResultView::refresh);
+    connect(m_model.dictation(), &DictationSession::lastResultChanged, this, &ResultView::refresh);
     KitPainting::inkStockControls(this);
     refresh();
 }
@@ -151,12 +151,12 @@ QString ResultView::cardText(int index) const
 void ResultView::refresh()
 {
     // Another part of the program may close the sheet by clearing the flag.
-    if (!m_model.showLastResult() && isVisible()) {
+    if (!m_model.dictation()->showLastResult() && isVisible()) {
         close();
         return;
     }
-    const QString text = m_model.lastText();
-    const QString transcript = m_model.lastTranscript();
+    const QString text = m_model.dictation()->lastText();
+    const QString transcript = m_model.dictation()->lastTranscript();
     const bool differs = transcript != text;
     m_original.card->setVisible(differs);
     m_original.text->setText(transcript.isEmpty() ? tr("Original unavailable") : transcript);
@@ -178,8 +178,8 @@ void ResultView::done(int result)
     m_copied = false;
     m_copy->setText(tr("Copy output"));
     m_copy->setLeadingSymbol(QStringLiteral("doc.on.doc"));
-    if (m_model.showLastResult()) {
-        m_model.setShowLastResult(false);
+    if (m_model.dictation()->showLastResult()) {
+        m_model.dictation()->setShowLastResult(false);
     }
 }
 

@@ -50,11 +50,11 @@ SetupChecklist::SetupChecklist(AppModel& model, QWidget* parent) : QWidget(paren
     m_microphoneEnable->setObjectName(QStringLiteral("setupMicrophoneEnable"));
     m_accessibilityEnable->setObjectName(QStringLiteral("setupAccessibilityEnable"));
     connect(m_microphoneEnable, &QAbstractButton::clicked, this, [this] {
-        auto requesting = m_model.requestMicrophoneAccess();
+        auto requesting = m_model.preferences()->requestMicrophoneAccess();
         Q_UNUSED(requesting);
     });
     connect(m_accessibilityEnable, &QAbstractButton::clicked, this, [this] {
-        auto opening = m_model.openPrivacySettings(QStringLiteral("Privacy_Accessibility"));
+        auto opening = m_model.preferences()->openPrivacySettings(QStringLiteral("Privacy_Accessibility"));
         Q_UNUSED(opening);
     });
     connect(&m_model, &AppModel::permissionsChanged, this, &SetupChecklist::refresh);

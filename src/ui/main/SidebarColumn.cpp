@@ -106,15 +106,15 @@ SidebarColumn::SidebarColumn(AppModel& model, QWidget* parent) : QWidget(parent)
     connect(entry(tr("Help"), "questionmark.circle"_symbol, QStringLiteral("nav-help")), &QAction::triggered, this,
             &SidebarColumn::helpRequested);
     connect(entry(tr("Feedback"), "bubble.left"_symbol, QStringLiteral("nav-feedback")), &QAction::triggered, this,
-            [this] { m_model.openContactPage(); });
+            [this] { m_model.preferences()->openContactPage(); });
     m_account->setMenu(m_menu);
     footer->addWidget(m_account);
     column->addLayout(footer);
 
     TranslationModel& translations = m_model.translations();
     connect(&m_model, &AppModel::pageChanged, this, &SidebarColumn::refresh);
-    connect(&m_model, &AppModel::phaseChanged, this, &SidebarColumn::refresh);
-    connect(&m_model, &AppModel::accountBusyChanged, this, &SidebarColumn::refresh);
+    connect(m_model.dictation(), &DictationSession::phaseChanged, this, &SidebarColumn::refresh);
+    connect(m_model.account(), &AccountSession::accountBusyChanged, this, &SidebarColumn::refresh);
     connect(&m_model, &AppModel::inputReadyChanged, this, &SidebarColumn::refresh);
     connect(&translations, &TranslationModel::stateChanged, this, &SidebarColumn::refresh);
     connect(&translations, &TranslationModel::modeChanged, this, &SidebarColumn::refresh);
@@ -179,9 +179,9 @@ void SidebarColumn::refresh()
         row->setHighlighted(row->page() == highlighted);
         row->setLiveIndicator(active && live == row->page());
     }
-    const bool dictating = sidebarDictating(m_model.phase());
+    const bool dictating = sidebarDictating(m_model.dictation()->phase());
     m_finishSetup->setVisible(!m_model.inputReady());
-    m_updates->setBusy(dictating || translations.isActive() || m_model.accountBusy());
+    m_updates->setBusy(dictating || translations.isActive() || m_model.account()->accountBusy());
     m_updates->setVisible(m_model.updates().hasUpdateActivity());
     m_explore->setEnabled(!dictating && !translations.isActive() &&
                           translations.state() != TranslationModel::State::paused);

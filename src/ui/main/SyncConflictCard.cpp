@@ -24,20 +24,20 @@ SyncConflictCard::SyncConflictCard(AppModel& model, QWidget* parent) : Card(pare
     m_useCloud = new ActionButton(tr("Use cloud settings"), /*prominent*/ false, ActionButton::Role::none, this);
     m_useCloud->setObjectName(QStringLiteral("syncConflictUseCloud"));
     connect(m_useCloud, &QAbstractButton::clicked, this, [this] {
-        auto reloading = m_model.reloadCache();
+        auto reloading = m_model.preferences()->reloadCache();
         Q_UNUSED(reloading);
     });
     row->addWidget(m_useCloud);
     row->addStretch(1);
     contentLayout()->addLayout(row);
 
-    connect(&m_model, &AppModel::cacheChanged, this, &SyncConflictCard::refresh);
-    connect(&m_model, &AppModel::syncBusyChanged, this, &SyncConflictCard::refresh);
+    connect(m_model.preferences(), &PreferencesEditor::cacheChanged, this, &SyncConflictCard::refresh);
+    connect(m_model.preferences(), &PreferencesEditor::syncBusyChanged, this, &SyncConflictCard::refresh);
     refresh();
 }
 
 void SyncConflictCard::refresh()
 {
-    m_useCloud->setEnabled(!m_model.syncBusy());
-    setVisible(m_model.hasSyncConflict());
+    m_useCloud->setEnabled(!m_model.preferences()->syncBusy());
+    setVisible(m_model.preferences()->hasSyncConflict());
 }

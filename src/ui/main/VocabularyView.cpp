@@ -102,8 +102,8 @@ VocabularyView::VocabularyView(AppModel& model, bool dictionary, QWidget* parent
     m_list = new VocabularyList(*this, this);
     column->addWidget(m_list);
 
-    connect(&m_model, &AppModel::cacheChanged, this, &VocabularyView::refresh);
-    connect(&m_model, &AppModel::userIDChanged, this, &VocabularyView::refresh);
+    connect(m_model.preferences(), &PreferencesEditor::cacheChanged, this, &VocabularyView::refresh);
+    connect(m_model.account(), &AccountSession::userIDChanged, this, &VocabularyView::refresh);
     connect(&m_model, &AppModel::messageChanged, this, [this] {
         if (m_sheet) {
             m_sheet->refresh();
@@ -199,7 +199,7 @@ QList<VocabularyView::Entry> VocabularyView::entries(const InputCache& cache, bo
 
 QList<VocabularyView::Entry> VocabularyView::currentEntries() const
 {
-    return entries(m_model.cache(), m_dictionary);
+    return entries(m_model.preferences()->cache(), m_dictionary);
 }
 
 QList<VocabularyView::Entry> VocabularyView::filteredEntries() const
@@ -223,7 +223,7 @@ bool VocabularyView::matches(const QString& key, const QString& search)
 
 bool VocabularyView::isSignedIn() const
 {
-    return m_model.userID().has_value();
+    return m_model.account()->userID().has_value();
 }
 
 bool VocabularyView::canAdd() const
@@ -254,10 +254,10 @@ QCoro::Task<void> VocabularyView::runAdd(QPointer<VocabularyView> self, bool dic
     const QPointer<AppModel> guard(&model);
     bool saved = false;
     if (dictionary) {
-        auto saving = model.saveDictionaryEntry(term);
+        auto saving = model.preferences()->saveDictionaryEntry(term);
         saved = co_await saving;
     } else {
-        auto saving = model.saveSnippet(term, expansion);
+        auto saving = model.preferences()->saveSnippet(term, expansion);
         saved = co_await saving;
     }
     if (!self || !guard) {
@@ -288,7 +288,7 @@ void VocabularyView::deleteEntry(const Entry& entry)
 QCoro::Task<void> VocabularyView::runDeletion(QPointer<VocabularyView> self, Entry entry, bool dictionary)
 {
     const QPointer<AppModel> model(&self->m_model);
-    auto deleting = model->deleteVocabularyEntry(entry.id, entry.revision, dictionary);
+    auto deleting = model->preferences()->deleteVocabularyEntry(entry.id, entry.revision, dictionary);
     co_await deleting;
     if (!self || !model) {
         co_return;

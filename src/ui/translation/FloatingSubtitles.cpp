@@ -50,15 +50,17 @@ FloatingSubtitles::FloatingSubtitles(TranslationModel* model, QWidget* parent) :
     });
     if (m_model) {
         connect(m_model, &TranslationModel::usesMiniPlayerChanged, this, &FloatingSubtitles::chooseLayout);
-        connect(m_model, &TranslationModel::overlayVisibleChanged, this, &FloatingSubtitles::refreshVideo);
+        connect(m_model->presentation(), &TranslationPresentation::overlayVisibleChanged, this,
+                &FloatingSubtitles::refreshVideo);
         connect(m_model, &TranslationModel::mediaAspectRatioChanged, this, [this] {
             if (m_miniPlayer) {
                 m_miniPlayer->setAspectRatio(m_model->mediaAspectRatio());
             }
         });
-        for (auto changed : {&TranslationModel::currentLineChanged, &TranslationModel::modeChanged,
-                             &TranslationModel::currentDisplaySettingsChanged}) {
-            connect(m_model, changed, this, &FloatingSubtitles::refreshCaption);
+        connect(m_model, &TranslationModel::modeChanged, this, &FloatingSubtitles::refreshCaption);
+        for (auto changed :
+             {&TranslationPresentation::currentLineChanged, &TranslationPresentation::currentDisplaySettingsChanged}) {
+            connect(m_model->presentation(), changed, this, &FloatingSubtitles::refreshCaption);
         }
     }
     chooseLayout();
@@ -114,7 +116,7 @@ void FloatingSubtitles::buildControls()
     });
     connect(m_close, &QAbstractButton::clicked, this, [this] {
         if (m_model) {
-            m_model->toggleOverlay();
+            m_model->presentation()->toggleOverlay();
         }
     });
     // Shown or hidden at once, never faded; invisible, the controls still take clicks and the focus.
@@ -136,7 +138,8 @@ void FloatingSubtitles::chooseLayout()
     m_caption = nullptr;
     m_transcript = nullptr;
     if (miniPlayer) {
-        m_caption = new MediaCurrentCaption(m_model->currentLine(), m_model->displaySettings(m_model->mode()), true);
+        m_caption = new MediaCurrentCaption(m_model->presentation()->currentLine(),
+                                            m_model->presentation()->displaySettings(m_model->mode()), true);
         m_miniPlayer = new MiniPlayerLayout(m_model->mediaAspectRatio(), nullptr, m_caption, this);
         m_body = m_miniPlayer;
         refreshVideo();
@@ -156,9 +159,9 @@ void FloatingSubtitles::refreshVideo()
         return;
     }
     const bool hosted = m_miniPlayer->video() != nullptr;
-    if (m_model->overlayVisible() && !hosted) {
+    if (m_model->presentation()->overlayVisible() && !hosted) {
         m_miniPlayer->setVideo(new NativeMediaPlayer(m_model, NativeMediaPlayer::Surface::miniPlayer));
-    } else if (!m_model->overlayVisible() && hosted) {
+    } else if (!m_model->presentation()->overlayVisible() && hosted) {
         m_miniPlayer->setVideo(nullptr);
     }
 }
@@ -168,8 +171,8 @@ void FloatingSubtitles::refreshCaption()
     if (!m_caption || !m_model) {
         return;
     }
-    m_caption->setLine(m_model->currentLine());
-    m_caption->setSettings(m_model->displaySettings(m_model->mode()));
+    m_caption->setLine(m_model->presentation()->currentLine());
+    m_caption->setSettings(m_model->presentation()->displaySettings(m_model->mode()));
 }
 
 void FloatingSubtitles::refreshControls()

@@ -39,8 +39,8 @@ FullScreenMediaView::FullScreenMediaView(TranslationModel* model, QWidget* paren
     forceAppearance(this, Appearance::dark);
     m_host = new NativeMediaPlayer(model, NativeMediaPlayer::Surface::fullScreen, this);
     m_caption = new VideoCaptionOverlay(
-        model != nullptr ? model->currentLine() : std::nullopt,
-        model != nullptr ? model->displaySettings(model->mode()) : TranslationDisplaySettings{}, this);
+        model != nullptr ? model->presentation()->currentLine() : std::nullopt,
+        model != nullptr ? model->presentation()->displaySettings(model->mode()) : TranslationDisplaySettings{}, this);
     m_caption->setObjectName(QStringLiteral("full-screen-caption"));
     m_caption->setAttribute(Qt::WA_TransparentForMouseEvents);
     m_panel = new TransportPanel(this);
@@ -56,10 +56,12 @@ FullScreenMediaView::FullScreenMediaView(TranslationModel* model, QWidget* paren
     connect(exit, &QShortcut::activated, this, &FullScreenMediaView::exitFullScreen);
 
     if (model != nullptr) {
-        connect(model, &TranslationModel::fullScreenPresentedChanged, this, &FullScreenMediaView::refresh);
-        for (auto changed : {&TranslationModel::currentLineChanged, &TranslationModel::modeChanged,
-                             &TranslationModel::displayPreferencesChanged}) {
-            connect(model, changed, this, &FullScreenMediaView::refreshCaption);
+        connect(model->presentation(), &TranslationPresentation::fullScreenPresentedChanged, this,
+                &FullScreenMediaView::refresh);
+        connect(model, &TranslationModel::modeChanged, this, &FullScreenMediaView::refreshCaption);
+        for (auto changed :
+             {&TranslationPresentation::currentLineChanged, &TranslationPresentation::displayPreferencesChanged}) {
+            connect(model->presentation(), changed, this, &FullScreenMediaView::refreshCaption);
         }
     }
     refresh();
@@ -67,15 +69,15 @@ FullScreenMediaView::FullScreenMediaView(TranslationModel* model, QWidget* paren
 
 void FullScreenMediaView::exitFullScreen()
 {
-    if (m_model && m_model->fullScreenPresented()) {
-        m_model->setFullScreen(false);
+    if (m_model && m_model->presentation()->fullScreenPresented()) {
+        m_model->presentation()->setFullScreen(false);
     }
 }
 
 void FullScreenMediaView::refresh()
 {
     // The video is shown here only while full screen is on; afterwards the host stands empty.
-    m_host->setVisible(m_model && m_model->fullScreenPresented());
+    m_host->setVisible(m_model && m_model->presentation()->fullScreenPresented());
 }
 
 void FullScreenMediaView::refreshCaption()
@@ -83,8 +85,8 @@ void FullScreenMediaView::refreshCaption()
     if (!m_model) {
         return;
     }
-    m_caption->setLine(m_model->currentLine());
-    m_caption->setSettings(m_model->displaySettings(m_model->mode()));
+    m_caption->setLine(m_model->presentation()->currentLine());
+    m_caption->setSettings(m_model->presentation()->displaySettings(m_model->mode()));
 }
 
 void FullScreenMediaView::place()

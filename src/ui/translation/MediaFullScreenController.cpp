@@ -37,7 +37,7 @@ void MediaFullScreenController::update(TranslationModel* model)
     if (model == nullptr) {
         return;
     }
-    if (model->fullScreenPresented()) {
+    if (model->presentation()->fullScreenPresented()) {
         if (m_window) {
             return;
         }
@@ -89,8 +89,8 @@ void MediaFullScreenController::close()
         window->deleteLater();
         emit closed();
     }
-    if (m_model && m_model->fullScreenPresented()) {
-        m_model->setFullScreen(false);
+    if (m_model && m_model->presentation()->fullScreenPresented()) {
+        m_model->presentation()->setFullScreen(false);
     }
 }
 

@@ -13,8 +13,8 @@ class TranslationModel;
 // other road (its close button, the window manager leaving full screen, a failure to enter it) closes
 // it as well and writes the flag back to false. The window never stays open as an ordinary window.
 //
-// The shell makes one controller for the life of the process and calls update whenever the model
-// announces fullScreenUpdated. The model is held weakly.
+// The shell makes one controller for the life of the process and calls update whenever the model's
+// presentation announces fullScreenUpdated. The model is held weakly.
 class MediaFullScreenController : public QObject
 {
     Q_OBJECT
@@ -25,7 +25,7 @@ public:
     // The window whose screen the full-screen window opens on; none: the primary screen.
     void setMainWindow(QWidget* window) { m_mainWindow = window; }
 
-    // Follows the model's flag (on its fullScreenUpdated).
+    // Follows the flag of the model's presentation (on its fullScreenUpdated).
     void update(TranslationModel* model);
     // Closes the window, if there is one, and writes the flag back to false.
     void close();

@@ -262,7 +262,7 @@ MediaTransport::MediaTransport(TranslationModel* model, bool fullScreen, QWidget
         m_miniPlayer->setObjectName(QStringLiteral("media-mini-player"));
         connect(m_miniPlayer, &QAbstractButton::clicked, this, [this] {
             if (m_model) {
-                m_model->toggleOverlay();
+                m_model->presentation()->toggleOverlay();
             }
         });
         controls->addWidget(m_miniPlayer);
@@ -276,7 +276,7 @@ MediaTransport::MediaTransport(TranslationModel* model, bool fullScreen, QWidget
     m_fullScreenControl->setObjectName(QStringLiteral("media-full-screen"));
     connect(m_fullScreenControl, &QAbstractButton::clicked, this, [this] {
         if (m_model) {
-            m_model->setFullScreen(!m_fullScreen);
+            m_model->presentation()->setFullScreen(!m_fullScreen);
         }
     });
     controls->addWidget(m_fullScreenControl);
@@ -284,10 +284,10 @@ MediaTransport::MediaTransport(TranslationModel* model, bool fullScreen, QWidget
 
     if (model != nullptr) {
         for (auto changed : {&TranslationModel::stateChanged, &TranslationModel::durationChanged,
-                             &TranslationModel::overlayVisibleChanged, &TranslationModel::mediaHasVideoChanged,
-                             &TranslationModel::audioTracksChanged}) {
+                             &TranslationModel::mediaHasVideoChanged, &TranslationModel::audioTracksChanged}) {
             connect(model, changed, this, &MediaTransport::refresh);
         }
+        connect(model->presentation(), &TranslationPresentation::overlayVisibleChanged, this, &MediaTransport::refresh);
         connect(model, &TranslationModel::positionChanged, this, &MediaTransport::refreshPosition);
         connect(model, &TranslationModel::audioTracksChanged, this, &MediaTransport::rebuildTrackMenu);
         connect(model, &TranslationModel::selectedAudioTrackChanged, this, &MediaTransport::rebuildTrackMenu);
@@ -355,7 +355,7 @@ void MediaTransport::refresh()
     m_tracks->setEnabled(!locked && !model.audioTracks().isEmpty());
     static_cast<PlayPauseButton*>(m_playPause)->setRunning(model.state() == State::running);
     if (m_miniPlayer != nullptr) {
-        m_miniPlayer->setSelected(model.overlayVisible());
+        m_miniPlayer->setSelected(model.presentation()->overlayVisible());
         m_miniPlayer->setEnabled(model.mediaHasVideo());
     }
     m_fullScreenControl->setEnabled(model.mediaHasVideo());

@@ -215,9 +215,10 @@ MediaWorkspace::MediaWorkspace(TranslationModel* model, QWidget* parent) : QWidg
             [this] { returnVideo(m_model); });
     m_preparation = new MediaPreparationStatus(model, m_videoArea);
 
-    m_caption = new MediaCurrentCaption(
-        model != nullptr ? model->currentLine() : std::nullopt,
-        model != nullptr ? model->displaySettings(model->mode()) : TranslationDisplaySettings{}, false, m_card);
+    m_caption = new MediaCurrentCaption(model != nullptr ? model->presentation()->currentLine() : std::nullopt,
+                                        model != nullptr ? model->presentation()->displaySettings(model->mode())
+                                                         : TranslationDisplaySettings{},
+                                        false, m_card);
     m_caption->setObjectName(QStringLiteral("media-caption-strip"));
     m_cardDivider = new Divider(m_card);
     m_transportBox = new QWidget(m_card);
@@ -232,14 +233,19 @@ MediaWorkspace::MediaWorkspace(TranslationModel* model, QWidget* parent) : QWidg
              {&TranslationModel::stateChanged, &TranslationModel::messageChanged, &TranslationModel::fileURLChanged}) {
             connect(model, changed, this, &MediaWorkspace::refresh);
         }
-        for (auto changed : {&TranslationModel::overlayVisibleChanged, &TranslationModel::fullScreenPresentedChanged,
-                             &TranslationModel::fileURLChanged, &TranslationModel::mediaHasVideoChanged,
+        for (auto changed : {&TranslationModel::fileURLChanged, &TranslationModel::mediaHasVideoChanged,
                              &TranslationModel::stateChanged}) {
             connect(model, changed, this, &MediaWorkspace::refreshVideoArea);
         }
-        for (auto changed : {&TranslationModel::currentLineChanged, &TranslationModel::modeChanged,
-                             &TranslationModel::displayPreferencesChanged}) {
-            connect(model, changed, this, &MediaWorkspace::refreshCaption);
+        connect(model, &TranslationModel::modeChanged, this, &MediaWorkspace::refreshCaption);
+        const TranslationPresentation* presentation = model->presentation();
+        for (auto changed :
+             {&TranslationPresentation::overlayVisibleChanged, &TranslationPresentation::fullScreenPresentedChanged}) {
+            connect(presentation, changed, this, &MediaWorkspace::refreshVideoArea);
+        }
+        for (auto changed :
+             {&TranslationPresentation::currentLineChanged, &TranslationPresentation::displayPreferencesChanged}) {
+            connect(presentation, changed, this, &MediaWorkspace::refreshCaption);
         }
     }
     refresh();
@@ -267,11 +273,11 @@ void MediaWorkspace::returnVideo(TranslationModel* model)
     if (model == nullptr) {
         return;
     }
-    if (model->fullScreenPresented()) {
-        model->setFullScreen(false);
+    if (model->presentation()->fullScreenPresented()) {
+        model->presentation()->setFullScreen(false);
     }
-    if (model->overlayVisible()) {
-        model->toggleOverlay();
+    if (model->presentation()->overlayVisible()) {
+        model->presentation()->toggleOverlay();
     }
 }
 
@@ -310,7 +316,7 @@ void MediaWorkspace::refreshVideoArea()
     if (!m_model) {
         return;
     }
-    const bool elsewhere = m_model->overlayVisible() || m_model->fullScreenPresented();
+    const bool elsewhere = m_model->presentation()->overlayVisible() || m_model->presentation()->fullScreenPresented();
     const bool file = m_model->fileURL().has_value();
     m_returnButton->setVisible(elsewhere);
     m_host->setVisible(!elsewhere && file);
@@ -324,8 +330,8 @@ void MediaWorkspace::refreshCaption()
     if (!m_model) {
         return;
     }
-    m_caption->setLine(m_model->currentLine());
-    m_caption->setSettings(m_model->displaySettings(m_model->mode()));
+    m_caption->setLine(m_model->presentation()->currentLine());
+    m_caption->setSettings(m_model->presentation()->displaySettings(m_model->mode()));
     layoutCard();
 }
 
@@ -362,7 +368,7 @@ void MediaWorkspace::layoutCard()
 {
     const int width = m_card->width();
     const int height = m_card->height();
-    const double fontSize = m_model ? m_model->displaySettings(m_model->mode()).fontSize : 16;
+    const double fontSize = m_model ? m_model->presentation()->displaySettings(m_model->mode()).fontSize : 16;
     const int strip = captionStripHeight(height, fontSize);
     const int transport = m_transportBox->sizeHint().height();
     const int video = std::max(0, height - strip - 1 - transport);

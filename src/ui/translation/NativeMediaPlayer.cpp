@@ -25,8 +25,10 @@ NativeMediaPlayer::NativeMediaPlayer(TranslationModel* model, Surface surface, Q
                   : surface == Surface::miniPlayer ? QStringLiteral("video-host-mini-player")
                                                    : QStringLiteral("video-host-full-screen"));
     if (model != nullptr) {
-        connect(model, &TranslationModel::fullScreenPresentedChanged, this, &NativeMediaPlayer::attachVideoView);
-        connect(model, &TranslationModel::overlayVisibleChanged, this, &NativeMediaPlayer::attachVideoView);
+        connect(model->presentation(), &TranslationPresentation::fullScreenPresentedChanged, this,
+                &NativeMediaPlayer::attachVideoView);
+        connect(model->presentation(), &TranslationPresentation::overlayVisibleChanged, this,
+                &NativeMediaPlayer::attachVideoView);
     }
     attachVideoView();
 }
@@ -36,10 +38,10 @@ bool NativeMediaPlayer::ownsVideo() const
     if (!m_model) {
         return false;
     }
-    if (m_model->fullScreenPresented()) {
+    if (m_model->presentation()->fullScreenPresented()) {
         return m_surface == Surface::fullScreen;
     }
-    if (m_model->overlayVisible()) {
+    if (m_model->presentation()->overlayVisible()) {
         return m_surface == Surface::miniPlayer;
     }
     return m_surface == Surface::workspace;

@@ -92,7 +92,7 @@ TranscriptCard::Parts TranscriptCard::partsOf(const TranslationLine& line) const
     Parts parts;
     if (m_model) {
         parts.mode = m_model->mode();
-        parts.settings = m_model->displaySettings(parts.mode);
+        parts.settings = m_model->presentation()->displaySettings(parts.mode);
     }
     const Content content = parts.settings.content;
     parts.size = m_floating ? parts.settings.overlayFontSize : parts.settings.fontSize;

@@ -78,7 +78,7 @@ int TranscriptList::measure(const TranslationLine& line) const
     case Rows::originals:
     case Rows::translations: {
         const TranslationDisplaySettings settings =
-            m_model ? m_model->displaySettings(m_model->mode()) : TranslationDisplaySettings{};
+            m_model ? m_model->presentation()->displaySettings(m_model->mode()) : TranslationDisplaySettings{};
         const QString& text = m_kind == Rows::originals ? line.original : line.translated;
         return NaturalTranscriptText::heightFor({text, settings.fontSize, settings.bold}, rowWidth()) +
                2 * TranscriptParagraph::padding;

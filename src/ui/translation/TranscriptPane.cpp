@@ -61,7 +61,7 @@ TranscriptPane::TranscriptPane(TranslationModel* model, bool floating, bool comp
     m_documentTitle->setContentsMargins(16, 0, 16, 0);
     column->addWidget(m_documentTitle);
 
-    m_lines = new TranscriptFilter(model ? model->transcript() : nullptr, this);
+    m_lines = new TranscriptFilter(model ? model->presentation()->transcript() : nullptr, this);
     m_list = new TranscriptList(model, m_lines, floating, this);
     column->addWidget(m_list, 1);
     connect(m_list, &TranscriptList::keyboardScrolled, this, &TranscriptPane::stopFollowing);
@@ -94,7 +94,7 @@ TranscriptPane::TranscriptPane(TranslationModel* model, bool floating, bool comp
         // The filter is reset only when the transcript is replaced whole.
         connect(m_lines, &QAbstractItemModel::modelReset, this, &TranscriptPane::startAfresh);
         connect(m_lines, &QAbstractItemModel::layoutChanged, this, &TranscriptPane::rebuild);
-        connect(model, &TranslationModel::displayPreferencesChanged, this, [this] {
+        connect(model->presentation(), &TranslationPresentation::displayPreferencesChanged, this, [this] {
             rebuild();
             refreshHeader();
         });
@@ -132,15 +132,16 @@ void TranscriptPane::buildHeader(QWidget* header)
         contents.append(int(content));
     }
     const auto contentLabel = [](const QVariant& value) { return ::title(Content(value.toInt())); };
-    const int initial = m_model ? int(m_model->currentDisplaySettings().content) : int(Content::bilingual);
+    const int initial =
+        m_model ? int(m_model->presentation()->currentDisplaySettings().content) : int(Content::bilingual);
     m_content = new MacSegmentedPicker(tr("Subtitle content"), contents, contentLabel, initial, header);
     m_content->setObjectName(QStringLiteral("transcript-content"));
     m_content->setMaximumWidth(330);
     connect(m_content, &MacSegmentedPicker::selectionChanged, this, [this](const QVariant& value) {
         if (m_model) {
-            TranslationDisplaySettings settings = m_model->currentDisplaySettings();
+            TranslationDisplaySettings settings = m_model->presentation()->currentDisplaySettings();
             settings.content = Content(value.toInt());
-            m_model->setCurrentDisplaySettings(settings);
+            m_model->presentation()->setCurrentDisplaySettings(settings);
         }
     });
     line->addWidget(m_content, 1);
@@ -202,7 +203,7 @@ std::optional<QString> TranscriptPane::currentLineID() const
     // holding it is that line or one before it.
     const QList<TranslationLine>& lines = m_model->lines();
     const Content content = m_lines->content();
-    for (qsizetype i = m_model->currentRow(); i >= 0; --i) {
+    for (qsizetype i = m_model->presentation()->currentRow(); i >= 0; --i) {
         const TranslationLine& line = lines[i];
         if (line.start <= milliseconds && milliseconds < line.end && TranscriptFilter::hasText(line, content)) {
             return line.id;
@@ -216,7 +217,7 @@ void TranscriptPane::rebuild()
     if (!m_model) {
         return;
     }
-    const TranslationDisplaySettings settings = m_model->displaySettings(m_model->mode());
+    const TranslationDisplaySettings settings = m_model->presentation()->displaySettings(m_model->mode());
     const bool cards = settings.layout == Layout::subtitles || settings.content == Content::bilingual || m_floating ||
                        m_model->mode() == TranslationMode::media;
     const TranscriptList::Rows kind = cards                                   ? TranscriptList::Rows::cards
@@ -305,7 +306,7 @@ void TranscriptPane::refreshHeader()
         return;
     }
     if (m_content) {
-        m_content->setSelection(int(m_model->currentDisplaySettings().content));
+        m_content->setSelection(int(m_model->presentation()->currentDisplaySettings().content));
     }
     if (m_follow) {
         m_follow->setChecked(m_following);

@@ -24,7 +24,7 @@ void TranscriptParagraph::setLine(const TranslationLine& line, bool original)
 {
     m_line = line;
     const TranslationDisplaySettings settings =
-        m_model ? m_model->displaySettings(m_model->mode()) : TranslationDisplaySettings{};
+        m_model ? m_model->presentation()->displaySettings(m_model->mode()) : TranslationDisplaySettings{};
     m_text->setValue({original ? line.original : line.translated, settings.fontSize, settings.bold});
     m_fade->setEnabled(!line.final);
     m_fade->setOpacity(line.final ? 1 : TranscriptCard::fadedOpacity);

@@ -93,7 +93,8 @@ TranslationDisplaySettingsView::TranslationDisplaySettingsView(TranslationModel*
     column->setSizeConstraint(QLayout::SetNoConstraint);
 
     // The pickers start on the stored values, so that nothing animates into place when they appear.
-    const TranslationDisplaySettings initial = m_model ? m_model->displaySettings(mode) : TranslationDisplaySettings{};
+    const TranslationDisplaySettings initial =
+        m_model ? m_model->presentation()->displaySettings(mode) : TranslationDisplaySettings{};
 
     auto* title = new KitLabel(tr("Display settings"), 13, QFont::DemiBold, KitLabel::Ink::primary, this);
     title->setObjectName(QStringLiteral("translation-display-title"));
@@ -140,7 +141,8 @@ TranslationDisplaySettingsView::TranslationDisplaySettingsView(TranslationModel*
         int(TranslationDisplaySettings::maximumOverlayFontSize), QStringLiteral("translation-display-overlay")));
 
     if (m_model) {
-        connect(m_model, &TranslationModel::displayPreferencesChanged, this, &TranslationDisplaySettingsView::refresh);
+        connect(m_model->presentation(), &TranslationPresentation::displayPreferencesChanged, this,
+                &TranslationDisplaySettingsView::refresh);
     }
     refresh();
 }
@@ -208,15 +210,15 @@ void TranslationDisplaySettingsView::edit(const std::function<void(TranslationDi
     if (!m_model) {
         return;
     }
-    TranslationDisplaySettings settings = m_model->displaySettings(m_mode);
+    TranslationDisplaySettings settings = m_model->presentation()->displaySettings(m_mode);
     change(settings);
-    m_model->setDisplaySettings(settings, m_mode);
+    m_model->presentation()->setDisplaySettings(settings, m_mode);
 }
 
 void TranslationDisplaySettingsView::refresh()
 {
     const TranslationDisplaySettings settings =
-        m_model ? m_model->displaySettings(m_mode) : TranslationDisplaySettings{};
+        m_model ? m_model->presentation()->displaySettings(m_mode) : TranslationDisplaySettings{};
     m_content->setSelection(int(settings.content));
     if (m_layout) {
         m_layout->setSelection(int(settings.layout));

@@ -204,7 +204,7 @@ TranslationSessionControls::TranslationSessionControls(TranslationModel* model, 
     m_overlay->setObjectName(QStringLiteral("translation-overlay"));
     connect(m_overlay, &QAbstractButton::clicked, this, [this] {
         if (m_model) {
-            m_model->toggleOverlay();
+            m_model->presentation()->toggleOverlay();
         }
     });
     tileLine->addWidget(m_overlay);
@@ -215,10 +215,13 @@ TranslationSessionControls::TranslationSessionControls(TranslationModel* model, 
     line->addWidget(tiles, 1, Qt::AlignVCenter);
 
     if (m_model) {
-        for (const auto changed :
-             {&TranslationModel::stateChanged, &TranslationModel::startAllowedChanged, &TranslationModel::modeChanged,
-              &TranslationModel::displayPreferencesChanged, &TranslationModel::overlayVisibleChanged}) {
+        for (const auto changed : {&TranslationModel::stateChanged, &TranslationModel::startAllowedChanged,
+                                   &TranslationModel::modeChanged}) {
             connect(m_model, changed, this, &TranslationSessionControls::refresh);
+        }
+        for (const auto changed :
+             {&TranslationPresentation::displayPreferencesChanged, &TranslationPresentation::overlayVisibleChanged}) {
+            connect(m_model->presentation(), changed, this, &TranslationSessionControls::refresh);
         }
         connect(m_model, &TranslationModel::sessionTimeChanged, this, &TranslationSessionControls::refreshTime);
     }
@@ -244,13 +247,14 @@ void TranslationSessionControls::refresh()
     m_status->setText(TranslationModel::statusText(state));
 
     // The tile names the layout it switches to.
-    const bool text = model.displaySettings(model.mode()).layout == TranslationDisplaySettings::Layout::text;
+    const bool text =
+        model.presentation()->displaySettings(model.mode()).layout == TranslationDisplaySettings::Layout::text;
     m_layout->setTitle(
         title(text ? TranslationDisplaySettings::Layout::subtitles : TranslationDisplaySettings::Layout::text));
     m_layout->setSymbol(text ? "doc.text"_symbol : "captions.bubble"_symbol);
     m_layout->setSelected(text);
 
-    const bool overlay = model.overlayVisible();
+    const bool overlay = model.presentation()->overlayVisible();
     m_overlay->setSymbol(overlay ? "pip.exit"_symbol : "pip.enter"_symbol);
     m_overlay->setSelected(overlay);
     refreshTime();
@@ -269,11 +273,11 @@ void TranslationSessionControls::toggleLayout()
         return;
     }
     const TranslationMode mode = m_model->mode();
-    TranslationDisplaySettings settings = m_model->displaySettings(mode);
+    TranslationDisplaySettings settings = m_model->presentation()->displaySettings(mode);
     settings.layout = settings.layout == TranslationDisplaySettings::Layout::subtitles
                           ? TranslationDisplaySettings::Layout::text
                           : TranslationDisplaySettings::Layout::subtitles;
-    m_model->setDisplaySettings(settings, mode);
+    m_model->presentation()->setDisplaySettings(settings, mode);
 }
 
 void TranslationSessionControls::openSettings()

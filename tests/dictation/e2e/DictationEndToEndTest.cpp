@@ -24,7 +24,7 @@ TEST(DictationEndToEnd, ASpokenDictationLandsInTheFocusedFieldAndTheClipboardIsR
     }));
 
     EXPECT_EQ(rig.dictate(speech), DictationPhase::delivered);
-    EXPECT_EQ(rig.model->inputIssue(), std::nullopt);
+    EXPECT_EQ(rig.model->dictation()->inputIssue(), std::nullopt);
     EXPECT_EQ(rig.fields.value(QStringLiteral("plain")), QStringLiteral("Please send the report by Friday."));
 
     // The upload carried the recording.

@@ -164,7 +164,7 @@ public:
             .website = {},
             .openURL = {},
         });
-        if (!QTest::qWaitFor([this] { return !model->isStartingUp(); }, 15000) || model->userID() != user) {
+        if (!QTest::qWaitFor([this] { return !model->isStartingUp(); }, 15000) || model->account()->userID() != user) {
             return QStringLiteral("the stored session was not restored");
         }
         if (!model->inputReady()) {
@@ -202,7 +202,7 @@ public:
                           std::chrono::seconds(10))) {
             keyboard.release(KeyEventSource::Key::leftAlt);
             keyboard.release(KeyEventSource::Key::leftControl);
-            return model->phase();
+            return model->dictation()->phase();
         }
         {
             MicPlayer player(speech);
@@ -218,7 +218,7 @@ public:
             },
             timeout);
         Q_UNUSED(ended);
-        return model->phase();
+        return model->dictation()->phase();
     }
 
     // Serves events until the model's phase satisfies `reached` or the time is up. The event loop
@@ -228,21 +228,21 @@ public:
     template <typename Reached>
     bool waitForPhase(Reached reached, std::chrono::milliseconds timeout)
     {
-        if (reached(model->phase())) {
+        if (reached(model->dictation()->phase())) {
             return true;
         }
         QEventLoop loop;
         QTimer deadline;
         deadline.setSingleShot(true);
         QObject::connect(&deadline, &QTimer::timeout, &loop, &QEventLoop::quit);
-        QObject::connect(model.get(), &AppModel::phaseChanged, &loop, [&] {
-            if (reached(model->phase())) {
+        QObject::connect(model->dictation(), &DictationSession::phaseChanged, &loop, [&] {
+            if (reached(model->dictation()->phase())) {
                 loop.quit();
             }
         });
         deadline.start(timeout);
         loop.exec();
-        return reached(model->phase());
+        return reached(model->dictation()->phase());
     }
 
     QTemporaryDir directory;

@@ -237,13 +237,14 @@ TEST_F(AccessibilityTreeX11, TheFloatingBarReadsRight)
     DictationPanel panel;
     auto* bar = new FloatingBar(model.get());
     panel.setContent(new FirstClickHostingView(bar));
-    panel.setGeometry(QRect(QPoint(300, 300), PanelGeometry::barSize(model->phase(), model->barCollapsed())));
+    panel.setGeometry(
+        QRect(QPoint(300, 300), PanelGeometry::barSize(model->dictation()->phase(), model->bar()->barCollapsed())));
     panel.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&panel));
     expectReadable(readOwnTree(), "bar collapsed");
-    model->setBarHovered(true);
-    ASSERT_FALSE(model->barCollapsed());
-    panel.resize(PanelGeometry::barSize(model->phase(), model->barCollapsed()));
+    model->bar()->setBarHovered(true);
+    ASSERT_FALSE(model->bar()->barCollapsed());
+    panel.resize(PanelGeometry::barSize(model->dictation()->phase(), model->bar()->barCollapsed()));
     QCoreApplication::processEvents();
     expectReadable(readOwnTree(), "bar open");
 }

@@ -44,14 +44,15 @@ void startWhenSignedIn(AppModel& model)
 {
     TranslationModel& translations = model.translations();
     const auto begin = [&model, &translations] {
-        if (!model.userID() || !translations.startAllowed() || translations.state() != TranslationModel::State::idle) {
+        if (!model.account()->userID() || !translations.startAllowed() ||
+            translations.state() != TranslationModel::State::idle) {
             return;
         }
         translations.setSource(QStringLiteral("en"));
         translations.setTarget(QStringLiteral("de"));
         translations.begin(TranslationMode::microphone);
     };
-    QObject::connect(&model, &AppModel::userIDChanged, &translations, begin);
+    QObject::connect(model.account(), &AccountSession::userIDChanged, &translations, begin);
     QObject::connect(&translations, &TranslationModel::startAllowedChanged, &translations, begin);
     QObject::connect(&translations, &TranslationModel::stateChanged, &translations, [&translations] {
         if (translations.state() == TranslationModel::State::running) {
@@ -81,7 +82,7 @@ int main(int argc, char* argv[])
     // A signed-in account with a full session, as the account side leaves it behind.
     QCoreApplication::setOrganizationName(QStringLiteral("Quibrel"));
     QCoreApplication::setApplicationName(QStringLiteral("Quibrel"));
-    UserDefaults::standard()->setValue(AppModel::accountIsGuestKey.toString(), false);
+    UserDefaults::standard()->setValue(AccountSession::accountIsGuestKey.toString(), false);
     const std::shared_ptr<Clock> clock = Clock::system();
     const auto keychain = std::make_shared<FakeKeychain>();
     const double now = double(clock->now().toSecsSinceEpoch());

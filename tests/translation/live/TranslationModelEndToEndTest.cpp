@@ -144,7 +144,7 @@ TEST_F(TranslationModelEndToEnd, ApplicationAudioSessionDeliversSixteenThousandS
     ASSERT_TRUE(tone.start(30));
     run(TranslationMode::systemAudio);
     // The first running stretch of an application-audio record opens the floating subtitles.
-    EXPECT_TRUE(model->overlayVisible());
+    EXPECT_TRUE(model->presentation()->overlayVisible());
     EXPECT_EQ(waitForCall(QStringLiteral("publish")), array(R"(["publish", ["custom"]])"));
     EXPECT_TRUE(callsNamed(QStringLiteral("createMicrophoneAudioTrack")).isEmpty());
 

@@ -199,7 +199,7 @@ TEST_F(MediaSessionLibVlcTest, TranslatesAFileWhileItPlaysAndKeepsTheRecord)
             finished = true;
         }
         if (model.state() == State::running) {
-            const std::optional<TranslationLine> line = model.currentLine();
+            const std::optional<TranslationLine> line = model.presentation()->currentLine();
             samples.append({model.position(), line ? line->translated : QString()});
         }
         if (finished && model.state() == State::idle) {

@@ -32,7 +32,7 @@ public:
         serveSync();
         storeSession();
         start();
-        ASSERT_EQ(model->userID(), user);
+        ASSERT_EQ(model->account()->userID(), user);
         paste->onPaste = [this] {
             if (reader->focused) {
                 reader->focused->text = clipboard->text().value_or(QString());
@@ -42,8 +42,8 @@ public:
 
     void listen()
     {
-        model->startDictation(false);
-        ASSERT_TRUE(settleWithin([this] { return model->phase() == DictationPhase::listening; }));
+        model->dictation()->startDictation(false);
+        ASSERT_TRUE(settleWithin([this] { return model->dictation()->phase() == DictationPhase::listening; }));
     }
 
     // Records and finishes; the service holds its answer, so the dictation stays processing.
@@ -53,8 +53,8 @@ public:
                    FakeService::Reply::withEnding(FakeService::Reply::Ending::Hang));
         listen();
         record(0.5);
-        model->finishDictation();
-        ASSERT_TRUE(serveUntil([this] { return model->phase() == DictationPhase::processing; }));
+        model->dictation()->finishDictation();
+        ASSERT_TRUE(serveUntil([this] { return model->dictation()->phase() == DictationPhase::processing; }));
     }
 
     // A whole dictation whose text the service returns; with `pastes` false the paste never arrives,
@@ -67,20 +67,21 @@ public:
         service.on("PUT", receiptPath(done), FakeService::Reply::json("{\"data\":{}}"));
         listen();
         record(0.5);
-        model->finishDictation();
+        model->dictation()->finishDictation();
         ASSERT_TRUE(settleWithin([this] {
-            return model->phase() != DictationPhase::listening && model->phase() != DictationPhase::processing;
+            return model->dictation()->phase() != DictationPhase::listening &&
+                   model->dictation()->phase() != DictationPhase::processing;
         }));
-        ASSERT_EQ(model->phase(), pastes ? DictationPhase::delivered : DictationPhase::needsPaste);
+        ASSERT_EQ(model->dictation()->phase(), pastes ? DictationPhase::delivered : DictationPhase::needsPaste);
     }
 
     // A dictation that failed for want of the microphone.
     void failWithoutMicrophone()
     {
         microphonePermission->authorized = false;
-        model->startDictation(false);
-        ASSERT_TRUE(settleWithin([this] { return model->phase() == DictationPhase::failed; }));
-        ASSERT_TRUE(model->inputIssue().has_value());
+        model->dictation()->startDictation(false);
+        ASSERT_TRUE(settleWithin([this] { return model->dictation()->phase() == DictationPhase::failed; }));
+        ASSERT_TRUE(model->dictation()->inputIssue().has_value());
     }
 
     // A failure shown without an issue: a delivery-stage issue outlives the last result, whose
@@ -89,13 +90,13 @@ public:
     {
         microphonePermission->authorized = true;
         dictate(QStringLiteral("Gone soon."));
-        model->fail(std::make_exception_ptr(InputFailure(QStringLiteral("INPUT_NO_TARGET"))),
-                    InputIssue::Stage::delivery);
-        ASSERT_EQ(model->phase(), DictationPhase::failed);
-        clock->advance(AppModel::resultLifetime);
+        model->dictation()->fail(std::make_exception_ptr(InputFailure(QStringLiteral("INPUT_NO_TARGET"))),
+                                 InputIssue::Stage::delivery);
+        ASSERT_EQ(model->dictation()->phase(), DictationPhase::failed);
+        clock->advance(DictationSession::resultLifetime);
         QCoreApplication::processEvents();
-        ASSERT_EQ(model->phase(), DictationPhase::failed);
-        ASSERT_EQ(model->inputIssue(), std::nullopt);
+        ASSERT_EQ(model->dictation()->phase(), DictationPhase::failed);
+        ASSERT_EQ(model->dictation()->inputIssue(), std::nullopt);
     }
 
     static QColor pageBackground(bool dark)

@@ -25,10 +25,10 @@ namespace {
 // The frame the shell gives the bar: collapsed, or by phase.
 QSize frameFor(const AppModel& model)
 {
-    if (model.barCollapsed()) {
+    if (model.bar()->barCollapsed()) {
         return {56, 20};
     }
-    switch (model.phase()) {
+    switch (model.dictation()->phase()) {
     case DictationPhase::preparing:
     case DictationPhase::listening:
         return {292, 44};
@@ -137,7 +137,7 @@ public:
 TEST_F(FloatingBarTest, CollapsedShowsOnlyTheChipWhichAnswersAClickAnywhere)
 {
     showBar();
-    ASSERT_TRUE(model->barCollapsed());
+    ASSERT_TRUE(model->bar()->barCollapsed());
     ASSERT_EQ(bar->size(), QSize(56, 20));
     const QImage image = bar->grab().toImage();
     const QColor centre = image.pixelColor(28, 10);
@@ -151,15 +151,15 @@ TEST_F(FloatingBarTest, CollapsedShowsOnlyTheChipWhichAnswersAClickAnywhere)
     shoot(QStringLiteral("floating-bar-collapsed"));
 
     clickAt({3, 3});
-    EXPECT_TRUE(model->floatingBarExpanded());
-    EXPECT_FALSE(model->barCollapsed());
+    EXPECT_TRUE(model->bar()->floatingBarExpanded());
+    EXPECT_FALSE(model->bar()->barCollapsed());
 }
 
 // Idle and open: the compact language menu 125 px wide, the prominent "Start dictation" in the dark
 // accent even on a light desktop, and the more-options button.
 TEST_F(FloatingBarTest, IdleOffersTheLanguageStartAndMoreOptions)
 {
-    model->setBarHovered(true);
+    model->bar()->setBarHovered(true);
     showBar();
     EXPECT_EQ(shownNames(), (QStringList{"outputLanguage", "startDictation", "moreOptions"}));
     auto* menu = item<LanguageMenu>("outputLanguage");
@@ -182,7 +182,7 @@ TEST_F(FloatingBarTest, IdleOffersTheLanguageStartAndMoreOptions)
     shoot(QStringLiteral("floating-bar-idle"));
 
     clickItem("startDictation");
-    ASSERT_TRUE(settleWithin([this] { return model->phase() == DictationPhase::listening; }));
+    ASSERT_TRUE(settleWithin([this] { return model->dictation()->phase() == DictationPhase::listening; }));
 }
 
 // While recording: Cancel, the level bars, the output language and Finish; Finish hands the recording
@@ -197,7 +197,7 @@ TEST_F(FloatingBarTest, RecordingAndProcessingShowTheirControls)
     EXPECT_EQ(item<ElidedLabel>("outputLanguageLabel")->shownText(), QStringLiteral("Original"));
     record(0.3);
     shoot(QStringLiteral("floating-bar-listening"));
-    model->resetDictation();
+    model->dictation()->resetDictation();
 
     process();
     fit();
@@ -208,7 +208,7 @@ TEST_F(FloatingBarTest, RecordingAndProcessingShowTheirControls)
     shoot(QStringLiteral("floating-bar-processing"));
 
     clickItem("cancelDictation");
-    EXPECT_EQ(model->phase(), DictationPhase::idle);
+    EXPECT_EQ(model->dictation()->phase(), DictationPhase::idle);
     // The service is told of the cancellation; that ends before the test does.
     EXPECT_TRUE(settle([this] { return clock->pendingSleepers() == 0; }));
 }
@@ -223,14 +223,14 @@ TEST_F(FloatingBarTest, AFailureShowsDismissTitleAndActionOrDismissAlone)
     EXPECT_EQ(shownNames(), (QStringList{"dismissIssue", "floatingInputIssue", "floatingInputRecovery"}));
     EXPECT_EQ(item<BarTextButton>("floatingInputIssue")->text(), QStringLiteral("Allow microphone access"));
     shoot(QStringLiteral("floating-bar-failed"));
-    model->resetDictation();
+    model->dictation()->resetDictation();
 
     failWithoutIssue();
     fit();
     EXPECT_EQ(shownNames(), QStringList{"dismissIssue"});
     model->setMessage(QStringLiteral("Something to say"));
     clickItem("dismissIssue");
-    EXPECT_EQ(model->phase(), DictationPhase::idle);
+    EXPECT_EQ(model->dictation()->phase(), DictationPhase::idle);
     EXPECT_EQ(model->message(), std::nullopt);
 }
 
@@ -241,7 +241,7 @@ TEST_F(FloatingBarTest, NeedsPasteOffersToCopyTheText)
     showBar();
     dictate(QStringLiteral("Please paste me."), false);
     fit();
-    const InputIssue issue = *model->inputIssue();
+    const InputIssue issue = *model->dictation()->inputIssue();
     auto* title = item<BarTextButton>("floatingInputIssue");
     EXPECT_EQ(title->text(), QStringLiteral("Check your text field"));
     EXPECT_EQ(title->toolTip(), Qt::convertFromPlainText(issue.message()));
@@ -265,7 +265,7 @@ TEST_F(FloatingBarTest, NeedsPasteOffersToCopyTheText)
     const int shown = windowsShown;
     clickItem("floatingInputIssue");
     EXPECT_EQ(windowsShown, shown + 1);
-    EXPECT_TRUE(model->showInputFailure());
+    EXPECT_TRUE(model->dictation()->showInputFailure());
 }
 
 struct LanguageCase
@@ -284,7 +284,7 @@ class FloatingBarLanguage : public FloatingBarTest, public ::testing::WithParamI
 // tooltip holds the full name.
 TEST_P(FloatingBarLanguage, IsShownAsPlainTextWithinItsWidth)
 {
-    awaitTask(model->setOutputLanguage(QString::fromUtf8(GetParam().tag)));
+    awaitTask(model->preferences()->setOutputLanguage(QString::fromUtf8(GetParam().tag)));
     showBar();
     listen();
     fit();
@@ -310,13 +310,13 @@ INSTANTIATE_TEST_SUITE_P(Names, FloatingBarLanguage,
 // quitting calls the quit it was given, once.
 TEST_F(FloatingBarTest, MoreOptionsHoldsItsItemsAndEachWorks)
 {
-    model->setBarHovered(true);
+    model->bar()->setBarHovered(true);
     showBar();
     EXPECT_EQ(menuTitles(), (QStringList{"Open Quibrel", "Hide floating bar", "Quit Quibrel"}));
     bar->moreOptionsMenu()->hide();
 
     dictate(QStringLiteral("The last words."));
-    model->setBarHovered(true);
+    model->bar()->setBarHovered(true);
     fit();
     EXPECT_EQ(menuTitles(), (QStringList{"Open Quibrel", "View original & translation", "Copy last output",
                                          "Hide floating bar", "Quit Quibrel"}));
@@ -327,13 +327,13 @@ TEST_F(FloatingBarTest, MoreOptionsHoldsItsItemsAndEachWorks)
     EXPECT_EQ(windowsShown, shown + 1);
     menuItem(QStringLiteral("View original & translation"))->trigger();
     EXPECT_EQ(windowsShown, shown + 2);
-    EXPECT_TRUE(model->showLastResult());
+    EXPECT_TRUE(model->dictation()->showLastResult());
     clipboard->setText(QString());
     menuItem(QStringLiteral("Copy last output"))->trigger();
     EXPECT_EQ(clipboard->text(), QStringLiteral("The last words."));
 
     menuItem(QStringLiteral("Hide floating bar"))->trigger();
-    EXPECT_FALSE(model->showBar());
+    EXPECT_FALSE(model->bar()->showBar());
     EXPECT_EQ(settings->value(QStringLiteral("showBar")), QVariant(false));
 
     menuItem(QStringLiteral("Quit Quibrel"))->trigger();
@@ -363,7 +363,7 @@ TEST_P(FloatingBarExchange, CrossFadesOrSwapsAtOnce)
     auto* chip = item("floatingBarCollapsed");
     auto* controls = item("floatingBarControls");
 
-    model->setBarHovered(true);
+    model->bar()->setBarHovered(true);
     EXPECT_DOUBLE_EQ(bar->exchangeProgress(), GetParam().atStart);
     clock->advance(80ms);
     QCoreApplication::processEvents();
@@ -383,10 +383,10 @@ TEST_P(FloatingBarExchange, CrossFadesOrSwapsAtOnce)
     EXPECT_FALSE(chip->isVisible());
 
     // Back: the pointer leaves, the model collapses the bar after its delay.
-    model->setBarHovered(false);
-    clock->advance(AppModel::barCollapseDelay);
+    model->bar()->setBarHovered(false);
+    clock->advance(FloatingBarState::barCollapseDelay);
     QCoreApplication::processEvents();
-    ASSERT_TRUE(model->barCollapsed());
+    ASSERT_TRUE(model->bar()->barCollapsed());
     EXPECT_DOUBLE_EQ(bar->exchangeProgress(), 1.0 - GetParam().atStart);
     clock->advance(80ms);
     QCoreApplication::processEvents();
@@ -416,7 +416,7 @@ TEST_F(FloatingBarTest, ItsShapeIsTheChipOrTheGlass)
     EXPECT_LE(chip.boundingRect().width(), 44);
     EXPECT_LE(chip.boundingRect().height(), 6);
 
-    model->setBarHovered(true);
+    model->bar()->setBarHovered(true);
     clock->advance(80ms);
     QCoreApplication::processEvents();
     const QRegion both = bar->shape({252, 44});

@@ -25,6 +25,7 @@
 #include "ui/kit/KitLabel.h"
 #include "ui/kit/SymbolView.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QJsonArray>
@@ -32,11 +33,13 @@
 #include <QJsonObject>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTest>
 #include <QUrlQuery>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 
@@ -572,6 +575,80 @@ TEST_F(InputHistoryViewTest, LeavingDuringAClearLetsTheClearFinish)
     ASSERT_TRUE(serveUntil([&] { return controller.expired(); }));
     EXPECT_EQ(requests("POST", clearPath).size(), 2);
     EXPECT_EQ(requests("GET", historyPath).size(), 2);
+}
+
+// A long page builds the widgets of the rows in view and near it only; the others take the height
+// their built rows will have, so that nothing moves as scrolling builds them, and Tab walks on into
+// rows not built yet as if they were.
+TEST_F(InputHistoryViewTest, RowsAreBuiltAsTheyComeIntoView)
+{
+    QList<Entry> entries;
+    for (int i = 0; i < 300; ++i) {
+        const QString day = QStringLiteral("2025-03-%1T%2:00:00Z")
+                                .arg(28 - i / 30, 2, 10, QLatin1Char('0'))
+                                .arg(23 - (i % 30) * 23 / 30, 2, 10, QLatin1Char('0'));
+        // Previews of one to several wrapped lines.
+        entries.append(Entry{QUuid::createUuid(), day,
+                             QStringLiteral("entry %1 ").arg(i) + QStringLiteral("spoken words ").repeated(i % 37)});
+    }
+    service.on("GET", historyPath, page(entries, true, QStringLiteral("next")));
+    open();
+
+    QList<InputHistoryRow*> rows;
+    for (const InputHistoryCard* card : cards()) {
+        rows.append(card->rows());
+    }
+    ASSERT_EQ(rows.size(), entries.size());
+    QWidget* viewport = view->viewport();
+    const auto inView = [viewport](const QWidget* widget) {
+        return QRect(widget->mapTo(viewport, QPoint()), widget->size()).intersects(viewport->rect());
+    };
+    const auto built = [&rows] {
+        return int(std::count_if(rows.cbegin(), rows.cend(), [](const InputHistoryRow* r) { return r->isBuilt(); }));
+    };
+    EXPECT_TRUE(inView(rows.first()));
+    for (const InputHistoryRow* r : rows) {
+        EXPECT_TRUE(!inView(r) || r->isBuilt()) << r->item().preview.toStdString();
+    }
+    EXPECT_LT(built(), 40);
+    EXPECT_FALSE(rows.last()->isBuilt());
+    EXPECT_EQ(rows.last()->copyButton(), nullptr);
+    EXPECT_LT(view->findChildren<InputHistoryCopyButton*>().size(), 40);
+
+    // Scrolling to the end builds the last rows in the places and heights they had unbuilt.
+    QList<QRect> places;
+    for (const InputHistoryRow* r : rows) {
+        places.append(QRect(r->mapTo(view->widget(), QPoint()), r->size()));
+    }
+    const int pageHeight = view->widget()->height();
+    view->verticalScrollBar()->setValue(view->verticalScrollBar()->maximum());
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(inView(rows.last()));
+    EXPECT_TRUE(rows.last()->isBuilt());
+    EXPECT_FALSE(rows[rows.size() / 2]->isBuilt());
+    EXPECT_EQ(view->widget()->height(), pageHeight);
+    for (qsizetype i = 0; i < rows.size(); ++i) {
+        EXPECT_EQ(QRect(rows[i]->mapTo(view->widget(), QPoint()), rows[i]->size()), places[i]) << "row " << i;
+    }
+
+    // Tab from the last built row at the top goes on to the next row's copy button, then its trash.
+    view->verticalScrollBar()->setValue(0);
+    const auto lastBuilt =
+        std::find_if(rows.cbegin(), rows.cend(), [](const InputHistoryRow* r) { return !r->isBuilt(); }) - 1;
+    InputHistoryRow* next = *(lastBuilt + 1);
+    view->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(view.get()));
+    (*lastBuilt)->deleteButton()->setFocus(Qt::OtherFocusReason);
+    ASSERT_TRUE((*lastBuilt)->deleteButton()->hasFocus());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    ASSERT_TRUE(next->isBuilt());
+    EXPECT_TRUE(next->copyButton()->hasFocus());
+    EXPECT_TRUE(inView(next->copyButton()));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    EXPECT_TRUE(next->deleteButton()->hasFocus());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+    EXPECT_TRUE((*lastBuilt)->deleteButton()->hasFocus());
 }
 
 TEST_F(InputHistoryViewTest, WhileLoadingTheHeaderAndRowsAreDisabledAndTheSpinnerShows)

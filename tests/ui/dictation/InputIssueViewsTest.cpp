@@ -48,8 +48,8 @@ public:
 
     void storageFailure()
     {
-        model->fail(std::make_exception_ptr(InputFailure(QStringLiteral("INPUT_STORAGE_FULL"))));
-        ASSERT_EQ(model->inputIssue()->kind, InputIssue::Kind::storage);
+        model->dictation()->fail(std::make_exception_ptr(InputFailure(QStringLiteral("INPUT_STORAGE_FULL"))));
+        ASSERT_EQ(model->dictation()->inputIssue()->kind, InputIssue::Kind::storage);
     }
 
     void shoot(QWidget& widget, const QString& name)
@@ -76,7 +76,7 @@ TEST_F(InputIssueViewsTest, FollowTheShownIssue)
     EXPECT_FALSE(banner->isHidden());
     EXPECT_TRUE(sheet->primaryAction()->isVisibleTo(sheet.get()));
 
-    model->resetDictation();
+    model->dictation()->resetDictation();
     EXPECT_TRUE(banner->isHidden());
     EXPECT_FALSE(sheet->primaryAction()->isVisibleTo(sheet.get()));
 }
@@ -106,14 +106,14 @@ TEST_F(InputIssueViewsTest, AMicrophoneIssueInBannerAndSheet)
     const int shown = windowsShown;
     QTest::mouseClick(banner->detailsButton(), Qt::LeftButton);
     EXPECT_EQ(windowsShown, shown + 1);
-    EXPECT_TRUE(model->showInputFailure());
+    EXPECT_TRUE(model->dictation()->showInputFailure());
 
     openSheet();
     EXPECT_EQ(sheet->objectName(), QStringLiteral("inputIssueDetails"));
     EXPECT_EQ(sheet->width(), 490);
     EXPECT_EQ(sheet->windowModality(), Qt::WindowModal);
     EXPECT_EQ(sheet->titleLabel()->text(), QStringLiteral("Allow microphone access"));
-    EXPECT_EQ(sheet->messageLabel()->text(), model->inputIssue()->message());
+    EXPECT_EQ(sheet->messageLabel()->text(), model->dictation()->inputIssue()->message());
     EXPECT_EQ(sheet->primaryAction()->text(), QStringLiteral("Open settings"));
     EXPECT_TRUE(sheet->primaryAction()->isProminent());
     EXPECT_EQ(sheet->primaryAction()->objectName(), QStringLiteral("inputIssuePrimaryAction"));
@@ -156,7 +156,7 @@ TEST_P(InputIssueViewResult, IsOfferedOnlyInNeedsPasteWithALastText)
     if (GetParam().needsPaste) {
         dictate(QStringLiteral("Paste me by hand."), false);
         if (!GetParam().lastText) {
-            model->clearLastResult();
+            model->dictation()->clearLastResult();
         }
     } else {
         if (GetParam().lastText) {
@@ -164,7 +164,7 @@ TEST_P(InputIssueViewResult, IsOfferedOnlyInNeedsPasteWithALastText)
         }
         storageFailure();
     }
-    ASSERT_EQ(model->lastText().isEmpty(), !GetParam().lastText);
+    ASSERT_EQ(model->dictation()->lastText().isEmpty(), !GetParam().lastText);
     openSheet();
     EXPECT_EQ(sheet->viewResultButton()->isVisible(), GetParam().offered);
     if (GetParam().offered) {
@@ -184,11 +184,11 @@ INSTANTIATE_TEST_SUITE_P(Cases, InputIssueViewResult,
 TEST_F(InputIssueViewsTest, ViewResultSwapsTheDetailsForTheLastResult)
 {
     dictate(QStringLiteral("Paste me by hand."), false);
-    model->setShowInputFailure(true);
+    model->dictation()->setShowInputFailure(true);
     openSheet();
     QTest::mouseClick(sheet->viewResultButton(), Qt::LeftButton);
-    EXPECT_FALSE(model->showInputFailure());
-    EXPECT_TRUE(model->showLastResult());
+    EXPECT_FALSE(model->dictation()->showInputFailure());
+    EXPECT_TRUE(model->dictation()->showLastResult());
 }
 
 // Copying the details says so until the sheet is opened again; copying again keeps it so.
@@ -218,10 +218,10 @@ TEST_F(InputIssueViewsTest, ClosingTheSheetClearsTheFlag)
              [](InputIssueView& view) { QTest::keyClick(&view, Qt::Key_Escape); },
              [](InputIssueView& view) { view.close(); },
          }) {
-        model->setShowInputFailure(true);
+        model->dictation()->setShowInputFailure(true);
         openSheet();
         close(*sheet);
-        EXPECT_FALSE(model->showInputFailure());
+        EXPECT_FALSE(model->dictation()->showInputFailure());
         EXPECT_FALSE(sheet->isVisible());
     }
     EXPECT_EQ(sheet->closeButton()->accessibleName(), QStringLiteral("Close"));

@@ -222,7 +222,7 @@ public:
     void pressTryLater() const { QTest::mouseClick(tryLaterButton(), Qt::LeftButton); }
 
     Step step() const { return model->inputJourney()->step; }
-    OutputLanguage output() const { return model->cache().preferences.preferences.output.language; }
+    OutputLanguage output() const { return model->preferences()->cache().preferences.preferences.output.language; }
 
     void shoot(const QString& name)
     {
@@ -444,7 +444,7 @@ TEST_F(InputJourneyViewTest, NothingActsWhileADictationRuns)
     pressBack();
     EXPECT_NE(model->inputJourney(), std::nullopt);
 
-    model->resetDictation();
+    model->dictation()->resetDictation();
     EXPECT_TRUE(backButton()->isEnabled());
     EXPECT_TRUE(continueButton()->isEnabled());
 }
@@ -582,12 +582,12 @@ TEST_P(ReadinessLossTest, ReturnsToThePermissionsPastThem)
     const LossCase& c = GetParam();
     // Dictated before the guide shows: its refresh would move virtual time on while the service answers.
     dictate(QStringLiteral("Kept."));
-    ASSERT_EQ(model->phase(), DictationPhase::delivered);
+    ASSERT_EQ(model->dictation()->phase(), DictationPhase::delivered);
     open(c.step, true, true);
     allow(c.lost != 0, c.lost != 1, c.lost != 2);
     ASSERT_FALSE(model->inputPermissionsReady());
     EXPECT_EQ(step(), c.returns ? Step::permissions : c.step);
-    EXPECT_EQ(model->phase(), c.returns ? DictationPhase::idle : DictationPhase::delivered);
+    EXPECT_EQ(model->dictation()->phase(), c.returns ? DictationPhase::idle : DictationPhase::delivered);
     EXPECT_TRUE(model->inputJourney()->shortcutDetected) << "flags are kept";
     EXPECT_TRUE(model->inputJourney()->practiced);
 
@@ -606,7 +606,7 @@ TEST_F(InputJourneyViewTest, ANewShortcutChoiceHasToBeDetectedAgain)
 {
     open(Step::shortcut, true, false);
     EXPECT_TRUE(continueButton()->isEnabled());
-    model->setShortcutChoice(ShortcutChoice::rightOption);
+    model->dictation()->setShortcutChoice(ShortcutChoice::rightOption);
     settleNow();
     EXPECT_FALSE(model->inputJourney()->shortcutDetected);
     EXPECT_FALSE(continueButton()->isEnabled());
@@ -851,7 +851,7 @@ TEST_F(InputJourneyViewTest, TranslateMyVoiceStartsWithEnglish)
     serveAWhile();
     EXPECT_EQ(output(), OutputLanguage::target(QStringLiteral("en")));
 
-    awaitTask(model->setOutputLanguage(QStringLiteral("fr")));
+    awaitTask(model->preferences()->setOutputLanguage(QStringLiteral("fr")));
     QTest::mouseClick(language->translateOption(), Qt::LeftButton);
     serveAWhile();
     EXPECT_EQ(output(), OutputLanguage::target(QStringLiteral("fr")));
@@ -868,7 +868,7 @@ TEST_F(InputJourneyViewTest, ATargetWithoutATagCountsAsTranslating)
     const auto untagged = [](InputPreferences& preferences) {
         preferences.output.language = OutputLanguage{QStringLiteral("target"), std::nullopt};
     };
-    awaitTask(model->updatePreferences(untagged));
+    awaitTask(model->preferences()->updatePreferences(untagged));
     ASSERT_EQ(output().kind, QStringLiteral("target"));
     open(Step::language);
     EXPECT_TRUE(languageStep()->translateOption()->isSelected());
@@ -882,14 +882,14 @@ TEST_F(InputJourneyViewTest, ATargetWithoutATagCountsAsTranslating)
 // hours of virtual time, past the session's expiry.
 TEST_F(InputJourneyViewTest, KeepingTheLanguageWhileProcessingChangesNothing)
 {
-    awaitTask(model->setOutputLanguage(QStringLiteral("de")));
+    awaitTask(model->preferences()->setOutputLanguage(QStringLiteral("de")));
     process();
     open(Step::language);
     QTest::mouseClick(languageStep()->keepOption(), Qt::LeftButton);
     settleNow();
     EXPECT_EQ(output(), OutputLanguage::target(QStringLiteral("de")));
     EXPECT_TRUE(languageStep()->translateOption()->isSelected());
-    model->resetDictation();
+    model->dictation()->resetDictation();
     // The service is asked for the job to cancel until it gives up, before the test ends (the guide's
     // refresh would sleep on).
     view.reset();
@@ -934,10 +934,10 @@ public:
         JourneyPracticeStep* practice = practiceStep();
         ASSERT_NE(practice, nullptr);
         QTest::mouseClick(practice->dictationButton(), Qt::LeftButton);
-        ASSERT_TRUE(settleShort([this] { return model->phase() == DictationPhase::listening; }));
+        ASSERT_TRUE(settleShort([this] { return model->dictation()->phase() == DictationPhase::listening; }));
         record(0.5);
         QTest::mouseClick(practice->dictationButton(), Qt::LeftButton);
-        ASSERT_TRUE(settleShort([this] { return model->phase() == DictationPhase::delivered; }));
+        ASSERT_TRUE(settleShort([this] { return model->dictation()->phase() == DictationPhase::delivered; }));
     }
 
     QStandardItem* pickerRow(ShortcutChoice choice) const
@@ -991,7 +991,7 @@ TEST_F(JourneyLastStepsTest, TheShortcutIsDetectedWithoutRecording)
     keys->release(Key::leftControl);
     settleNow();
     ASSERT_TRUE(model->inputJourney()->shortcutDetected);
-    EXPECT_EQ(model->phase(), DictationPhase::idle);
+    EXPECT_EQ(model->dictation()->phase(), DictationPhase::idle);
     EXPECT_EQ(shortcut->statusLabel()->text(), QStringLiteral("Shortcut detected"));
     EXPECT_EQ(shortcut->statusLabel()->symbol(), QStringLiteral("checkmark.circle.fill"));
     EXPECT_EQ(card->borderColor(), QColor(QStringLiteral("#007AFF")));
@@ -1005,7 +1005,7 @@ TEST_F(JourneyLastStepsTest, TheShortcutIsDetectedWithoutRecording)
 
     picker->activated(2);
     settleNow();
-    EXPECT_EQ(model->shortcutChoice(), ShortcutChoice::rightOption);
+    EXPECT_EQ(model->dictation()->shortcutChoice(), ShortcutChoice::rightOption);
     EXPECT_FALSE(model->inputJourney()->shortcutDetected);
     EXPECT_EQ(shortcut->statusLabel()->text(), QStringLiteral("Hold your shortcut to test it"));
     EXPECT_EQ(card->borderColor(), Palette::hairline(Appearance::light));
@@ -1017,7 +1017,7 @@ TEST_F(JourneyLastStepsTest, TheShortcutIsDetectedWithoutRecording)
 // the keyboard settings.
 TEST_F(JourneyLastStepsTest, FnShowsItsKeyAndItsHelp)
 {
-    model->setShortcutChoice(ShortcutChoice::fn);
+    model->dictation()->setShortcutChoice(ShortcutChoice::fn);
     open(Step::shortcut);
     JourneyShortcutStep* shortcut = shortcutStep();
     EXPECT_EQ(shortcut->picker()->currentText(), QStringLiteral("Fn"));
@@ -1135,8 +1135,8 @@ TEST_F(JourneyLastStepsTest, APracticeDictationRunsIntoTheArea)
         bool anyStatus = true;
     };
     std::optional<Seen> preparing;
-    QObject::connect(model.get(), &AppModel::phaseChanged, view.get(), [&] {
-        if (model->phase() == DictationPhase::preparing) {
+    QObject::connect(model->dictation(), &DictationSession::phaseChanged, view.get(), [&] {
+        if (model->dictation()->phase() == DictationPhase::preparing) {
             preparing = Seen{practice->dictationButton()->isEnabled(), !practice->cancelButton()->isHidden(),
                              practice->scenePicker()->isEnabled(), practice->promptEditor()->isEnabled(),
                              !illustration->levelCapsule()->isHidden() || !illustration->spinner()->isHidden() ||
@@ -1145,7 +1145,7 @@ TEST_F(JourneyLastStepsTest, APracticeDictationRunsIntoTheArea)
     });
     answerWith(QStringLiteral("Hello"));
     QTest::mouseClick(practice->dictationButton(), Qt::LeftButton);
-    ASSERT_TRUE(settleShort([this] { return model->phase() == DictationPhase::listening; }));
+    ASSERT_TRUE(settleShort([this] { return model->dictation()->phase() == DictationPhase::listening; }));
     ASSERT_TRUE(preparing.has_value());
     EXPECT_FALSE(preparing->dictationEnabled);
     EXPECT_TRUE(preparing->cancelShown);
@@ -1163,8 +1163,8 @@ TEST_F(JourneyLastStepsTest, APracticeDictationRunsIntoTheArea)
     shoot(QStringLiteral("practice-listening"));
 
     QTest::mouseClick(practice->dictationButton(), Qt::LeftButton);
-    ASSERT_TRUE(settleShort([this] { return model->phase() == DictationPhase::delivered; }));
-    EXPECT_EQ(model->practiceText(), QStringLiteral("Hello"));
+    ASSERT_TRUE(settleShort([this] { return model->dictation()->phase() == DictationPhase::delivered; }));
+    EXPECT_EQ(model->dictation()->practiceText(), QStringLiteral("Hello"));
     EXPECT_EQ(illustration->practiceArea()->field()->toPlainText(), QStringLiteral("Hello"));
     EXPECT_TRUE(model->inputJourney()->practiced);
     EXPECT_EQ(practice->dictationButton()->text(), QStringLiteral("Try dictation"));
@@ -1179,7 +1179,7 @@ TEST_F(JourneyLastStepsTest, APracticeDictationRunsIntoTheArea)
     // The next one follows directly, without a separator.
     practise(QStringLiteral("World"));
     EXPECT_EQ(illustration->practiceArea()->field()->toPlainText(), QStringLiteral("HelloWorld"));
-    EXPECT_EQ(model->practiceText(), QStringLiteral("HelloWorld"));
+    EXPECT_EQ(model->dictation()->practiceText(), QStringLiteral("HelloWorld"));
 }
 
 // While processing the dictation button is off and the spinner shows; Cancel resets the dictation.
@@ -1189,17 +1189,17 @@ TEST_F(JourneyLastStepsTest, ProcessingShowsTheSpinnerAndCancelResets)
     service.on("POST", QStringLiteral("/v1/input"), FakeService::Reply::withEnding(FakeService::Reply::Ending::Hang));
     JourneyPracticeStep* practice = practiceStep();
     QTest::mouseClick(practice->dictationButton(), Qt::LeftButton);
-    ASSERT_TRUE(settleShort([this] { return model->phase() == DictationPhase::listening; }));
+    ASSERT_TRUE(settleShort([this] { return model->dictation()->phase() == DictationPhase::listening; }));
     record(0.5);
     QTest::mouseClick(practice->dictationButton(), Qt::LeftButton);
-    ASSERT_TRUE(serveUntil([this] { return model->phase() == DictationPhase::processing; }));
+    ASSERT_TRUE(serveUntil([this] { return model->dictation()->phase() == DictationPhase::processing; }));
     EXPECT_FALSE(practice->dictationButton()->isEnabled());
     EXPECT_EQ(practice->dictationButton()->text(), QStringLiteral("Try dictation"));
     EXPECT_TRUE(practice->cancelButton()->isVisible());
     EXPECT_TRUE(practiceIllustration()->spinner()->isVisible());
     EXPECT_FALSE(practiceIllustration()->levelCapsule()->isVisible());
     QTest::mouseClick(practice->cancelButton(), Qt::LeftButton);
-    EXPECT_EQ(model->phase(), DictationPhase::idle);
+    EXPECT_EQ(model->dictation()->phase(), DictationPhase::idle);
     EXPECT_FALSE(practice->cancelButton()->isVisible());
     EXPECT_FALSE(model->inputJourney()->practiced);
 }
@@ -1212,11 +1212,11 @@ TEST_F(JourneyLastStepsTest, TheShortcutDictatesOnThePracticeStep)
     answerWith(QStringLiteral("By shortcut."));
     keys->press(Key::leftControl);
     keys->press(Key::leftAlt);
-    ASSERT_TRUE(settleShort([this] { return model->phase() == DictationPhase::listening; }));
+    ASSERT_TRUE(settleShort([this] { return model->dictation()->phase() == DictationPhase::listening; }));
     record(0.5);
     keys->release(Key::leftAlt);
     keys->release(Key::leftControl);
-    ASSERT_TRUE(settleShort([this] { return model->phase() == DictationPhase::delivered; }));
+    ASSERT_TRUE(settleShort([this] { return model->dictation()->phase() == DictationPhase::delivered; }));
     EXPECT_EQ(practiceIllustration()->practiceArea()->field()->toPlainText(), QStringLiteral("By shortcut."));
     EXPECT_TRUE(model->inputJourney()->practiced);
     EXPECT_TRUE(continueButton()->isEnabled());
@@ -1235,27 +1235,27 @@ TEST_F(JourneyLastStepsTest, ThePracticeAreaFollowsThePracticeText)
     ASSERT_TRUE(QTest::qWaitForWindowActive(view.get()));
     field->setFocus();
     QTest::keyClick(field, Qt::Key_Space);
-    EXPECT_EQ(model->practiceText(), QStringLiteral(" "));
+    EXPECT_EQ(model->dictation()->practiceText(), QStringLiteral(" "));
     EXPECT_FALSE(area->showsPlaceholder());
     QTest::keyClick(field, Qt::Key_Backspace);
     EXPECT_TRUE(area->showsPlaceholder());
 
     QTest::keyClicks(field, QStringLiteral("Dear"));
     QTest::keyClick(field, Qt::Key_Return);
-    EXPECT_EQ(model->practiceText(), QStringLiteral("Dear\n"));
+    EXPECT_EQ(model->dictation()->practiceText(), QStringLiteral("Dear\n"));
     EXPECT_EQ(step(), Step::practice) << "Return stays in the area";
 
     QTextCursor cursor = field->textCursor();
     cursor.setPosition(3);
     field->setTextCursor(cursor);
-    model->setPracticeText(model->practiceText() + QStringLiteral("Team"));
+    model->dictation()->setPracticeText(model->dictation()->practiceText() + QStringLiteral("Team"));
     EXPECT_EQ(field->toPlainText(), QStringLiteral("Dear\nTeam"));
     EXPECT_EQ(field->textCursor().position(), 3);
 
     // A text that does not continue the field's replaces it.
-    model->setPracticeText(QStringLiteral("Hi"));
+    model->dictation()->setPracticeText(QStringLiteral("Hi"));
     EXPECT_EQ(field->toPlainText(), QStringLiteral("Hi"));
-    model->setPracticeText(QString());
+    model->dictation()->setPracticeText(QString());
     EXPECT_TRUE(area->showsPlaceholder());
 }
 
@@ -1265,12 +1265,13 @@ TEST_F(JourneyLastStepsTest, TheStyleEditorSavesThroughTheModel)
 {
     open(Step::practice, true, false);
     InputPromptEditor* editor = practiceStep()->promptEditor();
-    EXPECT_EQ(editor->value(), model->cache().preferences.preferences.customPrompt);
+    EXPECT_EQ(editor->value(), model->preferences()->cache().preferences.preferences.customPrompt);
     editor->editor()->setPlainText(QStringLiteral("Short and warm."));
     ASSERT_TRUE(editor->saveButton()->isEnabled());
     QTest::mouseClick(editor->saveButton(), Qt::LeftButton);
-    ASSERT_TRUE(settleShort(
-        [this] { return model->cache().preferences.preferences.customPrompt == QStringLiteral("Short and warm."); }));
+    ASSERT_TRUE(settleShort([this] {
+        return model->preferences()->cache().preferences.preferences.customPrompt == QStringLiteral("Short and warm.");
+    }));
     EXPECT_EQ(editor->value(), QStringLiteral("Short and warm."));
     EXPECT_FALSE(editor->saveButton()->isEnabled());
 }
@@ -1300,9 +1301,9 @@ TEST_F(JourneyLastStepsTest, TheCompletionSummarises)
 
     // The first synchronisation runs on the service's own time: a late reply of it would put the
     // service's older preferences back over the choice.
-    ASSERT_TRUE(settleWithin([this] { return !model->syncBusy(); }));
-    awaitTask(model->setOutputLanguage(QStringLiteral("de")));
-    model->setShortcutChoice(ShortcutChoice::fn);
+    ASSERT_TRUE(settleWithin([this] { return !model->preferences()->syncBusy(); }));
+    awaitTask(model->preferences()->setOutputLanguage(QStringLiteral("de")));
+    model->dictation()->setShortcutChoice(ShortcutChoice::fn);
     settleNow();
     EXPECT_EQ(complete->languageLabel()->text(), InputLanguages::displayName(QStringLiteral("de")));
     EXPECT_EQ(complete->shortcutLabel()->text(), QStringLiteral("Fn"));

@@ -51,10 +51,12 @@ protected:
 
     void startListening()
     {
-        model->startDictation(false);
-        ASSERT_TRUE(settle(
-            [this] { return model->phase() != DictationPhase::preparing && model->phase() != DictationPhase::idle; }));
-        ASSERT_EQ(model->phase(), DictationPhase::listening);
+        model->dictation()->startDictation(false);
+        ASSERT_TRUE(settle([this] {
+            return model->dictation()->phase() != DictationPhase::preparing &&
+                   model->dictation()->phase() != DictationPhase::idle;
+        }));
+        ASSERT_EQ(model->dictation()->phase(), DictationPhase::listening);
     }
 
     std::shared_ptr<FixedAppearanceSource> source = std::make_shared<FixedAppearanceSource>();
@@ -81,8 +83,8 @@ TEST_F(LanguageMenuTest, IsDisabledWhileSignedOutAndWhileDictating)
     QTest::mouseClick(&regular, Qt::LeftButton);
     EXPECT_FALSE(regular.isChoosing());
 
-    model->resetDictation();
-    ASSERT_TRUE(settle([this] { return model->phase() == DictationPhase::idle; }));
+    model->dictation()->resetDictation();
+    ASSERT_TRUE(settle([this] { return model->dictation()->phase() == DictationPhase::idle; }));
     EXPECT_TRUE(regular.isEnabled());
 }
 
@@ -145,7 +147,7 @@ TEST_F(LanguageMenuTest, AChoiceSetsTheOutputLanguageAndClosesThePopover)
     EXPECT_FALSE(regular.isChoosing());
     EXPECT_FALSE(regular.popover() && regular.popover()->isVisible());
     // The regular form leaves the floating bar alone.
-    EXPECT_FALSE(model->barPopoverPresented());
+    EXPECT_FALSE(model->bar()->barPopoverPresented());
 
     QTest::mouseClick(&regular, Qt::LeftButton);
     ASSERT_TRUE(regular.isChoosing());
@@ -161,7 +163,7 @@ TEST_F(LanguageMenuTest, TheCompactPopoverIsReportedToTheFloatingBar)
     LanguageMenu& compact = showMenu(true);
     QTest::mouseClick(&compact, Qt::LeftButton);
     ASSERT_TRUE(compact.isChoosing());
-    EXPECT_TRUE(model->barPopoverPresented());
+    EXPECT_TRUE(model->bar()->barPopoverPresented());
     // Below itself, in the dark scheme.
     EXPECT_GT(compact.popover()->geometry().top(), compact.mapToGlobal(QPoint(0, compact.height())).y() - 1);
     EXPECT_EQ(appearanceOf(compact.chooser()), Appearance::dark);
@@ -170,15 +172,15 @@ TEST_F(LanguageMenuTest, TheCompactPopoverIsReportedToTheFloatingBar)
     // Dismissed by a click elsewhere.
     compact.popover()->hide();
     EXPECT_FALSE(compact.isChoosing());
-    EXPECT_FALSE(model->barPopoverPresented());
+    EXPECT_FALSE(model->bar()->barPopoverPresented());
 
     // Removed while its popover is open: the flag is cleared and the bar looks at the hover again.
     QTest::mouseClick(&compact, Qt::LeftButton);
-    ASSERT_TRUE(model->barPopoverPresented());
-    model->setBarHovered(true);
+    ASSERT_TRUE(model->bar()->barPopoverPresented());
+    model->bar()->setBarHovered(true);
     menu.reset();
-    EXPECT_FALSE(model->barPopoverPresented());
-    EXPECT_TRUE(model->barHovered());
+    EXPECT_FALSE(model->bar()->barPopoverPresented());
+    EXPECT_TRUE(model->bar()->barHovered());
 }
 
 class AudioBarsTest : public LanguageMenuTest
@@ -259,9 +261,9 @@ TEST_F(AudioBarsTest, FollowTheModelsMicrophoneActivityWhileADictationRecords)
     openStore();
     // Driven as a view drives them: from the model's published activity.
     AudioBars bars;
-    bars.setActivity(model->microphoneActivity(), false);
-    QObject::connect(model.get(), &AppModel::microphoneActivityChanged, &bars,
-                     [&bars, this] { bars.setActivity(model->microphoneActivity()); });
+    bars.setActivity(model->dictation()->microphoneActivity(), false);
+    QObject::connect(model->dictation(), &DictationSession::microphoneActivityChanged, &bars,
+                     [&bars, this] { bars.setActivity(model->dictation()->microphoneActivity()); });
     bars.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&bars));
     EXPECT_EQ(bars.size(), QSize(78, 30));
@@ -273,7 +275,7 @@ TEST_F(AudioBarsTest, FollowTheModelsMicrophoneActivityWhileADictationRecords)
 
     startListening();
     record(0.5);
-    const MicrophoneActivity activity = model->microphoneActivity();
+    const MicrophoneActivity activity = model->dictation()->microphoneActivity();
     EXPECT_EQ(activity, recorder->activity());
     ASSERT_GT(activity.level, 0.03);
     // One metering interval later the animation has arrived at the published bars.
@@ -288,7 +290,7 @@ TEST_F(AudioBarsTest, FollowTheModelsMicrophoneActivityWhileADictationRecords)
     // Under reduce motion every bar shows the level, at once.
     source->setReduceMotion(true);
     record(0.1);
-    const double level = model->microphoneActivity().level;
+    const double level = model->dictation()->microphoneActivity().level;
     for (const double value : bars.shownValues()) {
         EXPECT_DOUBLE_EQ(value, level);
     }

@@ -73,7 +73,7 @@ public:
         window->resize(620, 560);
         window->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
-        model->authenticationWindow = window->windowHandle();
+        model->account()->authenticationWindow = window->windowHandle();
     }
 
     // Opens the sheet and switches it to `mode` through its links.
@@ -217,9 +217,9 @@ TEST_F(AccountViewTest, SignedOutItOffersTheThreeWaysInAndSignedInItShowsTheAcco
     shots(*window, QStringLiteral("account-signed-out"));
 
     serveSignIn();
-    awaitTask(model->signInWithEmail(
+    awaitTask(model->account()->signInWithEmail(
         QStringLiteral("ada.lovelace.with.a.rather.long.address@analytical-engine.example"), QStringLiteral("secret")));
-    ASSERT_EQ(model->userID(), user);
+    ASSERT_EQ(model->account()->userID(), user);
     QCoreApplication::processEvents();
     EXPECT_FALSE(signInHeader()->isVisible());
     EXPECT_EQ(accountHeading()->titleLabel()->text(), QStringLiteral("Account"));
@@ -240,9 +240,9 @@ TEST_F(AccountViewTest, WhileADictationListensTheProvidersAreOffAndDoNothing)
     settings->setValue(QStringLiteral("accountIsGuest"), false);
     storeSession();
     open();
-    ASSERT_EQ(model->userID(), user);
-    model->startDictation(false);
-    ASSERT_TRUE(settleWithin([this] { return model->phase() == DictationPhase::listening; }));
+    ASSERT_EQ(model->account()->userID(), user);
+    model->dictation()->startDictation(false);
+    ASSERT_TRUE(settleWithin([this] { return model->dictation()->phase() == DictationPhase::listening; }));
 
     EXPECT_TRUE(view->isBusy());
     EXPECT_FALSE(signInChoices()->isEnabled());
@@ -253,7 +253,7 @@ TEST_F(AccountViewTest, WhileADictationListensTheProvidersAreOffAndDoNothing)
     for (const Provider provider : {Provider::apple, Provider::google, Provider::email}) {
         EXPECT_DOUBLE_EQ(providerButton(provider)->currentOpacity(), 0.5);
     }
-    model->resetDictation();
+    model->dictation()->resetDictation();
 }
 
 TEST_F(AccountViewTest, WhileLiveTranslationRunsTheTilesAreDrawnAtHalfStrengthAndClicksDoNothing)
@@ -288,7 +288,7 @@ TEST_F(AccountViewTest, DuringAnAppleSignInOnlyAppleSpinsAtFullStrengthUntilTheM
     open();
     QTest::mouseClick(providerButton(Provider::apple), Qt::LeftButton, {}, QPoint(40, 24));
     ASSERT_EQ(view->activeProvider(), MacLoginProvider::apple);
-    ASSERT_TRUE(model->accountBusy());
+    ASSERT_TRUE(model->account()->accountBusy());
     QCoreApplication::processEvents();
 
     ProviderSignInButton* apple = providerButton(Provider::apple);
@@ -304,7 +304,7 @@ TEST_F(AccountViewTest, DuringAnAppleSignInOnlyAppleSpinsAtFullStrengthUntilTheM
     providerLogin->cancel();
     ASSERT_TRUE(serveUntil([this] { return !view->activeProvider(); }));
     EXPECT_FALSE(apple->spinner()->isVisible());
-    EXPECT_FALSE(model->accountBusy());
+    EXPECT_FALSE(model->account()->accountBusy());
     EXPECT_EQ(model->message(), std::nullopt);
     EXPECT_DOUBLE_EQ(apple->currentOpacity(), 1.0);
 }
@@ -526,7 +526,7 @@ TEST_F(AccountViewTest, AConfirmedResetReturnsToSignInWithTheAddressKept)
     type(codeField(), QStringLiteral("654321"));
     // Return in the code field submits as the button does.
     QTest::keyClick(codeField()->input(), Qt::Key_Return);
-    EXPECT_TRUE(model->accountBusy());
+    EXPECT_TRUE(model->account()->accountBusy());
     EXPECT_TRUE(submitSpinner()->isVisible());
     EXPECT_FALSE(submitButton()->isEnabled());
     EXPECT_FALSE(passwordField()->isEnabled());
@@ -535,7 +535,7 @@ TEST_F(AccountViewTest, AConfirmedResetReturnsToSignInWithTheAddressKept)
     QTest::keyClick(form(), Qt::Key_Escape);
     EXPECT_TRUE(sheetOpen());
     shots(*form(), QStringLiteral("account-sheet-resetting"));
-    ASSERT_TRUE(serveUntil([this] { return !model->accountBusy(); }));
+    ASSERT_TRUE(serveUntil([this] { return !model->account()->accountBusy(); }));
 
     const QJsonObject body = lastBody(resetConfirmPath);
     EXPECT_EQ(body.value(QStringLiteral("email")).toString(), QStringLiteral("a@b.c"));
@@ -575,7 +575,7 @@ TEST_P(AccountSignIn, ASuccessClosesTheSheetAndAFailureKeepsItWithPasswordAndCod
     type(emailField(), QStringLiteral(" ada@example.com"));
     type(passwordField(), QStringLiteral("secret"));
     QTest::mouseClick(submitButton(), Qt::LeftButton);
-    ASSERT_TRUE(serveUntil([this] { return !model->accountBusy(); }));
+    ASSERT_TRUE(serveUntil([this] { return !model->account()->accountBusy(); }));
     QCoreApplication::processEvents();
 
     EXPECT_EQ(QJsonDocument::fromJson(requestsTo("POST", loginPath).last().body)
@@ -589,7 +589,7 @@ TEST_P(AccountSignIn, ASuccessClosesTheSheetAndAFailureKeepsItWithPasswordAndCod
     EXPECT_TRUE(view->code().isEmpty());
     EXPECT_EQ(view->email(), QStringLiteral(" ada@example.com"));
     if (GetParam().accepted) {
-        EXPECT_EQ(model->userID(), user);
+        EXPECT_EQ(model->account()->userID(), user);
         EXPECT_FALSE(signInChoices()->isVisible());
     } else {
         EXPECT_EQ(messageLabel()->text(), QStringLiteral("Unable to sign in. Check your details and connection."));
@@ -679,7 +679,7 @@ TEST_F(AccountViewTest, SubmitChecksTheTrimmedAddressPasswordAndCode)
     EXPECT_FALSE(codeButton()->isEnabled());
     view->submit();
     QTest::keyClick(codeField()->input(), Qt::Key_Return);
-    EXPECT_FALSE(model->accountBusy());
+    EXPECT_FALSE(model->account()->accountBusy());
     view->setEmail(QStringLiteral("a@b.c"));
     view->setCode(QString());
     EXPECT_FALSE(view->canSubmit());

@@ -109,10 +109,10 @@ TEST_F(HomeViewTest, EnableAsksThePlatform)
 TEST_F(HomeViewTest, ShortcutRowFollowsTheChoice)
 {
     open();
-    model->setShortcutChoice(ShortcutChoice::controlOption);
+    model->dictation()->setShortcutChoice(ShortcutChoice::controlOption);
     EXPECT_EQ(home->holdKey()->label(), QStringLiteral("Ctrl+Alt"));
     EXPECT_EQ(home->doubleTapKey()->label(), QStringLiteral("Ctrl+Alt × 2"));
-    model->setShortcutChoice(ShortcutChoice::rightOption);
+    model->dictation()->setShortcutChoice(ShortcutChoice::rightOption);
     EXPECT_EQ(home->holdKey()->label(), QStringLiteral("Right Alt"));
     EXPECT_EQ(home->doubleTapKey()->label(), QStringLiteral("Right Alt × 2"));
     EXPECT_EQ(home->holdKey()->parentWidget()->toolTip(),
@@ -143,8 +143,8 @@ TEST_F(HomeViewTest, SetupGuideIsOffWhileBusy)
     EXPECT_TRUE(guide->isEnabled());
     listen();
     EXPECT_FALSE(guide->isEnabled());
-    model->resetDictation();
-    ASSERT_TRUE(settleWithin([this] { return model->phase() == DictationPhase::idle; }));
+    model->dictation()->resetDictation();
+    ASSERT_TRUE(settleWithin([this] { return model->dictation()->phase() == DictationPhase::idle; }));
     EXPECT_TRUE(guide->isEnabled());
     ASSERT_TRUE(startTranslation());
     EXPECT_TRUE(model->translations().isActive());

@@ -50,7 +50,7 @@ public:
             storeSession();
         }
         start();
-        ASSERT_EQ(model->userID().has_value(), signedIn);
+        ASSERT_EQ(model->account()->userID().has_value(), signedIn);
         window = new QWidget;
         auto* column = new QVBoxLayout(window);
         column->setContentsMargins(28, 28, 28, 28);
@@ -89,12 +89,12 @@ public:
     void choose(const QStringList& tags)
     {
         for (const QString& tag : tags) {
-            awaitTask(model->toggleInputLanguageHint(tag));
+            awaitTask(model->preferences()->toggleInputLanguageHint(tag));
         }
         ASSERT_EQ(hints(), tags);
     }
 
-    QStringList hints() const { return model->cache().preferences.preferences.inputLanguageHints; }
+    QStringList hints() const { return model->preferences()->cache().preferences.preferences.inputLanguageHints; }
 
     void shots(QWidget& widget, const QString& name)
     {
@@ -172,8 +172,8 @@ TEST_F(InputPreferencesLinksTest, WhileDictatingNoRowReactsAndAfterwardsTheyDo)
 {
     open();
     model->setPage(Page::settings);
-    model->startDictation(false);
-    ASSERT_TRUE(settleWithin([this] { return model->phase() == DictationPhase::listening; }));
+    model->dictation()->startDictation(false);
+    ASSERT_TRUE(settleWithin([this] { return model->dictation()->phase() == DictationPhase::listening; }));
     EXPECT_FALSE(links->rowsEnabled());
     const int shown = windowsShown;
     for (PreferenceLinkRow* row : links->rows()) {
@@ -182,7 +182,7 @@ TEST_F(InputPreferencesLinksTest, WhileDictatingNoRowReactsAndAfterwardsTheyDo)
     EXPECT_EQ(model->page(), Page::settings);
     EXPECT_EQ(windowsShown, shown);
     EXPECT_FALSE(links->showingLanguages());
-    model->resetDictation();
+    model->dictation()->resetDictation();
     QCoreApplication::processEvents();
     EXPECT_TRUE(links->rowsEnabled());
 }
@@ -224,7 +224,7 @@ TEST_F(InputPreferencesLinksTest, TheLanguagesSheetCountsTheChosenAndEscapeClose
 TEST_F(InputPreferencesLinksTest, TheStyleSheetEditsTheInstructionsAndSavesThemThroughTheModel)
 {
     open();
-    awaitTask(model->saveCustomPrompt(QStringLiteral("Short sentences.")));
+    awaitTask(model->preferences()->saveCustomPrompt(QStringLiteral("Short sentences.")));
     click(links->rows().at(1));
     ASSERT_TRUE(links->showingStyle());
     InputPreferencesSheet* sheet = links->styleSheet();
@@ -242,8 +242,9 @@ TEST_F(InputPreferencesLinksTest, TheStyleSheetEditsTheInstructionsAndSavesThemT
     QTest::keyClicks(editor->editor(), QStringLiteral(" Warm."));
     ASSERT_TRUE(editor->saveButton()->isEnabled());
     QTest::mouseClick(editor->saveButton(), Qt::LeftButton);
-    ASSERT_TRUE(serveUntil(
-        [this] { return model->cache().preferences.preferences.customPrompt == u"Short sentences. Warm."; }));
+    ASSERT_TRUE(serveUntil([this] {
+        return model->preferences()->cache().preferences.preferences.customPrompt == u"Short sentences. Warm.";
+    }));
 
     QTest::keyClick(sheet, Qt::Key_Escape);
     EXPECT_FALSE(links->showingStyle());
@@ -351,8 +352,8 @@ TEST_F(InputPreferencesLinksTest, AnOpenSheetAnswersDuringADictationAndClosesOnS
     open();
     InputLanguageHintsView* hintsView = openLanguages();
     ASSERT_TRUE(hintsView);
-    model->startDictation(false);
-    ASSERT_TRUE(settleWithin([this] { return model->phase() == DictationPhase::listening; }));
+    model->dictation()->startDictation(false);
+    ASSERT_TRUE(settleWithin([this] { return model->dictation()->phase() == DictationPhase::listening; }));
     EXPECT_FALSE(links->rowsEnabled());
     EXPECT_TRUE(links->languagesSheet()->isEnabled());
     hintsView->searchField()->input()->setFocus();
@@ -360,22 +361,22 @@ TEST_F(InputPreferencesLinksTest, AnOpenSheetAnswersDuringADictationAndClosesOnS
     EXPECT_TRUE(hintsView->visibleTags().isEmpty()) << "typing reaches the search";
     QTest::mouseClick(links->languagesSheet()->doneButton(), Qt::LeftButton);
     EXPECT_FALSE(links->showingLanguages());
-    model->resetDictation();
+    model->dictation()->resetDictation();
 
     click(links->rows().at(1));
     ASSERT_TRUE(links->showingStyle());
     InputPreferencesSheet* style = links->styleSheet();
     ASSERT_TRUE(style && QTest::qWaitForWindowExposed(style));
-    model->startDictation(false);
-    ASSERT_TRUE(settleWithin([this] { return model->phase() == DictationPhase::listening; }));
+    model->dictation()->startDictation(false);
+    ASSERT_TRUE(settleWithin([this] { return model->dictation()->phase() == DictationPhase::listening; }));
     QTest::keyClick(style, Qt::Key_Escape);
     EXPECT_FALSE(links->showingStyle()) << "Escape closes it mid-dictation";
-    model->resetDictation();
+    model->dictation()->resetDictation();
 
     openLanguages();
     const QPointer<InputPreferencesSheet> languages = links->languagesSheet();
-    awaitTask(model->signOut());
-    ASSERT_FALSE(model->userID().has_value());
+    awaitTask(model->account()->signOut());
+    ASSERT_FALSE(model->account()->userID().has_value());
     EXPECT_TRUE(languages.isNull() || !languages->isVisible());
     EXPECT_FALSE(links->showingLanguages());
 }

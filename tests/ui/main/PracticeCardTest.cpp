@@ -41,10 +41,10 @@ public:
         service.on("POST", QStringLiteral("/v1/input"), jobReply(done));
         service.on("PUT", receiptPath(done), FakeService::Reply::json("{\"data\":{}}"));
         QTest::mouseClick(card->dictationButton(), Qt::LeftButton);
-        ASSERT_TRUE(settleWithin([this] { return model->phase() == DictationPhase::listening; }));
+        ASSERT_TRUE(settleWithin([this] { return model->dictation()->phase() == DictationPhase::listening; }));
         record(0.5);
         QTest::mouseClick(card->dictationButton(), Qt::LeftButton);
-        ASSERT_TRUE(settleWithin([this] { return model->phase() == DictationPhase::delivered; }));
+        ASSERT_TRUE(settleWithin([this] { return model->dictation()->phase() == DictationPhase::delivered; }));
     }
 
     // The border's pixel at the middle of the top edge, against the colour expected there.
@@ -77,19 +77,19 @@ TEST_F(PracticeCardTest, PlaceholderFollowsTheTextAndTypingWritesIt)
     EXPECT_TRUE(card->placeholder()->testAttribute(Qt::WA_TransparentForMouseEvents));
     EXPECT_EQ(card->editor()->objectName(), QStringLiteral("practiceEditor"));
     EXPECT_EQ(card->editor()->height(), PracticeCard::editorHeight);
-    model->setPracticeText(QStringLiteral(" "));
+    model->dictation()->setPracticeText(QStringLiteral(" "));
     EXPECT_FALSE(card->placeholder()->isVisible());
-    model->setPracticeText(QString());
+    model->dictation()->setPracticeText(QString());
     EXPECT_TRUE(card->placeholder()->isVisible());
 
     // A click where the placeholder lies reaches the editor.
     QTest::mouseClick(card->editor()->viewport(), Qt::LeftButton, {}, QPoint(10, 10));
     QTest::keyClicks(card->editor(), QStringLiteral("Hi"));
-    EXPECT_EQ(model->practiceText(), QStringLiteral("Hi"));
+    EXPECT_EQ(model->dictation()->practiceText(), QStringLiteral("Hi"));
     EXPECT_FALSE(card->placeholder()->isVisible());
     QTest::keyClick(card->editor(), Qt::Key_Backspace);
     QTest::keyClick(card->editor(), Qt::Key_Backspace);
-    EXPECT_EQ(model->practiceText(), QString());
+    EXPECT_EQ(model->dictation()->practiceText(), QString());
     EXPECT_TRUE(card->placeholder()->isVisible());
 }
 
@@ -101,7 +101,7 @@ TEST_F(PracticeCardTest, AppendedTextLeavesTheCursorWhereItWas)
     QTextCursor cursor = card->editor()->textCursor();
     cursor.setPosition(3);
     card->editor()->setTextCursor(cursor);
-    model->setPracticeText(QStringLiteral("abcdef Hi"));
+    model->dictation()->setPracticeText(QStringLiteral("abcdef Hi"));
     EXPECT_EQ(card->editor()->toPlainText(), QStringLiteral("abcdef Hi"));
     EXPECT_EQ(card->editor()->textCursor().position(), 3);
     EXPECT_TRUE(card->editor()->document()->isUndoAvailable());
@@ -113,14 +113,14 @@ TEST_F(PracticeCardTest, PractiseThenOpenTheResult)
 {
     EXPECT_TRUE(card->hint()->isVisible());
     EXPECT_FALSE(card->resultLink()->isVisible());
-    model->setPracticeText(QStringLiteral("Typed."));
+    model->dictation()->setPracticeText(QStringLiteral("Typed."));
     practise(QStringLiteral("Spoken."));
     EXPECT_TRUE(card->editor()->toPlainText().startsWith(QStringLiteral("Typed.")));
     EXPECT_TRUE(card->editor()->toPlainText().endsWith(QStringLiteral("Spoken.")));
     EXPECT_FALSE(card->hint()->isVisible());
     ASSERT_TRUE(card->resultLink()->isVisible());
     QTest::mouseClick(card->resultLink(), Qt::LeftButton);
-    EXPECT_TRUE(model->showLastResult());
+    EXPECT_TRUE(model->dictation()->showLastResult());
 }
 
 // The button through a whole dictation: "Try dictation" with the microphone, off while preparing
@@ -128,9 +128,9 @@ TEST_F(PracticeCardTest, PractiseThenOpenTheResult)
 TEST_F(PracticeCardTest, ButtonAndBorderFollowThePhase)
 {
     std::vector<std::tuple<DictationPhase, QString, QString, bool, QColor>> seen;
-    QObject::connect(model.get(), &AppModel::phaseChanged, card, [&] {
+    QObject::connect(model->dictation(), &DictationSession::phaseChanged, card, [&] {
         ActionButton* button = card->dictationButton();
-        seen.emplace_back(model->phase(), button->text(), button->leadingSymbol(), button->isEnabled(),
+        seen.emplace_back(model->dictation()->phase(), button->text(), button->leadingSymbol(), button->isEnabled(),
                           card->borderColor());
     });
     ActionButton* button = card->dictationButton();
@@ -145,7 +145,7 @@ TEST_F(PracticeCardTest, ButtonAndBorderFollowThePhase)
     service.on("POST", QStringLiteral("/v1/input"), jobReply(done));
     service.on("PUT", receiptPath(done), FakeService::Reply::json("{\"data\":{}}"));
     QTest::mouseClick(button, Qt::LeftButton);
-    ASSERT_TRUE(settleWithin([this] { return model->phase() == DictationPhase::listening; }));
+    ASSERT_TRUE(settleWithin([this] { return model->dictation()->phase() == DictationPhase::listening; }));
     EXPECT_EQ(button->text(), QStringLiteral("Finish"));
     EXPECT_EQ(button->leadingSymbol(), QStringLiteral("checkmark"));
     EXPECT_TRUE(button->isEnabled());
@@ -154,7 +154,7 @@ TEST_F(PracticeCardTest, ButtonAndBorderFollowThePhase)
                               [](bool dark) { return pageBackground(dark); });
     record(0.5);
     QTest::mouseClick(button, Qt::LeftButton);
-    ASSERT_TRUE(settleWithin([this] { return model->phase() == DictationPhase::delivered; }));
+    ASSERT_TRUE(settleWithin([this] { return model->dictation()->phase() == DictationPhase::delivered; }));
     EXPECT_EQ(button->text(), QStringLiteral("Try dictation"));
     EXPECT_TRUE(button->isEnabled());
 
@@ -188,12 +188,12 @@ TEST_F(PracticeCardTest, ButtonAndBorderFollowThePhase)
 TEST_F(PracticeCardTest, FailedAndNeedsPasteOfferANewDictation)
 {
     dictate(QStringLiteral("Paste me by hand."), false);
-    ASSERT_EQ(model->phase(), DictationPhase::needsPaste);
+    ASSERT_EQ(model->dictation()->phase(), DictationPhase::needsPaste);
     EXPECT_EQ(card->dictationButton()->text(), QStringLiteral("Try dictation"));
     EXPECT_EQ(card->dictationButton()->leadingSymbol(), QStringLiteral("mic.fill"));
     EXPECT_TRUE(card->dictationButton()->isEnabled());
     failWithoutMicrophone();
-    ASSERT_EQ(model->phase(), DictationPhase::failed);
+    ASSERT_EQ(model->dictation()->phase(), DictationPhase::failed);
     EXPECT_EQ(card->dictationButton()->text(), QStringLiteral("Try dictation"));
     EXPECT_TRUE(card->dictationButton()->isEnabled());
 }
@@ -202,9 +202,9 @@ TEST_F(PracticeCardTest, FailedAndNeedsPasteOfferANewDictation)
 TEST_F(PracticeCardTest, SignedOutDisablesOnlyTheButton)
 {
     dictate(QStringLiteral("Paste me by hand."), false);
-    model->setPracticeText(QStringLiteral("Kept."));
-    auto out = model->signOut();
-    ASSERT_TRUE(settle([this] { return !model->userID().has_value(); }));
+    model->dictation()->setPracticeText(QStringLiteral("Kept."));
+    auto out = model->account()->signOut();
+    ASSERT_TRUE(settle([this] { return !model->account()->userID().has_value(); }));
     EXPECT_FALSE(card->dictationButton()->isEnabled());
     EXPECT_FALSE(card->editor()->isReadOnly());
     EXPECT_TRUE(card->editor()->isEnabled());
@@ -212,7 +212,7 @@ TEST_F(PracticeCardTest, SignedOutDisablesOnlyTheButton)
     card->editor()->setFocus();
     card->editor()->moveCursor(QTextCursor::End);
     QTest::keyClicks(card->editor(), QStringLiteral(" More"));
-    EXPECT_EQ(model->practiceText(), QStringLiteral("Kept. More"));
+    EXPECT_EQ(model->dictation()->practiceText(), QStringLiteral("Kept. More"));
     EXPECT_FALSE(card->dictationButton()->isEnabled());
 }
 

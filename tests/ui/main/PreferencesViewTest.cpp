@@ -56,7 +56,7 @@ public:
             storeSession();
         }
         start();
-        ASSERT_EQ(model->userID().has_value(), signedIn);
+        ASSERT_EQ(model->account()->userID().has_value(), signedIn);
         // The page scrolls in the window, as the main window and the settings window show it.
         window = new QScrollArea;
         window->setWidgetResizable(true);
@@ -72,7 +72,7 @@ public:
         window->resize(width, 900);
         window->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
-        model->authenticationWindow = window->windowHandle();
+        model->account()->authenticationWindow = window->windowHandle();
     }
 
     // Scrolls to a control and clicks it as the user does.
@@ -119,8 +119,8 @@ public:
 
     void dictate()
     {
-        model->startDictation(false);
-        ASSERT_TRUE(settleWithin([this] { return model->phase() == DictationPhase::listening; }));
+        model->dictation()->startDictation(false);
+        ASSERT_TRUE(settleWithin([this] { return model->dictation()->phase() == DictationPhase::listening; }));
     }
 
     void shots(QWidget& widget, const QString& name)
@@ -171,7 +171,7 @@ TEST_F(PreferencesViewTest, TheShortcutOptionsAndTheFnHelpUnderThem)
 
     picker->setCurrentIndex(1);
     emit picker->activated(1);
-    EXPECT_EQ(model->shortcutChoice(), ShortcutChoice::fn);
+    EXPECT_EQ(model->dictation()->shortcutChoice(), ShortcutChoice::fn);
     EXPECT_EQ(settings->value(QStringLiteral("shortcut")).toString(), QStringLiteral("fn"));
     QCoreApplication::processEvents();
     EXPECT_TRUE(fnHelp()->isVisible());
@@ -179,7 +179,7 @@ TEST_F(PreferencesViewTest, TheShortcutOptionsAndTheFnHelpUnderThem)
     press(fnHelp()->header());
     shots(*fnHelp()->parentWidget(), QStringLiteral("settings-fn-help"));
 
-    model->setShortcutChoice(ShortcutChoice::rightOption);
+    model->dictation()->setShortcutChoice(ShortcutChoice::rightOption);
     EXPECT_EQ(picker->currentIndex(), 2);
     EXPECT_FALSE(fnHelp()->isVisible());
 }
@@ -247,7 +247,7 @@ TEST_F(PreferencesViewTest, WhileListeningTheGuideTheWritingCardTheShortcutAndSi
     EXPECT_FALSE(signOutButton()->isEnabled());
     EXPECT_TRUE(updatePreferences()->isBusy());
     EXPECT_TRUE(floatingBarToggle()->isEnabled()) << "the rest stays usable";
-    model->resetDictation();
+    model->dictation()->resetDictation();
     QCoreApplication::processEvents();
     EXPECT_TRUE(setupGuideButton()->isEnabled());
     EXPECT_TRUE(writingCard()->isEnabled());
@@ -260,8 +260,8 @@ TEST_F(PreferencesViewTest, AnAccountActionDisablesOnlySignOutAndMakesTheUpdates
 {
     providerBrowserOpens = true;
     open();
-    auto signingIn = model->signInWithProvider(MacLoginProvider::apple);
-    ASSERT_TRUE(model->accountBusy());
+    auto signingIn = model->account()->signInWithProvider(MacLoginProvider::apple);
+    ASSERT_TRUE(model->account()->accountBusy());
     QCoreApplication::processEvents();
     EXPECT_FALSE(signOutButton()->isEnabled());
     EXPECT_TRUE(updatePreferences()->isBusy());
@@ -269,7 +269,7 @@ TEST_F(PreferencesViewTest, AnAccountActionDisablesOnlySignOutAndMakesTheUpdates
     EXPECT_TRUE(writingCard()->isEnabled());
     EXPECT_TRUE(shortcutPicker()->isEnabled());
     providerLogin->cancel();
-    ASSERT_TRUE(serveUntil([this] { return !model->accountBusy(); }));
+    ASSERT_TRUE(serveUntil([this] { return !model->account()->accountBusy(); }));
     EXPECT_TRUE(signOutButton()->isEnabled());
     EXPECT_FALSE(updatePreferences()->isBusy());
 }
@@ -296,7 +296,7 @@ TEST_F(PreferencesViewTest, ConfirmingSignOutSignsOutAndTheButtonGoes)
     ASSERT_TRUE(confirm);
     EXPECT_EQ(confirm->text(), QStringLiteral("Sign out"));
     confirm->click();
-    ASSERT_TRUE(serveUntil([this] { return !model->userID().has_value(); }));
+    ASSERT_TRUE(serveUntil([this] { return !model->account()->userID().has_value(); }));
     QCoreApplication::processEvents();
     EXPECT_FALSE(signOutButton()->isVisible());
     EXPECT_FALSE(writingCard()->isEnabled());
@@ -313,7 +313,7 @@ TEST_F(PreferencesViewTest, EscapeDismissesTheConfirmationAndKeepsTheUserSignedI
     for (int i = 0; i < 5; ++i) {
         QCoreApplication::processEvents();
     }
-    EXPECT_EQ(model->userID(), user);
+    EXPECT_EQ(model->account()->userID(), user);
     EXPECT_TRUE(signOutButton()->isVisible());
 }
 
@@ -324,13 +324,13 @@ TEST_F(PreferencesViewTest, ARefusedLaunchAtLoginChangePutsTheSwitchBackOff)
     ASSERT_FALSE(launchAtLoginToggle()->isChecked());
     press(launchAtLoginToggle());
     EXPECT_FALSE(launchAtLoginToggle()->isChecked());
-    EXPECT_FALSE(model->launchAtLogin());
+    EXPECT_FALSE(model->preferences()->launchAtLogin());
     EXPECT_EQ(model->message(), QStringLiteral("The desktop refused the login item."));
 
     loginItem->failure.clear();
     press(launchAtLoginToggle());
     EXPECT_TRUE(launchAtLoginToggle()->isChecked());
-    EXPECT_TRUE(model->launchAtLogin());
+    EXPECT_TRUE(model->preferences()->launchAtLogin());
 }
 
 TEST_F(PreferencesViewTest, TheFloatingBarSwitchIsBoundBothWays)
@@ -338,9 +338,9 @@ TEST_F(PreferencesViewTest, TheFloatingBarSwitchIsBoundBothWays)
     open();
     ASSERT_TRUE(floatingBarToggle()->isChecked());
     press(floatingBarToggle());
-    EXPECT_FALSE(model->showBar());
+    EXPECT_FALSE(model->bar()->showBar());
     EXPECT_EQ(settings->value(QStringLiteral("showBar")).toBool(), false);
-    model->setShowBar(true);
+    model->bar()->setShowBar(true);
     EXPECT_TRUE(floatingBarToggle()->isChecked());
 }
 

@@ -25,17 +25,17 @@ public:
         done.result->transcript = transcript;
         service.on("POST", QStringLiteral("/v1/input"), jobReply(done));
         service.on("PUT", receiptPath(done), FakeService::Reply::json("{\"data\":{}}"));
-        model->startDictation(true);
-        ASSERT_TRUE(settleWithin([this] { return model->phase() == DictationPhase::listening; }));
+        model->dictation()->startDictation(true);
+        ASSERT_TRUE(settleWithin([this] { return model->dictation()->phase() == DictationPhase::listening; }));
         record(0.5);
-        model->finishDictation();
-        ASSERT_TRUE(settleWithin([this] { return model->phase() == DictationPhase::delivered; }));
-        ASSERT_EQ(model->lastText(), text);
+        model->dictation()->finishDictation();
+        ASSERT_TRUE(settleWithin([this] { return model->dictation()->phase() == DictationPhase::delivered; }));
+        ASSERT_EQ(model->dictation()->lastText(), text);
     }
 
     ResultView& open()
     {
-        model->setShowLastResult(true);
+        model->dictation()->setShowLastResult(true);
         if (!sheet) {
             sheet = std::make_unique<ResultView>(*model);
         }
@@ -148,7 +148,7 @@ TEST_F(ResultViewTest, CopyingSaysSoUntilTheSheetCloses)
     shoot(QStringLiteral("result-sheet-copied"));
 
     QTest::mouseClick(view.doneButton(), Qt::LeftButton);
-    EXPECT_FALSE(model->showLastResult());
+    EXPECT_FALSE(model->dictation()->showLastResult());
     EXPECT_FALSE(view.isVisible());
     open();
     EXPECT_EQ(view.copyButton()->text(), QStringLiteral("Copy output"));
@@ -161,9 +161,9 @@ TEST_F(ResultViewTest, EscapeOrAClearedFlagDismisses)
     dictate(QStringLiteral("Short."), QStringLiteral("Short."));
     ResultView& view = open();
     QTest::keyClick(&view, Qt::Key_Escape);
-    EXPECT_FALSE(model->showLastResult());
+    EXPECT_FALSE(model->dictation()->showLastResult());
     open();
-    model->setShowLastResult(false);
+    model->dictation()->setShowLastResult(false);
     EXPECT_FALSE(view.isVisible());
 }
 

@@ -79,7 +79,7 @@ public:
         storage.write(cache, InputCache::fileName);
         storeSession();
         openStore();
-        ASSERT_EQ(model->userID(), user);
+        ASSERT_EQ(model->account()->userID(), user);
     }
 
     void open(bool dictionary = true)
@@ -306,7 +306,7 @@ TEST_F(VocabularyViewTest, DeletingTheOnlyEntryBringsBackTheEmptyState)
     SymbolButton* remove = view->list()->rows().first()->deleteButton();
     QTest::mouseClick(remove, Qt::LeftButton);
     EXPECT_FALSE(remove->isEnabled()) << "off while the deletion runs";
-    ASSERT_TRUE(serveUntil([this] { return model->cache().dictionary.isEmpty(); }));
+    ASSERT_TRUE(serveUntil([this] { return model->preferences()->cache().dictionary.isEmpty(); }));
     QCoreApplication::processEvents();
     EXPECT_TRUE(view->emptyState()->isVisible());
     EXPECT_FALSE(view->headerAddButton()->isVisible());
@@ -320,7 +320,7 @@ TEST_F(VocabularyViewTest, ADeletionTheStoreRefusesShowsItsMessageAndKeepsTheRow
     model->setMessage(std::nullopt);
     QTest::mouseClick(view->list()->rows().first()->deleteButton(), Qt::LeftButton);
     ASSERT_TRUE(serveUntil([this] { return model->message().has_value(); }));
-    ASSERT_TRUE(serveUntil([this] { return !view->isDeleting(model->cache().dictionary.first().id); }));
+    ASSERT_TRUE(serveUntil([this] { return !view->isDeleting(model->preferences()->cache().dictionary.first().id); }));
     EXPECT_EQ(shownKeys(), QStringList{QStringLiteral("Quibrel")});
     EXPECT_TRUE(view->list()->rows().first()->deleteButton()->isEnabled()) << "it may be tried again";
 }
@@ -346,7 +346,7 @@ TEST_F(VocabularyViewTest, ATooLongWordKeepsTheSheetOpenWithTheMessageAndCancelK
     EXPECT_TRUE(sheet->messageLabel()->isVisible());
     EXPECT_EQ(sheet->messageLabel()->text(), QStringLiteral("Use up to 80 characters for a word or name."));
     EXPECT_EQ(sheet->termField()->text(), word);
-    EXPECT_EQ(model->cache().dictionary.size(), 1);
+    EXPECT_EQ(model->preferences()->cache().dictionary.size(), 1);
     shots(*sheet, QStringLiteral("vocabulary-sheet-refused"));
 
     QTest::mouseClick(sheet->cancelButton(), Qt::LeftButton);
@@ -400,8 +400,8 @@ TEST_F(VocabularyViewTest, TheSnippetSheetWantsAPhraseAndAText)
     shots(*sheet, QStringLiteral("vocabulary-snippet-sheet"));
     QTest::mouseClick(sheet->addButton(), Qt::LeftButton);
     ASSERT_TRUE(serveUntil([this] { return !view->isAdding(); }));
-    ASSERT_EQ(model->cache().snippets.size(), 1);
-    EXPECT_EQ(model->cache().snippets.first().expansion, QStringLiteral("Best regards"));
+    ASSERT_EQ(model->preferences()->cache().snippets.size(), 1);
+    EXPECT_EQ(model->preferences()->cache().snippets.first().expansion, QStringLiteral("Best regards"));
 }
 
 TEST_F(VocabularyViewTest, SignedOutTheAddButtonsAreOff)
@@ -409,8 +409,8 @@ TEST_F(VocabularyViewTest, SignedOutTheAddButtonsAreOff)
     signIn({QStringLiteral("Quibrel")});
     open();
     EXPECT_TRUE(view->headerAddButton()->isEnabled());
-    awaitTask(model->signOut());
-    ASSERT_EQ(model->userID(), std::nullopt);
+    awaitTask(model->account()->signOut());
+    ASSERT_EQ(model->account()->userID(), std::nullopt);
     QCoreApplication::processEvents();
     EXPECT_TRUE(view->emptyState()->isVisible());
     EXPECT_FALSE(view->firstEntryButton()->isEnabled());

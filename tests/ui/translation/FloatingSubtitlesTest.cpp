@@ -50,8 +50,8 @@ protected:
 
     void showOverlay()
     {
-        if (!model->overlayVisible()) {
-            model->toggleOverlay();
+        if (!model->presentation()->overlayVisible()) {
+            model->presentation()->toggleOverlay();
         }
     }
 
@@ -145,10 +145,10 @@ TEST_F(FloatingSubtitlesTest, TheMiniPlayerHostsTheVideoWhileTheOverlayShows)
     EXPECT_EQ(view->miniPlayer()->videoRect(), QRect(0, 0, 520, int(std::lround(238 * 0.68))));
     EXPECT_TRUE(view->caption()->floating());
 
-    model->toggleOverlay();
+    model->presentation()->toggleOverlay();
     EXPECT_EQ(view->miniPlayer()->video(), nullptr);
     EXPECT_EQ(view->findChild<VideoView*>(), nullptr);
-    model->toggleOverlay();
+    model->presentation()->toggleOverlay();
     ASSERT_NE(view->miniPlayer()->video(), nullptr);
     EXPECT_EQ(video(*model)->parentWidget(), view->miniPlayer()->video());
 
@@ -186,9 +186,9 @@ TEST_F(FloatingSubtitlesTest, TheMiniPlayerCaptionFollowsThePosition)
     host().setPosition(2.5);
     EXPECT_FALSE(view->caption()->line().has_value());
 
-    TranslationDisplaySettings settings = model->displaySettings(TranslationMode::media);
+    TranslationDisplaySettings settings = model->presentation()->displaySettings(TranslationMode::media);
     settings.overlayFontSize = 30;
-    model->setDisplaySettings(settings, TranslationMode::media);
+    model->presentation()->setDisplaySettings(settings, TranslationMode::media);
     EXPECT_EQ(view->caption()->settings().overlayFontSize, 30);
 }
 
@@ -263,12 +263,12 @@ TEST_F(FloatingSubtitlesTest, TheControlsCloseTheWindowOrReturnToTheWorkspace)
 
     // They work while invisible, as a keyboard user would press them.
     QTest::mouseClick(view->closeButton(), Qt::LeftButton);
-    EXPECT_FALSE(model->overlayVisible());
+    EXPECT_FALSE(model->presentation()->overlayVisible());
 
     showOverlay();
-    QSignalSpy requested(model.get(), &TranslationModel::workspaceRequested);
+    QSignalSpy requested(model->presentation(), &TranslationPresentation::workspaceRequested);
     QTest::mouseClick(view->returnButton(), Qt::LeftButton);
-    EXPECT_FALSE(model->overlayVisible());
+    EXPECT_FALSE(model->presentation()->overlayVisible());
     EXPECT_TRUE(model->workspacePresented());
     EXPECT_EQ(requested.size(), 1);
 }

@@ -59,7 +59,7 @@ class MediaFullScreenTest : public MediaViewFixture
 protected:
     MediaFullScreenTest()
     {
-        QObject::connect(model.get(), &TranslationModel::fullScreenUpdated, model.get(),
+        QObject::connect(model->presentation(), &TranslationPresentation::fullScreenUpdated, model.get(),
                          [this] { controller.update(model.get()); });
     }
 
@@ -84,7 +84,7 @@ protected:
     void expectEnded(const QPointer<QWidget>& window, const QSignalSpy& closes)
     {
         EXPECT_EQ(controller.window(), nullptr);
-        EXPECT_FALSE(model->fullScreenPresented());
+        EXPECT_FALSE(model->presentation()->fullScreenPresented());
         EXPECT_EQ(video()->parentWidget(), workspace->videoHost());
         EXPECT_TRUE(video()->isVisible());
         EXPECT_EQ(closes.count(), 1);
@@ -99,7 +99,7 @@ protected:
 TEST_F(MediaFullScreenTest, OpensCentredThenFillsTheScreenWithTheVideoAndAnExitBar)
 {
     showWorkspace(QStringLiteral("clip[*].mp4"));
-    model->setFullScreen(true);
+    model->presentation()->setFullScreen(true);
 
     QWidget* window = controller.window();
     ASSERT_NE(window, nullptr);
@@ -134,7 +134,7 @@ TEST_F(MediaFullScreenTest, WithoutAFileTheWindowIsTitledQuibrel)
 {
     showWorkspace();
     host().setFileURL(std::nullopt);
-    model->setFullScreen(true);
+    model->presentation()->setFullScreen(true);
     ASSERT_NE(controller.window(), nullptr);
     EXPECT_EQ(controller.window()->windowHandle()->title(), QStringLiteral("Quibrel"));
 }
@@ -156,12 +156,12 @@ class MediaFullScreenEndingTest : public MediaFullScreenTest, public testing::Wi
 TEST_P(MediaFullScreenEndingTest, EndsWithTheWindowGoneAndTheVideoBackInTheWorkspace)
 {
     showWorkspace();
-    model->setFullScreen(true);
+    model->presentation()->setFullScreen(true);
     const QPointer<QWidget> window = controller.window();
     ASSERT_FALSE(window.isNull());
     ASSERT_TRUE(QTest::qWaitForWindowExposed(window.data()));
     QSignalSpy closes(&controller, &MediaFullScreenController::closed);
-    QSignalSpy flags(model.get(), &TranslationModel::fullScreenUpdated);
+    QSignalSpy flags(model->presentation(), &TranslationPresentation::fullScreenUpdated);
 
     switch (GetParam()) {
     case Ending::escape:
@@ -204,17 +204,17 @@ TEST_F(MediaFullScreenTest, FullScreenTakesTheVideoFromTheMiniPlayerAndLeavingGi
 {
     showWorkspace();
     NativeMediaPlayer mini(model.get(), NativeMediaPlayer::Surface::miniPlayer);
-    model->toggleOverlay();
+    model->presentation()->toggleOverlay();
     ASSERT_EQ(video()->parentWidget(), &mini);
 
-    model->setFullScreen(true);
-    EXPECT_FALSE(model->overlayVisible());
+    model->presentation()->setFullScreen(true);
+    EXPECT_FALSE(model->presentation()->overlayVisible());
     ASSERT_NE(view(), nullptr);
     EXPECT_EQ(video()->parentWidget(), view()->videoHost());
 
     QSignalSpy closes(&controller, &MediaFullScreenController::closed);
     const QPointer<QWidget> window = controller.window();
-    model->setFullScreen(false);
+    model->presentation()->setFullScreen(false);
     expectEnded(window, closes);
 }
 
@@ -230,7 +230,7 @@ TEST_F(MediaFullScreenTest, TheCaptionOverlayLetsClicksThroughToTheVideo)
                                    .language = QStringLiteral("en"),
                                    .final = true}});
     host().setPosition(1);
-    model->setFullScreen(true);
+    model->presentation()->setFullScreen(true);
     FullScreenMediaView* content = view();
     ASSERT_NE(content, nullptr);
     EXPECT_TRUE(content->captionOverlay()->line().has_value());
@@ -253,7 +253,7 @@ TEST_F(MediaFullScreenTest, TheWindowManagerLeavingFullScreenClosesTheWindowX11)
         GTEST_SKIP() << "needs the test session's X11 display";
     }
     showWorkspace();
-    model->setFullScreen(true);
+    model->presentation()->setFullScreen(true);
     const QPointer<QWidget> window = controller.window();
     ASSERT_FALSE(window.isNull());
     QScreen* screen = window->screen();

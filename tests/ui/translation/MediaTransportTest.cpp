@@ -353,13 +353,13 @@ TEST_F(MediaTransportTest, TheFullScreenBarHasNoMiniPlayerAndOffersToExit)
     EXPECT_EQ(fullScreenBar.findChild<FeatureControl*>(QStringLiteral("media-mini-player")), nullptr);
 
     enter->click();
-    EXPECT_TRUE(model->fullScreenPresented());
+    EXPECT_TRUE(model->presentation()->fullScreenPresented());
     exit->click();
-    EXPECT_FALSE(model->fullScreenPresented());
+    EXPECT_FALSE(model->presentation()->fullScreenPresented());
 
     auto* mini = workspaceBar.findChild<FeatureControl*>(QStringLiteral("media-mini-player"));
     mini->click();
-    EXPECT_TRUE(model->overlayVisible());
+    EXPECT_TRUE(model->presentation()->overlayVisible());
     EXPECT_TRUE(mini->isSelected());
     mini->click();
     EXPECT_FALSE(mini->isSelected());

@@ -123,10 +123,10 @@ TEST_F(MediaWorkspaceTest, TheCaptionStripFollowsTheTranscriptFontSizeAndTheCard
     EXPECT_EQ(MediaWorkspace::captionStripHeight(400, 20), 120);
 
     openMedia(QStringLiteral("clip.mp4"), 60, true);
-    TranslationDisplaySettings settings = model->displaySettings(TranslationMode::media);
+    TranslationDisplaySettings settings = model->presentation()->displaySettings(TranslationMode::media);
     settings.fontSize = 20;
     settings.overlayFontSize = 36;
-    model->setDisplaySettings(settings, TranslationMode::media);
+    model->presentation()->setDisplaySettings(settings, TranslationMode::media);
     MediaWorkspace workspace(model.get());
 
     sizeContent(workspace, 700, 1000);
@@ -139,7 +139,7 @@ TEST_F(MediaWorkspaceTest, TheCaptionStripFollowsTheTranscriptFontSizeAndTheCard
 
     // A smaller transcript font shrinks the strip at once.
     settings.fontSize = 12;
-    model->setDisplaySettings(settings, TranslationMode::media);
+    model->presentation()->setDisplaySettings(settings, TranslationMode::media);
     EXPECT_EQ(workspace.captionStrip()->height(), 88);
 }
 
@@ -218,8 +218,8 @@ TEST_F(MediaWorkspaceTest, WithTheMiniPlayerShownTheVideoAreaOffersToReturnTheVi
     NativeMediaPlayer mini(model.get(), NativeMediaPlayer::Surface::miniPlayer);
     ASSERT_EQ(video(*model)->parentWidget(), workspace.videoHost());
 
-    model->toggleOverlay();
-    ASSERT_TRUE(model->overlayVisible());
+    model->presentation()->toggleOverlay();
+    ASSERT_TRUE(model->presentation()->overlayVisible());
     EXPECT_EQ(video(*model)->parentWidget(), &mini);
     auto* back = workspace.findChild<QAbstractButton*>(QStringLiteral("media-return-video"));
     ASSERT_TRUE(back->isVisibleTo(&workspace));
@@ -229,7 +229,7 @@ TEST_F(MediaWorkspaceTest, WithTheMiniPlayerShownTheVideoAreaOffersToReturnTheVi
                               [](bool dark) { return pageBackground(dark); });
 
     QTest::mouseClick(back, Qt::LeftButton);
-    EXPECT_FALSE(model->overlayVisible());
+    EXPECT_FALSE(model->presentation()->overlayVisible());
     EXPECT_EQ(video(*model)->parentWidget(), workspace.videoHost());
     EXPECT_TRUE(workspace.videoHost()->isVisibleTo(&workspace));
     EXPECT_FALSE(back->isVisibleTo(&workspace));

@@ -51,7 +51,7 @@ protected:
               TranslationDisplaySettings settings = {})
     {
         TranslationSessionHost(model.get()).setMode(mode);
-        model->setDisplaySettings(settings, mode);
+        model->presentation()->setDisplaySettings(settings, mode);
         // The card sits in a parent as in the list, which draws the fade of its child.
         holder = std::make_unique<QWidget>();
         card = new TranscriptCard(model.get(), floating, holder.get());
@@ -332,7 +332,7 @@ TEST_F(TranscriptCardTest, TheParagraphShowsTheChosenTextFadedWhileItChanges)
     TranslationDisplaySettings settings;
     settings.fontSize = 18;
     settings.bold = true;
-    model->setDisplaySettings(settings, TranslationMode::microphone);
+    model->presentation()->setDisplaySettings(settings, TranslationMode::microphone);
     TranscriptParagraph paragraph(model.get());
     paragraph.setLine(cardLine(QStringLiteral("Hallo"), QStringLiteral("Hello"), {}, false), true);
     EXPECT_EQ(paragraph.text()->value(), (NaturalTranscriptText::Value{QStringLiteral("Hallo"), 18, true}));

@@ -275,14 +275,16 @@ TEST_F(MediaTranscript, TheCurrentLineIsTheLastShownLineHoldingThePosition)
     QList<TranslationLine> lines{numbered(0, 0, 4000), numbered(1, 1000, 3000)};
     lines[1].translated.clear();
     TranslationSessionHost(model.get()).setLines(lines);
-    model->setDisplaySettings({.layout = Layout::subtitles, .content = Content::translation}, TranslationMode::media);
+    model->presentation()->setDisplaySettings({.layout = Layout::subtitles, .content = Content::translation},
+                                              TranslationMode::media);
     make();
     at(2.0);
-    ASSERT_TRUE(model->currentLine().has_value());
-    EXPECT_EQ(model->currentLine()->id, QStringLiteral("line-1"));
+    ASSERT_TRUE(model->presentation()->currentLine().has_value());
+    EXPECT_EQ(model->presentation()->currentLine()->id, QStringLiteral("line-1"));
     EXPECT_EQ(pane->currentLineID(), QStringLiteral("line-0"));
     EXPECT_EQ(pane->list()->count(), 1);
-    model->setDisplaySettings({.layout = Layout::subtitles, .content = Content::bilingual}, TranslationMode::media);
+    model->presentation()->setDisplaySettings({.layout = Layout::subtitles, .content = Content::bilingual},
+                                              TranslationMode::media);
     EXPECT_EQ(pane->list()->count(), 2);
     EXPECT_EQ(pane->currentLineID(), QStringLiteral("line-1"));
 }
@@ -416,8 +418,8 @@ TEST_F(TranscriptPaneTest, ConversationCardsShowTheirTagsAndTextsAtTheCardsPaddi
 TEST_F(TranscriptPaneTest, LinesWithoutTheChosenTextShowTheSpinnerWhileActiveElseTheText)
 {
     run(TranslationMode::microphone);
-    model->setDisplaySettings({.layout = Layout::subtitles, .content = Content::translation},
-                              TranslationMode::microphone);
+    model->presentation()->setDisplaySettings({.layout = Layout::subtitles, .content = Content::translation},
+                                              TranslationMode::microphone);
     TranslationSessionHost(model.get())
         .setLines({TranslationLine{.id = QStringLiteral("a"),
                                    .start = 0,
@@ -445,8 +447,8 @@ TEST_F(TranscriptPaneTest, LinesWithoutTheChosenTextShowTheSpinnerWhileActiveEls
 TEST_F(TranscriptPaneTest, ResultsReachTheRowsThroughTheContentFilter)
 {
     run(TranslationMode::microphone);
-    model->setDisplaySettings({.layout = Layout::subtitles, .content = Content::translation},
-                              TranslationMode::microphone);
+    model->presentation()->setDisplaySettings({.layout = Layout::subtitles, .content = Content::translation},
+                                              TranslationMode::microphone);
     make();
     // The session has heard one sentence already; these follow it.
     ASSERT_EQ(pane->list()->count(), 1);
@@ -471,7 +473,8 @@ TEST_F(TranscriptPaneTest, ResultsReachTheRowsThroughTheContentFilter)
     EXPECT_EQ(pane->list()->count(), 21);
     EXPECT_EQ(pane->currentLineID(), QStringLiteral("s:119"));
 
-    model->setDisplaySettings({.layout = Layout::subtitles, .content = Content::original}, TranslationMode::microphone);
+    model->presentation()->setDisplaySettings({.layout = Layout::subtitles, .content = Content::original},
+                                              TranslationMode::microphone);
     EXPECT_EQ(pane->list()->count(), 22);
     EXPECT_EQ(pane->currentLineID(), QStringLiteral("s:120"));
     EXPECT_TRUE(pane->list()->rowFrame(QStringLiteral("s:120")).has_value());
@@ -480,7 +483,8 @@ TEST_F(TranscriptPaneTest, ResultsReachTheRowsThroughTheContentFilter)
 TEST_F(TranscriptPaneTest, OriginalContentInTextLayoutIsTheDocumentViewForTheCurrentModeOnly)
 {
     run(TranslationMode::microphone);
-    model->setDisplaySettings({.layout = Layout::text, .content = Content::bilingual}, TranslationMode::microphone);
+    model->presentation()->setDisplaySettings({.layout = Layout::text, .content = Content::bilingual},
+                                              TranslationMode::microphone);
     make();
     EXPECT_EQ(shown(*pane, QStringLiteral("transcript-document-title")), nullptr);
     auto* picker = shown<MacSegmentedPicker>(*pane, QStringLiteral("transcript-content"));
@@ -488,14 +492,14 @@ TEST_F(TranscriptPaneTest, OriginalContentInTextLayoutIsTheDocumentViewForTheCur
     ASSERT_EQ(picker->segments().size(), 3u);
     EXPECT_EQ(picker->segments()[1]->text(), QStringLiteral("Original"));
     QTest::mouseClick(picker->segments()[1], Qt::LeftButton);
-    EXPECT_EQ(model->currentDisplaySettings().content, Content::original);
-    EXPECT_EQ(model->currentDisplaySettings().layout, Layout::text);
+    EXPECT_EQ(model->presentation()->currentDisplaySettings().content, Content::original);
+    EXPECT_EQ(model->presentation()->currentDisplaySettings().layout, Layout::text);
     EXPECT_EQ(picker->selection().toInt(), int(Content::original));
     auto* title = shown<KitLabel>(*pane, QStringLiteral("transcript-document-title"));
     ASSERT_NE(title, nullptr);
     EXPECT_EQ(title->text(), QStringLiteral("Original"));
     EXPECT_EQ(pane->list()->rows(), TranscriptList::Rows::originals);
-    EXPECT_EQ(model->displaySettings(TranslationMode::conversation).content, Content::bilingual);
+    EXPECT_EQ(model->presentation()->displaySettings(TranslationMode::conversation).content, Content::bilingual);
     // The picker's selection moves over.
     runFrames(1s);
     screenshotsInLightAndDark(*pane, *source, QStringLiteral("transcript-pane-document"), &KitFixture::pageBackground);

@@ -126,7 +126,7 @@ TEST_P(SliderEnds, StoreTheRangesEnd)
     auto* slider = part<QSlider>(QString::fromLatin1(c.block) + QStringLiteral("-size"));
     ASSERT_NE(slider, nullptr);
     QTest::keyClick(slider, c.key);
-    EXPECT_EQ(model->displaySettings(TranslationMode::microphone).*c.field, c.stored);
+    EXPECT_EQ(model->presentation()->displaySettings(TranslationMode::microphone).*c.field, c.stored);
     EXPECT_EQ(part<KitLabel>(QString::fromLatin1(c.block) + QStringLiteral("-size-label"))->text(),
               QString::number(int(c.stored)));
 }
@@ -145,8 +145,9 @@ TEST_F(TranslationDisplaySettingsViewTest, EveryStepOfASliderIsStoredAtOnce)
     make(TranslationMode::conversation);
     auto* slider = part<QSlider>(QStringLiteral("transcript-size"));
     QList<double> stored;
-    QObject::connect(model.get(), &TranslationModel::displayPreferencesChanged,
-                     [&] { stored.append(model->displaySettings(TranslationMode::conversation).fontSize); });
+    QObject::connect(model->presentation(), &TranslationPresentation::displayPreferencesChanged, [&] {
+        stored.append(model->presentation()->displaySettings(TranslationMode::conversation).fontSize);
+    });
     QTest::keyClick(slider, Qt::Key_Right);
     QTest::keyClick(slider, Qt::Key_Right);
     QTest::keyClick(slider, Qt::Key_Left);
@@ -158,7 +159,7 @@ TEST_F(TranslationDisplaySettingsViewTest, AChangeForOneModeLeavesTheOthersUntou
     TranslationDisplaySettings conversation;
     conversation.layout = Layout::text;
     conversation.fontSize = 15;
-    model->setDisplaySettings(conversation, TranslationMode::conversation);
+    model->presentation()->setDisplaySettings(conversation, TranslationMode::conversation);
 
     make(TranslationMode::microphone);
     QTest::mouseClick(part<MacSegmentedPicker>(QStringLiteral("content"))->segments().at(1), Qt::LeftButton);
@@ -171,10 +172,10 @@ TEST_F(TranslationDisplaySettingsViewTest, AChangeForOneModeLeavesTheOthersUntou
     microphone.layout = Layout::text;
     microphone.overlayBold = true;
     microphone.fontSize = 32;
-    EXPECT_EQ(model->displaySettings(TranslationMode::microphone), microphone);
-    EXPECT_EQ(model->displaySettings(TranslationMode::conversation), conversation);
-    EXPECT_EQ(model->displaySettings(TranslationMode::systemAudio), TranslationDisplaySettings{});
-    EXPECT_EQ(model->displaySettings(TranslationMode::media), TranslationDisplaySettings{});
+    EXPECT_EQ(model->presentation()->displaySettings(TranslationMode::microphone), microphone);
+    EXPECT_EQ(model->presentation()->displaySettings(TranslationMode::conversation), conversation);
+    EXPECT_EQ(model->presentation()->displaySettings(TranslationMode::systemAudio), TranslationDisplaySettings{});
+    EXPECT_EQ(model->presentation()->displaySettings(TranslationMode::media), TranslationDisplaySettings{});
 }
 
 TEST_F(TranslationDisplaySettingsViewTest, FollowsSettingsStoredElsewhere)
@@ -187,7 +188,7 @@ TEST_F(TranslationDisplaySettingsViewTest, FollowsSettingsStoredElsewhere)
     settings.fontSize = 30;
     settings.bold = true;
     settings.overlayFontSize = 15;
-    model->setDisplaySettings(settings, TranslationMode::systemAudio);
+    model->presentation()->setDisplaySettings(settings, TranslationMode::systemAudio);
     QCoreApplication::processEvents();
 
     EXPECT_EQ(part<MacSegmentedPicker>(QStringLiteral("content"))->selection().toInt(), int(Content::translation));
@@ -197,7 +198,7 @@ TEST_F(TranslationDisplaySettingsViewTest, FollowsSettingsStoredElsewhere)
     EXPECT_EQ(part<QSlider>(QStringLiteral("overlay-size"))->value(), 15);
     EXPECT_EQ(part<KitLabel>(QStringLiteral("overlay-size-label"))->text(), QStringLiteral("15"));
     // Showing the stored values writes nothing back.
-    EXPECT_EQ(model->displaySettings(TranslationMode::systemAudio), settings);
+    EXPECT_EQ(model->presentation()->displaySettings(TranslationMode::systemAudio), settings);
     view->resize(view->width(), view->heightForWidth(view->width()));
     QCoreApplication::processEvents();
     EXPECT_GT(part(QStringLiteral("transcript-preview"))->height(), smallPreview);
@@ -207,7 +208,7 @@ TEST_F(TranslationDisplaySettingsViewTest, TheSizeReadsAsAWholeNumberInTheLocale
 {
     TranslationDisplaySettings settings;
     settings.fontSize = 20.4;
-    model->setDisplaySettings(settings, TranslationMode::microphone);
+    model->presentation()->setDisplaySettings(settings, TranslationMode::microphone);
     const ScopedLocale arabic(QStringLiteral("ar_EG"));
     make(TranslationMode::microphone);
     EXPECT_EQ(part<KitLabel>(QStringLiteral("transcript-size-label"))->text(), QLocale().toString(20));
@@ -219,7 +220,7 @@ TEST_F(TranslationDisplaySettingsViewTest, ThePreviewIsAWashedCardWithRadiusTenI
     TranslationDisplaySettings settings;
     settings.bold = true;
     settings.fontSize = 26;
-    model->setDisplaySettings(settings, TranslationMode::microphone);
+    model->presentation()->setDisplaySettings(settings, TranslationMode::microphone);
     make(TranslationMode::microphone);
     view->resize(316, view->heightForWidth(316));
     QCoreApplication::processEvents();

@@ -26,8 +26,8 @@ TEST_F(TranslationSessionControlsDictationTest, StartIsLockedWhileADictationList
     listen();
     EXPECT_FALSE(start->isEnabled());
 
-    model->resetDictation();
-    ASSERT_TRUE(settleWithin([this] { return !isBusy(model->phase()); }));
+    model->dictation()->resetDictation();
+    ASSERT_TRUE(settleWithin([this] { return !isBusy(model->dictation()->phase()); }));
     EXPECT_TRUE(start->isEnabled());
     EXPECT_EQ(translations->state(), TranslationModel::State::idle);
     EXPECT_TRUE(translationFlow->runs.isEmpty());

@@ -207,14 +207,15 @@ TEST_F(TranslationSessionControlsTest, TheLayoutTileStoresTheOtherLayoutForTheCu
     EXPECT_FALSE(tile->isSelected());
 
     QTest::mouseClick(tile, Qt::LeftButton);
-    EXPECT_EQ(model->displaySettings(TranslationMode::conversation).layout, TranslationDisplaySettings::Layout::text);
-    EXPECT_EQ(model->displaySettings(TranslationMode::microphone), TranslationDisplaySettings{});
+    EXPECT_EQ(model->presentation()->displaySettings(TranslationMode::conversation).layout,
+              TranslationDisplaySettings::Layout::text);
+    EXPECT_EQ(model->presentation()->displaySettings(TranslationMode::microphone), TranslationDisplaySettings{});
     EXPECT_EQ(tile->accessibleName(), QStringLiteral("Subtitle mode"));
     EXPECT_EQ(tile->symbol(), QStringLiteral("doc.text"));
     EXPECT_TRUE(tile->isSelected());
 
     QTest::mouseClick(tile, Qt::LeftButton);
-    EXPECT_EQ(model->displaySettings(TranslationMode::conversation), TranslationDisplaySettings{});
+    EXPECT_EQ(model->presentation()->displaySettings(TranslationMode::conversation), TranslationDisplaySettings{});
     EXPECT_EQ(tile->symbol(), QStringLiteral("captions.bubble"));
 }
 
@@ -226,10 +227,10 @@ TEST_F(TranslationSessionControlsTest, TheOverlayTileIsSelectedExactlyWhileTheSu
     EXPECT_EQ(tile->symbol(), QStringLiteral("pip.enter"));
     EXPECT_FALSE(tile->isSelected());
     QTest::mouseClick(tile, Qt::LeftButton);
-    EXPECT_TRUE(model->overlayVisible());
+    EXPECT_TRUE(model->presentation()->overlayVisible());
     EXPECT_EQ(tile->symbol(), QStringLiteral("pip.exit"));
     EXPECT_TRUE(tile->isSelected());
-    model->toggleOverlay();
+    model->presentation()->toggleOverlay();
     EXPECT_EQ(tile->symbol(), QStringLiteral("pip.enter"));
     EXPECT_FALSE(tile->isSelected());
 }

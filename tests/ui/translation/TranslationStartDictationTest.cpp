@@ -30,8 +30,8 @@ TEST_F(TranslationStartDictationTest, TheStartPageLocksStartWhileADictationListe
     listen();
     EXPECT_FALSE(start->isEnabled());
 
-    model->resetDictation();
-    ASSERT_TRUE(settleWithin([this] { return !isBusy(model->phase()); }));
+    model->dictation()->resetDictation();
+    ASSERT_TRUE(settleWithin([this] { return !isBusy(model->dictation()->phase()); }));
     EXPECT_TRUE(start->isEnabled());
 }
 
@@ -53,8 +53,8 @@ TEST_F(TranslationStartDictationTest, TheMediaSetupLocksStartWhileADictationList
     listen();
     EXPECT_FALSE(start->isEnabled());
 
-    model->resetDictation();
-    ASSERT_TRUE(settleWithin([this] { return !isBusy(model->phase()); }));
+    model->dictation()->resetDictation();
+    ASSERT_TRUE(settleWithin([this] { return !isBusy(model->dictation()->phase()); }));
     EXPECT_TRUE(start->isEnabled());
     EXPECT_TRUE(translationFlow->runs.isEmpty());
 }

@@ -375,7 +375,7 @@ TEST_F(TranslationViewTest, AnotherFeaturesPageDuringALiveSessionOffersTheWayBac
     screenshotsInLightAndDark(crossApp, *source, QStringLiteral("translation-start-return"),
                               [](bool dark) { return pageBackground(dark); });
 
-    QSignalSpy requested(model.get(), &TranslationModel::workspaceRequested);
+    QSignalSpy requested(model->presentation(), &TranslationPresentation::workspaceRequested);
     QTest::mouseClick(back, Qt::LeftButton);
     EXPECT_EQ(requested.count(), 1);
     EXPECT_TRUE(model->workspacePresented());

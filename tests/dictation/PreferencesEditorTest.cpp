@@ -7,6 +7,7 @@
 #include "core/PreferencesResource.h"
 #include "core/UuidText.h"
 #include "dictation/InputTextLimit.h"
+#include "service/InputAuthentication.h"
 #include "store/InputCache.h"
 #include "store/InputMutation.h"
 #include "store/InputSharedStorage.h"
@@ -15,10 +16,12 @@
 #include "support/FakeDesktopSettings.h"
 #include "support/FakeLoginItemService.h"
 #include "support/FakeMicrophonePermission.h"
+#include "support/RecordingAccountHost.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QSettings>
+#include <QSignalSpy>
 #include <QTest>
 
 namespace {
@@ -27,7 +30,7 @@ using Reply = FakeService::Reply;
 using namespace std::chrono_literals;
 using Pane = DesktopSettings::Pane;
 
-class AppModelSettings : public AppModelFixture
+class PreferencesEditorTest : public AppModelFixture
 {
 protected:
     // Signed in, with a service that takes every change.
@@ -42,27 +45,27 @@ protected:
     // Lets the synchronisations that the edits started run to their end.
     bool synchronised()
     {
-        return serveUntil([this] { return !model->syncBusy(); });
+        return serveUntil([this] { return !model->preferences()->syncBusy(); });
     }
 
-    const InputPreferences& preferences() const { return model->cache().preferences.preferences; }
+    const InputPreferences& preferences() const { return model->preferences()->cache().preferences.preferences; }
 };
 
 struct ListCase
 {
     const char* name;
-    QCoro::Task<void> (AppModel::*toggle)(QString);
+    QCoro::Task<void> (PreferencesEditor::*toggle)(QString);
     QStringList InputPreferences::*list;
     qsizetype room;
 };
 
-class AppModelLanguageLists : public AppModelSettings, public ::testing::WithParamInterface<ListCase>
+class PreferencesEditorLanguageLists : public PreferencesEditorTest, public ::testing::WithParamInterface<ListCase>
 {
 };
 
 // A full list takes no new code, yet the preferences are still saved and synchronised; a code that
 // is present leaves, every copy of it.
-TEST_P(AppModelLanguageLists, AcceptCodesUpToTheirRoomThenRefuseButStillSynchronise)
+TEST_P(PreferencesEditorLanguageLists, AcceptCodesUpToTheirRoomThenRefuseButStillSynchronise)
 {
     startSignedIn();
     const ListCase& list = GetParam();
@@ -73,7 +76,7 @@ TEST_P(AppModelLanguageLists, AcceptCodesUpToTheirRoomThenRefuseButStillSynchron
             break;
         }
         if (!expected.contains(code)) {
-            awaitTask((model.get()->*list.toggle)(code));
+            awaitTask((model->preferences()->*list.toggle)(code));
             expected.append(code);
         }
     }
@@ -81,12 +84,12 @@ TEST_P(AppModelLanguageLists, AcceptCodesUpToTheirRoomThenRefuseButStillSynchron
     ASSERT_TRUE(synchronised());
     const qsizetype checks = capabilityChecks();
 
-    awaitTask((model.get()->*list.toggle)(QStringLiteral("ko")));
+    awaitTask((model->preferences()->*list.toggle)(QStringLiteral("ko")));
     EXPECT_EQ(preferences().*list.list, expected);
-    ASSERT_TRUE(settle([&] { return capabilityChecks() == checks + 1 && !model->syncBusy(); }))
+    ASSERT_TRUE(settle([&] { return capabilityChecks() == checks + 1 && !model->preferences()->syncBusy(); }))
         << "a refused code still synchronises";
 
-    awaitTask((model.get()->*list.toggle)(expected.first()));
+    awaitTask((model->preferences()->*list.toggle)(expected.first()));
     expected.removeFirst();
     EXPECT_EQ(preferences().*list.list, expected);
     EXPECT_TRUE(synchronised());
@@ -94,7 +97,7 @@ TEST_P(AppModelLanguageLists, AcceptCodesUpToTheirRoomThenRefuseButStillSynchron
 
 // A list the service stored with a code twice (another client wrote it so) loses every copy of the
 // code at one toggle.
-TEST_P(AppModelLanguageLists, ACodeStoredTwiceLeavesWithAllItsCopies)
+TEST_P(PreferencesEditorLanguageLists, ACodeStoredTwiceLeavesWithAllItsCopies)
 {
     const ListCase& list = GetParam();
     serveSync();
@@ -106,24 +109,24 @@ TEST_P(AppModelLanguageLists, ACodeStoredTwiceLeavesWithAllItsCopies)
     start();
     storeSession();
     openStore();
-    awaitTask(model->refreshCapabilities());
+    awaitTask(model->preferences()->refreshCapabilities());
     ASSERT_EQ(preferences().*list.list, (QStringList{"de", "fr", "de"}));
 
-    awaitTask((model.get()->*list.toggle)(QStringLiteral("de")));
+    awaitTask((model->preferences()->*list.toggle)(QStringLiteral("de")));
     EXPECT_EQ(preferences().*list.list, QStringList{"fr"});
 }
 
-INSTANTIATE_TEST_SUITE_P(Lists, AppModelLanguageLists,
-                         ::testing::Values(ListCase{"hints", &AppModel::toggleInputLanguageHint,
+INSTANTIATE_TEST_SUITE_P(Lists, PreferencesEditorLanguageLists,
+                         ::testing::Values(ListCase{"hints", &PreferencesEditor::toggleInputLanguageHint,
                                                     &InputPreferences::inputLanguageHints, 3},
-                                           ListCase{"favourites", &AppModel::toggleFavoriteLanguage,
+                                           ListCase{"favourites", &PreferencesEditor::toggleFavoriteLanguage,
                                                     &InputPreferences::favoriteLanguages, 6}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(AppModelSettings, AHintsChangeGoesToTheServiceAtTheNextSynchronisation)
+TEST_F(PreferencesEditorTest, AHintsChangeGoesToTheServiceAtTheNextSynchronisation)
 {
     startSignedIn();
-    awaitTask(model->toggleInputLanguageHint(QStringLiteral("de")));
+    awaitTask(model->preferences()->toggleInputLanguageHint(QStringLiteral("de")));
     ASSERT_TRUE(settle([this] { return requestCount("PATCH", QStringLiteral("/v1/input-preferences")) == 1; }));
     for (const FakeService::Request& request : service.requests()) {
         if (request.method == "PATCH") {
@@ -134,12 +137,12 @@ TEST_F(AppModelSettings, AHintsChangeGoesToTheServiceAtTheNextSynchronisation)
 }
 
 // Quick edits in a row each build on the one before, even before its save has returned.
-TEST_F(AppModelSettings, EditsInARowKeepEachOther)
+TEST_F(PreferencesEditorTest, EditsInARowKeepEachOther)
 {
     startSignedIn();
-    auto first = model->toggleInputLanguageHint(QStringLiteral("de"));
-    auto second = model->toggleInputLanguageHint(QStringLiteral("fr"));
-    auto third = model->setCustomPrompt(QStringLiteral("Short sentences."));
+    auto first = model->preferences()->toggleInputLanguageHint(QStringLiteral("de"));
+    auto second = model->preferences()->toggleInputLanguageHint(QStringLiteral("fr"));
+    auto third = model->preferences()->setCustomPrompt(QStringLiteral("Short sentences."));
     awaitTask(std::move(first));
     awaitTask(std::move(second));
     awaitTask(std::move(third));
@@ -149,7 +152,7 @@ TEST_F(AppModelSettings, EditsInARowKeepEachOther)
 
 // An edit saved while a synchronisation waits for its last answer is newer than the copy that
 // synchronisation read: it stays shown when the synchronisation ends, so the next edit builds on it.
-TEST_F(AppModelSettings, AnEditDuringASynchronisationOutlivesItsEnd)
+TEST_F(PreferencesEditorTest, AnEditDuringASynchronisationOutlivesItsEnd)
 {
     startSignedIn();
     ASSERT_TRUE(synchronised());
@@ -157,15 +160,15 @@ TEST_F(AppModelSettings, AnEditDuringASynchronisationOutlivesItsEnd)
     capabilities.delay = 500ms;
     service.on("GET", QStringLiteral("/v1/input-capabilities"), capabilities);
     const qsizetype checks = capabilityChecks();
-    auto synchronising = model->refreshCapabilities();
+    auto synchronising = model->preferences()->refreshCapabilities();
     ASSERT_TRUE(serveUntil([&] { return capabilityChecks() == checks + 1; }));
 
-    awaitTask(model->setOutputLanguage(QStringLiteral("de")));
+    awaitTask(model->preferences()->setOutputLanguage(QStringLiteral("de")));
     ASSERT_EQ(preferences().output.language.tag, std::optional<QString>(QStringLiteral("de")));
     awaitTask(std::move(synchronising));
     EXPECT_EQ(preferences().output.language.tag, std::optional<QString>(QStringLiteral("de")));
 
-    awaitTask(model->toggleInputLanguageHint(QStringLiteral("fr")));
+    awaitTask(model->preferences()->toggleInputLanguageHint(QStringLiteral("fr")));
     ASSERT_TRUE(synchronised());
     EXPECT_EQ(preferences().output.language.tag, std::optional<QString>(QStringLiteral("de")));
     EXPECT_EQ(preferences().inputLanguageHints, QStringList{"fr"});
@@ -173,19 +176,19 @@ TEST_F(AppModelSettings, AnEditDuringASynchronisationOutlivesItsEnd)
 
 QCoro::Task<void> toggleHint(AppModel& model)
 {
-    auto toggling = model.toggleInputLanguageHint(QStringLiteral("de"));
+    auto toggling = model.preferences()->toggleInputLanguageHint(QStringLiteral("de"));
     co_await toggling;
 }
 
 QCoro::Task<void> addWord(AppModel& model)
 {
-    auto saving = model.saveDictionaryEntry(QStringLiteral("Quibrel"));
+    auto saving = model.preferences()->saveDictionaryEntry(QStringLiteral("Quibrel"));
     co_await saving;
 }
 
 QCoro::Task<void> addSnippet(AppModel& model)
 {
-    auto saving = model.saveSnippet(QStringLiteral("sig"), QStringLiteral("Best regards"));
+    auto saving = model.preferences()->saveSnippet(QStringLiteral("sig"), QStringLiteral("Best regards"));
     co_await saving;
 }
 
@@ -195,13 +198,13 @@ struct LateSave
     QCoro::Task<void> (*edit)(AppModel&);
 };
 
-class AppModelLateSaves : public AppModelSettings, public ::testing::WithParamInterface<LateSave>
+class PreferencesEditorLateSaves : public PreferencesEditorTest, public ::testing::WithParamInterface<LateSave>
 {
 };
 
 // A save that ends after another account signed in keeps the edit in its own account's store, and
 // the model goes on showing the account now signed in.
-TEST_P(AppModelLateSaves, ASaveEndingAfterAnotherAccountSignedInIsNotShown)
+TEST_P(PreferencesEditorLateSaves, ASaveEndingAfterAnotherAccountSignedInIsNotShown)
 {
     startSignedIn();
     // The first account's store held by another process: the save waits for it.
@@ -211,76 +214,77 @@ TEST_P(AppModelLateSaves, ASaveEndingAfterAnotherAccountSignedInIsNotShown)
     auto editing = GetParam().edit(*model);
 
     const QUuid other = QUuid::createUuid();
-    awaitTask(model->openUserStore(other));
-    ASSERT_EQ(model->userID(), other);
+    awaitTask(model->account()->openUserStore(other));
+    ASSERT_EQ(model->account()->userID(), other);
     LockFile::unlockAndClose(lock);
     awaitTask(std::move(editing));
 
     EXPECT_TRUE(preferences().inputLanguageHints.isEmpty());
-    EXPECT_TRUE(model->cache().dictionary.isEmpty());
-    EXPECT_TRUE(model->cache().snippets.isEmpty());
+    EXPECT_TRUE(model->preferences()->cache().dictionary.isEmpty());
+    EXPECT_TRUE(model->preferences()->cache().snippets.isEmpty());
     const std::optional<InputCache> kept = first.read<InputCache>(InputCache::fileName);
     ASSERT_TRUE(kept.has_value());
     EXPECT_EQ(kept->outbox.size(), 1) << "the edit stays with the account it was made for";
 }
 
-INSTANTIATE_TEST_SUITE_P(Saves, AppModelLateSaves,
+INSTANTIATE_TEST_SUITE_P(Saves, PreferencesEditorLateSaves,
                          ::testing::Values(LateSave{"preferences", &toggleHint}, LateSave{"word", &addWord},
                                            LateSave{"snippet", &addSnippet}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(AppModelSettings, TheStyleInstructionsAreCutToTheEditorsLength)
+TEST_F(PreferencesEditorTest, TheStyleInstructionsAreCutToTheEditorsLength)
 {
     startSignedIn();
     // 99 letters and then scalars outside the basic plane (two UTF-16 units each).
     const QString face = QString::fromUcs4(U"\U0001F600");
     const QString text = QString(99, u'a') + face + face;
-    awaitTask(model->saveCustomPrompt(text));
+    awaitTask(model->preferences()->saveCustomPrompt(text));
     EXPECT_EQ(preferences().customPrompt, QString(99, u'a') + face);
     EXPECT_EQ(InputTextLimit::scalarCount(preferences().customPrompt), 100);
 }
 
-TEST_F(AppModelSettings, TheOutputLanguageMovesToTheFrontOfTheRecentOnes)
+TEST_F(PreferencesEditorTest, TheOutputLanguageMovesToTheFrontOfTheRecentOnes)
 {
     startSignedIn();
     for (const char* tag : {"de", "fr", "es", "it", "fr"}) {
-        awaitTask(model->setOutputLanguage(QString::fromLatin1(tag)));
+        awaitTask(model->preferences()->setOutputLanguage(QString::fromLatin1(tag)));
     }
     EXPECT_EQ(preferences().output.language, OutputLanguage::target(QStringLiteral("fr")));
     EXPECT_EQ(preferences().recentLanguages, (QStringList{"fr", "it", "es", "de"}));
 
-    awaitTask(model->setOutputLanguage(std::nullopt));
+    awaitTask(model->preferences()->setOutputLanguage(std::nullopt));
     EXPECT_EQ(preferences().output.language, OutputLanguage::preserveKind());
     EXPECT_EQ(preferences().recentLanguages, (QStringList{"fr", "it", "es", "de"}));
 }
 
-TEST_F(AppModelSettings, DuringADictationAnEditDoesNothingButAWordIsStillAdded)
+TEST_F(PreferencesEditorTest, DuringADictationAnEditDoesNothingButAWordIsStillAdded)
 {
     settings->setValue(AppModel::productGuideKey.toString(), true);
     settings->setValue(AppModel::inputGuideKey(user), true);
     startSignedIn();
-    model->startDictation(false);
-    ASSERT_TRUE(settle(
-        [this] { return model->phase() != DictationPhase::preparing && model->phase() != DictationPhase::idle; }));
-    ASSERT_EQ(model->phase(), DictationPhase::listening);
+    session().startDictation(false);
+    ASSERT_TRUE(settle([this] {
+        return session().phase() != DictationPhase::preparing && session().phase() != DictationPhase::idle;
+    }));
+    ASSERT_EQ(session().phase(), DictationPhase::listening);
 
-    awaitTask(model->toggleInputLanguageHint(QStringLiteral("de")));
-    awaitTask(model->setOutputLanguage(QStringLiteral("de")));
+    awaitTask(model->preferences()->toggleInputLanguageHint(QStringLiteral("de")));
+    awaitTask(model->preferences()->setOutputLanguage(QStringLiteral("de")));
     EXPECT_TRUE(preferences().inputLanguageHints.isEmpty());
     EXPECT_EQ(preferences().output.language, OutputLanguage::preserveKind());
-    EXPECT_TRUE(awaitTask(model->saveDictionaryEntry(QStringLiteral("Quibrel"))));
-    EXPECT_EQ(model->cache().dictionary.size(), 1);
-    model->resetDictation();
+    EXPECT_TRUE(awaitTask(model->preferences()->saveDictionaryEntry(QStringLiteral("Quibrel"))));
+    EXPECT_EQ(model->preferences()->cache().dictionary.size(), 1);
+    session().resetDictation();
     EXPECT_TRUE(synchronised());
 }
 
-TEST_F(AppModelSettings, SignedOutNothingIsSaved)
+TEST_F(PreferencesEditorTest, SignedOutNothingIsSaved)
 {
     serveSync();
     start();
-    awaitTask(model->toggleFavoriteLanguage(QStringLiteral("de")));
-    EXPECT_FALSE(awaitTask(model->saveDictionaryEntry(QStringLiteral("Quibrel"))));
-    EXPECT_FALSE(awaitTask(model->saveSnippet(QStringLiteral("sig"), QStringLiteral("Best regards"))));
+    awaitTask(model->preferences()->toggleFavoriteLanguage(QStringLiteral("de")));
+    EXPECT_FALSE(awaitTask(model->preferences()->saveDictionaryEntry(QStringLiteral("Quibrel"))));
+    EXPECT_FALSE(awaitTask(model->preferences()->saveSnippet(QStringLiteral("sig"), QStringLiteral("Best regards"))));
     EXPECT_EQ(model->message(), std::nullopt);
     EXPECT_EQ(preferences().favoriteLanguages, InputPreferences().favoriteLanguages);
     EXPECT_EQ(service.requestCount(), 0);
@@ -294,25 +298,25 @@ struct TermCase
     std::optional<QString> saved;
 };
 
-class AppModelDictionaryTerms : public AppModelSettings, public ::testing::WithParamInterface<TermCase>
+class PreferencesEditorDictionaryTerms : public PreferencesEditorTest, public ::testing::WithParamInterface<TermCase>
 {
 };
 
-TEST_P(AppModelDictionaryTerms, TermsAreTrimmedNormalisedAndLimitedInScalars)
+TEST_P(PreferencesEditorDictionaryTerms, TermsAreTrimmedNormalisedAndLimitedInScalars)
 {
     startSignedIn();
-    const bool saved = awaitTask(model->saveDictionaryEntry(GetParam().term));
+    const bool saved = awaitTask(model->preferences()->saveDictionaryEntry(GetParam().term));
     EXPECT_EQ(saved, GetParam().saved.has_value());
     if (GetParam().saved) {
-        ASSERT_EQ(model->cache().dictionary.size(), 1);
-        const DictionaryEntry& entry = model->cache().dictionary.first();
+        ASSERT_EQ(model->preferences()->cache().dictionary.size(), 1);
+        const DictionaryEntry& entry = model->preferences()->cache().dictionary.first();
         EXPECT_EQ(entry.term, *GetParam().saved);
         EXPECT_EQ(entry.languageTag, QStringLiteral("und"));
         EXPECT_EQ(entry.revision, 0);
-        EXPECT_EQ(model->cache().outbox.size(), 1);
+        EXPECT_EQ(model->preferences()->cache().outbox.size(), 1);
     } else {
         EXPECT_EQ(model->message(), QStringLiteral("Use up to 80 characters for a word or name."));
-        EXPECT_TRUE(model->cache().dictionary.isEmpty());
+        EXPECT_TRUE(model->preferences()->cache().dictionary.isEmpty());
     }
     EXPECT_TRUE(synchronised());
 }
@@ -325,7 +329,7 @@ const QString face = QString::fromUcs4(U"\U0001F600");
 const QString beyondBasicPlane = face + QString::fromUcs4(U"\U00010300");
 
 INSTANTIATE_TEST_SUITE_P(
-    Terms, AppModelDictionaryTerms,
+    Terms, PreferencesEditorDictionaryTerms,
     ::testing::Values(TermCase{"spacesAround", QStringLiteral("  word  "), QStringLiteral("word")},
                       TermCase{"lineBreaksAround", QStringLiteral("\n\tQuibrel\r\n"), QStringLiteral("Quibrel")},
                       TermCase{"eightyScalars", QString(80, u'x'), QString(80, u'x')},
@@ -349,31 +353,32 @@ struct SnippetCase
     bool beyondBasicPlane = false;
 };
 
-class AppModelSnippets : public AppModelSettings, public ::testing::WithParamInterface<SnippetCase>
+class PreferencesEditorSnippets : public PreferencesEditorTest, public ::testing::WithParamInterface<SnippetCase>
 {
 };
 
-TEST_P(AppModelSnippets, PhraseAndTextHaveTheirLimits)
+TEST_P(PreferencesEditorSnippets, PhraseAndTextHaveTheirLimits)
 {
     startSignedIn();
     const QString trigger =
         GetParam().beyondBasicPlane ? face.repeated(GetParam().triggerLength) : QString(GetParam().triggerLength, u't');
     const QString expansion = GetParam().beyondBasicPlane ? face.repeated(GetParam().expansionLength)
                                                           : QString(GetParam().expansionLength, u'e');
-    EXPECT_EQ(awaitTask(model->saveSnippet(QStringLiteral(" ") + trigger, expansion + QStringLiteral("\n"))),
-              GetParam().saved);
+    EXPECT_EQ(
+        awaitTask(model->preferences()->saveSnippet(QStringLiteral(" ") + trigger, expansion + QStringLiteral("\n"))),
+        GetParam().saved);
     if (GetParam().saved) {
-        ASSERT_EQ(model->cache().snippets.size(), 1);
-        EXPECT_EQ(model->cache().snippets.first().trigger, trigger);
-        EXPECT_EQ(model->cache().snippets.first().expansion, expansion);
+        ASSERT_EQ(model->preferences()->cache().snippets.size(), 1);
+        EXPECT_EQ(model->preferences()->cache().snippets.first().trigger, trigger);
+        EXPECT_EQ(model->preferences()->cache().snippets.first().expansion, expansion);
     } else {
         EXPECT_EQ(model->message(), QStringLiteral("Use up to 80 characters for the phrase and 4,000 for the text."));
-        EXPECT_TRUE(model->cache().snippets.isEmpty());
+        EXPECT_TRUE(model->preferences()->cache().snippets.isEmpty());
     }
     EXPECT_TRUE(synchronised());
 }
 
-INSTANTIATE_TEST_SUITE_P(Snippets, AppModelSnippets,
+INSTANTIATE_TEST_SUITE_P(Snippets, PreferencesEditorSnippets,
                          ::testing::Values(SnippetCase{"atTheLimits", 80, 4000, true},
                                            SnippetCase{"longPhrase", 81, 10, false},
                                            SnippetCase{"longText", 10, 4001, false},
@@ -385,7 +390,7 @@ INSTANTIATE_TEST_SUITE_P(Snippets, AppModelSnippets,
 
 // End to end: a word added while the service cannot be reached waits in the outbox, goes out with the
 // next synchronisation, and the page then shows the service's own version of it.
-TEST_F(AppModelSettings, AWordAddedOfflineGoesOutAtTheNextSynchronisation)
+TEST_F(PreferencesEditorTest, AWordAddedOfflineGoesOutAtTheNextSynchronisation)
 {
     start();
     storeSession();
@@ -393,10 +398,10 @@ TEST_F(AppModelSettings, AWordAddedOfflineGoesOutAtTheNextSynchronisation)
     service.setFallback(
         [](const FakeService::Request&) { return Reply::withEnding(Reply::Ending::CloseWithoutReply); });
 
-    ASSERT_TRUE(awaitTask(model->saveDictionaryEntry(QStringLiteral("Quibrel"))));
-    ASSERT_TRUE(settle([this] { return !model->syncBusy() && model->message().has_value(); }));
-    ASSERT_EQ(model->cache().outbox.size(), 1);
-    const QUuid id = model->cache().dictionary.first().id;
+    ASSERT_TRUE(awaitTask(model->preferences()->saveDictionaryEntry(QStringLiteral("Quibrel"))));
+    ASSERT_TRUE(settle([this] { return !model->preferences()->syncBusy() && model->message().has_value(); }));
+    ASSERT_EQ(model->preferences()->cache().outbox.size(), 1);
+    const QUuid id = model->preferences()->cache().dictionary.first().id;
 
     serveSync();
     service.on("POST", QStringLiteral("/v1/input-dictionary"),
@@ -411,15 +416,15 @@ TEST_F(AppModelSettings, AWordAddedOfflineGoesOutAtTheNextSynchronisation)
     model->setMessage(std::nullopt);
     const qsizetype sent = requestCount("POST", QStringLiteral("/v1/input-dictionary"));
 
-    awaitTask(model->refreshCapabilities());
+    awaitTask(model->preferences()->refreshCapabilities());
 
     EXPECT_EQ(model->message(), std::nullopt);
     EXPECT_EQ(requestCount("POST", QStringLiteral("/v1/input-dictionary")), sent + 1);
-    EXPECT_TRUE(model->cache().outbox.isEmpty());
-    ASSERT_EQ(model->cache().dictionary.size(), 1);
-    EXPECT_EQ(model->cache().dictionary.first().revision, 7);
-    EXPECT_EQ(model->cache().dictionary.first().languageTag, QStringLiteral("en"));
-    EXPECT_EQ(model->cache().dictionary.first().spokenForms, QStringList{QStringLiteral("quib rel")});
+    EXPECT_TRUE(model->preferences()->cache().outbox.isEmpty());
+    ASSERT_EQ(model->preferences()->cache().dictionary.size(), 1);
+    EXPECT_EQ(model->preferences()->cache().dictionary.first().revision, 7);
+    EXPECT_EQ(model->preferences()->cache().dictionary.first().languageTag, QStringLiteral("en"));
+    EXPECT_EQ(model->preferences()->cache().dictionary.first().spokenForms, QStringList{QStringLiteral("quib rel")});
 }
 
 // A word of revision 5 in the signed-in user's stored copy, with `queued` other changes waiting in
@@ -441,24 +446,24 @@ DictionaryEntry storeWord(AppModelFixture& fixture, qsizetype queued = 0)
     return word;
 }
 
-TEST_F(AppModelSettings, ADeletedWordLeavesTheCopyAndReachesTheService)
+TEST_F(PreferencesEditorTest, ADeletedWordLeavesTheCopyAndReachesTheService)
 {
     serveSync();
     start();
     storeSession();
     const DictionaryEntry word = storeWord(*this);
-    ASSERT_EQ(model->cache().dictionary.size(), 1);
+    ASSERT_EQ(model->preferences()->cache().dictionary.size(), 1);
     const QString path = QStringLiteral("/v1/input-dictionary/") + UuidText::format(word.id);
     service.on("DELETE", path, Reply::json(dataEnvelope(QJsonObject{})));
 
-    EXPECT_TRUE(awaitTask(model->deleteVocabularyEntry(word.id, word.revision, true)));
+    EXPECT_TRUE(awaitTask(model->preferences()->deleteVocabularyEntry(word.id, word.revision, true)));
 
-    EXPECT_TRUE(model->cache().dictionary.isEmpty());
+    EXPECT_TRUE(model->preferences()->cache().dictionary.isEmpty());
     ASSERT_TRUE(synchronised());
     EXPECT_EQ(requestCount("DELETE", path), 1);
 }
 
-TEST_F(AppModelSettings, ADeletionTheStoreRefusesKeepsTheWordAndSaysWhy)
+TEST_F(PreferencesEditorTest, ADeletionTheStoreRefusesKeepsTheWordAndSaysWhy)
 {
     serveSync();
     start();
@@ -466,15 +471,15 @@ TEST_F(AppModelSettings, ADeletionTheStoreRefusesKeepsTheWordAndSaysWhy)
     const DictionaryEntry word = storeWord(*this, InputCache::maximumQueuedChanges);
     const qsizetype checks = capabilityChecks();
 
-    EXPECT_FALSE(awaitTask(model->deleteVocabularyEntry(word.id, word.revision, true)));
+    EXPECT_FALSE(awaitTask(model->preferences()->deleteVocabularyEntry(word.id, word.revision, true)));
 
-    ASSERT_EQ(model->cache().dictionary.size(), 1);
-    EXPECT_EQ(model->cache().dictionary.first().id, word.id);
+    ASSERT_EQ(model->preferences()->cache().dictionary.size(), 1);
+    EXPECT_EQ(model->preferences()->cache().dictionary.first().id, word.id);
     EXPECT_TRUE(model->message().has_value() && !model->message()->isEmpty());
     EXPECT_EQ(capabilityChecks(), checks) << "nothing changed, so nothing is synchronised";
 }
 
-TEST_F(AppModelSettings, ASignOutWhileADeletionIsPendingLeavesTheCopyEmpty)
+TEST_F(PreferencesEditorTest, ASignOutWhileADeletionIsPendingLeavesTheCopyEmpty)
 {
     serveSync();
     start();
@@ -484,22 +489,22 @@ TEST_F(AppModelSettings, ASignOutWhileADeletionIsPendingLeavesTheCopyEmpty)
     const InputSharedStorage storage(user, storeRoot.path(), *clock);
     const int lock = LockFile::open(storage.filePath(InputCache::lockFileName));
     ASSERT_TRUE(LockFile::lock(lock));
-    auto deleting = model->deleteVocabularyEntry(word.id, word.revision, true);
+    auto deleting = model->preferences()->deleteVocabularyEntry(word.id, word.revision, true);
 
-    awaitTask(model->signOut());
-    ASSERT_EQ(model->userID(), std::nullopt);
+    awaitTask(model->account()->signOut());
+    ASSERT_EQ(model->account()->userID(), std::nullopt);
     LockFile::unlockAndClose(lock);
     awaitTask(std::move(deleting));
 
-    EXPECT_TRUE(model->cache().dictionary.isEmpty());
-    EXPECT_TRUE(model->cache().outbox.isEmpty());
-    EXPECT_EQ(model->userID(), std::nullopt);
+    EXPECT_TRUE(model->preferences()->cache().dictionary.isEmpty());
+    EXPECT_TRUE(model->preferences()->cache().outbox.isEmpty());
+    EXPECT_EQ(model->account()->userID(), std::nullopt);
 }
 
-TEST_F(AppModelSettings, SignedOutADeletionDoesNothing)
+TEST_F(PreferencesEditorTest, SignedOutADeletionDoesNothing)
 {
     start();
-    EXPECT_FALSE(awaitTask(model->deleteVocabularyEntry(QUuid::createUuid(), 1, false)));
+    EXPECT_FALSE(awaitTask(model->preferences()->deleteVocabularyEntry(QUuid::createUuid(), 1, false)));
     EXPECT_EQ(model->message(), std::nullopt);
 }
 
@@ -514,15 +519,15 @@ struct PrivacyCase
     QString message;
 };
 
-class AppModelPrivacySettings : public AppModelSettings, public ::testing::WithParamInterface<PrivacyCase>
+class PreferencesEditorPrivacySettings : public PreferencesEditorTest, public ::testing::WithParamInterface<PrivacyCase>
 {
 };
 
-TEST_P(AppModelPrivacySettings, EachAnchorOpensTheDesktopsOwnSettings)
+TEST_P(PreferencesEditorPrivacySettings, EachAnchorOpensTheDesktopsOwnSettings)
 {
     desktopSettings->hasSettingsProgram = GetParam().hasSettingsProgram;
     start();
-    awaitTask(model->openPrivacySettings(GetParam().anchor));
+    awaitTask(model->preferences()->openPrivacySettings(GetParam().anchor));
     EXPECT_EQ(desktopSettings->opened, GetParam().opened);
     EXPECT_EQ(desktopSettings->accessibilityEnabled, GetParam().accessibilityTurnedOn);
     if (GetParam().message.isEmpty()) {
@@ -534,7 +539,7 @@ TEST_P(AppModelPrivacySettings, EachAnchorOpensTheDesktopsOwnSettings)
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Anchors, AppModelPrivacySettings,
+    Anchors, PreferencesEditorPrivacySettings,
     ::testing::Values(
         PrivacyCase{"accessibility", "Privacy_Accessibility", true, {Pane::accessibility}, true, ""},
         PrivacyCase{"microphone", "Privacy_Microphone", true, {Pane::sound}, false, ""},
@@ -545,40 +550,29 @@ INSTANTIATE_TEST_SUITE_P(
 
 // The Fn key's help opens the keyboard settings; without a settings program the message says where
 // to look.
-TEST_F(AppModelSettings, KeyboardSettingsOpenTheKeyboardPaneOrSayWhereItIs)
+TEST_F(PreferencesEditorTest, KeyboardSettingsOpenTheKeyboardPaneOrSayWhereItIs)
 {
     start();
-    awaitTask(model->openKeyboardSettings());
+    awaitTask(model->preferences()->openKeyboardSettings());
     EXPECT_EQ(desktopSettings->opened, QList<Pane>{Pane::keyboard});
     EXPECT_FALSE(desktopSettings->accessibilityEnabled);
     EXPECT_EQ(model->message(), std::nullopt);
 
     desktopSettings->hasSettingsProgram = false;
-    awaitTask(model->openKeyboardSettings());
+    awaitTask(model->preferences()->openKeyboardSettings());
     ASSERT_TRUE(model->message().has_value());
     EXPECT_TRUE(model->message()->contains(QStringLiteral("keyboard settings"))) << model->message()->toStdString();
 }
 
-// The Fn shortcut is offered only where the session's keyboard reports Fn; the others always are.
-TEST_F(AppModelSettings, TheFnShortcutIsSupportedOnlyWhereTheKeyboardReportsIt)
-{
-    start();
-    EXPECT_TRUE(model->shortcutSupported(ShortcutChoice::fn));
-    keys->reportsFn = false;
-    EXPECT_FALSE(model->shortcutSupported(ShortcutChoice::fn));
-    EXPECT_TRUE(model->shortcutSupported(ShortcutChoice::controlOption));
-    EXPECT_TRUE(model->shortcutSupported(ShortcutChoice::rightOption));
-}
-
-TEST_F(AppModelSettings, MicrophoneAccessSendsAUserWithoutItToTheSoundSettings)
+TEST_F(PreferencesEditorTest, MicrophoneAccessSendsAUserWithoutItToTheSoundSettings)
 {
     microphonePermission->authorized = false;
     start();
-    awaitTask(model->requestMicrophoneAccess());
+    awaitTask(model->preferences()->requestMicrophoneAccess());
     EXPECT_EQ(desktopSettings->opened, QList<Pane>{Pane::sound});
 
     microphonePermission->authorized = true;
-    awaitTask(model->requestMicrophoneAccess());
+    awaitTask(model->preferences()->requestMicrophoneAccess());
     EXPECT_TRUE(model->microphoneAllowed());
     EXPECT_EQ(desktopSettings->opened, QList<Pane>{Pane::sound}) << "nothing more to allow";
 }
@@ -594,18 +588,18 @@ struct LoginItemCase
     int settingsOpened;
 };
 
-class AppModelLaunchAtLogin : public AppModelSettings, public ::testing::WithParamInterface<LoginItemCase>
+class PreferencesEditorLaunchAtLogin : public PreferencesEditorTest, public ::testing::WithParamInterface<LoginItemCase>
 {
 };
 
-TEST_P(AppModelLaunchAtLogin, FollowsTheLoginItemsState)
+TEST_P(PreferencesEditorLaunchAtLogin, FollowsTheLoginItemsState)
 {
     loginItem->current = GetParam().before;
     loginItem->afterRegistering = GetParam().afterRegistering;
     loginItem->failure = GetParam().failure;
     start();
-    model->setLaunchAtLogin(GetParam().enable);
-    EXPECT_EQ(model->launchAtLogin(), GetParam().launchAtLogin);
+    model->preferences()->setLaunchAtLogin(GetParam().enable);
+    EXPECT_EQ(model->preferences()->launchAtLogin(), GetParam().launchAtLogin);
     EXPECT_EQ(loginItem->settingsOpened, GetParam().settingsOpened);
     EXPECT_EQ(model->message().value_or(QString()), GetParam().failure);
 }
@@ -613,7 +607,7 @@ TEST_P(AppModelLaunchAtLogin, FollowsTheLoginItemsState)
 using Status = LoginItemService::Status;
 
 INSTANTIATE_TEST_SUITE_P(
-    States, AppModelLaunchAtLogin,
+    States, PreferencesEditorLaunchAtLogin,
     ::testing::Values(
         LoginItemCase{"enable", true, Status::notRegistered, Status::enabled, "", true, 0},
         LoginItemCase{"awaitsApproval", true, Status::notRegistered, Status::requiresApproval, "", false, 1},
@@ -622,10 +616,10 @@ INSTANTIATE_TEST_SUITE_P(
         LoginItemCase{"failsToDisable", false, Status::enabled, Status::enabled, "Could not unregister.", true, 0}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(AppModelSettings, TheContactPageOpensInTheBrowser)
+TEST_F(PreferencesEditorTest, TheContactPageOpensInTheBrowser)
 {
     start();
-    model->openContactPage();
+    model->preferences()->openContactPage();
     EXPECT_EQ(openedURLs, QList<QUrl>{QUrl(QStringLiteral("https://quibrel.example/contact-us"))});
 }
 
@@ -639,15 +633,15 @@ struct WebsiteCase
     const char* opened;
 };
 
-class AppModelWebsite : public AppModelFixture, public ::testing::WithParamInterface<WebsiteCase>
+class PreferencesEditorWebsite : public AppModelFixture, public ::testing::WithParamInterface<WebsiteCase>
 {
 };
 
-TEST_P(AppModelWebsite, APageOpensUnderTheSiteOnlyOverHttps)
+TEST_P(PreferencesEditorWebsite, APageOpensUnderTheSiteOnlyOverHttps)
 {
     website = QUrl(QString::fromUtf8(GetParam().base));
     start();
-    const bool opened = model->openWebsitePage(QString::fromUtf8(GetParam().path));
+    const bool opened = model->preferences()->openWebsitePage(QString::fromUtf8(GetParam().path));
     if (GetParam().opened) {
         EXPECT_TRUE(opened);
         EXPECT_EQ(openedURLs, QList<QUrl>{QUrl(QString::fromUtf8(GetParam().opened))});
@@ -657,7 +651,7 @@ TEST_P(AppModelWebsite, APageOpensUnderTheSiteOnlyOverHttps)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Bases, AppModelWebsite,
+INSTANTIATE_TEST_SUITE_P(Bases, PreferencesEditorWebsite,
                          ::testing::Values(WebsiteCase{"siteRoot", "https://quibrel.example/", "/privacy-policy",
                                                        "https://quibrel.example/privacy-policy"},
                                            WebsiteCase{"noSlash", "https://quibrel.example", "/terms-of-use",
@@ -669,6 +663,243 @@ INSTANTIATE_TEST_SUITE_P(Bases, AppModelWebsite,
                                            WebsiteCase{"otherScheme", "file:///srv/site/", "/privacy-policy", nullptr},
                                            WebsiteCase{"noBase", "", "/privacy-policy", nullptr}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(PreferencesEditorTest, ThreeRequestsDuringOneSynchronisationLeadToExactlyOneMoreRun)
+{
+    serveSync();
+    Reply slow = Reply::json(itemsPage());
+    slow.delay = std::chrono::milliseconds(300);
+    service.on("GET", QStringLiteral("/v1/input-dictionary"), slow);
+    start();
+    storeSession();
+    openStore();
+
+    auto first = model->preferences()->refreshCapabilities();
+    ASSERT_TRUE(model->preferences()->syncBusy());
+    for (int i = 0; i < 3; ++i) {
+        auto again = model->preferences()->refreshCapabilities();
+        Q_UNUSED(again);
+    }
+    // A third run would begin in the same call that ends the second one, so syncBusy never drops
+    // between them: once it has dropped after two runs, no further run is due.
+    ASSERT_TRUE(serveUntil([this] { return capabilityChecks() == 2 && !model->preferences()->syncBusy(); }));
+    EXPECT_EQ(capabilityChecks(), 2);
+    EXPECT_EQ(requestCount("GET", QStringLiteral("/v1/input-dictionary")), 2);
+    EXPECT_FALSE(model->preferences()->syncBusy());
+}
+
+// Taking the cloud settings after a conflict drops the refused change and synchronises, as one
+// synchronisation: a second reload meanwhile does nothing, and a sync asked for meanwhile runs after.
+TEST_F(PreferencesEditorTest, TakingTheCloudSettingsIsOneSynchronisation)
+{
+    serveSync();
+    start();
+    storeSession();
+    openStore();
+    ASSERT_TRUE(serveUntil([this] { return !model->preferences()->syncBusy(); }));
+    service.on("PATCH", QStringLiteral("/v1/input-preferences"),
+               Reply::json(R"({"code":"INPUT_REVISION_CONFLICT"})", 412));
+    awaitTask(model->preferences()->setCustomPrompt(QStringLiteral("mine")));
+    ASSERT_TRUE(
+        serveUntil([this] { return model->preferences()->hasSyncConflict() && !model->preferences()->syncBusy(); }));
+    const qsizetype checks = capabilityChecks();
+    const qsizetype reads = requestCount("GET", QStringLiteral("/v1/input-dictionary"));
+
+    auto reload = model->preferences()->reloadCache();
+    EXPECT_TRUE(model->preferences()->syncBusy());
+    auto second = model->preferences()->reloadCache();
+    auto refresh = model->preferences()->refreshCapabilities();
+    Q_UNUSED(second);
+    Q_UNUSED(refresh);
+    ASSERT_TRUE(serveUntil([&] { return capabilityChecks() == checks + 1 && !model->preferences()->syncBusy(); }));
+    EXPECT_EQ(requestCount("GET", QStringLiteral("/v1/input-dictionary")), reads + 2) << "the reload, then the sync";
+    EXPECT_FALSE(model->preferences()->hasSyncConflict());
+    EXPECT_NE(model->preferences()->cache().preferences.preferences.customPrompt, QStringLiteral("mine"));
+    EXPECT_EQ(model->message(), std::nullopt);
+}
+
+TEST_F(PreferencesEditorTest, SigningOutDuringASynchronisationDropsItsResult)
+{
+    serveSync(false);
+    Reply slow = Reply::json(itemsPage());
+    slow.delay = std::chrono::milliseconds(300);
+    service.on("GET", QStringLiteral("/v1/input-dictionary"), slow);
+    settings->setValue(AccountSession::accountIsGuestKey.toString(), false);
+    storeSession();
+    start();
+    ASSERT_EQ(model->account()->userID(), user);
+    ASSERT_TRUE(model->preferences()->syncBusy());
+
+    awaitTask(model->account()->signOut());
+    ASSERT_TRUE(serveUntil([this] { return !model->preferences()->syncBusy(); }));
+    EXPECT_EQ(model->message(), std::nullopt) << "the capabilities were for the user that left";
+    EXPECT_EQ(model->preferences()->cache().lastSynced, std::nullopt);
+}
+
+struct CapabilityCase
+{
+    const char* name;
+    Reply reply;
+    // The message afterwards; none: the earlier one stays.
+    std::optional<QString> message;
+};
+
+class PreferencesEditorCapabilities : public PreferencesEditorTest, public ::testing::WithParamInterface<CapabilityCase>
+{
+};
+
+TEST_P(PreferencesEditorCapabilities, TheCapabilitiesDecideTheMessage)
+{
+    serveSync();
+    service.on("GET", QStringLiteral("/v1/input-capabilities"), GetParam().reply);
+    start();
+    storeSession();
+    openStore();
+    model->setMessage(QStringLiteral("earlier"));
+
+    awaitTask(model->preferences()->refreshCapabilities());
+    EXPECT_EQ(model->message(), GetParam().message.value_or(QStringLiteral("earlier")));
+    EXPECT_FALSE(model->preferences()->syncBusy());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Replies, PreferencesEditorCapabilities,
+    ::testing::Values(
+        CapabilityCase{"enabled", Reply::json(R"({"data":{"enabled":true}})"), std::nullopt},
+        CapabilityCase{"notEnabled", Reply::json(R"({"data":{"enabled":false}})"),
+                       QStringLiteral("Voice input is not enabled for this account yet.")},
+        CapabilityCase{"notEnabledWithItsReason",
+                       Reply::json(R"({"data":{"enabled":false,"availability_reason":"INPUT_UNAVAILABLE_FOR_USER"}})"),
+                       InputFailure(QStringLiteral("INPUT_UNAVAILABLE_FOR_USER")).userMessage()},
+        CapabilityCase{"requestFails", Reply::json(R"({"code":"INPUT_INTERNAL"})", 500),
+                       InputFailure(QStringLiteral("INPUT_INTERNAL")).userMessage()}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A failed capabilities request leaves the copy shown as it was, even though the sync itself worked.
+TEST_F(PreferencesEditorTest, AFailedCapabilitiesRequestKeepsTheEarlierCache)
+{
+    serveSync();
+    service.on("GET", QStringLiteral("/v1/input-capabilities"), Reply::json(R"({"code":"INPUT_INTERNAL"})", 500));
+    start();
+    storeSession();
+    openStore();
+    awaitTask(model->preferences()->refreshCapabilities());
+    EXPECT_EQ(model->preferences()->cache().lastSynced, std::nullopt);
+}
+
+// The editor on its own, beside an account of its own, over a host the test plays: what it asks of
+// the model is whether a dictation runs, the permissions and where its messages go.
+class RecordingEditorHost : public PreferencesEditor::Host
+{
+public:
+    bool dictationBusy() const override { return dictating; }
+    void showMessage(const std::optional<QString>& shown) override { message = shown; }
+    QCoro::Task<void> rereadPermissions() override
+    {
+        ++permissionReads;
+        co_return;
+    }
+    bool microphoneGranted() const override { return microphone; }
+
+    bool dictating = false;
+    bool microphone = false;
+    int permissionReads = 0;
+    std::optional<QString> message;
+};
+
+class PreferencesEditorAlone : public AppModelFixture
+{
+protected:
+    PreferencesEditorAlone()
+        : account(
+              AccountSession::Services{
+                  .settings = settings,
+                  .clock = clock,
+                  .translations = translations,
+                  .providerLogin = nullptr,
+                  .telemetry = nullptr,
+                  .identity = nullptr,
+                  .credentialStore = credentialStore,
+                  .service = context(),
+                  .session = {std::make_shared<InputAuthentication>(context(), credentialStore), credentialStore},
+                  .storeRoot = storeRoot.path()},
+              accountHost),
+          editor(PreferencesEditor::Services{.updates = updates,
+                                             .loginItem = loginItem,
+                                             .desktopSettings = desktopSettings,
+                                             .website = website,
+                                             .openURL = [this](const QUrl& url) { return browse(url); }},
+                 account, host)
+    {
+    }
+
+    RecordingAccountHost accountHost;
+    AccountSession account;
+    RecordingEditorHost host;
+    PreferencesEditor editor;
+};
+
+// An edit is saved, shown and synchronised only for a signed-in user and while no dictation runs.
+struct EditCase
+{
+    const char* name;
+    bool signedIn;
+    bool dictating;
+    bool saved;
+};
+
+class PreferencesEditorEdits : public PreferencesEditorAlone, public ::testing::WithParamInterface<EditCase>
+{
+};
+
+TEST_P(PreferencesEditorEdits, SaveOnlyForAUserAndOutsideADictation)
+{
+    serveSync();
+    storeSession();
+    if (GetParam().signedIn) {
+        awaitTask(account.openUserStore(user));
+        ASSERT_EQ(account.userID(), user);
+    }
+    host.dictating = GetParam().dictating;
+    QSignalSpy shown(&editor, &PreferencesEditor::cacheChanged);
+
+    awaitTask(editor.setCustomPrompt(QStringLiteral("Be brief.")));
+    EXPECT_EQ(editor.cache().preferences.preferences.customPrompt,
+              GetParam().saved ? QStringLiteral("Be brief.") : QString());
+    EXPECT_EQ(shown.count() > 0, GetParam().saved);
+    if (GetParam().saved) {
+        ASSERT_TRUE(serveUntil([this] { return capabilityChecks() == 1 && !editor.syncBusy(); }))
+            << "the saved edit is synchronised";
+        EXPECT_EQ(requestCount("PATCH", QStringLiteral("/v1/input-preferences")), 1);
+    } else {
+        EXPECT_FALSE(editor.syncBusy());
+        EXPECT_TRUE(service.requests().isEmpty());
+    }
+    EXPECT_EQ(host.message, std::nullopt);
+}
+
+INSTANTIATE_TEST_SUITE_P(Edits, PreferencesEditorEdits,
+                         ::testing::Values(EditCase{"signedIn", true, false, true},
+                                           EditCase{"signedOut", false, false, false},
+                                           EditCase{"duringADictation", true, true, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Microphone access reads the permissions again and sends the user to the sound settings only
+// when the microphone is still not allowed.
+class PreferencesEditorMicrophone : public PreferencesEditorAlone, public ::testing::WithParamInterface<bool>
+{
+};
+
+TEST_P(PreferencesEditorMicrophone, OpensTheSoundSettingsOnlyWithoutThePermission)
+{
+    host.microphone = GetParam();
+    awaitTask(editor.requestMicrophoneAccess());
+    EXPECT_EQ(host.permissionReads, 1);
+    EXPECT_EQ(desktopSettings->opened, GetParam() ? QList<Pane>{} : QList<Pane>{Pane::sound});
+}
+
+INSTANTIATE_TEST_SUITE_P(Permission, PreferencesEditorMicrophone, ::testing::Bool(),
+                         [](const auto& info) { return info.param ? "granted" : "missing"; });
 
 } // namespace
 
@@ -682,25 +913,26 @@ struct IssueActionCase
     bool contactPage;
 };
 
-class AppModelIssueSettings : public AppModelSettings, public ::testing::WithParamInterface<IssueActionCase>
+class PreferencesEditorIssueSettings : public PreferencesEditorTest,
+                                       public ::testing::WithParamInterface<IssueActionCase>
 {
 };
 
 // The issue's button leads to where the user can mend it: the desktop's settings or the contact page.
-TEST_P(AppModelIssueSettings, TheIssueActionOpensTheRightPlace)
+TEST_P(PreferencesEditorIssueSettings, TheIssueActionOpensTheRightPlace)
 {
     microphonePermission->authorized = false;
     start();
-    model->fail(std::make_exception_ptr(InputFailure(QString::fromLatin1(GetParam().code))));
-    ASSERT_TRUE(model->inputIssue().has_value());
-    model->performIssueAction();
+    session().fail(std::make_exception_ptr(InputFailure(QString::fromLatin1(GetParam().code))));
+    ASSERT_TRUE(session().inputIssue().has_value());
+    session().performIssueAction();
     ASSERT_TRUE(serveUntil([this] { return desktopSettings->opened.size() == GetParam().opened.size(); }));
     EXPECT_EQ(desktopSettings->opened, GetParam().opened);
     EXPECT_EQ(openedURLs.size(), GetParam().contactPage ? 1 : 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Issues, AppModelIssueSettings,
+    Issues, PreferencesEditorIssueSettings,
     ::testing::Values(IssueActionCase{"microphoneUnavailable", "INPUT_AUDIO_UNAVAILABLE", {Pane::sound}, false},
                       IssueActionCase{"microphonePermission", "INPUT_MICROPHONE_PERMISSION", {Pane::sound}, false},
                       IssueActionCase{"accessibility", "INPUT_ACCESSIBILITY_PERMISSION", {Pane::accessibility}, false},

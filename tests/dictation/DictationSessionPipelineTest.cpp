@@ -32,7 +32,7 @@ const QString uploadPath = QStringLiteral("/v1/input");
 
 // A user whose stored session is restored at the start, who has completed the guide and seen the
 // tour, with a focused empty text field; the service answers on a FakeService.
-class AppModelPipeline : public AppModelFixture
+class DictationPipeline : public AppModelFixture
 {
 public:
     void SetUp() override
@@ -40,7 +40,7 @@ public:
         seenGuidesWithAnAccount();
         storeSession();
         start();
-        ASSERT_EQ(model->userID(), user);
+        ASSERT_EQ(model->account()->userID(), user);
         // A paste that arrives: the field then holds the clipboard's text.
         paste->onPaste = [this] {
             if (reader->focused) {
@@ -52,17 +52,17 @@ public:
     // Records half a second and lets go: the recording is handed to the pipeline.
     void dictate()
     {
-        model->startDictation(false);
-        ASSERT_TRUE(settleWithin([this] { return model->phase() == DictationPhase::listening; }));
+        session().startDictation(false);
+        ASSERT_TRUE(settleWithin([this] { return session().phase() == DictationPhase::listening; }));
         record(0.5);
-        model->finishDictation();
-        ASSERT_TRUE(settleWithin([this] { return model->phase() != DictationPhase::listening; }));
+        session().finishDictation();
+        ASSERT_TRUE(settleWithin([this] { return session().phase() != DictationPhase::listening; }));
     }
 
     bool dictationEnded()
     {
         return settleWithin([this] {
-            return model->phase() != DictationPhase::processing && model->phase() != DictationPhase::listening;
+            return session().phase() != DictationPhase::processing && session().phase() != DictationPhase::listening;
         });
     }
 
@@ -85,7 +85,7 @@ public:
 
 // The whole road: a multipart upload to "input" from this desktop client, the one lookup of the
 // queued job, the text pasted into the field, the receipt, the marks, and no recording left behind.
-TEST_F(AppModelPipeline, ARecordingIsUploadedLookedUpOnceAndInsertedIntoTheField)
+TEST_F(DictationPipeline, ARecordingIsUploadedLookedUpOnceAndInsertedIntoTheField)
 {
     const InputJob queued = serviceJob(QStringLiteral("queued"), std::nullopt);
     InputJob done = queued;
@@ -97,9 +97,9 @@ TEST_F(AppModelPipeline, ARecordingIsUploadedLookedUpOnceAndInsertedIntoTheField
 
     dictate();
     ASSERT_TRUE(dictationEnded());
-    EXPECT_EQ(model->phase(), DictationPhase::delivered);
-    EXPECT_EQ(model->inputIssue(), std::nullopt);
-    EXPECT_EQ(model->lastText(), QStringLiteral("Hello there."));
+    EXPECT_EQ(session().phase(), DictationPhase::delivered);
+    EXPECT_EQ(session().inputIssue(), std::nullopt);
+    EXPECT_EQ(session().lastText(), QStringLiteral("Hello there."));
     EXPECT_EQ(reader->focused->text, QStringLiteral("Hello there."));
     EXPECT_FALSE(shortcut->active());
 
@@ -127,7 +127,7 @@ TEST_F(AppModelPipeline, ARecordingIsUploadedLookedUpOnceAndInsertedIntoTheField
     EXPECT_EQ(marks("stop_to_insertion"), QStringList{request});
     EXPECT_EQ(marks("audio_finalize"), QStringList{QStringLiteral("none")});
     EXPECT_TRUE(serveUntil([] { return captureFiles().isEmpty(); })) << captureFiles().join(u',').toStdString();
-    EXPECT_FALSE(model->hasKeptInput());
+    EXPECT_FALSE(session().hasKeptInput());
 }
 
 struct EmptyAnswer
@@ -137,13 +137,13 @@ struct EmptyAnswer
     InputJob job;
 };
 
-class AppModelEmptyAnswer : public AppModelPipeline, public ::testing::WithParamInterface<EmptyAnswer>
+class DictationEmptyAnswer : public DictationPipeline, public ::testing::WithParamInterface<EmptyAnswer>
 {
 };
 
 // No usable text ends as "no speech", also for a job still running after the one lookup, and the
 // recording is not kept.
-TEST_P(AppModelEmptyAnswer, EndsAsNoSpeechAndDeletesTheRecording)
+TEST_P(DictationEmptyAnswer, EndsAsNoSpeechAndDeletesTheRecording)
 {
     InputJob queued = GetParam().job;
     queued.status = QStringLiteral("queued");
@@ -153,16 +153,16 @@ TEST_P(AppModelEmptyAnswer, EndsAsNoSpeechAndDeletesTheRecording)
     dictate();
     ASSERT_TRUE(dictationEnded());
     EXPECT_EQ(requestsTo("GET", jobPath(queued)).size(), 1) << "exactly one lookup, no polling";
-    EXPECT_EQ(model->phase(), DictationPhase::failed);
-    ASSERT_TRUE(model->inputIssue().has_value());
-    EXPECT_EQ(model->inputIssue()->kind, InputIssue::Kind::noSpeech);
-    EXPECT_EQ(model->inputIssue()->stage, InputIssue::Stage::processing);
-    EXPECT_FALSE(model->inputIssue()->retainedInput);
+    EXPECT_EQ(session().phase(), DictationPhase::failed);
+    ASSERT_TRUE(session().inputIssue().has_value());
+    EXPECT_EQ(session().inputIssue()->kind, InputIssue::Kind::noSpeech);
+    EXPECT_EQ(session().inputIssue()->stage, InputIssue::Stage::processing);
+    EXPECT_FALSE(session().inputIssue()->retainedInput);
     EXPECT_TRUE(serveUntil([] { return captureFiles().isEmpty(); })) << captureFiles().join(u',').toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Answers, AppModelEmptyAnswer,
+    Answers, DictationEmptyAnswer,
     ::testing::Values(EmptyAnswer{"stillRunning", AppModelFixture::serviceJob(QStringLiteral("running"), std::nullopt)},
                       EmptyAnswer{"emptyText", AppModelFixture::serviceJob(QStringLiteral("succeeded"), QString())},
                       EmptyAnswer{"failedWithoutError",
@@ -172,7 +172,7 @@ INSTANTIATE_TEST_SUITE_P(
 struct Delivery
 {
     const char* name;
-    std::function<void(AppModelPipeline&)> arrange;
+    std::function<void(DictationPipeline&)> arrange;
     DictationPhase phase;
     std::optional<InputIssue::Kind> issue;
     const char* mark;
@@ -180,31 +180,31 @@ struct Delivery
     const char* reason;
 };
 
-class AppModelDelivery : public AppModelPipeline, public ::testing::WithParamInterface<Delivery>
+class DictationDelivery : public DictationPipeline, public ::testing::WithParamInterface<Delivery>
 {
 };
 
 // Each delivery result gives its phase, issue, latency mark and receipt.
-TEST_P(AppModelDelivery, TheDeliveryResultDecidesPhaseIssueAndReceipt)
+TEST_P(DictationDelivery, TheDeliveryResultDecidesPhaseIssueAndReceipt)
 {
     const InputJob done = serviceJob(QStringLiteral("succeeded"), QStringLiteral("Good morning."));
     service.on("POST", uploadPath, jobReply(done));
     service.on("PUT", receiptPath(done), Reply::json("{\"data\":{}}"));
 
-    model->startDictation(false);
-    ASSERT_TRUE(settleWithin([this] { return model->phase() == DictationPhase::listening; }));
+    session().startDictation(false);
+    ASSERT_TRUE(settleWithin([this] { return session().phase() == DictationPhase::listening; }));
     record(0.5);
     GetParam().arrange(*this);
-    model->finishDictation();
-    ASSERT_TRUE(settleWithin([this] { return model->phase() != DictationPhase::listening; }));
+    session().finishDictation();
+    ASSERT_TRUE(settleWithin([this] { return session().phase() != DictationPhase::listening; }));
     ASSERT_TRUE(dictationEnded());
 
-    EXPECT_EQ(model->phase(), GetParam().phase);
+    EXPECT_EQ(session().phase(), GetParam().phase);
     if (GetParam().issue) {
-        ASSERT_TRUE(model->inputIssue().has_value());
-        EXPECT_EQ(model->inputIssue()->kind, *GetParam().issue);
-        EXPECT_EQ(model->inputIssue()->stage, InputIssue::Stage::delivery);
-        EXPECT_FALSE(model->inputIssue()->retainedInput);
+        ASSERT_TRUE(session().inputIssue().has_value());
+        EXPECT_EQ(session().inputIssue()->kind, *GetParam().issue);
+        EXPECT_EQ(session().inputIssue()->stage, InputIssue::Stage::delivery);
+        EXPECT_FALSE(session().inputIssue()->retainedInput);
         // Recorded for telemetry, without a request id, and the event's id kept for the support text.
         const auto events = telemetry->events();
         const auto recorded =
@@ -213,9 +213,9 @@ TEST_P(AppModelDelivery, TheDeliveryResultDecidesPhaseIssueAndReceipt)
         EXPECT_EQ(recorded->reason, QStringLiteral("input_") + InputIssue::rawValue(*GetParam().issue).toLower());
         EXPECT_EQ(recorded->requestID, std::nullopt);
     } else {
-        EXPECT_EQ(model->inputIssue(), std::nullopt);
+        EXPECT_EQ(session().inputIssue(), std::nullopt);
     }
-    EXPECT_EQ(model->lastText(), QStringLiteral("Good morning."));
+    EXPECT_EQ(session().lastText(), QStringLiteral("Good morning."));
     EXPECT_EQ(marks(GetParam().mark).size(), 1);
     EXPECT_FALSE(shortcut->active());
 
@@ -226,48 +226,51 @@ TEST_P(AppModelDelivery, TheDeliveryResultDecidesPhaseIssueAndReceipt)
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Results, AppModelDelivery,
-    ::testing::Values(
-        Delivery{"inserted", [](AppModelPipeline&) {}, DictationPhase::delivered, std::nullopt, "stop_to_insertion",
-                 "inserted", "automatic"},
-        // The field changes, but not to the expected text: the paste went out, its arrival is unknown.
-        Delivery{"pasted",
-                 [](AppModelPipeline& t) {
-                     t.paste->onPaste = [&t] { t.reader->focused->text = QStringLiteral("something else"); };
-                 },
-                 DictationPhase::delivered, std::nullopt, "stop_to_delivery_attempt", "unknown", "delivery_unknown"},
-        Delivery{"pasteUnconfirmed", [](AppModelPipeline& t) { t.paste->postable = false; }, DictationPhase::needsPaste,
-                 InputIssue::Kind::pasteUnconfirmed, "stop_to_delivery_attempt", "not_inserted", "delivery_unknown"},
-        // The user moved to another field while speaking.
-        Delivery{"targetChanged",
-                 [](AppModelPipeline& t) {
-                     t.reader->focused = FakeFocusedElementReader::field(QString(), {0, 0});
-                 },
-                 DictationPhase::needsPaste, InputIssue::Kind::targetChanged, "stop_to_delivery_attempt",
-                 "not_inserted", "target_changed"}),
+    Results, DictationDelivery,
+    ::testing::Values(Delivery{"inserted", [](DictationPipeline&) {}, DictationPhase::delivered, std::nullopt,
+                               "stop_to_insertion", "inserted", "automatic"},
+                      // The field changes, but not to the expected text: the paste went out, its arrival is unknown.
+                      Delivery{"pasted",
+                               [](DictationPipeline& t) {
+                                   t.paste->onPaste = [&t] {
+                                       t.reader->focused->text = QStringLiteral("something else");
+                                   };
+                               },
+                               DictationPhase::delivered, std::nullopt, "stop_to_delivery_attempt", "unknown",
+                               "delivery_unknown"},
+                      Delivery{"pasteUnconfirmed", [](DictationPipeline& t) { t.paste->postable = false; },
+                               DictationPhase::needsPaste, InputIssue::Kind::pasteUnconfirmed,
+                               "stop_to_delivery_attempt", "not_inserted", "delivery_unknown"},
+                      // The user moved to another field while speaking.
+                      Delivery{"targetChanged",
+                               [](DictationPipeline& t) {
+                                   t.reader->focused = FakeFocusedElementReader::field(QString(), {0, 0});
+                               },
+                               DictationPhase::needsPaste, InputIssue::Kind::targetChanged, "stop_to_delivery_attempt",
+                               "not_inserted", "target_changed"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // A job that failed on the service keeps the recording; its retry asks for a new job with the same
 // recording under a new client request id.
-TEST_F(AppModelPipeline, AFailedJobOffersRetryWhichUploadsTheRecordingUnderANewId)
+TEST_F(DictationPipeline, AFailedJobOffersRetryWhichUploadsTheRecordingUnderANewId)
 {
     const InputJob failed = serviceJob(QStringLiteral("failed"), std::nullopt,
                                        InputFailure(QStringLiteral("INPUT_PROVIDER_UNAVAILABLE"), 503));
     service.enqueue("POST", uploadPath, jobReply(failed));
     dictate();
     ASSERT_TRUE(dictationEnded());
-    ASSERT_TRUE(model->inputIssue().has_value());
-    EXPECT_EQ(model->inputIssue()->kind, InputIssue::Kind::service);
-    EXPECT_TRUE(model->inputIssue()->retainedInput);
-    EXPECT_EQ(model->inputIssue()->actionTitle(), QStringLiteral("Retry"));
-    EXPECT_TRUE(model->canRetryKeptInput());
+    ASSERT_TRUE(session().inputIssue().has_value());
+    EXPECT_EQ(session().inputIssue()->kind, InputIssue::Kind::service);
+    EXPECT_TRUE(session().inputIssue()->retainedInput);
+    EXPECT_EQ(session().inputIssue()->actionTitle(), QStringLiteral("Retry"));
+    EXPECT_TRUE(session().canRetryKeptInput());
     ASSERT_EQ(captureFiles().size(), 1);
 
     const InputJob done = serviceJob(QStringLiteral("succeeded"), QStringLiteral("Second time lucky."));
     service.enqueue("POST", uploadPath, jobReply(done));
-    model->performIssueAction();
+    session().performIssueAction();
     ASSERT_TRUE(dictationEnded());
-    EXPECT_EQ(model->phase(), DictationPhase::delivered);
+    EXPECT_EQ(session().phase(), DictationPhase::delivered);
     EXPECT_EQ(reader->focused->text, QStringLiteral("Second time lucky."));
 
     const auto uploads = requestsTo("POST", uploadPath);
@@ -288,14 +291,14 @@ TEST_F(AppModelPipeline, AFailedJobOffersRetryWhichUploadsTheRecordingUnderANewI
 
 // The upload's connection drops and the service never saw it (its lookup answers 404): a network
 // issue, whose retry sends the same request under the same id, as the service may still find it.
-TEST_F(AppModelPipeline, ADroppedUploadIsANetworkIssueAndItsRetryKeepsTheId)
+TEST_F(DictationPipeline, ADroppedUploadIsANetworkIssueAndItsRetryKeepsTheId)
 {
     service.enqueue("POST", uploadPath, Reply::withEnding(Reply::Ending::CloseWithoutReply));
     dictate();
     ASSERT_TRUE(dictationEnded());
-    ASSERT_TRUE(model->inputIssue().has_value());
-    EXPECT_EQ(model->inputIssue()->kind, InputIssue::Kind::network);
-    EXPECT_TRUE(model->inputIssue()->retainedInput);
+    ASSERT_TRUE(session().inputIssue().has_value());
+    EXPECT_EQ(session().inputIssue()->kind, InputIssue::Kind::network);
+    EXPECT_TRUE(session().inputIssue()->retainedInput);
     const auto firstUploads = requestsTo("POST", uploadPath);
     ASSERT_FALSE(firstUploads.isEmpty());
     const CreateInputJob first = uploadedJob(firstUploads[0]);
@@ -306,39 +309,39 @@ TEST_F(AppModelPipeline, ADroppedUploadIsANetworkIssueAndItsRetryKeepsTheId)
 
     const InputJob done = serviceJob(QStringLiteral("succeeded"), QStringLiteral("Back online."));
     service.on("POST", uploadPath, jobReply(done));
-    model->retryKeptInput();
+    session().retryKeptInput();
     ASSERT_TRUE(dictationEnded());
-    EXPECT_EQ(model->phase(), DictationPhase::delivered);
+    EXPECT_EQ(session().phase(), DictationPhase::delivered);
     const auto uploads = requestsTo("POST", uploadPath);
     ASSERT_GE(uploads.size(), 2);
     EXPECT_EQ(uploadedJob(uploads.last()), first);
 }
 
 // When the kept recording is gone, "Retry" has nothing to send: the issue turns into "Got it".
-TEST_F(AppModelPipeline, RetryAfterTheKeptFileWasRemovedOnlyClearsRetainedInput)
+TEST_F(DictationPipeline, RetryAfterTheKeptFileWasRemovedOnlyClearsRetainedInput)
 {
     const InputJob failed =
         serviceJob(QStringLiteral("failed"), std::nullopt, InputFailure(QStringLiteral("INPUT_RATE_LIMITED"), 429));
     service.on("POST", uploadPath, jobReply(failed));
     dictate();
     ASSERT_TRUE(dictationEnded());
-    ASSERT_TRUE(model->inputIssue().has_value() && model->inputIssue()->retainedInput);
+    ASSERT_TRUE(session().inputIssue().has_value() && session().inputIssue()->retainedInput);
     ASSERT_EQ(captureFiles().size(), 1);
     QDir(MacAudioRecorder::capturesDirectory(std::nullopt)).removeRecursively();
 
-    model->retryKeptInput();
+    session().retryKeptInput();
     QCoreApplication::processEvents();
-    EXPECT_EQ(model->phase(), DictationPhase::failed);
-    ASSERT_TRUE(model->inputIssue().has_value());
-    EXPECT_EQ(model->inputIssue()->kind, InputIssue::Kind::service);
-    EXPECT_FALSE(model->inputIssue()->retainedInput);
-    EXPECT_EQ(model->inputIssue()->actionTitle(), QStringLiteral("Got it"));
+    EXPECT_EQ(session().phase(), DictationPhase::failed);
+    ASSERT_TRUE(session().inputIssue().has_value());
+    EXPECT_EQ(session().inputIssue()->kind, InputIssue::Kind::service);
+    EXPECT_FALSE(session().inputIssue()->retainedInput);
+    EXPECT_EQ(session().inputIssue()->actionTitle(), QStringLiteral("Got it"));
     EXPECT_EQ(requestsTo("POST", uploadPath).size(), 1);
 }
 
 // A reset while the upload waits for its answer: the service is asked to cancel the job of the
 // client request, and the recording is gone.
-TEST_F(AppModelPipeline, AResetDuringTheUploadCancelsTheJobAndLeavesNoRecording)
+TEST_F(DictationPipeline, AResetDuringTheUploadCancelsTheJobAndLeavesNoRecording)
 {
     Reply slow = jobReply(serviceJob(QStringLiteral("queued"), std::nullopt));
     slow.ending = Reply::Ending::Hang;
@@ -353,62 +356,62 @@ TEST_F(AppModelPipeline, AResetDuringTheUploadCancelsTheJobAndLeavesNoRecording)
     service.on("GET", lookup, jobReply(running));
     service.on("PUT", cancellation, jobReply(running));
 
-    model->resetDictation();
-    EXPECT_EQ(model->phase(), DictationPhase::idle);
+    session().resetDictation();
+    EXPECT_EQ(session().phase(), DictationPhase::idle);
     ASSERT_TRUE(settleWithin([&] { return !requestsTo("PUT", cancellation).isEmpty(); }));
     EXPECT_TRUE(serveUntil([] { return captureFiles().isEmpty(); })) << captureFiles().join(u',').toStdString();
     settleWithin([] { return false; }, std::chrono::seconds(2), std::chrono::milliseconds(200));
-    EXPECT_EQ(model->phase(), DictationPhase::idle);
-    EXPECT_EQ(model->inputIssue(), std::nullopt);
+    EXPECT_EQ(session().phase(), DictationPhase::idle);
+    EXPECT_EQ(session().inputIssue(), std::nullopt);
 }
 
 // The delivered text is available for 15 minutes, then the bar returns to idle.
-TEST_F(AppModelPipeline, TheLastTextIsClearedAndThePhaseIdle900SecondsAfterDelivery)
+TEST_F(DictationPipeline, TheLastTextIsClearedAndThePhaseIdle900SecondsAfterDelivery)
 {
     const InputJob done = serviceJob(QStringLiteral("succeeded"), QStringLiteral("Fifteen minutes."));
     service.on("POST", uploadPath, jobReply(done));
     service.on("PUT", receiptPath(done), Reply::json("{\"data\":{}}"));
     dictate();
     ASSERT_TRUE(dictationEnded());
-    ASSERT_EQ(model->phase(), DictationPhase::delivered);
+    ASSERT_EQ(session().phase(), DictationPhase::delivered);
     const Clock::Duration delivered = clock->continuous();
 
-    clock->advance(AppModel::resultLifetime - std::chrono::seconds(1));
+    clock->advance(DictationSession::resultLifetime - std::chrono::seconds(1));
     QCoreApplication::processEvents();
-    EXPECT_EQ(model->lastText(), QStringLiteral("Fifteen minutes."));
-    EXPECT_EQ(model->phase(), DictationPhase::delivered);
+    EXPECT_EQ(session().lastText(), QStringLiteral("Fifteen minutes."));
+    EXPECT_EQ(session().phase(), DictationPhase::delivered);
 
-    ASSERT_TRUE(settle([this] { return model->phase() == DictationPhase::idle; }));
+    ASSERT_TRUE(settle([this] { return session().phase() == DictationPhase::idle; }));
     EXPECT_GE(clock->continuous() - delivered, std::chrono::seconds(900));
-    EXPECT_TRUE(model->lastText().isEmpty());
-    EXPECT_TRUE(model->lastTranscript().isEmpty());
+    EXPECT_TRUE(session().lastText().isEmpty());
+    EXPECT_TRUE(session().lastTranscript().isEmpty());
 }
 
 // The kept input lasts 15 minutes: then the recording is deleted and the issue no longer offers Retry.
-TEST_F(AppModelPipeline, AKeptRecordingIsDeletedWhenItExpires)
+TEST_F(DictationPipeline, AKeptRecordingIsDeletedWhenItExpires)
 {
     service.on("POST", uploadPath, Reply::withEnding(Reply::Ending::CloseWithoutReply));
     dictate();
     ASSERT_TRUE(dictationEnded());
-    ASSERT_TRUE(model->inputIssue().has_value() && model->inputIssue()->retainedInput);
+    ASSERT_TRUE(session().inputIssue().has_value() && session().inputIssue()->retainedInput);
     ASSERT_EQ(captureFiles().size(), 1);
     const Clock::Duration failed = clock->continuous();
 
-    ASSERT_TRUE(settle([this] { return !model->inputIssue()->retainedInput; }));
-    EXPECT_GE(clock->continuous() - failed, AppModel::keptInputLifetime);
-    EXPECT_EQ(model->phase(), DictationPhase::failed);
-    EXPECT_EQ(model->inputIssue()->actionTitle(), QStringLiteral("Got it"));
-    EXPECT_FALSE(model->canRetryKeptInput());
+    ASSERT_TRUE(settle([this] { return !session().inputIssue()->retainedInput; }));
+    EXPECT_GE(clock->continuous() - failed, DictationSession::keptInputLifetime);
+    EXPECT_EQ(session().phase(), DictationPhase::failed);
+    EXPECT_EQ(session().inputIssue()->actionTitle(), QStringLiteral("Got it"));
+    EXPECT_FALSE(session().canRetryKeptInput());
     EXPECT_TRUE(serveUntil([] { return captureFiles().isEmpty(); })) << captureFiles().join(u',').toStdString();
 }
 
 // A failed dictation's recording does not outlive the program.
-TEST_F(AppModelPipeline, AKeptRecordingIsRemovedWhenTheModelGoes)
+TEST_F(DictationPipeline, AKeptRecordingIsRemovedWhenTheModelGoes)
 {
     service.on("POST", uploadPath, Reply::withEnding(Reply::Ending::CloseWithoutReply));
     dictate();
     ASSERT_TRUE(dictationEnded());
-    ASSERT_TRUE(model->inputIssue().has_value() && model->inputIssue()->retainedInput);
+    ASSERT_TRUE(session().inputIssue().has_value() && session().inputIssue()->retainedInput);
     ASSERT_EQ(captureFiles().size(), 1);
     model.reset();
     EXPECT_TRUE(captureFiles().isEmpty()) << captureFiles().join(u',').toStdString();
@@ -418,16 +421,16 @@ struct Unfinished
 {
     const char* name;
     // Leaves the model with something it started still waiting on the clock.
-    std::function<void(AppModelPipeline&)> reach;
+    std::function<void(DictationPipeline&)> reach;
 };
 
-class AppModelTeardown : public AppModelPipeline, public ::testing::WithParamInterface<Unfinished>
+class DictationTeardown : public DictationPipeline, public ::testing::WithParamInterface<Unfinished>
 {
 };
 
 // What the model still waits on when it goes (a result's or a kept input's expiry, a delivery
 // watching the field) ends with it: nothing of it stays asleep on the clock, holding the clock.
-TEST_P(AppModelTeardown, NothingTheModelStartedWaitsOnAfterIt)
+TEST_P(DictationTeardown, NothingTheModelStartedWaitsOnAfterIt)
 {
     GetParam().reach(*this);
     if (HasFatalFailure()) {
@@ -440,57 +443,64 @@ TEST_P(AppModelTeardown, NothingTheModelStartedWaitsOnAfterIt)
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Waits, AppModelTeardown,
+    Waits, DictationTeardown,
     ::testing::Values(
         Unfinished{"resultExpiry",
-                   [](AppModelPipeline& t) {
+                   [](DictationPipeline& t) {
                        const InputJob done =
                            AppModelFixture::serviceJob(QStringLiteral("succeeded"), QStringLiteral("Until later."));
                        t.service.on("POST", uploadPath, AppModelFixture::jobReply(done));
                        t.service.on("PUT", AppModelFixture::receiptPath(done), Reply::json("{\"data\":{}}"));
                        t.dictate();
                        ASSERT_TRUE(t.dictationEnded());
-                       ASSERT_EQ(t.model->phase(), DictationPhase::delivered);
+                       ASSERT_EQ(t.session().phase(), DictationPhase::delivered);
                    }},
         Unfinished{"keptInputExpiry",
-                   [](AppModelPipeline& t) {
+                   [](DictationPipeline& t) {
                        t.service.on("POST", uploadPath, Reply::withEnding(Reply::Ending::CloseWithoutReply));
                        t.dictate();
                        ASSERT_TRUE(t.dictationEnded());
-                       ASSERT_TRUE(t.model->inputIssue().has_value() && t.model->inputIssue()->retainedInput);
+                       ASSERT_TRUE(t.session().inputIssue().has_value() && t.session().inputIssue()->retainedInput);
+                   }},
+        // The pointer has just left the floating bar, which collapses a moment later.
+        Unfinished{"barCollapse",
+                   [](DictationPipeline& t) {
+                       t.bar().setBarHovered(true);
+                       t.bar().setBarHovered(false);
+                       ASSERT_TRUE(t.bar().floatingBarExpanded());
                    }},
         // The paste went out but the field has not changed yet: the delivery sleeps between checks.
         Unfinished{"pasteConfirmation",
-                   [](AppModelPipeline& t) {
+                   [](DictationPipeline& t) {
                        const InputJob done =
                            AppModelFixture::serviceJob(QStringLiteral("succeeded"), QStringLiteral("Not yet."));
                        t.service.on("POST", uploadPath, AppModelFixture::jobReply(done));
                        t.paste->onPaste = nullptr;
                        t.dictate();
                        ASSERT_TRUE(AppModelFixture::serveUntil([&t] { return t.paste->pastes == 1; }));
-                       ASSERT_EQ(t.model->phase(), DictationPhase::processing);
+                       ASSERT_EQ(t.session().phase(), DictationPhase::processing);
                    }}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // A reset that comes while the text is being pasted wins: no phase change afterwards, no receipt.
-TEST_F(AppModelPipeline, AResetDuringTheDeliveryLeavesIdleAndSendsNoReceipt)
+TEST_F(DictationPipeline, AResetDuringTheDeliveryLeavesIdleAndSendsNoReceipt)
 {
     const InputJob done = serviceJob(QStringLiteral("succeeded"), QStringLiteral("Too late."));
     service.on("POST", uploadPath, jobReply(done));
     service.on("PUT", receiptPath(done), Reply::json("{\"data\":{}}"));
-    paste->onPaste = [this] { model->resetDictation(); };
+    paste->onPaste = [this] { session().resetDictation(); };
     dictate();
     ASSERT_TRUE(dictationEnded());
     settleWithin([] { return false; }, std::chrono::seconds(2), std::chrono::milliseconds(300));
     EXPECT_EQ(paste->pastes, 1);
-    EXPECT_EQ(model->phase(), DictationPhase::idle);
-    EXPECT_EQ(model->inputIssue(), std::nullopt);
+    EXPECT_EQ(session().phase(), DictationPhase::idle);
+    EXPECT_EQ(session().inputIssue(), std::nullopt);
     EXPECT_TRUE(requestsTo("PUT", receiptPath(done)).isEmpty());
 }
 
 // A translated selection goes up as a text job and its result replaces the selection; it never
 // counts as dictated words.
-TEST_F(AppModelPipeline, ATranslatedSelectionIsATextJobThatNeverCounts)
+TEST_F(DictationPipeline, ATranslatedSelectionIsATextJobThatNeverCounts)
 {
     reader->focused = FakeFocusedElementReader::field(QStringLiteral("hello world"), {0, 5});
     const InputJob done = serviceJob(QStringLiteral("succeeded"), QStringLiteral("hallo"));
@@ -500,10 +510,10 @@ TEST_F(AppModelPipeline, ATranslatedSelectionIsATextJobThatNeverCounts)
     paste->onPaste = [this] { reader->focused->text = *clipboard->text() + QStringLiteral(" world"); };
     const InputProductivity before = model->productivity();
 
-    model->translateSelection();
-    ASSERT_TRUE(settleWithin([this] { return model->phase() == DictationPhase::processing; }));
+    session().translateSelection();
+    ASSERT_TRUE(settleWithin([this] { return session().phase() == DictationPhase::processing; }));
     ASSERT_TRUE(dictationEnded());
-    EXPECT_EQ(model->phase(), DictationPhase::delivered);
+    EXPECT_EQ(session().phase(), DictationPhase::delivered);
     EXPECT_EQ(reader->focused->text, QStringLiteral("hallo world"));
 
     const auto uploads = requestsTo("POST", uploadPath);
@@ -522,31 +532,31 @@ struct IssueAction
     bool copies;
 };
 
-class AppModelIssueAction : public AppModelPipeline, public ::testing::WithParamInterface<IssueAction>
+class DictationIssueAction : public DictationPipeline, public ::testing::WithParamInterface<IssueAction>
 {
 };
 
 // The issue's button: dismiss, open the account, or copy the text before dismissing.
-TEST_P(AppModelIssueAction, TheButtonRunsTheKindsAction)
+TEST_P(DictationIssueAction, TheButtonRunsTheKindsAction)
 {
-    model->performIssueAction();
-    EXPECT_EQ(model->phase(), DictationPhase::idle) << "no issue, no action";
+    session().performIssueAction();
+    EXPECT_EQ(session().phase(), DictationPhase::idle) << "no issue, no action";
 
     model->setPage(AppModel::Page::history);
-    model->fail(std::make_exception_ptr(InputFailure(QString::fromLatin1(GetParam().code))),
-                InputIssue::Stage::processing);
-    ASSERT_TRUE(model->inputIssue().has_value());
-    model->setShowInputFailure(true);
+    session().fail(std::make_exception_ptr(InputFailure(QString::fromLatin1(GetParam().code))),
+                   InputIssue::Stage::processing);
+    ASSERT_TRUE(session().inputIssue().has_value());
+    session().setShowInputFailure(true);
     const int copies = clipboard->writes;
-    model->performIssueAction();
+    session().performIssueAction();
 
-    EXPECT_FALSE(model->showInputFailure());
-    EXPECT_EQ(model->phase(), GetParam().phase);
+    EXPECT_FALSE(session().showInputFailure());
+    EXPECT_EQ(session().phase(), GetParam().phase);
     EXPECT_EQ(model->page(), GetParam().page);
     EXPECT_EQ(clipboard->writes - copies, GetParam().copies ? 1 : 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Kinds, AppModelIssueAction,
+INSTANTIATE_TEST_SUITE_P(Kinds, DictationIssueAction,
                          ::testing::Values(IssueAction{"noSpeech", "INPUT_NO_SPEECH", DictationPhase::idle,
                                                        AppModel::Page::history, false},
                                            IssueAction{"serviceWithoutInput", "INPUT_RATE_LIMITED",

@@ -6,6 +6,7 @@
 #include "dictation/MacAudioRecorder.h"
 #include "support/AppModelTesting.h"
 #include "support/AwaitTask.h"
+#include "support/Emissions.h"
 #include "support/FakeClipboard.h"
 #include "support/FakeFocusedElementReader.h"
 #include "support/FakeKeyEventSource.h"
@@ -19,10 +20,11 @@
 #include <cstdlib>
 #include <optional>
 #include <string>
+#include <vector>
 
 // A signed-in user who has completed the voice-input guide and seen the product tour, with a
 // focused text field: a start goes straight to recording.
-class AppModelDictation : public AppModelFixture
+class DictationControl : public AppModelFixture
 {
 public:
     void SetUp() override
@@ -35,34 +37,94 @@ public:
     {
         start();
         openStore();
-        ASSERT_EQ(model->userID(), user);
+        ASSERT_EQ(model->account()->userID(), user);
     }
 
     // Starts a dictation and waits until it listens.
     void startListening()
     {
-        model->startDictation(false);
-        ASSERT_TRUE(settle(
-            [this] { return model->phase() != DictationPhase::preparing && model->phase() != DictationPhase::idle; }));
-        ASSERT_EQ(model->phase(), DictationPhase::listening);
+        session().startDictation(false);
+        ASSERT_TRUE(settle([this] {
+            return session().phase() != DictationPhase::preparing && session().phase() != DictationPhase::idle;
+        }));
+        ASSERT_EQ(session().phase(), DictationPhase::listening);
         ASSERT_TRUE(recorder->isRecording());
     }
 };
 
-TEST_F(AppModelDictation, AStartWhileLiveTranslationRunsIsRefusedWithAMessage)
+TEST_F(DictationControl, TheMicrophoneActivityAndRecordingTimeFollowTheRecorderChangeByChange)
+{
+    startSignedIn();
+    // What the recorder published, with repeats of the same value folded.
+    std::vector<MicrophoneActivity> published;
+    QObject::connect(recorder.get(), &MacAudioRecorder::activityChanged, model.get(), [this, &published] {
+        if (published.empty() || published.back() != recorder->activity()) {
+            published.push_back(recorder->activity());
+        }
+    });
+    Emissions<MicrophoneActivity> activity(session(), &DictationSession::microphoneActivityChanged,
+                                           [this] { return session().microphoneActivity(); });
+    Emissions<double> elapsed(session(), &DictationSession::recordingElapsedChanged,
+                              [this] { return session().recordingElapsed(); });
+
+    startListening();
+    record(0.5);
+    EXPECT_GT(session().microphoneActivity().level, 0.03);
+    EXPECT_EQ(session().microphoneActivity(), recorder->activity());
+    EXPECT_NEAR(session().recordingElapsed(), 0.5, 0.05);
+
+    session().resetDictation();
+    ASSERT_TRUE(settleWithin([this] { return !recorder->isRecording(); }));
+    EXPECT_EQ(session().microphoneActivity(), MicrophoneActivity::silent());
+
+    EXPECT_TRUE(activity.firedOnlyOnChanges());
+    EXPECT_TRUE(elapsed.firedOnlyOnChanges());
+    // The recorder's silent start repeats the idle value: the session passes on only the changes.
+    if (!published.empty() && published.front() == MicrophoneActivity::silent()) {
+        published.erase(published.begin());
+    }
+    EXPECT_EQ(activity.values, published);
+    EXPECT_GE(elapsed.values.size(), 10u);
+}
+
+// The shortcut and the recorder are shared with the composition root and may outlive the model:
+// once it has gone, none of their callbacks reaches the session it held.
+TEST_F(DictationControl, TheEnginesCallbacksGoWithTheModel)
+{
+    start();
+    ASSERT_TRUE(shortcut->onAction && shortcut->onTranslateSelection && recorder->onLimit && recorder->onFailure);
+    model.reset();
+    EXPECT_FALSE(shortcut->onAction);
+    EXPECT_FALSE(shortcut->onTranslateSelection);
+    EXPECT_FALSE(recorder->onLimit);
+    EXPECT_FALSE(recorder->onFailure);
+}
+
+// The Fn shortcut is offered only where the session's keyboard reports Fn; the others always are.
+TEST_F(DictationControl, TheFnShortcutIsSupportedOnlyWhereTheKeyboardReportsIt)
+{
+    start();
+    EXPECT_TRUE(session().shortcutSupported(ShortcutChoice::fn));
+    keys->reportsFn = false;
+    EXPECT_FALSE(session().shortcutSupported(ShortcutChoice::fn));
+    EXPECT_TRUE(session().shortcutSupported(ShortcutChoice::controlOption));
+    EXPECT_TRUE(session().shortcutSupported(ShortcutChoice::rightOption));
+}
+
+TEST_F(DictationControl, AStartWhileLiveTranslationRunsIsRefusedWithAMessage)
 {
     startSignedIn();
     ASSERT_TRUE(startTranslation());
 
-    model->startDictation(false);
+    session().startDictation(false);
     QCoreApplication::processEvents();
     EXPECT_EQ(model->message(), QStringLiteral("Stop live translation before starting voice input."));
-    EXPECT_EQ(model->phase(), DictationPhase::idle);
+    EXPECT_EQ(session().phase(), DictationPhase::idle);
     EXPECT_FALSE(recorder->isRecording());
 }
 
 // Live translation never starts beside the product tour, the voice-input guide or a dictation.
-TEST_F(AppModelDictation, LiveTranslationWaitsForTheTourTheGuideAndTheDictation)
+TEST_F(DictationControl, LiveTranslationWaitsForTheTourTheGuideAndTheDictation)
 {
     startSignedIn();
     AppModelTesting::placeProductJourney(*model, ProductJourney{});
@@ -74,7 +136,7 @@ TEST_F(AppModelDictation, LiveTranslationWaitsForTheTourTheGuideAndTheDictation)
 
     startListening();
     EXPECT_FALSE(startTranslation());
-    model->resetDictation();
+    session().resetDictation();
     EXPECT_TRUE(startTranslation());
 }
 
@@ -85,51 +147,51 @@ struct RecordingLength
     bool sent;
 };
 
-class AppModelRecordingLength : public AppModelDictation, public ::testing::WithParamInterface<RecordingLength>
+class DictationRecordingLength : public DictationControl, public ::testing::WithParamInterface<RecordingLength>
 {
 };
 
 // A release of the shortcut within 0.25 s of recording is a touch, not a dictation: back to idle,
 // no issue and no file. A longer recording is handed on.
-TEST_P(AppModelRecordingLength, AShortRecordingIsDroppedWithoutAWord)
+TEST_P(DictationRecordingLength, AShortRecordingIsDroppedWithoutAWord)
 {
     startSignedIn();
     startListening();
     record(GetParam().seconds);
-    model->finishDictation();
-    ASSERT_TRUE(serveUntil([this] { return model->phase() != DictationPhase::listening; }));
+    session().finishDictation();
+    ASSERT_TRUE(serveUntil([this] { return session().phase() != DictationPhase::listening; }));
 
     if (GetParam().sent) {
-        EXPECT_NE(model->phase(), DictationPhase::idle);
+        EXPECT_NE(session().phase(), DictationPhase::idle);
         return;
     }
-    EXPECT_EQ(model->phase(), DictationPhase::idle);
-    EXPECT_EQ(model->inputIssue(), std::nullopt);
+    EXPECT_EQ(session().phase(), DictationPhase::idle);
+    EXPECT_EQ(session().inputIssue(), std::nullopt);
     EXPECT_FALSE(shortcut->active());
     EXPECT_FALSE(recorder->isRecording());
     EXPECT_TRUE(serveUntil([] { return captureFiles().isEmpty(); })) << captureFiles().join(u',').toStdString();
 }
 
-INSTANTIATE_TEST_SUITE_P(Lengths, AppModelRecordingLength,
+INSTANTIATE_TEST_SUITE_P(Lengths, DictationRecordingLength,
                          ::testing::Values(RecordingLength{"touch", 0.2, false}, RecordingLength{"speech", 0.3, true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(AppModelDictation, AFinishWhilePreparingStopsTheRecordingOnceItRuns)
+TEST_F(DictationControl, AFinishWhilePreparingStopsTheRecordingOnceItRuns)
 {
     startSignedIn();
-    model->startDictation(false);
-    model->finishDictation();
-    ASSERT_TRUE(settle([this] { return model->phase() == DictationPhase::preparing; }));
-    model->finishDictation();
-    ASSERT_TRUE(settle([this] { return model->phase() == DictationPhase::idle && !recorder->isRecording(); }));
-    EXPECT_EQ(model->inputIssue(), std::nullopt);
+    session().startDictation(false);
+    session().finishDictation();
+    ASSERT_TRUE(settle([this] { return session().phase() == DictationPhase::preparing; }));
+    session().finishDictation();
+    ASSERT_TRUE(settle([this] { return session().phase() == DictationPhase::idle && !recorder->isRecording(); }));
+    EXPECT_EQ(session().inputIssue(), std::nullopt);
     EXPECT_GE(microphone->starts, 1);
 }
 
 struct Preflight
 {
     const char* name;
-    std::function<void(AppModelDictation&)> arrange;
+    std::function<void(DictationControl&)> arrange;
     bool signedIn;
     // The issue the start ends with, if any.
     std::optional<InputIssue::Kind> issue;
@@ -138,11 +200,11 @@ struct Preflight
     bool guideOpens;
 };
 
-class AppModelPreflight : public AppModelDictation, public ::testing::WithParamInterface<Preflight>
+class DictationPreflight : public DictationControl, public ::testing::WithParamInterface<Preflight>
 {
 };
 
-TEST_P(AppModelPreflight, RefusesOrRedirectsAStartThatCannotRecord)
+TEST_P(DictationPreflight, RefusesOrRedirectsAStartThatCannotRecord)
 {
     GetParam().arrange(*this);
     start();
@@ -150,8 +212,8 @@ TEST_P(AppModelPreflight, RefusesOrRedirectsAStartThatCannotRecord)
         openStore();
     }
     const AppModel::Page before = model->page();
-    model->startDictation(false);
-    settle([this] { return model->inputIssue().has_value() || model->inputJourney().has_value(); },
+    session().startDictation(false);
+    settle([this] { return session().inputIssue().has_value() || model->inputJourney().has_value(); },
            std::chrono::milliseconds(500));
 
     EXPECT_FALSE(recorder->isRecording());
@@ -159,60 +221,59 @@ TEST_P(AppModelPreflight, RefusesOrRedirectsAStartThatCannotRecord)
     EXPECT_EQ(windowsShown, GetParam().windowsShown);
     EXPECT_EQ(model->inputJourney().has_value(), GetParam().guideOpens);
     if (GetParam().issue) {
-        ASSERT_TRUE(model->inputIssue().has_value());
-        EXPECT_EQ(model->inputIssue()->kind, *GetParam().issue);
-        EXPECT_EQ(model->inputIssue()->stage, InputIssue::Stage::preparation);
-        EXPECT_EQ(model->phase(), DictationPhase::failed);
+        ASSERT_TRUE(session().inputIssue().has_value());
+        EXPECT_EQ(session().inputIssue()->kind, *GetParam().issue);
+        EXPECT_EQ(session().inputIssue()->stage, InputIssue::Stage::preparation);
+        EXPECT_EQ(session().phase(), DictationPhase::failed);
         EXPECT_FALSE(shortcut->active());
     } else {
-        EXPECT_EQ(model->inputIssue(), std::nullopt);
-        EXPECT_EQ(model->phase(), DictationPhase::idle);
+        EXPECT_EQ(session().inputIssue(), std::nullopt);
+        EXPECT_EQ(session().phase(), DictationPhase::idle);
     }
 }
 
 // Page::translation stands for "unchanged".
 INSTANTIATE_TEST_SUITE_P(
-    Starts, AppModelPreflight,
+    Starts, DictationPreflight,
     ::testing::Values(
-        Preflight{"tourOpen", [](AppModelDictation& t) { t.settings->remove(QStringLiteral("product.guide.v1")); },
-                  true, std::nullopt, AppModel::Page::translation, 0, false},
-        Preflight{"signedOut", [](AppModelDictation&) {}, false, std::nullopt, AppModel::Page::account, 1, false},
-        Preflight{"guideNotCompleted",
-                  [](AppModelDictation& t) { t.settings->remove(AppModel::inputGuideKey(t.user)); }, true, std::nullopt,
-                  AppModel::Page::home, 1, true},
-        Preflight{"noMicrophone", [](AppModelDictation& t) { t.microphonePermission->authorized = false; }, true,
+        Preflight{"tourOpen", [](DictationControl& t) { t.settings->remove(QStringLiteral("product.guide.v1")); }, true,
+                  std::nullopt, AppModel::Page::translation, 0, false},
+        Preflight{"signedOut", [](DictationControl&) {}, false, std::nullopt, AppModel::Page::account, 1, false},
+        Preflight{"guideNotCompleted", [](DictationControl& t) { t.settings->remove(AppModel::inputGuideKey(t.user)); },
+                  true, std::nullopt, AppModel::Page::home, 1, true},
+        Preflight{"noMicrophone", [](DictationControl& t) { t.microphonePermission->authorized = false; }, true,
                   InputIssue::Kind::microphonePermission, AppModel::Page::translation, 0, false},
-        Preflight{"noAccessibility", [](AppModelDictation& t) { t.reader->trusted = false; }, true,
+        Preflight{"noAccessibility", [](DictationControl& t) { t.reader->trusted = false; }, true,
                   InputIssue::Kind::accessibility, AppModel::Page::translation, 0, false},
-        Preflight{"noKeyboard", [](AppModelDictation& t) { t.keys->available = false; }, true,
+        Preflight{"noKeyboard", [](DictationControl& t) { t.keys->available = false; }, true,
                   InputIssue::Kind::shortcut, AppModel::Page::translation, 0, false}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(AppModelDictation, AStartWithoutAFocusedFieldEndsAsNoTarget)
+TEST_F(DictationControl, AStartWithoutAFocusedFieldEndsAsNoTarget)
 {
     reader->focused.reset();
     startSignedIn();
-    model->startDictation(false);
-    ASSERT_TRUE(settle([this] { return model->inputIssue().has_value(); }));
-    EXPECT_EQ(model->inputIssue()->kind, InputIssue::Kind::noTarget);
-    EXPECT_EQ(model->phase(), DictationPhase::failed);
+    session().startDictation(false);
+    ASSERT_TRUE(settle([this] { return session().inputIssue().has_value(); }));
+    EXPECT_EQ(session().inputIssue()->kind, InputIssue::Kind::noTarget);
+    EXPECT_EQ(session().phase(), DictationPhase::failed);
     EXPECT_FALSE(recorder->isRecording());
 }
 
 // The recorder's failure resets the dictation first, so its issue belongs to the preparation.
-TEST_F(AppModelDictation, ARecorderFailureWhileRecordingShowsAnIssueOfThePreparation)
+TEST_F(DictationControl, ARecorderFailureWhileRecordingShowsAnIssueOfThePreparation)
 {
     startSignedIn();
     startListening();
     record(0.5);
     microphone->fail();
-    ASSERT_TRUE(settle([this] { return model->inputIssue().has_value(); }));
-    EXPECT_EQ(model->inputIssue()->kind, InputIssue::Kind::microphoneUnavailable);
-    EXPECT_EQ(model->inputIssue()->stage, InputIssue::Stage::preparation);
-    EXPECT_EQ(model->phase(), DictationPhase::failed);
+    ASSERT_TRUE(settle([this] { return session().inputIssue().has_value(); }));
+    EXPECT_EQ(session().inputIssue()->kind, InputIssue::Kind::microphoneUnavailable);
+    EXPECT_EQ(session().inputIssue()->stage, InputIssue::Stage::preparation);
+    EXPECT_EQ(session().phase(), DictationPhase::failed);
 }
 
-TEST_F(AppModelDictation, LosingAccessibilityWhileListeningResetsTheDictation)
+TEST_F(DictationControl, LosingAccessibilityWhileListeningResetsTheDictation)
 {
     startSignedIn();
     startListening();
@@ -221,12 +282,12 @@ TEST_F(AppModelDictation, LosingAccessibilityWhileListeningResetsTheDictation)
     EXPECT_FALSE(model->accessibilityAllowed());
     EXPECT_FALSE(model->shortcutAvailable());
     EXPECT_FALSE(keys->isRunning());
-    EXPECT_EQ(model->phase(), DictationPhase::idle);
-    EXPECT_EQ(model->inputIssue(), std::nullopt);
+    EXPECT_EQ(session().phase(), DictationPhase::idle);
+    EXPECT_EQ(session().inputIssue(), std::nullopt);
     EXPECT_TRUE(serveUntil([this] { return !recorder->isRecording(); }));
 }
 
-TEST_F(AppModelDictation, TheShortcutAtTheGuidesShortcutStepIsOnlyRecognised)
+TEST_F(DictationControl, TheShortcutAtTheGuidesShortcutStepIsOnlyRecognised)
 {
     startSignedIn();
     InputJourney journey;
@@ -243,7 +304,7 @@ TEST_F(AppModelDictation, TheShortcutAtTheGuidesShortcutStepIsOnlyRecognised)
     keys->release(KeyEventSource::Key::leftControl);
     settle([this] { return false; }, std::chrono::milliseconds(100));
 
-    EXPECT_EQ(model->phase(), DictationPhase::idle);
+    EXPECT_EQ(session().phase(), DictationPhase::idle);
     EXPECT_FALSE(recorder->isRecording());
     EXPECT_EQ(microphone->starts, 0);
 }
@@ -254,28 +315,28 @@ struct SupportDetails
     bool telemetry;
 };
 
-class AppModelSupportDetails : public AppModelDictation, public ::testing::WithParamInterface<SupportDetails>
+class DictationSupportDetails : public DictationControl, public ::testing::WithParamInterface<SupportDetails>
 {
 };
 
 // The support details are the issue's own lines, and the telemetry event's id (lower case) when one
 // was recorded.
-TEST_P(AppModelSupportDetails, CopiesTheIssuesLinesAndTheEventId)
+TEST_P(DictationSupportDetails, CopiesTheIssuesLinesAndTheEventId)
 {
     if (!GetParam().telemetry) {
         launchEnvironment.arguments = QStringList{QStringLiteral("-WrenikClientTelemetryDisabled")};
     }
     microphonePermission->authorized = false;
     startSignedIn();
-    model->copySupportDetails();
+    session().copySupportDetails();
     EXPECT_EQ(clipboard->writes, 0) << "nothing to copy without an issue";
 
-    model->startDictation(false);
-    ASSERT_TRUE(settle([this] { return model->inputIssue().has_value(); }));
-    model->copySupportDetails();
+    session().startDictation(false);
+    ASSERT_TRUE(settle([this] { return session().inputIssue().has_value(); }));
+    session().copySupportDetails();
     ASSERT_TRUE(clipboard->text().has_value());
     const QString details = *clipboard->text();
-    const QString lines = model->inputIssue()->supportText();
+    const QString lines = session().inputIssue()->supportText();
     EXPECT_TRUE(lines.endsWith(QStringLiteral("\nInput issue: microphonePermission\nStage: preparation")))
         << lines.toStdString();
 
@@ -293,7 +354,7 @@ TEST_P(AppModelSupportDetails, CopiesTheIssuesLinesAndTheEventId)
         << details.toStdString();
 }
 
-INSTANTIATE_TEST_SUITE_P(Telemetry, AppModelSupportDetails,
+INSTANTIATE_TEST_SUITE_P(Telemetry, DictationSupportDetails,
                          ::testing::Values(SupportDetails{"recorded", true}, SupportDetails{"switchedOff", false}),
                          [](const auto& info) { return std::string(info.param.name); });
 
@@ -305,53 +366,53 @@ struct RefreshFailure
     bool endsSession;
 };
 
-class AppModelRefreshFailure : public AppModelDictation, public ::testing::WithParamInterface<RefreshFailure>
+class DictationRefreshFailure : public DictationControl, public ::testing::WithParamInterface<RefreshFailure>
 {
 };
 
 // A refresh failure that ends the stored session signs the user out without an issue; any other
 // refresh failure is an ordinary issue.
-TEST_P(AppModelRefreshFailure, AnEndedSessionSignsOutInsteadOfShowingAnIssue)
+TEST_P(DictationRefreshFailure, AnEndedSessionSignsOutInsteadOfShowingAnIssue)
 {
     settings->setValue(QStringLiteral("accountIsGuest"), false);
     const InputCredentials credentials = storeSession();
     start();
-    ASSERT_EQ(model->userID(), user);
+    ASSERT_EQ(model->account()->userID(), user);
 
-    model->fail(std::make_exception_ptr(
+    session().fail(std::make_exception_ptr(
         WrenikRefreshError(GetParam().status, QString::fromLatin1(GetParam().code), std::nullopt,
                            WrenikRefreshIdentity(credentials.refreshToken, credentials.generation))));
-    ASSERT_TRUE(serveUntil([this] { return !model->userID() || model->inputIssue(); }));
+    ASSERT_TRUE(serveUntil([this] { return !model->account()->userID() || session().inputIssue(); }));
 
     if (GetParam().endsSession) {
-        EXPECT_EQ(model->inputIssue(), std::nullopt);
+        EXPECT_EQ(session().inputIssue(), std::nullopt);
         EXPECT_EQ(model->page(), AppModel::Page::account);
         EXPECT_FALSE(sessionStored());
         EXPECT_FALSE(settings->contains(QStringLiteral("accountIsGuest")));
     } else {
-        EXPECT_EQ(model->userID(), user);
-        EXPECT_EQ(model->phase(), DictationPhase::failed);
+        EXPECT_EQ(model->account()->userID(), user);
+        EXPECT_EQ(session().phase(), DictationPhase::failed);
         EXPECT_TRUE(sessionStored());
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Refresh, AppModelRefreshFailure,
+INSTANTIATE_TEST_SUITE_P(Refresh, DictationRefreshFailure,
                          ::testing::Values(RefreshFailure{"revoked", 401, "SESSION_REVOKED", true},
                                            RefreshFailure{"serviceDown", 503, "REFRESH_UNAVAILABLE", false}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // A finished job counts once, over the time since its recording started, and the figures are
 // stored under the user's upper-case id; a translated selection never counts.
-TEST_F(AppModelDictation, AFinishedJobCountsOnceAndIsStoredUnderTheUsersKey)
+TEST_F(DictationControl, AFinishedJobCountsOnceAndIsStoredUnderTheUsersKey)
 {
     startSignedIn();
     startListening();
     clock->advance(std::chrono::seconds(10));
     const QString forty = QStringList(40, QStringLiteral("word")).join(u' ');
     const QUuid job = QUuid::createUuid();
-    model->recordProductivity(job, forty, true);
-    model->recordProductivity(job, forty, true);
-    model->recordProductivity(QUuid::createUuid(), forty, false);
+    session().recordProductivity(job, forty, true);
+    session().recordProductivity(job, forty, true);
+    session().recordProductivity(QUuid::createUuid(), forty, false);
 
     const InputProductivity expected{40, 1, 50.0};
     EXPECT_EQ(model->productivity(), expected);
@@ -361,11 +422,11 @@ TEST_F(AppModelDictation, AFinishedJobCountsOnceAndIsStoredUnderTheUsersKey)
 
 // The recording's length is measured on the continuous clock: the user setting the system time
 // back or forward while speaking changes neither the words per minute nor the time saved.
-class AppModelDictationWallClock : public AppModelDictation, public ::testing::WithParamInterface<int>
+class DictationWallClock : public DictationControl, public ::testing::WithParamInterface<int>
 {
 };
 
-TEST_P(AppModelDictationWallClock, TheRecordingsLengthIgnoresAWallClockStep)
+TEST_P(DictationWallClock, TheRecordingsLengthIgnoresAWallClockStep)
 {
     startSignedIn();
     startListening();
@@ -373,18 +434,18 @@ TEST_P(AppModelDictationWallClock, TheRecordingsLengthIgnoresAWallClockStep)
     clock->shiftWallClock(std::chrono::seconds(GetParam()));
     clock->advance(std::chrono::seconds(6));
     const QString forty = QStringList(40, QStringLiteral("word")).join(u' ');
-    model->recordProductivity(QUuid::createUuid(), forty, true);
+    session().recordProductivity(QUuid::createUuid(), forty, true);
 
     EXPECT_EQ(model->productivity(), (InputProductivity{40, 1, 50.0}));
 }
 
-INSTANTIATE_TEST_SUITE_P(Steps, AppModelDictationWallClock, ::testing::Values(-3600, -8, 8, 3600),
+INSTANTIATE_TEST_SUITE_P(Steps, DictationWallClock, ::testing::Values(-3600, -8, 8, 3600),
                          [](const ::testing::TestParamInfo<int>& info) {
                              return (info.param < 0 ? std::string("Back") : std::string("Forward")) +
                                     std::to_string(std::abs(info.param)) + "s";
                          });
 
-struct Selection
+struct SelectionCase
 {
     const char* name;
     FakeFocusedElementReader::Selection range;
@@ -393,11 +454,11 @@ struct Selection
     AppModel::Page page;
 };
 
-class AppModelTranslateSelection : public AppModelDictation, public ::testing::WithParamInterface<Selection>
+class DictationTranslateSelection : public DictationControl, public ::testing::WithParamInterface<SelectionCase>
 {
 };
 
-TEST_P(AppModelTranslateSelection, NeedsSelectedTextAndAnAccount)
+TEST_P(DictationTranslateSelection, NeedsSelectedTextAndAnAccount)
 {
     reader->focused = FakeFocusedElementReader::field(QStringLiteral("hello world"), GetParam().range);
     start();
@@ -405,24 +466,24 @@ TEST_P(AppModelTranslateSelection, NeedsSelectedTextAndAnAccount)
         openStore();
     }
     model->setPage(AppModel::Page::history);
-    model->translateSelection();
-    settle([this] { return model->inputIssue().has_value() || model->page() != AppModel::Page::history; },
+    session().translateSelection();
+    settle([this] { return session().inputIssue().has_value() || model->page() != AppModel::Page::history; },
            std::chrono::milliseconds(500));
 
     EXPECT_EQ(model->page(), GetParam().page);
     if (GetParam().issue) {
-        ASSERT_TRUE(model->inputIssue().has_value());
-        EXPECT_EQ(model->inputIssue()->kind, *GetParam().issue);
-        EXPECT_EQ(model->inputIssue()->stage, InputIssue::Stage::preparation);
+        ASSERT_TRUE(session().inputIssue().has_value());
+        EXPECT_EQ(session().inputIssue()->kind, *GetParam().issue);
+        EXPECT_EQ(session().inputIssue()->stage, InputIssue::Stage::preparation);
     } else {
-        EXPECT_EQ(model->inputIssue(), std::nullopt);
+        EXPECT_EQ(session().inputIssue(), std::nullopt);
         EXPECT_EQ(windowsShown, 1);
     }
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Selections, AppModelTranslateSelection,
+    Selections, DictationTranslateSelection,
     ::testing::Values(
-        Selection{"caretOnly", {3, 0}, true, InputIssue::Kind::selectionRequired, AppModel::Page::history},
-        Selection{"signedOut", {0, 5}, false, std::nullopt, AppModel::Page::account}),
+        SelectionCase{"caretOnly", {3, 0}, true, InputIssue::Kind::selectionRequired, AppModel::Page::history},
+        SelectionCase{"signedOut", {0, 5}, false, std::nullopt, AppModel::Page::account}),
     [](const auto& info) { return std::string(info.param.name); });

@@ -1,7 +1,10 @@
-// The job pipeline of the central model: the upload of a recording or a text, the one lookup of its
+// The job pipeline of the dictation session: the upload of a recording or a text, the one lookup of its
 // job, the result, the delivery into the text field and its receipt, the input kept for a retry,
 // and the button of the shown issue.
 
+#include "dictation/DictationSession.h"
+
+#include "dictation/AppJourneys.h"
 #include "dictation/AppModel.h"
 
 #include "core/CancellationError.h"
@@ -16,24 +19,24 @@
 
 #include <QSettings>
 
-QCoro::Task<void> AppModel::runSubmission(QUuid generation, CancellationToken token, QUuid user,
-                                          std::optional<QString> text, std::optional<QString> audio)
+QCoro::Task<void> DictationSession::runSubmission(QUuid generation, CancellationToken token, QUuid user,
+                                                  std::optional<QString> text, std::optional<QString> audio)
 {
-    const QPointer<AppModel> self(this);
+    const QPointer<DictationSession> self(this);
     const auto stale = [&] { return !self || m_generation != generation || token.isCancelled(); };
     try {
-        if (!m_repository) {
+        if (!m_model.account()->repository()) {
             throw InputFailure(QStringLiteral("INPUT_SIGN_IN_REQUIRED"));
         }
-        const std::shared_ptr<InputRepository> repository = m_repository;
+        const std::shared_ptr<InputRepository> repository = m_model.account()->repository();
         auto reading = repository->snapshot();
         const InputCache cached = co_await reading;
         if (stale()) {
             co_return;
         }
-        setCache(cached);
+        m_model.preferences()->publishCache(cached);
 
-        const InputAPI api = makeAPI(user);
+        const InputAPI api = m_model.account()->makeAPI(user);
         const CreateInputJob request =
             DictationJob::request(QUuid::createUuid(), text, cached.preferences, m_sessionPreferences);
         m_clientRequestID = request.clientRequestId;
@@ -47,9 +50,9 @@ QCoro::Task<void> AppModel::runSubmission(QUuid generation, CancellationToken to
     }
 }
 
-QCoro::Task<void> AppModel::runRetry(QUuid generation, CancellationToken token, Recovery recovery)
+QCoro::Task<void> DictationSession::runRetry(QUuid generation, CancellationToken token, Recovery recovery)
 {
-    const QPointer<AppModel> self(this);
+    const QPointer<DictationSession> self(this);
     try {
         auto running = performJob(recovery.api, recovery.request, recovery.audio, generation, token);
         co_await running;
@@ -60,7 +63,7 @@ QCoro::Task<void> AppModel::runRetry(QUuid generation, CancellationToken token, 
     }
 }
 
-void AppModel::jobFailed(std::exception_ptr error, QUuid generation)
+void DictationSession::jobFailed(std::exception_ptr error, QUuid generation)
 {
     try {
         std::rethrow_exception(error);
@@ -73,10 +76,10 @@ void AppModel::jobFailed(std::exception_ptr error, QUuid generation)
     }
 }
 
-QCoro::Task<void> AppModel::performJob(InputAPI api, CreateInputJob request, std::optional<QString> audio,
-                                       QUuid generation, CancellationToken token)
+QCoro::Task<void> DictationSession::performJob(InputAPI api, CreateInputJob request, std::optional<QString> audio,
+                                               QUuid generation, CancellationToken token)
 {
-    const QPointer<AppModel> self(this);
+    const QPointer<DictationSession> self(this);
     const auto stale = [&] { return !self || m_generation != generation || token.isCancelled(); };
     if (token.isCancelled()) {
         throw CancellationError();
@@ -118,7 +121,7 @@ QCoro::Task<void> AppModel::performJob(InputAPI api, CreateInputJob request, std
         throw failure;
     }
 
-    const std::shared_ptr<Clock> clock = m_services.clock;
+    const std::shared_ptr<Clock> clock = m_model.m_services.clock;
     const QUuid requestID = request.clientRequestId;
     InputPerformance::logSince("stop_to_result", requestID, m_inputFinishedAt, *clock);
     const InputResult result = *job.result;
@@ -129,19 +132,19 @@ QCoro::Task<void> AppModel::performJob(InputAPI api, CreateInputJob request, std
 
     if (m_practice) {
         setPracticeText(m_practiceText + result.text);
-        if (m_inputJourney) {
-            InputJourney journey = *m_inputJourney;
+        if (m_model.m_inputJourney) {
+            InputJourney journey = *m_model.m_inputJourney;
             journey.practiced = true;
-            setInputJourney(journey);
+            m_model.setInputJourney(journey);
         }
         setPhase(DictationPhase::delivered);
         setShortcutActive(false);
         scheduleResultExpiry();
-        emit presentationChanged();
+        emit m_model.presentationChanged();
         co_return;
     }
 
-    const std::shared_ptr<TextDelivery> delivery = m_services.delivery;
+    const std::shared_ptr<TextDelivery> delivery = m_model.m_services.delivery;
     auto delivering = delivery->deliver(result.text, m_destination, token);
     const DeliveryResult delivered = co_await delivering;
     if (stale()) {
@@ -154,21 +157,21 @@ QCoro::Task<void> AppModel::performJob(InputAPI api, CreateInputJob request, std
         const std::optional<InputIssue> issue = DictationJob::issueAfter(delivered);
         setInputIssue(issue);
         m_inputTelemetryID.reset();
-        if (issue && m_services.telemetry) {
-            m_inputTelemetryID = m_services.telemetry->recordInputFailure(*issue, std::nullopt);
+        if (issue && m_model.m_services.telemetry) {
+            m_inputTelemetryID = m_model.m_services.telemetry->recordInputFailure(*issue, std::nullopt);
         }
     }
-    const QUuid installation = MacIdentity::installationID(*m_services.settings);
+    const QUuid installation = MacIdentity::installationID(*m_model.m_services.settings);
     auto reporting =
         reportDelivery(api, job, installation, delivered == DeliveryResult::inserted, needsPaste, delivered);
     Q_UNUSED(reporting);
     setShortcutActive(false);
     scheduleResultExpiry();
-    emit presentationChanged();
+    emit m_model.presentationChanged();
 }
 
-QCoro::Task<void> AppModel::reportDelivery(InputAPI api, InputJob job, QUuid installation, bool inserted,
-                                           bool needsPaste, DeliveryResult result)
+QCoro::Task<void> DictationSession::reportDelivery(InputAPI api, InputJob job, QUuid installation, bool inserted,
+                                                   bool needsPaste, DeliveryResult result)
 {
     const DictationJob::Receipt receipt = DictationJob::receipt(inserted, needsPaste, result);
     try {
@@ -179,14 +182,14 @@ QCoro::Task<void> AppModel::reportDelivery(InputAPI api, InputJob job, QUuid ins
     }
 }
 
-bool AppModel::canRetryKeptInput() const
+bool DictationSession::canRetryKeptInput() const
 {
     return m_inputIssue && m_inputIssue->keepsInput() && hasKeptInput();
 }
 
-void AppModel::retryKeptInput()
+void DictationSession::retryKeptInput()
 {
-    if (m_phase != DictationPhase::failed || m_services.updates->installing()) {
+    if (m_phase != DictationPhase::failed || m_model.m_services.updates->installing()) {
         return;
     }
     if (!canRetryKeptInput()) {
@@ -205,10 +208,10 @@ void AppModel::retryKeptInput()
     setShowInputFailure(false);
 
     if (m_recovery) {
-        m_inputFinishedAt = InputPerformance::now(*m_services.clock);
+        m_inputFinishedAt = InputPerformance::now(*m_model.m_services.clock);
         setPhase(DictationPhase::processing);
         setShortcutActive(true);
-        emit presentationChanged();
+        emit m_model.presentationChanged();
         cancelOperation();
         CancellationSource operation;
         m_operation = operation;
@@ -222,7 +225,7 @@ void AppModel::retryKeptInput()
     }
 }
 
-void AppModel::performIssueAction()
+void DictationSession::performIssueAction()
 {
     if (!m_inputIssue) {
         return;
@@ -231,7 +234,7 @@ void AppModel::performIssueAction()
     setShowInputFailure(false);
     const auto dismiss = [this] {
         resetDictation();
-        setMessage(std::nullopt);
+        m_model.setMessage(std::nullopt);
     };
     switch (issue.kind) {
     case InputIssue::Kind::noTarget:
@@ -243,25 +246,25 @@ void AppModel::performIssueAction()
         return;
     case InputIssue::Kind::accessibility:
     case InputIssue::Kind::shortcut: {
-        m_journeys->startInputJourney(true);
-        emit windowRequested();
+        m_model.m_journeys->startInputJourney(true);
+        emit m_model.windowRequested();
         // Turns the session's accessibility switch on; the permission refresh of the guide reads it.
-        const std::shared_ptr<TextDelivery> delivery = m_services.delivery;
+        const std::shared_ptr<TextDelivery> delivery = m_model.m_services.delivery;
         auto prompting = delivery->promptForTrust();
         Q_UNUSED(prompting);
-        auto opening = openPrivacySettings(QStringLiteral("Privacy_Accessibility"));
+        auto opening = m_model.preferences()->openPrivacySettings(QStringLiteral("Privacy_Accessibility"));
         Q_UNUSED(opening);
         return;
     }
     case InputIssue::Kind::microphonePermission: {
-        m_journeys->startInputJourney(true);
-        emit windowRequested();
-        auto requesting = requestMicrophoneAccess();
+        m_model.m_journeys->startInputJourney(true);
+        emit m_model.windowRequested();
+        auto requesting = m_model.preferences()->requestMicrophoneAccess();
         Q_UNUSED(requesting);
         return;
     }
     case InputIssue::Kind::microphoneUnavailable: {
-        auto opening = openSoundSettings();
+        auto opening = m_model.preferences()->openSoundSettings();
         Q_UNUSED(opening);
         return;
     }
@@ -275,18 +278,18 @@ void AppModel::performIssueAction()
         }
         return;
     case InputIssue::Kind::signIn:
-        setPage(Page::account);
-        setInputJourney(std::nullopt);
-        emit windowRequested();
+        m_model.setPage(AppModel::Page::account);
+        m_model.setInputJourney(std::nullopt);
+        emit m_model.windowRequested();
         return;
     case InputIssue::Kind::settingsConflict:
-        setPage(Page::home);
-        setInputJourney(std::nullopt);
-        emit windowRequested();
+        m_model.setPage(AppModel::Page::home);
+        m_model.setInputJourney(std::nullopt);
+        emit m_model.windowRequested();
         return;
     case InputIssue::Kind::storage:
     case InputIssue::Kind::unavailable:
-        openContactPage();
+        m_model.preferences()->openContactPage();
         return;
     case InputIssue::Kind::targetChanged:
     case InputIssue::Kind::pasteUnconfirmed:
