@@ -140,6 +140,20 @@ QCoro::Task<void> PreferencesEditor::setOutputLanguage(std::optional<QString> ta
     co_await updating;
 }
 
+bool PreferencesEditor::keepsSpokenLanguage() const
+{
+    return m_cache.preferences.preferences.output.language == OutputLanguage::preserveKind();
+}
+
+QCoro::Task<void> PreferencesEditor::translateVoice()
+{
+    if (!keepsSpokenLanguage()) {
+        co_return;
+    }
+    auto setting = setOutputLanguage(QStringLiteral("en"));
+    co_await setting;
+}
+
 QCoro::Task<void> PreferencesEditor::setCustomPrompt(QString text)
 {
     // The editor never hands over more; a longer text from elsewhere would make an oversized cache.

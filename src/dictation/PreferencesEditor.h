@@ -87,6 +87,11 @@ public:
     // Sets the output language: a tag chooses that language, none keeps the spoken one.
     static void applyOutputLanguage(InputPreferences& preferences, const std::optional<QString>& tag);
     QCoro::Task<void> setOutputLanguage(std::optional<QString> tag);
+    // The cached output language is the default one: the same kind and the same tag (both absent, or
+    // equal). Any other, a target without a tag included, translates.
+    bool keepsSpokenLanguage() const;
+    // Translating the voice starts with English; a translation already chosen stays.
+    QCoro::Task<void> translateVoice();
     // The style instructions, cut to the length their editor allows.
     QCoro::Task<void> setCustomPrompt(QString text);
     QCoro::Task<void> saveCustomPrompt(QString text);

@@ -89,3 +89,17 @@ bool SidebarPages::isInputPage(Page page)
 {
     return page == Page::inputHistory || page == Page::dictionary || page == Page::snippets;
 }
+
+SidebarPages::Page SidebarPages::page(TranslationMode mode)
+{
+    switch (mode) {
+    case TranslationMode::microphone:
+    case TranslationMode::conversation:
+        return Page::translation;
+    case TranslationMode::systemAudio:
+        return Page::crossApp;
+    case TranslationMode::media:
+        return Page::localVideo;
+    }
+    return Page::translation;
+}

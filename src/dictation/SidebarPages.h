@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/TranslationMode.h"
 #include "dictation/AppModel.h"
 
 #include <QString>
@@ -25,4 +26,6 @@ public:
     static QString systemImage(Page page);
     // True for the three voice-input pages (input history, dictionary, snippets).
     static bool isInputPage(Page page);
+    // The page that shows a session of `mode`: the live page shows speech and conversation.
+    static Page page(TranslationMode mode);
 };

@@ -4,6 +4,7 @@
 #include "dictation/AppModelEngines.h"
 #include "dictation/GlobalShortcut.h"
 #include "dictation/PasteboardLease.h"
+#include "dictation/SidebarPages.h"
 #include "dictation/TextDelivery.h"
 #include "platform/SessionEvents.h"
 #include "platform/linux/X11WindowTraits.h"
@@ -346,18 +347,7 @@ void AppDelegate::revealUpdates()
 
 void AppDelegate::openWorkspacePage()
 {
-    switch (m_model.translations().mode()) {
-    case TranslationMode::microphone:
-    case TranslationMode::conversation:
-        m_model.setPage(AppModel::Page::translation);
-        break;
-    case TranslationMode::systemAudio:
-        m_model.setPage(AppModel::Page::crossApp);
-        break;
-    case TranslationMode::media:
-        m_model.setPage(AppModel::Page::localVideo);
-        break;
-    }
+    m_model.setPage(SidebarPages::page(m_model.translations().mode()));
     showApp();
 }
 

@@ -70,10 +70,6 @@ public:
     // The program was started again: its window comes back.
     void reopen();
 
-    // The tray menu's actions.
-    void showApp();
-    void toggleBar();
-    void checkForUpdates();
     // Asks to end the program: at once without a live translation, else after stopping it.
     void quit();
     // Quit was asked and the program has not ended yet.
@@ -82,12 +78,14 @@ public:
     // grabs are released and the clipboard gets its content back; then the event loop ends.
     void applicationWillTerminate();
 
-    QSystemTrayIcon* trayIcon() const { return m_trayIcon; }
-    QMenu* trayMenu() const { return m_trayMenu.get(); }
-    DictationPanel* barPanel() const { return m_panel; }
-    SubtitlePanel* subtitlePanel() const { return m_subtitlePanel; }
-    // The full-screen media window's controller, made when launching has finished.
-    MediaFullScreenController* fullScreenController() const { return m_fullScreen; }
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    // The tray menu's actions.
+    void showApp();
+    void toggleBar();
+    void checkForUpdates();
 
     // Whether the user is busy (dictating, translating, or in an account operation): no update
     // starts then.
@@ -101,10 +99,6 @@ public:
     void keepSubtitlesOnScreen();
     void rememberSubtitleFrame();
 
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
-private:
     void buildStatusItem();
     void refreshUpdateMenuItem();
     void openWorkspacePage();

@@ -34,12 +34,6 @@ void FloatingPanel::setAcceptsKeyboard(bool accept)
     }
 }
 
-bool FloatingPanel::acceptsKeyboard() const
-{
-    const QWindow* window = windowHandle();
-    return window != nullptr && !window->flags().testFlag(Qt::WindowDoesNotAcceptFocus);
-}
-
 void FloatingPanel::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);

@@ -12,8 +12,6 @@ public:
     // Puts the content in (the former content is deleted; none leaves the panel empty).
     void setContent(QWidget* content);
     QWidget* content() const { return m_content; }
-    // Whether the window manager may give the panel the keyboard now.
-    bool acceptsKeyboard() const;
 
 protected:
     explicit FloatingPanel(const QString& name, QWidget* parent = nullptr);

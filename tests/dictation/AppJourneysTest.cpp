@@ -39,16 +39,6 @@ public:
         awaitTask(model->refreshPermissions());
         ASSERT_EQ(model->inputPermissionsReady(), allowed);
     }
-
-    // Starts a dictation and waits until it listens.
-    void startListening()
-    {
-        session().startDictation(false);
-        ASSERT_TRUE(settle([this] {
-            return session().phase() != DictationPhase::preparing && session().phase() != DictationPhase::idle;
-        }));
-        ASSERT_EQ(session().phase(), DictationPhase::listening);
-    }
 };
 
 // Continue, step by step: whether it may be pressed and where it leads.

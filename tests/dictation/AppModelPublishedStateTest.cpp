@@ -31,15 +31,6 @@ public:
         openStore();
     }
 
-    void startListening()
-    {
-        session().startDictation(false);
-        ASSERT_TRUE(settleWithin([this] {
-            return session().phase() != DictationPhase::preparing && session().phase() != DictationPhase::idle;
-        }));
-        ASSERT_EQ(session().phase(), DictationPhase::listening);
-    }
-
     // The permissions as the desktop now gives them, read again.
     void permissions(bool microphone, bool accessibility)
     {

@@ -39,17 +39,6 @@ public:
         openStore();
         ASSERT_EQ(model->account()->userID(), user);
     }
-
-    // Starts a dictation and waits until it listens.
-    void startListening()
-    {
-        session().startDictation(false);
-        ASSERT_TRUE(settle([this] {
-            return session().phase() != DictationPhase::preparing && session().phase() != DictationPhase::idle;
-        }));
-        ASSERT_EQ(session().phase(), DictationPhase::listening);
-        ASSERT_TRUE(recorder->isRecording());
-    }
 };
 
 TEST_F(DictationControl, TheMicrophoneActivityAndRecordingTimeFollowTheRecorderChangeByChange)

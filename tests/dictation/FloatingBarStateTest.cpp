@@ -54,15 +54,6 @@ public:
         start();
         openStore();
     }
-
-    void startListening()
-    {
-        session().startDictation(false);
-        ASSERT_TRUE(settleWithin([this] {
-            return session().phase() != DictationPhase::preparing && session().phase() != DictationPhase::idle;
-        }));
-        ASSERT_EQ(session().phase(), DictationPhase::listening);
-    }
 };
 
 TEST_F(FloatingBarStateSignedIn, BarCollapsedFollowsTheHoverAndThePhase)

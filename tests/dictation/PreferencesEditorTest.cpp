@@ -257,6 +257,46 @@ TEST_F(PreferencesEditorTest, TheOutputLanguageMovesToTheFrontOfTheRecentOnes)
     EXPECT_EQ(preferences().recentLanguages, (QStringList{"fr", "it", "es", "de"}));
 }
 
+struct SpokenLanguageCase
+{
+    const char* name;
+    OutputLanguage stored;
+    bool keeps;
+    OutputLanguage afterTranslating;
+};
+
+class PreferencesEditorSpokenLanguage : public PreferencesEditorTest,
+                                        public ::testing::WithParamInterface<SpokenLanguageCase>
+{
+};
+
+// Only the default output language keeps the spoken one; translating the voice from there starts
+// with English, and a translation already chosen, even one without a language, stays.
+TEST_P(PreferencesEditorSpokenLanguage, TranslatingStartsWithEnglishOnlyFromTheSpokenLanguage)
+{
+    startSignedIn();
+    const SpokenLanguageCase& spoken = GetParam();
+    awaitTask(model->preferences()->updatePreferences(
+        [&](InputPreferences& preferences) { preferences.setOutput(spoken.stored.kind, spoken.stored.tag); }));
+    ASSERT_EQ(preferences().output.language, spoken.stored);
+    EXPECT_EQ(model->preferences()->keepsSpokenLanguage(), spoken.keeps);
+
+    awaitTask(model->preferences()->translateVoice());
+    EXPECT_EQ(preferences().output.language, spoken.afterTranslating);
+    EXPECT_FALSE(model->preferences()->keepsSpokenLanguage());
+}
+
+INSTANTIATE_TEST_SUITE_P(Outputs, PreferencesEditorSpokenLanguage,
+                         ::testing::Values(SpokenLanguageCase{"spoken", OutputLanguage::preserveKind(), true,
+                                                              OutputLanguage::target(QStringLiteral("en"))},
+                                           SpokenLanguageCase{"german", OutputLanguage::target(QStringLiteral("de")),
+                                                              false, OutputLanguage::target(QStringLiteral("de"))},
+                                           SpokenLanguageCase{"targetWithoutLanguage",
+                                                              OutputLanguage{QStringLiteral("target"), std::nullopt},
+                                                              false,
+                                                              OutputLanguage{QStringLiteral("target"), std::nullopt}}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(PreferencesEditorTest, DuringADictationAnEditDoesNothingButAWordIsStillAdded)
 {
     settings->setValue(AppModel::productGuideKey.toString(), true);

@@ -36,3 +36,12 @@ TEST(SidebarPages, OnlyTheVoiceInputPagesAreInputPages)
     EXPECT_EQ(input, (QList<SidebarPages::Page>{SidebarPages::Page::inputHistory, SidebarPages::Page::dictionary,
                                                 SidebarPages::Page::snippets}));
 }
+
+// A session shows on its mode's page: speech and conversation share the live page.
+TEST(SidebarPages, EachTranslationModeShowsOnItsPage)
+{
+    EXPECT_EQ(SidebarPages::page(TranslationMode::microphone), SidebarPages::Page::translation);
+    EXPECT_EQ(SidebarPages::page(TranslationMode::conversation), SidebarPages::Page::translation);
+    EXPECT_EQ(SidebarPages::page(TranslationMode::systemAudio), SidebarPages::Page::crossApp);
+    EXPECT_EQ(SidebarPages::page(TranslationMode::media), SidebarPages::Page::localVideo);
+}

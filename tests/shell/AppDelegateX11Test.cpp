@@ -31,6 +31,8 @@
 #include "ui/dictation/InputIssueBanner.h"
 #include "ui/dictation/InputIssueView.h"
 #include "ui/kit/ActionButton.h"
+#include "ui/kit/Animation.h"
+#include "ui/kit/FrameTicker.h"
 #include "ui/kit/KitEnvironment.h"
 #include "ui/kit/PlainToolButton.h"
 #include "ui/kit/SwitchToggle.h"
@@ -39,7 +41,6 @@
 #include "ui/main/VocabularySheet.h"
 #include "ui/main/VocabularyView.h"
 #include "ui/translation/FloatingSubtitles.h"
-#include "ui/translation/MediaFullScreenController.h"
 #include "ui/translation/MiniPlayerLayout.h"
 #include "ui/translation/NativeMediaPlayer.h"
 #include "updates/AppUpdates.h"
@@ -59,6 +60,9 @@
 #include <QSignalSpy>
 #include <QSystemTrayIcon>
 #include <QTest>
+
+#include <QWindow>
+#include <cmath>
 
 using namespace std::chrono_literals;
 
@@ -103,9 +107,32 @@ public:
         ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
     }
 
-    QAction* menuItem(const char* name) const
+    QAction* menuItem(const char* name) const { return trayMenu()->findChild<QAction*>(QString::fromLatin1(name)); }
+
+    // The program's windows and tray item, found by name as the desktop and the tests of the views
+    // find them.
+    template <typename T>
+    static T* topLevel(const char* name)
     {
-        return delegate->trayMenu()->findChild<QAction*>(QString::fromLatin1(name));
+        for (QWidget* widget : QApplication::topLevelWidgets()) {
+            if (widget->objectName() == QLatin1String(name)) {
+                if (auto* found = qobject_cast<T*>(widget)) {
+                    return found;
+                }
+            }
+        }
+        return nullptr;
+    }
+    static DictationPanel* barPanel() { return topLevel<DictationPanel>("dictationPanel"); }
+    static SubtitlePanel* subtitlePanel() { return topLevel<SubtitlePanel>("subtitlePanel"); }
+    QSystemTrayIcon* trayIcon() const { return delegate->findChild<QSystemTrayIcon*>(QStringLiteral("trayIcon")); }
+    QMenu* trayMenu() const { return trayIcon()->contextMenu(); }
+
+    // Whether the window manager may give a floating panel the keyboard.
+    static bool acceptsKeyboard(const QWidget* panel)
+    {
+        const QWindow* handle = panel->windowHandle();
+        return handle != nullptr && !handle->flags().testFlag(Qt::WindowDoesNotAcceptFocus);
     }
 
     static QRect available() { return QGuiApplication::primaryScreen()->availableGeometry(); }
@@ -205,12 +232,13 @@ TEST_F(AppDelegateX11, CheckForUpdatesInABuildWithoutAFeedSaysWhyWithoutACard)
 TEST_F(AppDelegateX11, TrayMenuHoldsItsItemsInOrderAndEachWorks)
 {
     launch();
-    ASSERT_NE(delegate->trayIcon(), nullptr);
-    EXPECT_EQ(delegate->trayIcon()->contextMenu(), delegate->trayMenu());
-    EXPECT_FALSE(delegate->trayIcon()->icon().isNull());
+    ASSERT_NE(trayIcon(), nullptr);
+    ASSERT_NE(trayMenu(), nullptr);
+    EXPECT_EQ(trayMenu()->objectName(), QStringLiteral("trayMenu"));
+    EXPECT_FALSE(trayIcon()->icon().isNull());
 
     QStringList titles;
-    for (const QAction* action : delegate->trayMenu()->actions()) {
+    for (const QAction* action : trayMenu()->actions()) {
         titles << (action->isSeparator() ? QStringLiteral("-") : action->text());
     }
     EXPECT_EQ(titles,
@@ -331,7 +359,7 @@ TEST_F(AppDelegateX11, BarShowsWhileListeningWithoutTakingTheFocus)
     launch();
     openStore();
     model->bar()->setShowBar(false);
-    DictationPanel* panel = delegate->barPanel();
+    DictationPanel* panel = barPanel();
     ASSERT_NE(panel, nullptr);
     EXPECT_FALSE(panel->isVisible()) << "bar off and no dictation";
     ASSERT_TRUE(focused.showFocused());
@@ -362,27 +390,26 @@ TEST_F(AppDelegateX11, BarShowsWhileListeningWithoutTakingTheFocus)
 
     // A live translation hides it.
     ASSERT_TRUE(startTranslation());
-    delegate->placeBar();
-    EXPECT_FALSE(panel->isVisible());
+    EXPECT_TRUE(settle([&] { return !panel->isVisible(); }));
 }
 
 TEST_F(AppDelegateX11, BarIsHiddenForASignedOutUser)
 {
     launch();
     model->bar()->setShowBar(true);
-    delegate->placeBar();
-    EXPECT_FALSE(delegate->barPanel()->isVisible());
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(barPanel()->isVisible());
 }
 
 // A bar that is on screen glides to a new frame in 0.18 s on the kit's frames, eased in and out, so
-// that at half the time it is half-way; with the kit's reduce motion it jumps. The pointer opens and
+// that at half the time it is about half-way; with the kit's reduce motion it jumps. The pointer opens and
 // closes it, as the user's would.
 TEST_F(AppDelegateX11, BarGlidesToItsNewSizeUnlessMotionIsReduced)
 {
     launch();
     openStore();
     model->bar()->setShowBar(true);
-    DictationPanel* panel = delegate->barPanel();
+    DictationPanel* panel = barPanel();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(panel));
     ASSERT_EQ(panel->size(), QSize(56, 20));
 
@@ -391,16 +418,21 @@ TEST_F(AppDelegateX11, BarGlidesToItsNewSizeUnlessMotionIsReduced)
     const QRect target = PanelGeometry::barFrame(available(), QSize(252, 44));
     const QRect start = PanelGeometry::barFrame(available(), QSize(56, 20));
     const Clock::Duration begun = clock->uptime();
+    Clock::Duration lastFrame = begun;
+    QObject::connect(&environment.ticker(), &FrameTicker::frame, window.get(), [&] { lastFrame = clock->uptime(); });
     clock->advance(90ms);
-    QCoreApplication::processEvents();
-    const QRect halfway = delegate->barFrame();
-    EXPECT_EQ(halfway.width(), (56 + 252) / 2);
-    EXPECT_EQ(halfway.height(), (20 + 44) / 2);
-    EXPECT_EQ(halfway.center().x(), target.center().x());
+    // Time stands still half-way; the panel comes to rest at the frame of the kit's last frame, eased
+    // in and out, once the window system has it.
+    const double progress = ease(Easing::easeInOut, std::chrono::duration<double>(lastFrame - begun).count() /
+                                                        (PanelGeometry::barAnimationMilliseconds / 1000.0));
+    EXPECT_GT(progress, 0.4);
+    EXPECT_LE(progress, 0.5);
+    const auto mix = [progress](int from, int to) { return from + int(std::lround((to - from) * progress)); };
+    ASSERT_TRUE(QTest::qWaitFor([&] { return panel->width() == mix(56, 252); })) << panel->width();
+    const QRect halfway = panel->geometry();
+    EXPECT_EQ(halfway.height(), mix(20, 44));
+    EXPECT_NEAR(halfway.center().x(), target.center().x(), 1);
     EXPECT_NEAR(halfway.bottom(), start.bottom(), 1);
-    // The panel is on its way, no further than the motion (the window system reports frames late).
-    EXPECT_GT(panel->width(), 56);
-    EXPECT_LE(panel->width(), halfway.width());
     EXPECT_GE(environment.ticker().frames(), 5u);
     ASSERT_TRUE(settle([&] { return panel->geometry() == target; }));
     EXPECT_LE(clock->uptime() - begun, 200ms);
@@ -438,7 +470,7 @@ public:
         if (!translations->presentation()->overlayVisible()) {
             translations->presentation()->toggleOverlay();
         }
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(delegate->subtitlePanel()));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(subtitlePanel()));
     }
 
     void hide()
@@ -453,12 +485,12 @@ TEST_F(SubtitlePanelX11, OpensAtTheDefaultFrameAndSwitchesLayoutWithTheMedia)
 {
     launch();
     show();
-    SubtitlePanel* panel = delegate->subtitlePanel();
+    SubtitlePanel* panel = subtitlePanel();
     EXPECT_EQ(panel->windowTitle(), QStringLiteral("Floating subtitles"));
     EXPECT_EQ(panel->minimumSize(), QSize(360, 200));
     EXPECT_EQ(panel->geometry(),
               PanelGeometry::defaultSubtitleFrame(PanelGeometry::SubtitleLayout::subtitles, available()));
-    EXPECT_FALSE(panel->acceptsKeyboard()) << "until one of its controls is clicked";
+    EXPECT_FALSE(acceptsKeyboard(panel)) << "until one of its controls is clicked";
     EXPECT_TRUE(panel->testAttribute(Qt::WA_ShowWithoutActivating));
     takeScreenshot(*panel, QStringLiteral("shell-subtitle-panel"), Qt::gray);
 
@@ -482,7 +514,7 @@ TEST_F(SubtitlePanelX11, HostsTheFloatingSubtitlesInTheLayoutOfItsTitle)
 {
     launch();
     show();
-    SubtitlePanel* panel = delegate->subtitlePanel();
+    SubtitlePanel* panel = subtitlePanel();
     auto* content = qobject_cast<FloatingSubtitles*>(panel->content());
     ASSERT_NE(content, nullptr);
     EXPECT_EQ(content->geometry(), panel->rect());
@@ -521,7 +553,7 @@ TEST_P(SubtitleSavedFrameX11, IsUsedOnlyWhenItLiesOnAScreen)
     const QRect expected =
         GetParam().used ? *PanelGeometry::frameFromText(QString::fromLatin1(GetParam().saved))
                         : PanelGeometry::defaultSubtitleFrame(PanelGeometry::SubtitleLayout::subtitles, available());
-    EXPECT_EQ(delegate->subtitlePanel()->geometry(), expected);
+    EXPECT_EQ(subtitlePanel()->geometry(), expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(Frames, SubtitleSavedFrameX11,
@@ -535,7 +567,7 @@ TEST_F(SubtitlePanelX11, HidingAndShowingKeepsTheFrame)
 {
     launch();
     show();
-    SubtitlePanel* panel = delegate->subtitlePanel();
+    SubtitlePanel* panel = subtitlePanel();
     const QRect moved(200, 150, 500, 260);
     panel->setGeometry(moved);
     ASSERT_TRUE(QTest::qWaitFor([&] { return panel->geometry() == moved; }));
@@ -548,8 +580,7 @@ TEST_F(SubtitlePanelX11, HidingAndShowingKeepsTheFrame)
 
     // Dragged partly off the screen, it is pulled back inside.
     panel->setGeometry(available().right() - 100, 150, 500, 260);
-    delegate->keepSubtitlesOnScreen();
-    EXPECT_EQ(panel->geometry().right(), available().right());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return panel->geometry().right() == available().right(); }));
 }
 
 // Another application becoming active is asked to build its accessibility tree, only for a signed-in
@@ -618,18 +649,18 @@ TEST_F(SubtitlePanelX11, TakesTheKeyboardOnlyWhenOneOfItsControlsIsClicked)
     auto* field = new QLineEdit(content);
     field->setGeometry(20, 20, 200, 30);
     show();
-    SubtitlePanel* panel = delegate->subtitlePanel();
+    SubtitlePanel* panel = subtitlePanel();
     panel->setContent(content);
     ASSERT_TRUE(XTestPointer().waitForWindowManager());
     EXPECT_TRUE(focused.isActiveWindow());
-    EXPECT_FALSE(panel->acceptsKeyboard());
+    EXPECT_FALSE(acceptsKeyboard(panel));
 
     QTest::mouseClick(field, Qt::LeftButton);
     ASSERT_TRUE(QTest::qWaitFor([&] { return field->hasFocus() && panel->isActiveWindow(); }));
-    EXPECT_TRUE(panel->acceptsKeyboard());
+    EXPECT_TRUE(acceptsKeyboard(panel));
 
     ASSERT_TRUE(focused.showFocused());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !panel->acceptsKeyboard(); }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !acceptsKeyboard(panel); }));
 }
 
 // The controls of the floating subtitles: invisible while the pointer is away and nothing is focused,
@@ -643,7 +674,7 @@ TEST_F(SubtitlePanelX11, TheControlsShowOnHoverAndWhileOneOfThemHasTheFocus)
     launch();
     ASSERT_TRUE(focused.showFocused());
     show();
-    SubtitlePanel* panel = delegate->subtitlePanel();
+    SubtitlePanel* panel = subtitlePanel();
     auto* content = qobject_cast<FloatingSubtitles*>(panel->content());
     ASSERT_NE(content, nullptr);
     const QRect frame = panel->frameGeometry();
@@ -668,11 +699,11 @@ TEST_F(SubtitlePanelX11, TheControlsShowOnHoverAndWhileOneOfThemHasTheFocus)
 
     // A press on "Close floating window", released away from it so that it does not act.
     PlainToolButton* close = content->closeButton();
-    EXPECT_FALSE(panel->acceptsKeyboard());
+    EXPECT_FALSE(acceptsKeyboard(panel));
     pointer.moveTo(close->mapToGlobal(QPoint(close->width() / 2, close->height() / 2)));
     pointer.press();
     ASSERT_TRUE(QTest::qWaitFor([&] { return close->hasFocus() && panel->isActiveWindow(); }));
-    EXPECT_TRUE(panel->acceptsKeyboard());
+    EXPECT_TRUE(acceptsKeyboard(panel));
     pointer.moveTo(away);
     pointer.release();
     ASSERT_TRUE(QTest::qWaitFor([&] { return !content->hovered(); }));
@@ -683,7 +714,7 @@ TEST_F(SubtitlePanelX11, TheControlsShowOnHoverAndWhileOneOfThemHasTheFocus)
     ASSERT_TRUE(focused.showFocused());
     ASSERT_TRUE(QTest::qWaitFor([&] { return !content->controlsFocused(); }));
     EXPECT_EQ(content->controlsOpacity(), 0);
-    EXPECT_FALSE(panel->acceptsKeyboard());
+    EXPECT_FALSE(acceptsKeyboard(panel));
 }
 
 // The mini player takes the one video view while the panel is out, and "Return to translation" hands
@@ -692,7 +723,7 @@ TEST_F(SubtitlePanelX11, TheMiniPlayerHoldsTheVideoUntilReturnToTranslation)
 {
     launch();
     show(TranslationMode::media, true);
-    auto* content = qobject_cast<FloatingSubtitles*>(delegate->subtitlePanel()->content());
+    auto* content = qobject_cast<FloatingSubtitles*>(subtitlePanel()->content());
     ASSERT_NE(content, nullptr);
     ASSERT_NE(content->miniPlayer(), nullptr);
     EXPECT_NE(qobject_cast<NativeMediaPlayer*>(content->miniPlayer()->video()), nullptr);
@@ -700,7 +731,7 @@ TEST_F(SubtitlePanelX11, TheMiniPlayerHoldsTheVideoUntilReturnToTranslation)
     QTest::mouseClick(content->returnButton(), Qt::LeftButton);
     EXPECT_FALSE(translations->presentation()->overlayVisible());
     EXPECT_TRUE(translations->workspacePresented());
-    EXPECT_FALSE(delegate->subtitlePanel()->isVisible());
+    EXPECT_FALSE(subtitlePanel()->isVisible());
     EXPECT_EQ(content->miniPlayer()->video(), nullptr);
     EXPECT_EQ(model->page(), AppModel::Page::localVideo);
 }
@@ -718,7 +749,7 @@ TEST_F(AppDelegateX11, TheBarActsOnTheFirstClickAndLeavesTheFocusWhereItWas)
     launch();
     openStore();
     model->bar()->setShowBar(true);
-    DictationPanel* panel = delegate->barPanel();
+    DictationPanel* panel = barPanel();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(panel));
     ASSERT_NE(panel->findChild<FirstClickHostingView*>(), nullptr);
     // A coloured window under the bar stands for the desktop, which the corners must show.
@@ -795,7 +826,7 @@ TEST_F(AppDelegateX11, SeenThroughTheWholePanelAnswersThePointer)
     launch();
     openStore();
     model->bar()->setShowBar(true);
-    DictationPanel* panel = delegate->barPanel();
+    DictationPanel* panel = barPanel();
     ASSERT_TRUE(settle([&] { return panel->isVisible() && panel->size() == QSize(56, 20); }));
     ASSERT_TRUE(QTest::qWaitForWindowExposed(panel));
     EXPECT_TRUE(panel->mask().isEmpty()) << "not cut to the chip";
@@ -871,22 +902,22 @@ TEST_F(AppDelegateX11, TheMainWindowHostsTheIssueBannerAndSheet)
 TEST_F(AppDelegateX11, TheModelsFullScreenFlagOpensAndClosesTheMediaWindow)
 {
     launch();
-    MediaFullScreenController* controller = delegate->fullScreenController();
-    ASSERT_NE(controller, nullptr);
     const TranslationSessionHost host(translations.get());
     host.setMode(TranslationMode::media);
     host.setFileURL(QUrl::fromLocalFile(QStringLiteral("/tmp/film.mp4")));
     host.setMediaHasVideo(true);
 
+    ASSERT_EQ(topLevel<QWidget>("full-screen-window"), nullptr);
     translations->presentation()->setFullScreen(true);
-    const QPointer<QWidget> media = controller->window();
+    const QPointer<QWidget> media = topLevel<QWidget>("full-screen-window");
     ASSERT_FALSE(media.isNull());
     EXPECT_EQ(media->windowTitle(), QStringLiteral("film.mp4"));
     EXPECT_EQ(media->screen(), window->screen());
     EXPECT_TRUE(media->windowState() & Qt::WindowFullScreen);
 
     translations->presentation()->setFullScreen(false);
-    EXPECT_EQ(controller->window(), nullptr);
+    ASSERT_FALSE(media.isNull());
+    EXPECT_FALSE(media->isVisible());
     EXPECT_FALSE(translations->presentation()->fullScreenPresented());
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(media.isNull());

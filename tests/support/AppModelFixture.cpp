@@ -213,6 +213,16 @@ void AppModelFixture::openStore()
     awaitTask(model->account()->openUserStore(user));
 }
 
+void AppModelFixture::startListening()
+{
+    session().startDictation(false);
+    ASSERT_TRUE(settleWithin([this] {
+        return session().phase() != DictationPhase::preparing && session().phase() != DictationPhase::idle;
+    }));
+    ASSERT_EQ(session().phase(), DictationPhase::listening);
+    ASSERT_TRUE(recorder->isRecording());
+}
+
 bool AppModelFixture::startTranslation()
 {
     if (!translations->userID()) {

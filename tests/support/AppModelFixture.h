@@ -84,6 +84,9 @@ public:
     // Signs `user` in without the service: the store opened as a restore or sign-in opens it.
     void openStore();
 
+    // Starts a dictation from the bar and waits until it listens, the recorder recording.
+    void startListening();
+
     // Opens a microphone session as the translation screen does; true when it is active. A model
     // that no account's store configured yet is configured for the test's user first.
     bool startTranslation();

@@ -11,6 +11,7 @@
 #include "support/ScriptedTranslationFlow.h"
 #include "support/SwitchedStartPermission.h"
 #include "support/TranslationServicePaths.h"
+#include "support/WritableProperties.h"
 #include "translation/LiveTranslationRoom.h"
 #include "translation/MediaTranslationStream.h"
 #include "translation/SystemAudioCapture.h"
@@ -19,7 +20,6 @@
 
 #include <QElapsedTimer>
 #include <QJsonArray>
-#include <QMetaProperty>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 
@@ -489,15 +489,7 @@ TEST_F(TranslationModelTest, StartAllowedFollowsTheSetPermission)
 // read-only and tells its changes.
 TEST_F(TranslationModelTest, ViewsWriteOnlyTheLanguagesVoiceOptionsAndVolume)
 {
-    const QMetaObject& meta = TranslationModel::staticMetaObject;
-    QStringList writable;
-    for (int i = meta.propertyOffset(); i < meta.propertyCount(); ++i) {
-        const QMetaProperty property = meta.property(i);
-        if (property.isWritable()) {
-            writable << QString::fromLatin1(property.name());
-        }
-        EXPECT_TRUE(property.hasNotifySignal() || property.isConstant()) << property.name();
-    }
+    QStringList writable = writableProperties(TranslationModel::staticMetaObject);
     writable.sort();
     EXPECT_EQ(writable, (QStringList{QStringLiteral("source"), QStringLiteral("speak"), QStringLiteral("speechSpeed"),
                                      QStringLiteral("strongNoiseReduction"), QStringLiteral("target"),

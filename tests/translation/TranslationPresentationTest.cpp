@@ -2,11 +2,11 @@
 
 #include "support/ScriptedTranslationFlow.h"
 #include "support/VirtualClock.h"
+#include "support/WritableProperties.h"
 #include "translation/TranslationModel.h"
 #include "translation/TranslationSessionHost.h"
 
 #include <QJsonArray>
-#include <QMetaProperty>
 #include <QSignalSpy>
 
 #include <gtest/gtest.h>
@@ -209,16 +209,8 @@ TEST_F(TranslationPresentationTest, PresentationSignalsFollowTheirFlagsInOrder)
 // and tells its changes, and the transcript list is the presentation's for its whole life.
 TEST_F(TranslationPresentationTest, ViewsWriteOnlyTheCurrentDisplaySettings)
 {
-    const QMetaObject& meta = TranslationPresentation::staticMetaObject;
-    QStringList writable;
-    for (int i = meta.propertyOffset(); i < meta.propertyCount(); ++i) {
-        const QMetaProperty property = meta.property(i);
-        if (property.isWritable()) {
-            writable << QString::fromLatin1(property.name());
-        }
-        EXPECT_TRUE(property.hasNotifySignal() || property.isConstant()) << property.name();
-    }
-    EXPECT_EQ(writable, QStringList{QStringLiteral("currentDisplaySettings")});
+    EXPECT_EQ(writableProperties(TranslationPresentation::staticMetaObject),
+              QStringList{QStringLiteral("currentDisplaySettings")});
     EXPECT_EQ(model->property("presentation").value<TranslationPresentation*>(), presentation);
 }
 

@@ -2,7 +2,6 @@
 
 #include "core/InputLanguages.h"
 #include "dictation/AppModel.h"
-#include "ui/dictation/JourneyLanguageStep.h"
 #include "ui/kit/KitLabel.h"
 #include "ui/kit/SymbolView.h"
 #include "ui/kit/Symbols.h"
@@ -57,7 +56,7 @@ QString JourneyLanguageIllustration::symbol() const
 
 void JourneyLanguageIllustration::refresh()
 {
-    const bool keeps = !m_model || JourneyLanguageStep::keepsSpokenLanguage(*m_model);
+    const bool keeps = !m_model || m_model->preferences()->keepsSpokenLanguage();
     m_keepSymbol->setVisible(keeps);
     m_translateSymbol->setVisible(!keeps);
     const std::optional<QString> tag = m_model ? m_model->outputLanguage().tag : std::nullopt;

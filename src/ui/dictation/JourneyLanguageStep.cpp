@@ -31,7 +31,8 @@ JourneyLanguageStep::JourneyLanguageStep(AppModel* model, QWidget* parent) : QWi
     });
     connect(m_translate, &QAbstractButton::clicked, this, [this] {
         if (m_model) {
-            translateVoice(*m_model);
+            auto translating = m_model->preferences()->translateVoice();
+            Q_UNUSED(translating);
         }
     });
     if (m_model) {
@@ -40,28 +41,9 @@ JourneyLanguageStep::JourneyLanguageStep(AppModel* model, QWidget* parent) : QWi
     refresh();
 }
 
-bool JourneyLanguageStep::keepsSpokenLanguage(const AppModel& model)
-{
-    const OutputLanguage& output = model.preferences()->cache().preferences.preferences.output.language;
-    const OutputLanguage standard = OutputLanguage::preserveKind();
-    return output.kind == standard.kind && output.tag == standard.tag;
-}
-
-void JourneyLanguageStep::translateVoice(AppModel& model)
-{
-    if (!keepsSpokenLanguage(model)) {
-        return;
-    }
-    const auto english = [](InputPreferences& preferences) {
-        PreferencesEditor::applyOutputLanguage(preferences, QStringLiteral("en"));
-    };
-    auto updating = model.preferences()->updatePreferences(english);
-    Q_UNUSED(updating);
-}
-
 void JourneyLanguageStep::refresh()
 {
-    const bool keeps = !m_model || keepsSpokenLanguage(*m_model);
+    const bool keeps = !m_model || m_model->preferences()->keepsSpokenLanguage();
     m_keep->setSelected(keeps);
     m_translate->setSelected(!keeps);
     m_menu->setVisible(!keeps);

@@ -16,12 +16,6 @@ class JourneyLanguageStep : public QWidget
 public:
     explicit JourneyLanguageStep(AppModel* model, QWidget* parent = nullptr);
 
-    // The cached output language is the default one: the same kind and the same tag (both absent, or
-    // equal). Any other, a target without a tag included, translates.
-    static bool keepsSpokenLanguage(const AppModel& model);
-    // Translating starts with English; a translation already chosen stays.
-    static void translateVoice(AppModel& model);
-
     LanguageOption* keepOption() const { return m_keep; }
     LanguageOption* translateOption() const { return m_translate; }
     LanguageMenu* languageMenu() const { return m_menu; }

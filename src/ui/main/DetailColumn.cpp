@@ -14,7 +14,6 @@
 #include "ui/main/HomeView.h"
 #include "ui/main/PageBanners.h"
 #include "ui/main/PreferencesView.h"
-#include "ui/main/SidebarColumn.h"
 #include "ui/main/VocabularyView.h"
 #include "ui/translation/TranslationHistoryView.h"
 #include "ui/translation/TranslationView.h"
@@ -221,7 +220,7 @@ QWidget* DetailColumn::makeScrolledView(AppModel::Page page, QWidget* parent)
         return new TranslationHistoryView(
             &m_model.translations(),
             // The translation model has just taken the opened record's mode: its page shows it.
-            [this] { m_model.setPage(SidebarColumn::pageOf(m_model.translations().mode())); }, parent);
+            [this] { m_model.setPage(SidebarPages::page(m_model.translations().mode())); }, parent);
     case AppModel::Page::dictionary:
         return new VocabularyView(m_model, /*dictionary*/ true, parent);
     case AppModel::Page::snippets:

@@ -22,6 +22,12 @@
 
 namespace {
 
+// The row a page highlights: the voice-input pages highlight the keyboard row.
+AppModel::Page highlightedPage(AppModel::Page page)
+{
+    return SidebarPages::isInputPage(page) ? AppModel::Page::home : page;
+}
+
 constexpr qreal sidebarNamePixels = 17;
 constexpr int sidebarListInset = 10;
 constexpr int sidebarSectionGap = 14;
@@ -137,25 +143,6 @@ QAction* SidebarColumn::menuAction(const QString& identifier) const
     return m_menu->findChild<QAction*>(identifier);
 }
 
-AppModel::Page SidebarColumn::highlightedPage(AppModel::Page page)
-{
-    return SidebarPages::isInputPage(page) ? AppModel::Page::home : page;
-}
-
-AppModel::Page SidebarColumn::pageOf(TranslationMode mode)
-{
-    switch (mode) {
-    case TranslationMode::microphone:
-    case TranslationMode::conversation:
-        return AppModel::Page::translation;
-    case TranslationMode::systemAudio:
-        return AppModel::Page::crossApp;
-    case TranslationMode::media:
-        return AppModel::Page::localVideo;
-    }
-    return AppModel::Page::translation;
-}
-
 void SidebarColumn::rowClicked(AppModel::Page page)
 {
     if (page == AppModel::Page::home) {
@@ -174,7 +161,7 @@ void SidebarColumn::refresh()
     const TranslationModel& translations = m_model.translations();
     const AppModel::Page highlighted = highlightedPage(m_model.page());
     const bool active = translations.isActive();
-    const AppModel::Page live = pageOf(translations.mode());
+    const AppModel::Page live = SidebarPages::page(translations.mode());
     for (SidebarRow* row : m_rows) {
         row->setHighlighted(row->page() == highlighted);
         row->setLiveIndicator(active && live == row->page());

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "core/TranslationMode.h"
 #include "dictation/AppModel.h"
 
 #include <QList>
@@ -33,11 +32,6 @@ public:
     QMenu* menu() const { return m_menu; }
     // The menu entry of an identifier ("nav-account", "nav-onboarding", ...).
     QAction* menuAction(const QString& identifier) const;
-
-    // The row a page highlights: the voice-input pages highlight the keyboard row.
-    static AppModel::Page highlightedPage(AppModel::Page page);
-    // The page of a translation mode's row.
-    static AppModel::Page pageOf(TranslationMode mode);
 
     static constexpr int minimumColumnWidth = 220;
     static constexpr int idealColumnWidth = 240;

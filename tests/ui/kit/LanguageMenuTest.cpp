@@ -49,16 +49,6 @@ protected:
         return *menu;
     }
 
-    void startListening()
-    {
-        model->dictation()->startDictation(false);
-        ASSERT_TRUE(settle([this] {
-            return model->dictation()->phase() != DictationPhase::preparing &&
-                   model->dictation()->phase() != DictationPhase::idle;
-        }));
-        ASSERT_EQ(model->dictation()->phase(), DictationPhase::listening);
-    }
-
     std::shared_ptr<FixedAppearanceSource> source = std::make_shared<FixedAppearanceSource>();
     KitEnvironment environment{source, clock};
     std::unique_ptr<LanguageMenu> menu;
