@@ -1265,15 +1265,19 @@ TEST_F(JourneyLastStepsTest, TheStyleEditorSavesThroughTheModel)
 {
     open(Step::practice, true, false);
     InputPromptEditor* editor = practiceStep()->promptEditor();
-    EXPECT_EQ(editor->value(), model->preferences()->cache().preferences.preferences.customPrompt);
-    editor->editor()->setPlainText(QStringLiteral("Short and warm."));
-    ASSERT_TRUE(editor->saveButton()->isEnabled());
-    QTest::mouseClick(editor->saveButton(), Qt::LeftButton);
+    auto* field = find<PlainTextField>(editor, QStringLiteral("input.style.instructions"));
+    auto* save = find<ActionButton>(editor, QStringLiteral("input.style.save"));
+    EXPECT_EQ(field->toPlainText(), model->preferences()->cache().preferences.preferences.customPrompt);
+    EXPECT_FALSE(save->isEnabled());
+    field->setPlainText(QStringLiteral("Short and warm."));
+    ASSERT_TRUE(save->isEnabled());
+    QTest::mouseClick(save, Qt::LeftButton);
     ASSERT_TRUE(settleShort([this] {
         return model->preferences()->cache().preferences.preferences.customPrompt == QStringLiteral("Short and warm.");
     }));
-    EXPECT_EQ(editor->value(), QStringLiteral("Short and warm."));
-    EXPECT_FALSE(editor->saveButton()->isEnabled());
+    // The editor holds the saved text as its own: Save is off again.
+    EXPECT_EQ(field->toPlainText(), QStringLiteral("Short and warm."));
+    EXPECT_FALSE(save->isEnabled());
 }
 
 // The completion summary: the output language ("Original language" by default) and the shortcut;
