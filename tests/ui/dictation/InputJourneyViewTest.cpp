@@ -1024,14 +1024,19 @@ TEST_F(JourneyLastStepsTest, FnShowsItsKeyAndItsHelp)
     EXPECT_EQ(shortcutIllustration()->keyCard()->choice(), ShortcutChoice::fn);
     FnShortcutHelp* help = shortcut->fnHelp();
     ASSERT_TRUE(help->isVisible());
-    EXPECT_EQ(help->header()->text(), QStringLiteral("Fn opens emoji or system dictation?"));
-    EXPECT_FALSE(help->settingsButton()->isVisible());
-    QTest::mouseClick(help->header(), Qt::LeftButton);
-    ASSERT_TRUE(help->isExpanded());
-    EXPECT_EQ(help->explanation()->text(), QStringLiteral("If a shortcut in your desktop’s keyboard settings uses Fn, "
-                                                          "remove it there. Quibrel can still use this key."));
-    ASSERT_TRUE(help->settingsButton()->isVisible());
-    EXPECT_EQ(help->settingsButton()->text(), QStringLiteral("Open Keyboard settings"));
+    auto* header = find<DisclosureButton>(help, QStringLiteral("fn-help-header"));
+    auto* explanation = find<KitLabel>(help, QStringLiteral("fn-help-explanation"));
+    auto* settingsButton = find<LinkButton>(help, QStringLiteral("fn-help-open-settings"));
+    EXPECT_EQ(header->text(), QStringLiteral("Fn opens emoji or system dictation?"));
+    EXPECT_FALSE(header->isChecked());
+    EXPECT_FALSE(settingsButton->isVisible());
+    QTest::mouseClick(header, Qt::LeftButton);
+    ASSERT_TRUE(header->isChecked());
+    EXPECT_TRUE(explanation->isVisible());
+    EXPECT_EQ(explanation->text(), QStringLiteral("If a shortcut in your desktop’s keyboard settings uses Fn, "
+                                                  "remove it there. Quibrel can still use this key."));
+    ASSERT_TRUE(settingsButton->isVisible());
+    EXPECT_EQ(settingsButton->text(), QStringLiteral("Open Keyboard settings"));
     settleNow();
     shoot(QStringLiteral("shortcut-fn"));
     shortcut->picker()->showPopup();
@@ -1039,7 +1044,7 @@ TEST_F(JourneyLastStepsTest, FnShowsItsKeyAndItsHelp)
     takeScreenshot(*shortcut->picker()->view()->window(), QStringLiteral("journey-shortcut-popup"), Qt::white);
     shortcut->picker()->hidePopup();
 
-    QTest::mouseClick(help->settingsButton(), Qt::LeftButton);
+    QTest::mouseClick(settingsButton, Qt::LeftButton);
     EXPECT_TRUE(serveUntil([this] { return !desktopSettings->opened.isEmpty(); }));
     EXPECT_EQ(desktopSettings->opened, QList<DesktopSettings::Pane>{DesktopSettings::Pane::keyboard});
 }
