@@ -208,13 +208,15 @@ public:
     {
         return shown<JourneyCompleteIllustration>(QStringLiteral("journey-complete-illustration"));
     }
-    // The help popover is open on screen.
-    bool helpShown() const
+    // The help popover open on screen, if any.
+    PopoverFrame* helpPopover() const
     {
         const QList<PopoverFrame*> all =
             view->findChildren<PopoverFrame*>(QStringLiteral("journey-permission-help-popover"));
-        return std::any_of(all.begin(), all.end(), [](PopoverFrame* p) { return p->isVisible(); });
+        const auto it = std::find_if(all.begin(), all.end(), [](PopoverFrame* p) { return p->isVisible(); });
+        return it != all.end() ? *it : nullptr;
     }
+    bool helpShown() const { return helpPopover() != nullptr; }
 
     // The user presses the guide's Continue, Back or "Try later".
     void pressContinue() const { QTest::mouseClick(continueButton(), Qt::LeftButton); }
@@ -672,9 +674,9 @@ TEST_P(PermissionCardsTest, ShowEachPermissionsState)
     for (const auto& [card, status] : cards) {
         SCOPED_TRACE(card->objectName().toStdString());
         EXPECT_EQ(card->status(), status);
-        EXPECT_EQ(card->enabledLabel()->isVisible(), status == Status::enabled);
-        EXPECT_EQ(card->allowButton()->isVisible(), status == Status::allow);
-        EXPECT_TRUE(card->allowButton()->isProminent());
+        EXPECT_EQ(find<QWidget>(card, QStringLiteral("permission-enabled"))->isVisible(), status == Status::enabled);
+        EXPECT_EQ(find<ActionButton>(card, QStringLiteral("permission-allow"))->isVisible(), status == Status::allow);
+        EXPECT_TRUE(find<ActionButton>(card, QStringLiteral("permission-allow"))->isProminent());
         EXPECT_EQ(card->width(), 300);
         QColor border =
             status == Status::enabled ? Palette::accent(Appearance::light) : Palette::hairline(Appearance::light);
@@ -725,7 +727,7 @@ TEST_P(AccessibilityAllowTest, TurnsTheSwitchOnAndOpensTheSettings)
     open(Step::permissions);
     PermissionCard* card = find<PermissionCard>(permissionsStep(), QStringLiteral("journey-permission-accessibility"));
     ASSERT_EQ(card->status(), PermissionCard::Status::allow);
-    QTest::mouseClick(card->allowButton(), Qt::LeftButton);
+    QTest::mouseClick(find<ActionButton>(card, QStringLiteral("permission-allow")), Qt::LeftButton);
     EXPECT_TRUE(serveUntil([this] { return !desktopSettings->opened.isEmpty(); }));
     EXPECT_TRUE(desktopSettings->accessibilityEnabled);
     EXPECT_EQ(desktopSettings->opened, QList<DesktopSettings::Pane>{DesktopSettings::Pane::accessibility});
@@ -741,7 +743,7 @@ TEST_F(InputJourneyViewTest, MicrophoneAllowOpensTheSoundSettings)
     open(Step::permissions);
     PermissionCard* card = find<PermissionCard>(permissionsStep(), QStringLiteral("journey-permission-microphone"));
     ASSERT_EQ(card->status(), PermissionCard::Status::allow);
-    QTest::mouseClick(card->allowButton(), Qt::LeftButton);
+    QTest::mouseClick(find<ActionButton>(card, QStringLiteral("permission-allow")), Qt::LeftButton);
     EXPECT_TRUE(serveUntil([this] { return !desktopSettings->opened.isEmpty(); }));
     EXPECT_EQ(desktopSettings->opened, QList<DesktopSettings::Pane>{DesktopSettings::Pane::sound});
     EXPECT_FALSE(desktopSettings->accessibilityEnabled);
@@ -755,7 +757,8 @@ TEST_F(InputJourneyViewTest, TheModelsMessageShowsAsPlainText)
     open(Step::permissions);
     EXPECT_FALSE(messageLabel()->isVisible());
     QTest::mouseClick(
-        find<PermissionCard>(permissionsStep(), QStringLiteral("journey-permission-accessibility"))->allowButton(),
+        find<ActionButton>(find<PermissionCard>(permissionsStep(), QStringLiteral("journey-permission-accessibility")),
+                           QStringLiteral("permission-allow")),
         Qt::LeftButton);
     EXPECT_TRUE(serveUntil([this] { return model->message().has_value(); }));
     EXPECT_TRUE(messageLabel()->isVisible());
@@ -777,7 +780,7 @@ TEST_F(InputJourneyViewTest, TheHelpLinkTogglesItsPopover)
     JourneyPermissionsStep* permissions = permissionsStep();
     QTest::mouseClick(find<LinkButton>(permissions, QStringLiteral("journey-permission-help")), Qt::LeftButton);
     EXPECT_TRUE(helpShown());
-    PopoverFrame* popover = permissions->helpPopover();
+    PopoverFrame* popover = helpPopover();
     ASSERT_NE(popover, nullptr);
     EXPECT_TRUE(popover->isVisible());
     EXPECT_EQ(popover->width(), 300);
@@ -789,11 +792,11 @@ TEST_F(InputJourneyViewTest, TheHelpLinkTogglesItsPopover)
                                            "same shortcut. Return here to check again."));
     QTest::mouseClick(find<LinkButton>(permissions, QStringLiteral("journey-permission-help")), Qt::LeftButton);
     EXPECT_FALSE(helpShown());
-    EXPECT_EQ(permissions->helpPopover(), nullptr);
+    EXPECT_EQ(helpPopover(), nullptr);
 
     QTest::mouseClick(find<LinkButton>(permissions, QStringLiteral("journey-permission-help")), Qt::LeftButton);
-    ASSERT_NE(permissions->helpPopover(), nullptr);
-    permissions->helpPopover()->close();
+    ASSERT_NE(helpPopover(), nullptr);
+    helpPopover()->close();
     EXPECT_FALSE(helpShown());
 }
 
