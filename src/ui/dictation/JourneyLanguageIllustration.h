@@ -18,8 +18,6 @@ public:
 
     // The symbol shown now.
     QString symbol() const;
-    KitLabel* nameLabel() const { return m_name; }
-    KitLabel* meaningLabel() const { return m_meaning; }
     KitLabel* syncLabel() const { return m_sync; }
 
     static constexpr int spacing = 22;

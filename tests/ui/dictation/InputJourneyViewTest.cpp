@@ -807,16 +807,19 @@ TEST_F(InputJourneyViewTest, TheDefaultOutputKeepsTheOriginalLanguage)
     open(Step::language);
     JourneyLanguageStep* language = languageStep();
     ASSERT_NE(language, nullptr);
-    EXPECT_TRUE(language->keepOption()->isSelected());
-    EXPECT_FALSE(language->translateOption()->isSelected());
-    EXPECT_EQ(language->keepOption()->text(), QStringLiteral("Keep original language"));
-    EXPECT_EQ(language->translateOption()->text(), QStringLiteral("Translate my voice"));
+    EXPECT_TRUE(find<LanguageOption>(language, QStringLiteral("journey-keep-language"))->isSelected());
+    EXPECT_FALSE(find<LanguageOption>(language, QStringLiteral("journey-translate-voice"))->isSelected());
+    EXPECT_EQ(find<LanguageOption>(language, QStringLiteral("journey-keep-language"))->text(),
+              QStringLiteral("Keep original language"));
+    EXPECT_EQ(find<LanguageOption>(language, QStringLiteral("journey-translate-voice"))->text(),
+              QStringLiteral("Translate my voice"));
     EXPECT_FALSE(language->languageMenu()->isVisible());
     JourneyLanguageIllustration* illustration = languageIllustration();
     ASSERT_NE(illustration, nullptr);
-    EXPECT_EQ(illustration->nameLabel()->text(), QStringLiteral("Original language"));
+    EXPECT_EQ(find<KitLabel>(illustration, QStringLiteral("journey-language-name"))->text(),
+              QStringLiteral("Original language"));
     EXPECT_EQ(illustration->symbol(), QStringLiteral("text.bubble"));
-    EXPECT_EQ(illustration->meaningLabel()->text(),
+    EXPECT_EQ(find<KitLabel>(illustration, QStringLiteral("journey-language-meaning"))->text(),
               QStringLiteral("Speak in any language. Keep your words in that language."));
 
     // The selected option on its faint accent, the other on the surface.
@@ -824,10 +827,15 @@ TEST_F(InputJourneyViewTest, TheDefaultOutputKeepsTheOriginalLanguage)
     const QColor page = OnboardingPalette::background(Appearance::light);
     QColor selected = Palette::accent(Appearance::light);
     selected.setAlphaF(0.08f);
-    const QPoint keep = language->keepOption()->mapTo(view.get(), QPoint(language->keepOption()->width() / 2, 4));
+    const QPoint keep =
+        find<LanguageOption>(language, QStringLiteral("journey-keep-language"))
+            ->mapTo(view.get(),
+                    QPoint(find<LanguageOption>(language, QStringLiteral("journey-keep-language"))->width() / 2, 4));
     EXPECT_TRUE(pixelNear(image, keep.x(), keep.y(), over(selected, page), 2));
     const QPoint other =
-        language->translateOption()->mapTo(view.get(), QPoint(language->translateOption()->width() / 2, 4));
+        find<LanguageOption>(language, QStringLiteral("journey-translate-voice"))
+            ->mapTo(view.get(),
+                    QPoint(find<LanguageOption>(language, QStringLiteral("journey-translate-voice"))->width() / 2, 4));
     EXPECT_TRUE(pixelNear(image, other.x(), other.y(), Qt::white, 1));
     shoot(QStringLiteral("language-keep"));
 }
@@ -838,28 +846,30 @@ TEST_F(InputJourneyViewTest, TranslateMyVoiceStartsWithEnglish)
 {
     open(Step::language);
     JourneyLanguageStep* language = languageStep();
-    QTest::mouseClick(language->translateOption(), Qt::LeftButton, {}, QPoint(6, 6));
+    QTest::mouseClick(find<LanguageOption>(language, QStringLiteral("journey-translate-voice")), Qt::LeftButton, {},
+                      QPoint(6, 6));
     ASSERT_TRUE(settleWithin([this] { return output().tag.has_value(); }));
     EXPECT_EQ(output(), OutputLanguage::target(QStringLiteral("en")));
-    EXPECT_TRUE(language->translateOption()->isSelected());
-    EXPECT_FALSE(language->keepOption()->isSelected());
+    EXPECT_TRUE(find<LanguageOption>(language, QStringLiteral("journey-translate-voice"))->isSelected());
+    EXPECT_FALSE(find<LanguageOption>(language, QStringLiteral("journey-keep-language"))->isSelected());
     EXPECT_TRUE(language->languageMenu()->isVisible());
     EXPECT_EQ(languageIllustration()->symbol(), QStringLiteral("character.bubble"));
-    EXPECT_EQ(languageIllustration()->nameLabel()->text(), InputLanguages::displayName(QStringLiteral("en")));
-    EXPECT_EQ(languageIllustration()->meaningLabel()->text(),
+    EXPECT_EQ(find<KitLabel>(languageIllustration(), QStringLiteral("journey-language-name"))->text(),
+              InputLanguages::displayName(QStringLiteral("en")));
+    EXPECT_EQ(find<KitLabel>(languageIllustration(), QStringLiteral("journey-language-meaning"))->text(),
               QStringLiteral("Speak naturally. Your text arrives in the language you choose."));
     shoot(QStringLiteral("language-translate"));
 
-    QTest::mouseClick(language->translateOption(), Qt::LeftButton);
+    QTest::mouseClick(find<LanguageOption>(language, QStringLiteral("journey-translate-voice")), Qt::LeftButton);
     serveAWhile();
     EXPECT_EQ(output(), OutputLanguage::target(QStringLiteral("en")));
 
     awaitTask(model->preferences()->setOutputLanguage(QStringLiteral("fr")));
-    QTest::mouseClick(language->translateOption(), Qt::LeftButton);
+    QTest::mouseClick(find<LanguageOption>(language, QStringLiteral("journey-translate-voice")), Qt::LeftButton);
     serveAWhile();
     EXPECT_EQ(output(), OutputLanguage::target(QStringLiteral("fr")));
 
-    QTest::mouseClick(language->keepOption(), Qt::LeftButton);
+    QTest::mouseClick(find<LanguageOption>(language, QStringLiteral("journey-keep-language")), Qt::LeftButton);
     ASSERT_TRUE(settleWithin([this] { return !output().tag.has_value(); }));
     EXPECT_EQ(output(), OutputLanguage::preserveKind());
     EXPECT_FALSE(language->languageMenu()->isVisible());
@@ -874,9 +884,10 @@ TEST_F(InputJourneyViewTest, ATargetWithoutATagCountsAsTranslating)
     awaitTask(model->preferences()->updatePreferences(untagged));
     ASSERT_EQ(output().kind, QStringLiteral("target"));
     open(Step::language);
-    EXPECT_TRUE(languageStep()->translateOption()->isSelected());
+    EXPECT_TRUE(find<LanguageOption>(languageStep(), QStringLiteral("journey-translate-voice"))->isSelected());
     EXPECT_TRUE(languageStep()->languageMenu()->isVisible());
-    EXPECT_EQ(languageIllustration()->nameLabel()->text(), QStringLiteral("Original language"));
+    EXPECT_EQ(find<KitLabel>(languageIllustration(), QStringLiteral("journey-language-name"))->text(),
+              QStringLiteral("Original language"));
 }
 
 // "Keep original language" while a dictation is processing leaves the output as it is.
@@ -888,10 +899,10 @@ TEST_F(InputJourneyViewTest, KeepingTheLanguageWhileProcessingChangesNothing)
     awaitTask(model->preferences()->setOutputLanguage(QStringLiteral("de")));
     process();
     open(Step::language);
-    QTest::mouseClick(languageStep()->keepOption(), Qt::LeftButton);
+    QTest::mouseClick(find<LanguageOption>(languageStep(), QStringLiteral("journey-keep-language")), Qt::LeftButton);
     settleNow();
     EXPECT_EQ(output(), OutputLanguage::target(QStringLiteral("de")));
-    EXPECT_TRUE(languageStep()->translateOption()->isSelected());
+    EXPECT_TRUE(find<LanguageOption>(languageStep(), QStringLiteral("journey-translate-voice"))->isSelected());
     model->dictation()->resetDictation();
     // The service is asked for the job to cancel until it gives up, before the test ends (the guide's
     // refresh would sleep on).
