@@ -23,8 +23,6 @@ public:
 
     QComboBox* picker() const { return m_picker; }
     SymbolLabel* statusLabel() const { return m_status; }
-    KitLabel* noteLabel() const { return m_note; }
-    FnShortcutHelp* fnHelp() const { return m_fnHelp; }
 
     static constexpr int spacing = 18;
 

@@ -970,8 +970,9 @@ TEST_F(JourneyLastStepsTest, WithoutAJourneyTheShortcutIsNotDetected)
     JourneyShortcutIllustration illustration(model.get());
     EXPECT_EQ(step.statusLabel()->text(), QStringLiteral("Hold your shortcut to test it"));
     EXPECT_EQ(step.statusLabel()->symbol(), QStringLiteral("keyboard"));
-    EXPECT_EQ(illustration.keyCard()->borderColor(), Palette::hairline(Appearance::light));
-    EXPECT_FALSE(step.fnHelp()->isVisibleTo(&step));
+    EXPECT_EQ(find<ShortcutKeyCard>(&illustration, QStringLiteral("journey-shortcut-key"))->borderColor(),
+              Palette::hairline(Appearance::light));
+    EXPECT_FALSE(find<FnShortcutHelp>(&step, QStringLiteral("fnShortcutHelp"))->isVisibleTo(&step));
 }
 
 // The pop-up offers the three shortcuts in order under its accessible name; the shortcut detected
@@ -990,11 +991,13 @@ TEST_F(JourneyLastStepsTest, TheShortcutIsDetectedWithoutRecording)
     EXPECT_EQ(picker->itemText(2), QStringLiteral("Right Alt"));
     EXPECT_EQ(picker->currentIndex(), 0);
     EXPECT_EQ(picker->width(), contentColumn()->width());
-    EXPECT_EQ(shortcut->noteLabel()->text(), QStringLiteral("No recording starts during this test."));
-    ShortcutKeyCard* card = shortcutIllustration()->keyCard();
+    EXPECT_EQ(find<KitLabel>(shortcut, QStringLiteral("journey-shortcut-note"))->text(),
+              QStringLiteral("No recording starts during this test."));
+    ShortcutKeyCard* card = find<ShortcutKeyCard>(shortcutIllustration(), QStringLiteral("journey-shortcut-key"));
     EXPECT_EQ(shortcut->statusLabel()->text(), QStringLiteral("Hold your shortcut to test it"));
     EXPECT_EQ(card->borderColor(), Palette::hairline(Appearance::light));
-    EXPECT_EQ(shortcutIllustration()->gestureLabel()->text(), QStringLiteral("Hold · Speak · Release"));
+    EXPECT_EQ(find<KitLabel>(shortcutIllustration(), QStringLiteral("journey-shortcut-gesture"))->text(),
+              QStringLiteral("Hold · Speak · Release"));
     shoot(QStringLiteral("shortcut"));
 
     // Held past the start delay: detected, nothing recorded.
@@ -1024,7 +1027,7 @@ TEST_F(JourneyLastStepsTest, TheShortcutIsDetectedWithoutRecording)
     EXPECT_EQ(shortcut->statusLabel()->text(), QStringLiteral("Hold your shortcut to test it"));
     EXPECT_EQ(card->borderColor(), Palette::hairline(Appearance::light));
     EXPECT_EQ(card->choice(), ShortcutChoice::rightOption);
-    EXPECT_FALSE(shortcut->fnHelp()->isVisible());
+    EXPECT_FALSE(find<FnShortcutHelp>(shortcut, QStringLiteral("fnShortcutHelp"))->isVisible());
 }
 
 // With Fn the card shows "Fn" and the help card follows the status; its button opens
@@ -1035,8 +1038,9 @@ TEST_F(JourneyLastStepsTest, FnShowsItsKeyAndItsHelp)
     open(Step::shortcut);
     JourneyShortcutStep* shortcut = shortcutStep();
     EXPECT_EQ(shortcut->picker()->currentText(), QStringLiteral("Fn"));
-    EXPECT_EQ(shortcutIllustration()->keyCard()->choice(), ShortcutChoice::fn);
-    FnShortcutHelp* help = shortcut->fnHelp();
+    EXPECT_EQ(find<ShortcutKeyCard>(shortcutIllustration(), QStringLiteral("journey-shortcut-key"))->choice(),
+              ShortcutChoice::fn);
+    FnShortcutHelp* help = find<FnShortcutHelp>(shortcut, QStringLiteral("fnShortcutHelp"));
     ASSERT_TRUE(help->isVisible());
     auto* header = find<DisclosureButton>(help, QStringLiteral("fn-help-header"));
     auto* explanation = find<KitLabel>(help, QStringLiteral("fn-help-explanation"));
