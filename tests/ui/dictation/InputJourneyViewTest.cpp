@@ -1092,10 +1092,14 @@ TEST_F(JourneyLastStepsTest, ThePracticeStepAtRest)
     ASSERT_NE(practice, nullptr);
     JourneyPracticeIllustration* illustration = practiceIllustration();
     ASSERT_NE(illustration, nullptr);
-    EXPECT_EQ(practice->scenePicker()->accessibleName(), QStringLiteral("Practice scene"));
-    EXPECT_EQ(practice->scenePicker()->segments().at(0)->text(), QStringLiteral("Chat"));
-    EXPECT_EQ(practice->scenePicker()->segments().at(1)->text(), QStringLiteral("Email"));
-    EXPECT_EQ(practice->scenePicker()->selection(), QVariant(false));
+    EXPECT_EQ(find<MacSegmentedPicker>(practice, QStringLiteral("journey-practice-scene"))->accessibleName(),
+              QStringLiteral("Practice scene"));
+    EXPECT_EQ(find<MacSegmentedPicker>(practice, QStringLiteral("journey-practice-scene"))->segments().at(0)->text(),
+              QStringLiteral("Chat"));
+    EXPECT_EQ(find<MacSegmentedPicker>(practice, QStringLiteral("journey-practice-scene"))->segments().at(1)->text(),
+              QStringLiteral("Email"));
+    EXPECT_EQ(find<MacSegmentedPicker>(practice, QStringLiteral("journey-practice-scene"))->selection(),
+              QVariant(false));
     EXPECT_FALSE(practice->languageMenu()->isCompact());
     EXPECT_FALSE(practice->languageMenu()->isChoosing());
     EXPECT_EQ(practice->dictationButton()->text(), QStringLiteral("Try dictation"));
@@ -1103,18 +1107,19 @@ TEST_F(JourneyLastStepsTest, ThePracticeStepAtRest)
     EXPECT_TRUE(practice->dictationButton()->isProminent());
     EXPECT_TRUE(practice->dictationButton()->isEnabled());
     EXPECT_FALSE(practice->cancelButton()->isVisible());
-    EXPECT_EQ(illustration->headerLabel()->text(), QStringLiteral("Message practice"));
-    EXPECT_EQ(illustration->suggestionLabel()->text(),
+    EXPECT_EQ(find<SymbolLabel>(illustration, QStringLiteral("journey-practice-header"))->text(),
+              QStringLiteral("Message practice"));
+    EXPECT_EQ(find<KitLabel>(illustration, QStringLiteral("journey-practice-suggestion"))->text(),
               QStringLiteral("Try: Shall we meet tomorrow afternoon at three?"));
-    EXPECT_TRUE(illustration->chatRow()->isVisible());
-    EXPECT_FALSE(illustration->emailRow()->isVisible());
-    PracticeTextArea* area = illustration->practiceArea();
+    EXPECT_TRUE(find<QWidget>(illustration, QStringLiteral("journey-practice-chat"))->isVisible());
+    EXPECT_FALSE(find<QWidget>(illustration, QStringLiteral("journey-practice-email"))->isVisible());
+    PracticeTextArea* area = find<PracticeTextArea>(illustration, QStringLiteral("journey-practice-area"));
     EXPECT_EQ(area->field()->objectName(), QStringLiteral("journey-practice"));
     EXPECT_EQ(area->height(), 170);
-    EXPECT_TRUE(area->showsPlaceholder());
-    EXPECT_FALSE(illustration->readyLabel()->isVisible());
-    EXPECT_FALSE(illustration->levelCapsule()->isVisible());
-    EXPECT_FALSE(illustration->spinner()->isVisible());
+    EXPECT_TRUE(area->field()->document()->isEmpty());
+    EXPECT_FALSE(find<SymbolLabel>(illustration, QStringLiteral("journey-practice-ready"))->isVisible());
+    EXPECT_FALSE(find<QWidget>(illustration, QStringLiteral("journey-practice-levels"))->isVisible());
+    EXPECT_FALSE(find<ActivitySpinner>(illustration, QStringLiteral("journey-practice-spinner"))->isVisible());
     // The card behind the scene is the column's whole width, its margins inside.
     EXPECT_EQ(illustration->width(), 400);
     EXPECT_EQ(illustration->layout()->contentsMargins(), QMargins(26, 26, 26, 26));
@@ -1130,14 +1135,18 @@ TEST_F(JourneyLastStepsTest, ThePracticeStepAtRest)
     setMiddleHeight(620);
 
     // The scene is the guide's: the e-mail changes the illustration only.
-    QTest::mouseClick(practice->scenePicker()->segments().at(1), Qt::LeftButton);
-    EXPECT_TRUE(practice->scenePicker()->segments().at(1)->isChecked());
-    EXPECT_EQ(illustration->headerLabel()->text(), QStringLiteral("Email practice"));
-    EXPECT_EQ(illustration->headerLabel()->symbol(), QStringLiteral("envelope"));
-    EXPECT_EQ(illustration->suggestionLabel()->text(),
+    QTest::mouseClick(find<MacSegmentedPicker>(practice, QStringLiteral("journey-practice-scene"))->segments().at(1),
+                      Qt::LeftButton);
+    EXPECT_TRUE(
+        find<MacSegmentedPicker>(practice, QStringLiteral("journey-practice-scene"))->segments().at(1)->isChecked());
+    EXPECT_EQ(find<SymbolLabel>(illustration, QStringLiteral("journey-practice-header"))->text(),
+              QStringLiteral("Email practice"));
+    EXPECT_EQ(find<SymbolLabel>(illustration, QStringLiteral("journey-practice-header"))->symbol(),
+              QStringLiteral("envelope"));
+    EXPECT_EQ(find<KitLabel>(illustration, QStringLiteral("journey-practice-suggestion"))->text(),
               QStringLiteral("Try: Please send me the updated proposal by Friday. Thank you!"));
-    EXPECT_TRUE(illustration->emailRow()->isVisible());
-    EXPECT_FALSE(illustration->chatRow()->isVisible());
+    EXPECT_TRUE(find<QWidget>(illustration, QStringLiteral("journey-practice-email"))->isVisible());
+    EXPECT_FALSE(find<QWidget>(illustration, QStringLiteral("journey-practice-chat"))->isVisible());
     shoot(QStringLiteral("practice-email"));
 }
 
@@ -1160,10 +1169,13 @@ TEST_F(JourneyLastStepsTest, APracticeDictationRunsIntoTheArea)
     std::optional<Seen> preparing;
     QObject::connect(model->dictation(), &DictationSession::phaseChanged, view.get(), [&] {
         if (model->dictation()->phase() == DictationPhase::preparing) {
-            preparing = Seen{practice->dictationButton()->isEnabled(), !practice->cancelButton()->isHidden(),
-                             practice->scenePicker()->isEnabled(), practice->promptEditor()->isEnabled(),
-                             !illustration->levelCapsule()->isHidden() || !illustration->spinner()->isHidden() ||
-                                 !illustration->readyLabel()->isHidden()};
+            preparing =
+                Seen{practice->dictationButton()->isEnabled(), !practice->cancelButton()->isHidden(),
+                     find<MacSegmentedPicker>(practice, QStringLiteral("journey-practice-scene"))->isEnabled(),
+                     practice->promptEditor()->isEnabled(),
+                     !find<QWidget>(illustration, QStringLiteral("journey-practice-levels"))->isHidden() ||
+                         !find<ActivitySpinner>(illustration, QStringLiteral("journey-practice-spinner"))->isHidden() ||
+                         !find<SymbolLabel>(illustration, QStringLiteral("journey-practice-ready"))->isHidden()};
         }
     });
     answerWith(QStringLiteral("Hello"));
@@ -1180,28 +1192,31 @@ TEST_F(JourneyLastStepsTest, APracticeDictationRunsIntoTheArea)
     EXPECT_EQ(practice->dictationButton()->leadingSymbol(), QStringLiteral("checkmark"));
     EXPECT_TRUE(practice->dictationButton()->isEnabled());
     EXPECT_TRUE(practice->cancelButton()->isVisible());
-    EXPECT_TRUE(illustration->levelCapsule()->isVisible());
-    EXPECT_FALSE(practice->scenePicker()->isEnabled());
+    EXPECT_TRUE(find<QWidget>(illustration, QStringLiteral("journey-practice-levels"))->isVisible());
+    EXPECT_FALSE(find<MacSegmentedPicker>(practice, QStringLiteral("journey-practice-scene"))->isEnabled());
     record(0.5);
     shoot(QStringLiteral("practice-listening"));
 
     QTest::mouseClick(practice->dictationButton(), Qt::LeftButton);
     ASSERT_TRUE(settleShort([this] { return model->dictation()->phase() == DictationPhase::delivered; }));
     EXPECT_EQ(model->dictation()->practiceText(), QStringLiteral("Hello"));
-    EXPECT_EQ(illustration->practiceArea()->field()->toPlainText(), QStringLiteral("Hello"));
+    EXPECT_EQ(find<PracticeTextArea>(illustration, QStringLiteral("journey-practice-area"))->field()->toPlainText(),
+              QStringLiteral("Hello"));
     EXPECT_TRUE(model->inputJourney()->practiced);
     EXPECT_EQ(practice->dictationButton()->text(), QStringLiteral("Try dictation"));
     EXPECT_TRUE(practice->dictationButton()->isEnabled());
     EXPECT_FALSE(practice->cancelButton()->isVisible());
-    EXPECT_TRUE(illustration->readyLabel()->isVisible());
-    EXPECT_EQ(illustration->readyLabel()->text(), QStringLiteral("Your words, ready to use"));
+    EXPECT_TRUE(find<SymbolLabel>(illustration, QStringLiteral("journey-practice-ready"))->isVisible());
+    EXPECT_EQ(find<SymbolLabel>(illustration, QStringLiteral("journey-practice-ready"))->text(),
+              QStringLiteral("Your words, ready to use"));
     EXPECT_TRUE(continueButton()->isEnabled());
     EXPECT_FALSE(tryLaterButton()->isVisible());
     shoot(QStringLiteral("practice-delivered"));
 
     // The next one follows directly, without a separator.
     practise(QStringLiteral("World"));
-    EXPECT_EQ(illustration->practiceArea()->field()->toPlainText(), QStringLiteral("HelloWorld"));
+    EXPECT_EQ(find<PracticeTextArea>(illustration, QStringLiteral("journey-practice-area"))->field()->toPlainText(),
+              QStringLiteral("HelloWorld"));
     EXPECT_EQ(model->dictation()->practiceText(), QStringLiteral("HelloWorld"));
 }
 
@@ -1219,8 +1234,8 @@ TEST_F(JourneyLastStepsTest, ProcessingShowsTheSpinnerAndCancelResets)
     EXPECT_FALSE(practice->dictationButton()->isEnabled());
     EXPECT_EQ(practice->dictationButton()->text(), QStringLiteral("Try dictation"));
     EXPECT_TRUE(practice->cancelButton()->isVisible());
-    EXPECT_TRUE(practiceIllustration()->spinner()->isVisible());
-    EXPECT_FALSE(practiceIllustration()->levelCapsule()->isVisible());
+    EXPECT_TRUE(find<ActivitySpinner>(practiceIllustration(), QStringLiteral("journey-practice-spinner"))->isVisible());
+    EXPECT_FALSE(find<QWidget>(practiceIllustration(), QStringLiteral("journey-practice-levels"))->isVisible());
     QTest::mouseClick(practice->cancelButton(), Qt::LeftButton);
     EXPECT_EQ(model->dictation()->phase(), DictationPhase::idle);
     EXPECT_FALSE(practice->cancelButton()->isVisible());
@@ -1240,7 +1255,9 @@ TEST_F(JourneyLastStepsTest, TheShortcutDictatesOnThePracticeStep)
     keys->release(Key::leftAlt);
     keys->release(Key::leftControl);
     ASSERT_TRUE(settleShort([this] { return model->dictation()->phase() == DictationPhase::delivered; }));
-    EXPECT_EQ(practiceIllustration()->practiceArea()->field()->toPlainText(), QStringLiteral("By shortcut."));
+    EXPECT_EQ(
+        find<PracticeTextArea>(practiceIllustration(), QStringLiteral("journey-practice-area"))->field()->toPlainText(),
+        QStringLiteral("By shortcut."));
     EXPECT_TRUE(model->inputJourney()->practiced);
     EXPECT_TRUE(continueButton()->isEnabled());
     EXPECT_EQ(model->productivity().sessions, 1) << "a practice dictation counts";
@@ -1252,16 +1269,16 @@ TEST_F(JourneyLastStepsTest, TheShortcutDictatesOnThePracticeStep)
 TEST_F(JourneyLastStepsTest, ThePracticeAreaFollowsThePracticeText)
 {
     open(Step::practice, true, false);
-    PracticeTextArea* area = practiceIllustration()->practiceArea();
+    PracticeTextArea* area = find<PracticeTextArea>(practiceIllustration(), QStringLiteral("journey-practice-area"));
     PlainTextField* field = area->field();
     view->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(view.get()));
     field->setFocus();
     QTest::keyClick(field, Qt::Key_Space);
     EXPECT_EQ(model->dictation()->practiceText(), QStringLiteral(" "));
-    EXPECT_FALSE(area->showsPlaceholder());
+    EXPECT_FALSE(area->field()->document()->isEmpty());
     QTest::keyClick(field, Qt::Key_Backspace);
-    EXPECT_TRUE(area->showsPlaceholder());
+    EXPECT_TRUE(area->field()->document()->isEmpty());
 
     QTest::keyClicks(field, QStringLiteral("Dear"));
     QTest::keyClick(field, Qt::Key_Return);
@@ -1279,7 +1296,7 @@ TEST_F(JourneyLastStepsTest, ThePracticeAreaFollowsThePracticeText)
     model->dictation()->setPracticeText(QStringLiteral("Hi"));
     EXPECT_EQ(field->toPlainText(), QStringLiteral("Hi"));
     model->dictation()->setPracticeText(QString());
-    EXPECT_TRUE(area->showsPlaceholder());
+    EXPECT_TRUE(area->field()->document()->isEmpty());
 }
 
 // The style editor of the practice step saves through the model, and the saved text comes back as
