@@ -68,6 +68,16 @@ const QString titles[] = {overviewTitle,
                           QStringLiteral("Say it.\nSee it written."),
                           QStringLiteral("Ready for\nyour next thought.")};
 
+// Whether the completion's productivity card stands its figures one under the other, as it lays them
+// out.
+bool cardStacked(const JourneyCompleteIllustration* illustration)
+{
+    auto* figures = find(illustration, QStringLiteral("productivity-figures"));
+    auto* layout = figures != nullptr ? qobject_cast<QBoxLayout*>(figures->layout()) : nullptr;
+    EXPECT_NE(layout, nullptr);
+    return layout != nullptr && layout->direction() == QBoxLayout::TopToBottom;
+}
+
 const char* stepName(Step step)
 {
     static const char* const names[] = {"overview", "permissions", "language", "shortcut", "practice", "complete"};
@@ -1327,18 +1337,25 @@ TEST_F(JourneyLastStepsTest, TheCompletionSummarises)
     open(Step::complete, true, true);
     JourneyCompleteStep* complete = completeStep();
     ASSERT_NE(complete, nullptr);
-    EXPECT_EQ(complete->languageLabel()->text(), QStringLiteral("Original language"));
-    EXPECT_EQ(complete->languageLabel()->symbol(), QStringLiteral("globe"));
-    EXPECT_EQ(complete->shortcutLabel()->text(), QStringLiteral("Ctrl+Alt"));
-    EXPECT_EQ(complete->shortcutLabel()->symbol(), QStringLiteral("keyboard"));
-    EXPECT_EQ(complete->reopenLabel()->text(),
+    EXPECT_EQ(find<SymbolLabel>(complete, QStringLiteral("journey-complete-language"))->text(),
+              QStringLiteral("Original language"));
+    EXPECT_EQ(find<SymbolLabel>(complete, QStringLiteral("journey-complete-language"))->symbol(),
+              QStringLiteral("globe"));
+    EXPECT_EQ(find<SymbolLabel>(complete, QStringLiteral("journey-complete-shortcut"))->text(),
+              QStringLiteral("Ctrl+Alt"));
+    EXPECT_EQ(find<SymbolLabel>(complete, QStringLiteral("journey-complete-shortcut"))->symbol(),
+              QStringLiteral("keyboard"));
+    EXPECT_EQ(find<KitLabel>(complete, QStringLiteral("journey-complete-reopen"))->text(),
               QStringLiteral("You can reopen this guide from Keyboard translation or Settings."));
     JourneyCompleteIllustration* illustration = completeIllustration();
     ASSERT_NE(illustration, nullptr);
-    EXPECT_TRUE(illustration->artwork()->isCompact());
-    EXPECT_EQ(illustration->sloganLabel()->text(), QStringLiteral("Less typing. More you."));
-    EXPECT_TRUE(illustration->productivity()->isVertical());
-    EXPECT_TRUE(find<KitLabel>(illustration->productivity(), QStringLiteral("productivity-empty"))->isVisible())
+    EXPECT_TRUE(find<ReadyToExploreArtwork>(illustration, QStringLiteral("journey-ready-artwork"))->isCompact());
+    EXPECT_EQ(find<KitLabel>(illustration, QStringLiteral("journey-complete-slogan"))->text(),
+              QStringLiteral("Less typing. More you."));
+    EXPECT_TRUE(cardStacked(illustration));
+    EXPECT_TRUE(find<KitLabel>(find<InputProductivityView>(illustration, QStringLiteral("inputProductivity")),
+                               QStringLiteral("productivity-empty"))
+                    ->isVisible())
         << "no dictation counted yet";
     pass(3s);
     shoot(QStringLiteral("complete-empty"));
@@ -1349,8 +1366,9 @@ TEST_F(JourneyLastStepsTest, TheCompletionSummarises)
     awaitTask(model->preferences()->setOutputLanguage(QStringLiteral("de")));
     model->dictation()->setShortcutChoice(ShortcutChoice::fn);
     settleNow();
-    EXPECT_EQ(complete->languageLabel()->text(), InputLanguages::displayName(QStringLiteral("de")));
-    EXPECT_EQ(complete->shortcutLabel()->text(), QStringLiteral("Fn"));
+    EXPECT_EQ(find<SymbolLabel>(complete, QStringLiteral("journey-complete-language"))->text(),
+              InputLanguages::displayName(QStringLiteral("de")));
+    EXPECT_EQ(find<SymbolLabel>(complete, QStringLiteral("journey-complete-shortcut"))->text(), QStringLiteral("Fn"));
 }
 
 // A practice dictation is already counted when the completion shows.
@@ -1360,7 +1378,8 @@ TEST_F(JourneyLastStepsTest, TheCompletionCountsThePractice)
     practise(QStringLiteral("One two three four five six seven eight nine ten eleven twelve"));
     pressContinue();
     ASSERT_EQ(step(), Step::complete);
-    InputProductivityView* card = completeIllustration()->productivity();
+    InputProductivityView* card =
+        find<InputProductivityView>(completeIllustration(), QStringLiteral("inputProductivity"));
     EXPECT_FALSE(find<KitLabel>(card, QStringLiteral("productivity-empty"))->isVisible());
     EXPECT_EQ(find<KitLabel>(card, QStringLiteral("productivity-words-value"))->text(), QStringLiteral("12"));
     pass(3s);
@@ -1437,7 +1456,7 @@ TEST_P(CompletionFitTest, EveryPartLiesInsideTheMiddleArea)
     JourneyCompleteIllustration* illustration = completeIllustration();
     ASSERT_NE(complete, nullptr);
     ASSERT_NE(illustration, nullptr);
-    InputProductivityView* card = illustration->productivity();
+    InputProductivityView* card = find<InputProductivityView>(illustration, QStringLiteral("inputProductivity"));
     const QRect middle = inGuide(stage());
 
     struct Part
@@ -1445,10 +1464,15 @@ TEST_P(CompletionFitTest, EveryPartLiesInsideTheMiddleArea)
         const char* name;
         QWidget* widget;
     };
-    std::vector<Part> parts = {{"title", heading()->titleLabel()},      {"detail", heading()->detailLabel()},
-                               {"language", complete->languageLabel()}, {"shortcut", complete->shortcutLabel()},
-                               {"reopen", complete->reopenLabel()},     {"artwork", illustration->artwork()},
-                               {"slogan", illustration->sloganLabel()}, {"card", card}};
+    std::vector<Part> parts = {
+        {"title", heading()->titleLabel()},
+        {"detail", heading()->detailLabel()},
+        {"language", find<SymbolLabel>(complete, QStringLiteral("journey-complete-language"))},
+        {"shortcut", find<SymbolLabel>(complete, QStringLiteral("journey-complete-shortcut"))},
+        {"reopen", find<KitLabel>(complete, QStringLiteral("journey-complete-reopen"))},
+        {"artwork", find<ReadyToExploreArtwork>(illustration, QStringLiteral("journey-ready-artwork"))},
+        {"slogan", find<KitLabel>(illustration, QStringLiteral("journey-complete-slogan"))},
+        {"card", card}};
     if (c.counted) {
         parts.push_back({"words", find<QWidget>(card, QStringLiteral("productivity-words"))});
         parts.push_back({"minutes", find<QWidget>(card, QStringLiteral("productivity-minutes"))});
@@ -1465,8 +1489,10 @@ TEST_P(CompletionFitTest, EveryPartLiesInsideTheMiddleArea)
     // The illustration's parts stand one under the other inside their column.
     const QRect column = inGuide(illustrationColumn());
     EXPECT_TRUE(column.contains(inGuide(card))) << "the card stays in its column";
-    EXPECT_LE(inGuide(illustration->artwork()).bottom(), inGuide(illustration->sloganLabel()).top());
-    EXPECT_LE(inGuide(illustration->sloganLabel()).bottom(), inGuide(card).top());
+    EXPECT_LE(inGuide(find<ReadyToExploreArtwork>(illustration, QStringLiteral("journey-ready-artwork"))).bottom(),
+              inGuide(find<KitLabel>(illustration, QStringLiteral("journey-complete-slogan"))).top());
+    EXPECT_LE(inGuide(find<KitLabel>(illustration, QStringLiteral("journey-complete-slogan"))).bottom(),
+              inGuide(card).top());
     EXPECT_LE(inGuide(heading()).bottom(), inGuide(stepRow()).top());
     if (c.counted) {
         EXPECT_FALSE(inGuide(find<QWidget>(card, QStringLiteral("productivity-words")))
@@ -1474,7 +1500,7 @@ TEST_P(CompletionFitTest, EveryPartLiesInsideTheMiddleArea)
     }
 
     // Tightened, the card stands side by side.
-    const bool tight = !illustration->cardStacked();
+    const bool tight = !cardStacked(illustration);
     if (c.tight) {
         EXPECT_EQ(tight, *c.tight);
     }
@@ -1506,18 +1532,20 @@ TEST_F(CompletionFitTest, FollowsTheWindowBothWays)
     }
     JourneyCompleteIllustration* illustration = completeIllustration();
     ASSERT_NE(illustration, nullptr);
-    EXPECT_FALSE(illustration->cardStacked());
+    EXPECT_FALSE(cardStacked(illustration));
 
     resizeTo(QSize(1000, 1000));
-    EXPECT_TRUE(illustration->cardStacked());
+    EXPECT_TRUE(cardStacked(illustration));
     EXPECT_EQ(illustration->layout()->spacing(), 30);
     EXPECT_EQ(illustrationColumn()->layout()->contentsMargins(), QMargins(32, 32, 32, 32));
 
     resizeTo(QSize(1000, 730));
-    EXPECT_FALSE(illustration->cardStacked());
+    EXPECT_FALSE(cardStacked(illustration));
     EXPECT_EQ(illustration->layout()->spacing(), 12);
     EXPECT_EQ(illustration, completeIllustration()) << "the artwork keeps its sequence";
-    EXPECT_EQ(find<KitLabel>(illustration->productivity(), QStringLiteral("productivity-words-value"))->text(),
+    EXPECT_EQ(find<KitLabel>(find<InputProductivityView>(illustration, QStringLiteral("inputProductivity")),
+                             QStringLiteral("productivity-words-value"))
+                  ->text(),
               QStringLiteral("12"));
     EXPECT_LE(stage()->contentHeight(), stage()->height());
 }
