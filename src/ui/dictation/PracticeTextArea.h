@@ -16,7 +16,6 @@ class PracticeTextArea : public QWidget
 public:
     PracticeTextArea(AppModel* model, bool compact, QWidget* parent = nullptr);
 
-    PlainTextField* field() const { return m_field; }
     void setCompact(bool compact) { setFixedHeight(heightFor(compact)); }
 
     static int heightFor(bool compact) { return compact ? 100 : 170; }

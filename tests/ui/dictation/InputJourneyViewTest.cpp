@@ -210,6 +210,8 @@ public:
     {
         return shown<JourneyPracticeIllustration>(QStringLiteral("journey-practice-illustration"));
     }
+    // The practice area's text field.
+    PlainTextField* practiceField() const { return shown<PlainTextField>(QStringLiteral("journey-practice")); }
     JourneyCompleteStep* completeStep() const
     {
         return shown<JourneyCompleteStep>(QStringLiteral("journey-complete-step"));
@@ -957,10 +959,10 @@ public:
         answerWith(text);
         JourneyPracticeStep* practice = practiceStep();
         ASSERT_NE(practice, nullptr);
-        QTest::mouseClick(practice->dictationButton(), Qt::LeftButton);
+        QTest::mouseClick(find<ActionButton>(practice, QStringLiteral("journey-practice-dictation")), Qt::LeftButton);
         ASSERT_TRUE(settleShort([this] { return model->dictation()->phase() == DictationPhase::listening; }));
         record(0.5);
-        QTest::mouseClick(practice->dictationButton(), Qt::LeftButton);
+        QTest::mouseClick(find<ActionButton>(practice, QStringLiteral("journey-practice-dictation")), Qt::LeftButton);
         ASSERT_TRUE(settleShort([this] { return model->dictation()->phase() == DictationPhase::delivered; }));
     }
 
@@ -1110,13 +1112,15 @@ TEST_F(JourneyLastStepsTest, ThePracticeStepAtRest)
               QStringLiteral("Email"));
     EXPECT_EQ(find<MacSegmentedPicker>(practice, QStringLiteral("journey-practice-scene"))->selection(),
               QVariant(false));
-    EXPECT_FALSE(practice->languageMenu()->isCompact());
-    EXPECT_FALSE(practice->languageMenu()->isChoosing());
-    EXPECT_EQ(practice->dictationButton()->text(), QStringLiteral("Try dictation"));
-    EXPECT_EQ(practice->dictationButton()->leadingSymbol(), QStringLiteral("mic.fill"));
-    EXPECT_TRUE(practice->dictationButton()->isProminent());
-    EXPECT_TRUE(practice->dictationButton()->isEnabled());
-    EXPECT_FALSE(practice->cancelButton()->isVisible());
+    EXPECT_FALSE(find<LanguageMenu>(practice, QStringLiteral("outputLanguage"))->isCompact());
+    EXPECT_FALSE(find<LanguageMenu>(practice, QStringLiteral("outputLanguage"))->isChoosing());
+    EXPECT_EQ(find<ActionButton>(practice, QStringLiteral("journey-practice-dictation"))->text(),
+              QStringLiteral("Try dictation"));
+    EXPECT_EQ(find<ActionButton>(practice, QStringLiteral("journey-practice-dictation"))->leadingSymbol(),
+              QStringLiteral("mic.fill"));
+    EXPECT_TRUE(find<ActionButton>(practice, QStringLiteral("journey-practice-dictation"))->isProminent());
+    EXPECT_TRUE(find<ActionButton>(practice, QStringLiteral("journey-practice-dictation"))->isEnabled());
+    EXPECT_FALSE(find<LinkButton>(practice, QStringLiteral("journey-practice-cancel"))->isVisible());
     EXPECT_EQ(find<SymbolLabel>(illustration, QStringLiteral("journey-practice-header"))->text(),
               QStringLiteral("Message practice"));
     EXPECT_EQ(find<KitLabel>(illustration, QStringLiteral("journey-practice-suggestion"))->text(),
@@ -1124,9 +1128,9 @@ TEST_F(JourneyLastStepsTest, ThePracticeStepAtRest)
     EXPECT_TRUE(find<QWidget>(illustration, QStringLiteral("journey-practice-chat"))->isVisible());
     EXPECT_FALSE(find<QWidget>(illustration, QStringLiteral("journey-practice-email"))->isVisible());
     PracticeTextArea* area = find<PracticeTextArea>(illustration, QStringLiteral("journey-practice-area"));
-    EXPECT_EQ(area->field()->objectName(), QStringLiteral("journey-practice"));
+    ASSERT_NE(find<PlainTextField>(area, QStringLiteral("journey-practice")), nullptr);
     EXPECT_EQ(area->height(), 170);
-    EXPECT_TRUE(area->field()->document()->isEmpty());
+    EXPECT_TRUE(find<PlainTextField>(area, QStringLiteral("journey-practice"))->document()->isEmpty());
     EXPECT_FALSE(find<SymbolLabel>(illustration, QStringLiteral("journey-practice-ready"))->isVisible());
     EXPECT_FALSE(find<QWidget>(illustration, QStringLiteral("journey-practice-levels"))->isVisible());
     EXPECT_FALSE(find<ActivitySpinner>(illustration, QStringLiteral("journey-practice-spinner"))->isVisible());
@@ -1180,16 +1184,17 @@ TEST_F(JourneyLastStepsTest, APracticeDictationRunsIntoTheArea)
     QObject::connect(model->dictation(), &DictationSession::phaseChanged, view.get(), [&] {
         if (model->dictation()->phase() == DictationPhase::preparing) {
             preparing =
-                Seen{practice->dictationButton()->isEnabled(), !practice->cancelButton()->isHidden(),
+                Seen{find<ActionButton>(practice, QStringLiteral("journey-practice-dictation"))->isEnabled(),
+                     !find<LinkButton>(practice, QStringLiteral("journey-practice-cancel"))->isHidden(),
                      find<MacSegmentedPicker>(practice, QStringLiteral("journey-practice-scene"))->isEnabled(),
-                     practice->promptEditor()->isEnabled(),
+                     find<InputPromptEditor>(practice, QStringLiteral("inputPromptEditor"))->isEnabled(),
                      !find<QWidget>(illustration, QStringLiteral("journey-practice-levels"))->isHidden() ||
                          !find<ActivitySpinner>(illustration, QStringLiteral("journey-practice-spinner"))->isHidden() ||
                          !find<SymbolLabel>(illustration, QStringLiteral("journey-practice-ready"))->isHidden()};
         }
     });
     answerWith(QStringLiteral("Hello"));
-    QTest::mouseClick(practice->dictationButton(), Qt::LeftButton);
+    QTest::mouseClick(find<ActionButton>(practice, QStringLiteral("journey-practice-dictation")), Qt::LeftButton);
     ASSERT_TRUE(settleShort([this] { return model->dictation()->phase() == DictationPhase::listening; }));
     ASSERT_TRUE(preparing.has_value());
     EXPECT_FALSE(preparing->dictationEnabled);
@@ -1198,24 +1203,26 @@ TEST_F(JourneyLastStepsTest, APracticeDictationRunsIntoTheArea)
     EXPECT_FALSE(preparing->editorEnabled);
     EXPECT_FALSE(preparing->anyStatus);
 
-    EXPECT_EQ(practice->dictationButton()->text(), QStringLiteral("Finish"));
-    EXPECT_EQ(practice->dictationButton()->leadingSymbol(), QStringLiteral("checkmark"));
-    EXPECT_TRUE(practice->dictationButton()->isEnabled());
-    EXPECT_TRUE(practice->cancelButton()->isVisible());
+    EXPECT_EQ(find<ActionButton>(practice, QStringLiteral("journey-practice-dictation"))->text(),
+              QStringLiteral("Finish"));
+    EXPECT_EQ(find<ActionButton>(practice, QStringLiteral("journey-practice-dictation"))->leadingSymbol(),
+              QStringLiteral("checkmark"));
+    EXPECT_TRUE(find<ActionButton>(practice, QStringLiteral("journey-practice-dictation"))->isEnabled());
+    EXPECT_TRUE(find<LinkButton>(practice, QStringLiteral("journey-practice-cancel"))->isVisible());
     EXPECT_TRUE(find<QWidget>(illustration, QStringLiteral("journey-practice-levels"))->isVisible());
     EXPECT_FALSE(find<MacSegmentedPicker>(practice, QStringLiteral("journey-practice-scene"))->isEnabled());
     record(0.5);
     shoot(QStringLiteral("practice-listening"));
 
-    QTest::mouseClick(practice->dictationButton(), Qt::LeftButton);
+    QTest::mouseClick(find<ActionButton>(practice, QStringLiteral("journey-practice-dictation")), Qt::LeftButton);
     ASSERT_TRUE(settleShort([this] { return model->dictation()->phase() == DictationPhase::delivered; }));
     EXPECT_EQ(model->dictation()->practiceText(), QStringLiteral("Hello"));
-    EXPECT_EQ(find<PracticeTextArea>(illustration, QStringLiteral("journey-practice-area"))->field()->toPlainText(),
-              QStringLiteral("Hello"));
+    EXPECT_EQ(practiceField()->toPlainText(), QStringLiteral("Hello"));
     EXPECT_TRUE(model->inputJourney()->practiced);
-    EXPECT_EQ(practice->dictationButton()->text(), QStringLiteral("Try dictation"));
-    EXPECT_TRUE(practice->dictationButton()->isEnabled());
-    EXPECT_FALSE(practice->cancelButton()->isVisible());
+    EXPECT_EQ(find<ActionButton>(practice, QStringLiteral("journey-practice-dictation"))->text(),
+              QStringLiteral("Try dictation"));
+    EXPECT_TRUE(find<ActionButton>(practice, QStringLiteral("journey-practice-dictation"))->isEnabled());
+    EXPECT_FALSE(find<LinkButton>(practice, QStringLiteral("journey-practice-cancel"))->isVisible());
     EXPECT_TRUE(find<SymbolLabel>(illustration, QStringLiteral("journey-practice-ready"))->isVisible());
     EXPECT_EQ(find<SymbolLabel>(illustration, QStringLiteral("journey-practice-ready"))->text(),
               QStringLiteral("Your words, ready to use"));
@@ -1225,8 +1232,7 @@ TEST_F(JourneyLastStepsTest, APracticeDictationRunsIntoTheArea)
 
     // The next one follows directly, without a separator.
     practise(QStringLiteral("World"));
-    EXPECT_EQ(find<PracticeTextArea>(illustration, QStringLiteral("journey-practice-area"))->field()->toPlainText(),
-              QStringLiteral("HelloWorld"));
+    EXPECT_EQ(practiceField()->toPlainText(), QStringLiteral("HelloWorld"));
     EXPECT_EQ(model->dictation()->practiceText(), QStringLiteral("HelloWorld"));
 }
 
@@ -1236,19 +1242,20 @@ TEST_F(JourneyLastStepsTest, ProcessingShowsTheSpinnerAndCancelResets)
     open(Step::practice, true, false);
     service.on("POST", QStringLiteral("/v1/input"), FakeService::Reply::withEnding(FakeService::Reply::Ending::Hang));
     JourneyPracticeStep* practice = practiceStep();
-    QTest::mouseClick(practice->dictationButton(), Qt::LeftButton);
+    QTest::mouseClick(find<ActionButton>(practice, QStringLiteral("journey-practice-dictation")), Qt::LeftButton);
     ASSERT_TRUE(settleShort([this] { return model->dictation()->phase() == DictationPhase::listening; }));
     record(0.5);
-    QTest::mouseClick(practice->dictationButton(), Qt::LeftButton);
+    QTest::mouseClick(find<ActionButton>(practice, QStringLiteral("journey-practice-dictation")), Qt::LeftButton);
     ASSERT_TRUE(serveUntil([this] { return model->dictation()->phase() == DictationPhase::processing; }));
-    EXPECT_FALSE(practice->dictationButton()->isEnabled());
-    EXPECT_EQ(practice->dictationButton()->text(), QStringLiteral("Try dictation"));
-    EXPECT_TRUE(practice->cancelButton()->isVisible());
+    EXPECT_FALSE(find<ActionButton>(practice, QStringLiteral("journey-practice-dictation"))->isEnabled());
+    EXPECT_EQ(find<ActionButton>(practice, QStringLiteral("journey-practice-dictation"))->text(),
+              QStringLiteral("Try dictation"));
+    EXPECT_TRUE(find<LinkButton>(practice, QStringLiteral("journey-practice-cancel"))->isVisible());
     EXPECT_TRUE(find<ActivitySpinner>(practiceIllustration(), QStringLiteral("journey-practice-spinner"))->isVisible());
     EXPECT_FALSE(find<QWidget>(practiceIllustration(), QStringLiteral("journey-practice-levels"))->isVisible());
-    QTest::mouseClick(practice->cancelButton(), Qt::LeftButton);
+    QTest::mouseClick(find<LinkButton>(practice, QStringLiteral("journey-practice-cancel")), Qt::LeftButton);
     EXPECT_EQ(model->dictation()->phase(), DictationPhase::idle);
-    EXPECT_FALSE(practice->cancelButton()->isVisible());
+    EXPECT_FALSE(find<LinkButton>(practice, QStringLiteral("journey-practice-cancel"))->isVisible());
     EXPECT_FALSE(model->inputJourney()->practiced);
 }
 
@@ -1265,9 +1272,7 @@ TEST_F(JourneyLastStepsTest, TheShortcutDictatesOnThePracticeStep)
     keys->release(Key::leftAlt);
     keys->release(Key::leftControl);
     ASSERT_TRUE(settleShort([this] { return model->dictation()->phase() == DictationPhase::delivered; }));
-    EXPECT_EQ(
-        find<PracticeTextArea>(practiceIllustration(), QStringLiteral("journey-practice-area"))->field()->toPlainText(),
-        QStringLiteral("By shortcut."));
+    EXPECT_EQ(practiceField()->toPlainText(), QStringLiteral("By shortcut."));
     EXPECT_TRUE(model->inputJourney()->practiced);
     EXPECT_TRUE(continueButton()->isEnabled());
     EXPECT_EQ(model->productivity().sessions, 1) << "a practice dictation counts";
@@ -1279,16 +1284,15 @@ TEST_F(JourneyLastStepsTest, TheShortcutDictatesOnThePracticeStep)
 TEST_F(JourneyLastStepsTest, ThePracticeAreaFollowsThePracticeText)
 {
     open(Step::practice, true, false);
-    PracticeTextArea* area = find<PracticeTextArea>(practiceIllustration(), QStringLiteral("journey-practice-area"));
-    PlainTextField* field = area->field();
+    PlainTextField* field = practiceField();
     view->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(view.get()));
     field->setFocus();
     QTest::keyClick(field, Qt::Key_Space);
     EXPECT_EQ(model->dictation()->practiceText(), QStringLiteral(" "));
-    EXPECT_FALSE(area->field()->document()->isEmpty());
+    EXPECT_FALSE(field->document()->isEmpty());
     QTest::keyClick(field, Qt::Key_Backspace);
-    EXPECT_TRUE(area->field()->document()->isEmpty());
+    EXPECT_TRUE(field->document()->isEmpty());
 
     QTest::keyClicks(field, QStringLiteral("Dear"));
     QTest::keyClick(field, Qt::Key_Return);
@@ -1306,7 +1310,7 @@ TEST_F(JourneyLastStepsTest, ThePracticeAreaFollowsThePracticeText)
     model->dictation()->setPracticeText(QStringLiteral("Hi"));
     EXPECT_EQ(field->toPlainText(), QStringLiteral("Hi"));
     model->dictation()->setPracticeText(QString());
-    EXPECT_TRUE(area->field()->document()->isEmpty());
+    EXPECT_TRUE(field->document()->isEmpty());
 }
 
 // The style editor of the practice step saves through the model, and the saved text comes back as
@@ -1314,7 +1318,7 @@ TEST_F(JourneyLastStepsTest, ThePracticeAreaFollowsThePracticeText)
 TEST_F(JourneyLastStepsTest, TheStyleEditorSavesThroughTheModel)
 {
     open(Step::practice, true, false);
-    InputPromptEditor* editor = practiceStep()->promptEditor();
+    InputPromptEditor* editor = find<InputPromptEditor>(practiceStep(), QStringLiteral("inputPromptEditor"));
     auto* field = find<PlainTextField>(editor, QStringLiteral("input.style.instructions"));
     auto* save = find<ActionButton>(editor, QStringLiteral("input.style.save"));
     EXPECT_EQ(field->toPlainText(), model->preferences()->cache().preferences.preferences.customPrompt);
