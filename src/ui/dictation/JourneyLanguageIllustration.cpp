@@ -51,11 +51,6 @@ JourneyLanguageIllustration::JourneyLanguageIllustration(AppModel* model, QWidge
     refresh();
 }
 
-QString JourneyLanguageIllustration::symbol() const
-{
-    return m_keepSymbol->isVisibleTo(this) ? m_keepSymbol->symbol() : m_translateSymbol->symbol();
-}
-
 void JourneyLanguageIllustration::refresh()
 {
     const bool keeps = !m_model || JourneyLanguageStep::keepsSpokenLanguage(*m_model);

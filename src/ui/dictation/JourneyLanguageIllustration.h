@@ -16,10 +16,6 @@ class JourneyLanguageIllustration : public QWidget
 public:
     explicit JourneyLanguageIllustration(AppModel* model, QWidget* parent = nullptr);
 
-    // The symbol shown now.
-    QString symbol() const;
-    KitLabel* syncLabel() const { return m_sync; }
-
     static constexpr int spacing = 22;
     static constexpr qreal symbolPixels = 48;
 

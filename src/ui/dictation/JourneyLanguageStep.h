@@ -22,8 +22,6 @@ public:
     // Translating starts with English; a translation already chosen stays.
     static void translateVoice(AppModel& model);
 
-    LanguageMenu* languageMenu() const { return m_menu; }
-
     static constexpr int spacing = 14;
 
 private:

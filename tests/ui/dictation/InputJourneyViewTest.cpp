@@ -35,6 +35,7 @@
 #include "ui/kit/LanguageMenu.h"
 #include "ui/kit/MacSegmentedPicker.h"
 #include "ui/kit/PopoverFrame.h"
+#include "ui/kit/SymbolView.h"
 #include "ui/onboarding/BridgeWelcomeArtwork.h"
 #include "ui/onboarding/JourneyHeading.h"
 #include "ui/onboarding/JourneyProgress.h"
@@ -76,6 +77,19 @@ bool cardStacked(const JourneyCompleteIllustration* illustration)
     auto* layout = figures != nullptr ? qobject_cast<QBoxLayout*>(figures->layout()) : nullptr;
     EXPECT_NE(layout, nullptr);
     return layout != nullptr && layout->direction() == QBoxLayout::TopToBottom;
+}
+
+// The symbol the language illustration shows: the one of its two large symbols on screen.
+QString shownSymbol(const JourneyLanguageIllustration* illustration)
+{
+    QStringList shown;
+    for (const SymbolView* symbol : illustration->findChildren<SymbolView*>()) {
+        if (symbol->isVisibleTo(illustration)) {
+            shown.append(symbol->symbol());
+        }
+    }
+    EXPECT_EQ(shown.size(), 1) << shown.join(u',').toStdString();
+    return shown.value(0);
 }
 
 const char* stepName(Step step)
@@ -825,12 +839,12 @@ TEST_F(InputJourneyViewTest, TheDefaultOutputKeepsTheOriginalLanguage)
               QStringLiteral("Keep original language"));
     EXPECT_EQ(find<LanguageOption>(language, QStringLiteral("journey-translate-voice"))->text(),
               QStringLiteral("Translate my voice"));
-    EXPECT_FALSE(language->languageMenu()->isVisible());
+    EXPECT_FALSE(find<LanguageMenu>(language, QStringLiteral("outputLanguage"))->isVisible());
     JourneyLanguageIllustration* illustration = languageIllustration();
     ASSERT_NE(illustration, nullptr);
     EXPECT_EQ(find<KitLabel>(illustration, QStringLiteral("journey-language-name"))->text(),
               QStringLiteral("Original language"));
-    EXPECT_EQ(illustration->symbol(), QStringLiteral("text.bubble"));
+    EXPECT_EQ(shownSymbol(illustration), QStringLiteral("text.bubble"));
     EXPECT_EQ(find<KitLabel>(illustration, QStringLiteral("journey-language-meaning"))->text(),
               QStringLiteral("Speak in any language. Keep your words in that language."));
 
@@ -864,8 +878,8 @@ TEST_F(InputJourneyViewTest, TranslateMyVoiceStartsWithEnglish)
     EXPECT_EQ(output(), OutputLanguage::target(QStringLiteral("en")));
     EXPECT_TRUE(find<LanguageOption>(language, QStringLiteral("journey-translate-voice"))->isSelected());
     EXPECT_FALSE(find<LanguageOption>(language, QStringLiteral("journey-keep-language"))->isSelected());
-    EXPECT_TRUE(language->languageMenu()->isVisible());
-    EXPECT_EQ(languageIllustration()->symbol(), QStringLiteral("character.bubble"));
+    EXPECT_TRUE(find<LanguageMenu>(language, QStringLiteral("outputLanguage"))->isVisible());
+    EXPECT_EQ(shownSymbol(languageIllustration()), QStringLiteral("character.bubble"));
     EXPECT_EQ(find<KitLabel>(languageIllustration(), QStringLiteral("journey-language-name"))->text(),
               InputLanguages::displayName(QStringLiteral("en")));
     EXPECT_EQ(find<KitLabel>(languageIllustration(), QStringLiteral("journey-language-meaning"))->text(),
@@ -884,7 +898,7 @@ TEST_F(InputJourneyViewTest, TranslateMyVoiceStartsWithEnglish)
     QTest::mouseClick(find<LanguageOption>(language, QStringLiteral("journey-keep-language")), Qt::LeftButton);
     ASSERT_TRUE(settleWithin([this] { return !output().tag.has_value(); }));
     EXPECT_EQ(output(), OutputLanguage::preserveKind());
-    EXPECT_FALSE(language->languageMenu()->isVisible());
+    EXPECT_FALSE(find<LanguageMenu>(language, QStringLiteral("outputLanguage"))->isVisible());
 }
 
 // A target without a tag translates (the menu shows) into no language in particular.
@@ -897,7 +911,7 @@ TEST_F(InputJourneyViewTest, ATargetWithoutATagCountsAsTranslating)
     ASSERT_EQ(output().kind, QStringLiteral("target"));
     open(Step::language);
     EXPECT_TRUE(find<LanguageOption>(languageStep(), QStringLiteral("journey-translate-voice"))->isSelected());
-    EXPECT_TRUE(languageStep()->languageMenu()->isVisible());
+    EXPECT_TRUE(find<LanguageMenu>(languageStep(), QStringLiteral("outputLanguage"))->isVisible());
     EXPECT_EQ(find<KitLabel>(languageIllustration(), QStringLiteral("journey-language-name"))->text(),
               QStringLiteral("Original language"));
 }
