@@ -272,18 +272,6 @@ QRegion FloatingBar::shape(const QSize& size) const
     return region;
 }
 
-QList<QWidget*> FloatingBar::shownItems() const
-{
-    QList<QWidget*> items;
-    for (int i = 0; i < m_row->count(); ++i) {
-        QWidget* item = m_row->itemAt(i)->widget();
-        if (item != nullptr && !item->isHidden()) {
-            items.append(item);
-        }
-    }
-    return items;
-}
-
 void FloatingBar::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);

@@ -46,15 +46,8 @@ public:
     static constexpr int writingWidth = 90;
     static constexpr Clock::Duration exchangeDuration = std::chrono::milliseconds(160);
 
-    // How far the exchange is from the chip (0) to the controls (1) at the kit's current time.
-    double exchangeProgress() const;
     // The area the bar paints at `size`: the chip, the glass, or both while they cross-fade.
     QRegion shape(const QSize& size) const;
-    // The items of the row that are shown now, left to right.
-    QList<QWidget*> shownItems() const;
-    // The more-options menu as last opened (none before the first opening).
-    QMenu* moreOptionsMenu() const { return m_menu; }
-    void openMoreOptions();
 
 signals:
     // The painted area changed other than by a resize: the exchange began or ended.
@@ -66,10 +59,13 @@ protected:
 private:
     void buildRow();
     void buildMenu();
+    void openMoreOptions();
     // Shows the items of the current phase and issue.
     void refresh();
     void refreshLanguage();
     void collapsedChanged();
+    // How far the exchange is from the chip (0) to the controls (1) at the kit's current time.
+    double exchangeProgress() const;
     // Sets the layers' opacity for the exchange's progress now; ends the exchange once it arrived.
     void stepExchange();
 

@@ -27,6 +27,7 @@ FnShortcutHelp::FnShortcutHelp(AppModel* model, QWidget* parent) : QWidget(paren
     m_explanation = new KitLabel(tr("If a shortcut in your desktop’s keyboard settings uses Fn, remove it there. "
                                     "Quibrel can still use this key."),
                                  13, QFont::Normal, KitLabel::Ink::secondary, m_body);
+    m_explanation->setObjectName(QStringLiteral("fn-help-explanation"));
     m_explanation->setWordWrap(true);
     m_settings = new LinkButton(tr("Open Keyboard settings"), 13, m_body);
     m_settings->setObjectName(QStringLiteral("fn-help-open-settings"));
@@ -38,11 +39,6 @@ FnShortcutHelp::FnShortcutHelp(AppModel* model, QWidget* parent) : QWidget(paren
     connect(m_settings, &QAbstractButton::clicked, this, &FnShortcutHelp::openSettings);
     KitPainting::followEnvironment(this);
     setExpanded(false);
-}
-
-bool FnShortcutHelp::isExpanded() const
-{
-    return m_header->isChecked();
 }
 
 void FnShortcutHelp::setExpanded(bool expanded)

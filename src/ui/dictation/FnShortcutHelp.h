@@ -17,13 +17,6 @@ class FnShortcutHelp : public QWidget
 public:
     explicit FnShortcutHelp(AppModel* model, QWidget* parent = nullptr);
 
-    bool isExpanded() const;
-    void setExpanded(bool expanded);
-
-    DisclosureButton* header() const { return m_header; }
-    KitLabel* explanation() const { return m_explanation; }
-    LinkButton* settingsButton() const { return m_settings; }
-
     static constexpr int padding = 14;
     static constexpr int spacing = 10;
     static constexpr qreal cornerRadius = 14;
@@ -32,6 +25,7 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    void setExpanded(bool expanded);
     void openSettings();
 
     QPointer<AppModel> m_model;

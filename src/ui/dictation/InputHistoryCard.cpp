@@ -47,7 +47,6 @@ void InputHistoryCard::addRow(InputHistoryRow* row)
         inset->setContentsMargins(dividerInset, 0, 0, 0);
         inset->addWidget(divider);
         m_layout->addLayout(inset);
-        m_dividers.append(divider);
     }
     row->setParent(this);
     m_layout->addWidget(row);

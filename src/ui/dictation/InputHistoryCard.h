@@ -21,8 +21,6 @@ public:
     // Adds a row below the others, after a divider when it is not the first.
     void addRow(InputHistoryRow* row);
     const QList<InputHistoryRow*>& rows() const { return m_rows; }
-    // The dividers, one fewer than the rows.
-    const QList<QWidget*>& dividers() const { return m_dividers; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -30,5 +28,4 @@ protected:
 private:
     QVBoxLayout* m_layout;
     QList<InputHistoryRow*> m_rows;
-    QList<QWidget*> m_dividers;
 };

@@ -35,10 +35,6 @@ public:
     bool isBuilt() const { return m_copy != nullptr; }
     // Makes the row's widgets, in the focus order right after the row; nothing once built.
     void build();
-    // None until the row is built.
-    InputHistoryCopyButton* copyButton() const { return m_copy; }
-    KitLabel* timeLabel() const { return m_time; }
-    SymbolButton* deleteButton() const { return m_delete; }
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;

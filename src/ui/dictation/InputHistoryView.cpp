@@ -206,28 +206,26 @@ void InputHistoryView::requestClear()
     if (!m_model->mayClear()) {
         return;
     }
-    m_confirmClear =
-        confirm(QStringLiteral("inputHistoryClear"), text(QT_TRANSLATE_NOOP("VoiceInputCore", "Clear all history?")),
-                text(QT_TRANSLATE_NOOP("VoiceInputCore",
-                                       "This deletes your saved input history across devices. This cannot be undone.")),
-                text(QT_TRANSLATE_NOOP("VoiceInputCore", "Clear all history")), [this] { m_model->clear(); });
+    confirm(QStringLiteral("inputHistoryClear"), text(QT_TRANSLATE_NOOP("VoiceInputCore", "Clear all history?")),
+            text(QT_TRANSLATE_NOOP("VoiceInputCore",
+                                   "This deletes your saved input history across devices. This cannot be undone.")),
+            text(QT_TRANSLATE_NOOP("VoiceInputCore", "Clear all history")), [this] { m_model->clear(); });
 }
 
 void InputHistoryView::requestDelete(const InputHistoryItem& item)
 {
     m_model->setDeleting(item);
-    m_confirmDelete =
-        confirm(QStringLiteral("inputHistoryDelete"), text(QT_TRANSLATE_NOOP("VoiceInputCore", "Delete entry?")),
-                QString(), text(QT_TRANSLATE_NOOP("VoiceInputCore", "Delete entry")), [this] {
-                    // The entry the dialog presents is the one deleted.
-                    if (const auto entry = m_model->deleting()) {
-                        m_model->remove(*entry);
-                    }
-                });
+    confirm(QStringLiteral("inputHistoryDelete"), text(QT_TRANSLATE_NOOP("VoiceInputCore", "Delete entry?")), QString(),
+            text(QT_TRANSLATE_NOOP("VoiceInputCore", "Delete entry")), [this] {
+                // The entry the dialog presents is the one deleted.
+                if (const auto entry = m_model->deleting()) {
+                    m_model->remove(*entry);
+                }
+            });
 }
 
-QMessageBox* InputHistoryView::confirm(const QString& name, const QString& heading, const QString& message,
-                                       const QString& actionText, std::function<void()> action)
+void InputHistoryView::confirm(const QString& name, const QString& heading, const QString& message,
+                               const QString& actionText, std::function<void()> action)
 {
     // Window-modal over the page, its title always shown; dismissing it does nothing.
     auto* box = new QMessageBox(QMessageBox::Warning, heading, heading, QMessageBox::NoButton, this);
@@ -246,7 +244,6 @@ QMessageBox* InputHistoryView::confirm(const QString& name, const QString& headi
                 }
             });
     box->open();
-    return box;
 }
 
 void InputHistoryView::render()

@@ -52,10 +52,6 @@ public:
     const QUuid& userId() const { return m_model->userId(); }
     const std::shared_ptr<InputHistoryModel>& model() const { return m_model; }
 
-    // The confirmation dialogs while they show.
-    QMessageBox* clearConfirmation() const { return m_confirmClear; }
-    QMessageBox* deleteConfirmation() const { return m_confirmDelete; }
-
 protected:
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
@@ -65,8 +61,8 @@ private:
     void requestClear();
     void requestDelete(const InputHistoryItem& item);
     // Opens a confirmation named `name` whose destructive button runs `action`.
-    QMessageBox* confirm(const QString& name, const QString& heading, const QString& message, const QString& actionText,
-                         std::function<void()> action);
+    void confirm(const QString& name, const QString& heading, const QString& message, const QString& actionText,
+                 std::function<void()> action);
     void render();
     void rebuildSections();
     // Builds the rows that are in view, or within a viewport's height of it.
@@ -87,6 +83,4 @@ private:
     QList<InputHistoryItem> m_shownItems;
     // The built row, never shown, that measures the rows not built yet.
     std::unique_ptr<InputHistoryRow> m_pattern;
-    QPointer<QMessageBox> m_confirmClear;
-    QPointer<QMessageBox> m_confirmDelete;
 };

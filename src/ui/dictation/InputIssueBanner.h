@@ -20,9 +20,6 @@ public:
     static constexpr qreal cornerRadius = 12;
     static constexpr qreal fillOpacity = 0.065;
 
-    IssueDetailsButton* detailsButton() const { return m_details; }
-    ActionButton* actionButton() const { return m_action; }
-
 protected:
     void paintEvent(QPaintEvent* event) override;
 

@@ -110,7 +110,6 @@ InputIssueView::InputIssueView(AppModel* model, QWidget* parent) : QDialog(paren
         if (m_model) {
             m_model->dictation()->copySupportDetails();
         }
-        m_copiedDiagnostics = true;
         m_copy->setText(copyTitle(true));
         m_copy->updateGeometry();
     });

@@ -24,16 +24,6 @@ public:
     static constexpr int padding = 28;
     static constexpr int spacing = 20;
 
-    bool copiedDiagnostics() const { return m_copiedDiagnostics; }
-
-    KitLabel* titleLabel() const { return m_title; }
-    KitLabel* messageLabel() const { return m_message; }
-    ActionButton* primaryAction() const { return m_primary; }
-    ActionButton* viewResultButton() const { return m_viewResult; }
-    LinkButton* copyButton() const { return m_copy; }
-    LinkButton* contactButton() const { return m_contact; }
-    SymbolButton* closeButton() const { return m_close; }
-
     void done(int result) override;
 
 protected:
@@ -43,7 +33,6 @@ private:
     void refresh();
 
     QPointer<AppModel> m_model;
-    bool m_copiedDiagnostics = false;
     QWidget* m_content = nullptr;
     KitLabel* m_title = nullptr;
     SymbolButton* m_close = nullptr;

@@ -20,7 +20,6 @@ public:
 
     const InputProductivity& metrics() const { return m_metrics; }
     void setMetrics(const InputProductivity& metrics);
-    bool isVertical() const { return m_vertical; }
     void setVertical(bool vertical);
     // The height the card takes at `width` in either arrangement, whichever it shows now, so that an
     // owner short of room can tell whether the side-by-side one would fit where the stacked one does not.

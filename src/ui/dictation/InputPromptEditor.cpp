@@ -22,6 +22,7 @@ InputPromptEditor::InputPromptEditor(const QString& value, Save save, QWidget* p
     column->setSpacing(spacing);
 
     m_intro = new KitLabel(InputStrings::expressYourselfPrompt(), 13, QFont::Normal, KitLabel::Ink::secondary, this);
+    m_intro->setObjectName(QStringLiteral("input.style.intro"));
     m_intro->setWordWrap(true);
     column->addWidget(m_intro);
 

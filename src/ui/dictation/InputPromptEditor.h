@@ -24,23 +24,11 @@ public:
 
     InputPromptEditor(const QString& value, Save save, QWidget* parent = nullptr);
 
-    // The saved text as the caller knows it.
-    QString value() const { return m_value; }
+    // Hands over the saved text as the caller knows it now.
     void setValue(const QString& value);
-    // The text in the editor.
-    QString draft() const;
-    // The last saved text the draft took over.
-    QString loadedValue() const { return m_loadedValue; }
 
-    // Canonical equivalence: the same text once both are in their precomposed form.
-    static bool sameText(const QString& a, const QString& b);
     // The counter's text for a draft of `scalars` Unicode scalars ("37/100").
     static QString counterText(qsizetype scalars);
-
-    KitLabel* introLabel() const { return m_intro; }
-    PlainTextField* editor() const { return m_editor; }
-    KitLabel* counterLabel() const { return m_counter; }
-    ActionButton* saveButton() const { return m_save; }
 
     static constexpr int spacing = 12;
     static constexpr int editorHeight = 88;
@@ -53,12 +41,17 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    // Canonical equivalence: the same text once both are in their precomposed form.
+    static bool sameText(const QString& a, const QString& b);
+    // The text in the editor.
+    QString draft() const;
     void draftChanged();
     void setDraft(const QString& text);
     void refresh();
     // The rounded surface behind the editor.
     QRectF editorSurface() const;
 
+    // The saved text as the caller knows it, and the last one the draft took over.
     QString m_value;
     QString m_loadedValue;
     Save m_onSave;

@@ -16,6 +16,7 @@ JourneyCompleteIllustration::JourneyCompleteIllustration(AppModel* model, bool c
     m_artwork = new ReadyToExploreArtwork(true, this);
     m_artwork->setObjectName(QStringLiteral("journey-ready-artwork"));
     m_slogan = new KitLabel(tr("Less typing. More you."), 26, QFont::DemiBold, KitLabel::Ink::primary, this);
+    m_slogan->setObjectName(QStringLiteral("journey-complete-slogan"));
     m_slogan->setAlignment(Qt::AlignHCenter);
     m_slogan->setWordWrap(true);
     m_productivity = new InputProductivityView(model ? model->productivity() : InputProductivity{}, true, this);
@@ -32,11 +33,6 @@ JourneyCompleteIllustration::JourneyCompleteIllustration(AppModel* model, bool c
 void JourneyCompleteIllustration::setCompact(bool compact)
 {
     static_cast<QVBoxLayout*>(layout())->setSpacing(spacingFor(compact));
-}
-
-bool JourneyCompleteIllustration::cardStacked() const
-{
-    return m_productivity->isVertical();
 }
 
 void JourneyCompleteIllustration::setCardStacked(bool stacked)

@@ -19,15 +19,10 @@ public:
     JourneyCompleteIllustration(AppModel* model, bool compact, QWidget* parent = nullptr);
 
     void setCompact(bool compact);
-    bool cardStacked() const;
     void setCardStacked(bool stacked);
     // The height the illustration takes at `width` with the compact spacing or the full one, and the
     // card stacked or side by side, whichever it shows now.
     int heightFor(int width, bool compact, bool cardStacked) const;
-
-    ReadyToExploreArtwork* artwork() const { return m_artwork; }
-    KitLabel* sloganLabel() const { return m_slogan; }
-    InputProductivityView* productivity() const { return m_productivity; }
 
     static int spacingFor(bool compact) { return compact ? 12 : 30; }
 

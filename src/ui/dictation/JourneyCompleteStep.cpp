@@ -20,6 +20,7 @@ JourneyCompleteStep::JourneyCompleteStep(AppModel* model, QWidget* parent) : QWi
     m_shortcut->setObjectName(QStringLiteral("journey-complete-shortcut"));
     m_reopen = new KitLabel(tr("You can reopen this guide from Keyboard translation or Settings."), 13, QFont::Normal,
                             KitLabel::Ink::secondary, this);
+    m_reopen->setObjectName(QStringLiteral("journey-complete-reopen"));
     m_reopen->setWordWrap(true);
     column->addWidget(m_language);
     column->addWidget(m_shortcut);

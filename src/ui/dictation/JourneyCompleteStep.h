@@ -15,10 +15,6 @@ class JourneyCompleteStep : public QWidget
 public:
     explicit JourneyCompleteStep(AppModel* model, QWidget* parent = nullptr);
 
-    SymbolLabel* languageLabel() const { return m_language; }
-    SymbolLabel* shortcutLabel() const { return m_shortcut; }
-    KitLabel* reopenLabel() const { return m_reopen; }
-
     static constexpr int spacing = 12;
     static constexpr qreal textPixels = 15;
 

@@ -32,6 +32,7 @@ JourneyLanguageIllustration::JourneyLanguageIllustration(AppModel* model, QWidge
     m_name = centredLabel(27, QFont::DemiBold, KitLabel::Ink::primary, this);
     m_name->setObjectName(QStringLiteral("journey-language-name"));
     m_meaning = centredLabel(17, QFont::Normal, KitLabel::Ink::secondary, this);
+    m_meaning->setObjectName(QStringLiteral("journey-language-meaning"));
     m_sync = centredLabel(13, QFont::Normal, KitLabel::Ink::secondary, this);
     m_sync->setText(tr("Output language and writing style sync with your account."));
     column->addWidget(m_keepSymbol, 0, Qt::AlignHCenter);
@@ -47,11 +48,6 @@ JourneyLanguageIllustration::JourneyLanguageIllustration(AppModel* model, QWidge
         connect(m_model, &AppModel::outputLanguageLabelChanged, this, &JourneyLanguageIllustration::refresh);
     }
     refresh();
-}
-
-QString JourneyLanguageIllustration::symbol() const
-{
-    return m_keepSymbol->isVisibleTo(this) ? m_keepSymbol->symbol() : m_translateSymbol->symbol();
 }
 
 void JourneyLanguageIllustration::refresh()

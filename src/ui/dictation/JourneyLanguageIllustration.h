@@ -16,12 +16,6 @@ class JourneyLanguageIllustration : public QWidget
 public:
     explicit JourneyLanguageIllustration(AppModel* model, QWidget* parent = nullptr);
 
-    // The symbol shown now.
-    QString symbol() const;
-    KitLabel* nameLabel() const { return m_name; }
-    KitLabel* meaningLabel() const { return m_meaning; }
-    KitLabel* syncLabel() const { return m_sync; }
-
     static constexpr int spacing = 22;
     static constexpr qreal symbolPixels = 48;
 

@@ -16,10 +16,6 @@ class JourneyLanguageStep : public QWidget
 public:
     explicit JourneyLanguageStep(AppModel* model, QWidget* parent = nullptr);
 
-    LanguageOption* keepOption() const { return m_keep; }
-    LanguageOption* translateOption() const { return m_translate; }
-    LanguageMenu* languageMenu() const { return m_menu; }
-
     static constexpr int spacing = 14;
 
 private:

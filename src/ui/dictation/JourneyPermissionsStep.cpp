@@ -51,11 +51,6 @@ JourneyPermissionsStep::~JourneyPermissionsStep()
     }
 }
 
-PopoverFrame* JourneyPermissionsStep::helpPopover() const
-{
-    return m_popover;
-}
-
 void JourneyPermissionsStep::requestAccessibilityPermission(AppModel& model)
 {
     auto opening = model.preferences()->openPrivacySettings(QStringLiteral("Privacy_Accessibility"));

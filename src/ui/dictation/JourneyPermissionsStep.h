@@ -20,8 +20,6 @@ public:
     explicit JourneyPermissionsStep(AppModel* model, QWidget* parent = nullptr);
     ~JourneyPermissionsStep() override;
 
-    // The open help popover, if any.
-    PopoverFrame* helpPopover() const;
     void setHelpShown(bool shown);
 
     static constexpr int spacing = 12;

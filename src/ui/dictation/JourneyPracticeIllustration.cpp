@@ -26,10 +26,12 @@ JourneyPracticeIllustration::JourneyPracticeIllustration(AppModel* model, bool c
     m_header->setObjectName(QStringLiteral("journey-practice-header"));
     column->addWidget(m_header);
     m_suggestion = new KitLabel(QString(), 16, QFont::Normal, KitLabel::Ink::secondary, this);
+    m_suggestion->setObjectName(QStringLiteral("journey-practice-suggestion"));
     m_suggestion->setWordWrap(true);
     column->addWidget(m_suggestion);
 
     m_chatRow = new QWidget(this);
+    m_chatRow->setObjectName(QStringLiteral("journey-practice-chat"));
     auto* chat = new QHBoxLayout(m_chatRow);
     chat->setContentsMargins(0, 0, 0, 0);
     m_bubble = new KitLabel(tr("When shall we meet?"), 15, QFont::Normal, KitLabel::Ink::primary, m_chatRow);
@@ -41,6 +43,7 @@ JourneyPracticeIllustration::JourneyPracticeIllustration(AppModel* model, bool c
     column->addWidget(m_chatRow);
 
     m_emailRow = new QWidget(this);
+    m_emailRow->setObjectName(QStringLiteral("journey-practice-email"));
     auto* email = new QVBoxLayout(m_emailRow);
     email->setContentsMargins(0, 0, 0, 0);
     auto* subjectRow = new QHBoxLayout;
@@ -55,10 +58,12 @@ JourneyPracticeIllustration::JourneyPracticeIllustration(AppModel* model, bool c
     column->addWidget(m_emailRow);
 
     m_area = new PracticeTextArea(model, compact, this);
+    m_area->setObjectName(QStringLiteral("journey-practice-area"));
     column->addWidget(m_area);
 
     // One of the statuses, or none.
     m_levels = new QWidget(this);
+    m_levels->setObjectName(QStringLiteral("journey-practice-levels"));
     auto* capsule = new QHBoxLayout(m_levels);
     capsule->setContentsMargins(capsulePadding, 0, capsulePadding, 0);
     m_bars = new AudioBars(m_levels);
@@ -66,6 +71,7 @@ JourneyPracticeIllustration::JourneyPracticeIllustration(AppModel* model, bool c
     m_levels->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     column->addWidget(m_levels, 0, Qt::AlignHCenter);
     m_spinner = new ActivitySpinner(ActivitySpinner::Size::small, this);
+    m_spinner->setObjectName(QStringLiteral("journey-practice-spinner"));
     column->addWidget(m_spinner, 0, Qt::AlignHCenter);
     m_ready = new SymbolLabel("checkmark.circle.fill"_symbol, tr("Your words, ready to use"), 14, QFont::Medium,
                               KitLabel::Ink::accent, this);

@@ -25,17 +25,6 @@ public:
     bool emailScene() const { return m_emailScene; }
     void setEmailScene(bool email);
 
-    SymbolLabel* headerLabel() const { return m_header; }
-    KitLabel* suggestionLabel() const { return m_suggestion; }
-    QWidget* chatRow() const { return m_chatRow; }
-    QWidget* emailRow() const { return m_emailRow; }
-    KitLabel* bubbleLabel() const { return m_bubble; }
-    PracticeTextArea* practiceArea() const { return m_area; }
-    QWidget* levelCapsule() const { return m_levels; }
-    AudioBars* audioBars() const { return m_bars; }
-    ActivitySpinner* spinner() const { return m_spinner; }
-    SymbolLabel* readyLabel() const { return m_ready; }
-
     static int spacingFor(bool compact) { return compact ? 10 : 20; }
     static constexpr qreal cardRadius = 22;
     static constexpr qreal bubbleRadius = 16;

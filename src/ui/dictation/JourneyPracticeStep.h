@@ -20,12 +20,6 @@ class JourneyPracticeStep : public QWidget
 public:
     JourneyPracticeStep(AppModel* model, bool emailScene, QWidget* parent = nullptr);
 
-    MacSegmentedPicker* scenePicker() const { return m_scene; }
-    LanguageMenu* languageMenu() const { return m_language; }
-    InputPromptEditor* promptEditor() const { return m_prompt; }
-    ActionButton* dictationButton() const { return m_dictation; }
-    LinkButton* cancelButton() const { return m_cancel; }
-
     static constexpr int spacing = 16;
 
 signals:

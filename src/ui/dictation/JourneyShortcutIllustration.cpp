@@ -15,7 +15,9 @@ JourneyShortcutIllustration::JourneyShortcutIllustration(AppModel* model, QWidge
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(spacing);
     m_card = new ShortcutKeyCard(this);
+    m_card->setObjectName(QStringLiteral("journey-shortcut-key"));
     m_gesture = new KitLabel(tr("Hold · Speak · Release"), 19, QFont::Medium, KitLabel::Ink::primary, this);
+    m_gesture->setObjectName(QStringLiteral("journey-shortcut-gesture"));
     m_gesture->setAlignment(Qt::AlignHCenter);
     m_hint = new KitLabel(tr("Double-tap to start. Tap to finish. Esc to cancel."), 14, QFont::Normal,
                           KitLabel::Ink::secondary, this);

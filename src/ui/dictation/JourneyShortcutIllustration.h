@@ -17,9 +17,6 @@ class JourneyShortcutIllustration : public QWidget
 public:
     explicit JourneyShortcutIllustration(AppModel* model, QWidget* parent = nullptr);
 
-    ShortcutKeyCard* keyCard() const { return m_card; }
-    KitLabel* gestureLabel() const { return m_gesture; }
-    KitLabel* hintLabel() const { return m_hint; }
 
     static constexpr int spacing = 28;
     static constexpr qreal shadowRadius = 20;

@@ -37,6 +37,7 @@ JourneyShortcutStep::JourneyShortcutStep(AppModel* model, QWidget* parent) : QWi
     column->addWidget(m_status);
     m_note =
         new KitLabel(tr("No recording starts during this test."), 13, QFont::Normal, KitLabel::Ink::secondary, this);
+    m_note->setObjectName(QStringLiteral("journey-shortcut-note"));
     m_note->setWordWrap(true);
     column->addWidget(m_note);
     m_fnHelp = new FnShortcutHelp(model, this);

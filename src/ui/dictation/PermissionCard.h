@@ -33,8 +33,6 @@ public:
 
     QString symbol() const { return m_symbol; }
     KitLabel* titleLabel() const { return m_title; }
-    QWidget* enabledLabel() const { return m_enabled; }
-    ActionButton* allowButton() const { return m_allow; }
     // The colour of the border as it is drawn now.
     QColor borderColor() const;
 

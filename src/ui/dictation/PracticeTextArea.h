@@ -16,10 +16,7 @@ class PracticeTextArea : public QWidget
 public:
     PracticeTextArea(AppModel* model, bool compact, QWidget* parent = nullptr);
 
-    PlainTextField* field() const { return m_field; }
     void setCompact(bool compact) { setFixedHeight(heightFor(compact)); }
-    // The placeholder is drawn (the text is empty).
-    bool showsPlaceholder() const;
 
     static int heightFor(bool compact) { return compact ? 100 : 170; }
     static constexpr qreal cornerRadius = 14;
@@ -33,6 +30,8 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    // The placeholder is drawn (the text is empty).
+    bool showsPlaceholder() const;
     void modelTextChanged();
     void fieldTextChanged();
 

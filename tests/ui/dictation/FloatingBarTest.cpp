@@ -2,6 +2,7 @@
 
 #include "support/AwaitTask.h"
 #include "support/FakeClipboard.h"
+#include "support/FindWidget.h"
 #include "support/PixelProbe.h"
 #include "ui/dictation/BarChip.h"
 #include "ui/dictation/BarSymbolButton.h"
@@ -9,14 +10,19 @@
 #include "ui/dictation/ElidedLabel.h"
 #include "ui/dictation/FloatingBar.h"
 #include "ui/kit/ActivitySpinner.h"
+#include "ui/kit/Animation.h"
 #include "ui/kit/AudioBars.h"
 #include "ui/kit/LanguageMenu.h"
 #include "ui/kit/PopoverFrame.h"
 
 #include <QAction>
 #include <QCoreApplication>
+#include <QGraphicsOpacityEffect>
 #include <QMenu>
 #include <QSettings>
+
+#include <algorithm>
+#include <optional>
 
 using namespace std::chrono_literals;
 
@@ -76,10 +82,18 @@ public:
         return bar->findChild<T*>(QString::fromLatin1(name));
     }
 
+    // The items of the row that are shown now, left to right.
     QStringList shownNames() const
     {
+        QList<QWidget*> shownItems;
+        for (QWidget* child : item("floatingBarControls")->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+            if (!child->isHidden()) {
+                shownItems.append(child);
+            }
+        }
+        std::ranges::sort(shownItems, {}, [](const QWidget* shown) { return shown->x(); });
         QStringList names;
-        for (const QWidget* shown : bar->shownItems()) {
+        for (const QWidget* shown : shownItems) {
             names << (shown->objectName().isEmpty() ? QString::fromLatin1(shown->metaObject()->className())
                                                     : shown->objectName());
         }
@@ -107,11 +121,14 @@ public:
         screenshotsInLightAndDark(*bar, *source, name, [](bool dark) { return pageBackground(dark); });
     }
 
+    // The more-options menu as last opened (none before the first opening).
+    QMenu* moreOptionsMenu() const { return find<QMenu>(bar.get(), QStringLiteral("floatingBarMenu")); }
+
     QStringList menuTitles()
     {
-        bar->openMoreOptions();
+        clickItem("moreOptions");
         QStringList titles;
-        for (const QAction* action : bar->moreOptionsMenu()->actions()) {
+        for (const QAction* action : moreOptionsMenu()->actions()) {
             titles << action->text();
         }
         return titles;
@@ -119,13 +136,28 @@ public:
 
     QAction* menuItem(const QString& title)
     {
-        bar->openMoreOptions();
-        for (QAction* action : bar->moreOptionsMenu()->actions()) {
+        clickItem("moreOptions");
+        for (QAction* action : moreOptionsMenu()->actions()) {
             if (action->text() == title) {
                 return action;
             }
         }
         return nullptr;
+    }
+
+    // How far the exchange has come from the chip (0) to the controls (1), as drawn: the controls'
+    // opacity, the chip's being its complement.
+    double exchangeProgress() const
+    {
+        auto* chip = qobject_cast<QGraphicsOpacityEffect*>(item("floatingBarCollapsed")->graphicsEffect());
+        auto* controls = qobject_cast<QGraphicsOpacityEffect*>(item("floatingBarControls")->graphicsEffect());
+        EXPECT_NE(chip, nullptr);
+        EXPECT_NE(controls, nullptr);
+        if (chip == nullptr || controls == nullptr) {
+            return -1;
+        }
+        EXPECT_DOUBLE_EQ(chip->opacity(), 1.0 - controls->opacity());
+        return controls->opacity();
     }
 
     std::unique_ptr<FloatingBar> bar;
@@ -313,14 +345,14 @@ TEST_F(FloatingBarTest, MoreOptionsHoldsItsItemsAndEachWorks)
     model->bar()->setBarHovered(true);
     showBar();
     EXPECT_EQ(menuTitles(), (QStringList{"Open Quibrel", "Hide floating bar", "Quit Quibrel"}));
-    bar->moreOptionsMenu()->hide();
+    moreOptionsMenu()->hide();
 
     dictate(QStringLiteral("The last words."));
     model->bar()->setBarHovered(true);
     fit();
     EXPECT_EQ(menuTitles(), (QStringList{"Open Quibrel", "View original & translation", "Copy last output",
                                          "Hide floating bar", "Quit Quibrel"}));
-    bar->moreOptionsMenu()->hide();
+    moreOptionsMenu()->hide();
 
     const int shown = windowsShown;
     menuItem(QStringLiteral("Open Quibrel"))->trigger();
@@ -338,37 +370,73 @@ TEST_F(FloatingBarTest, MoreOptionsHoldsItsItemsAndEachWorks)
 
     menuItem(QStringLiteral("Quit Quibrel"))->trigger();
     EXPECT_EQ(quits, 1);
-    bar->moreOptionsMenu()->hide();
+    moreOptionsMenu()->hide();
 }
 
 struct ExchangeCase
 {
     const char* name;
     bool reduceMotion;
-    // The progress from chip to controls right away, at 0.08 s and at 0.16 s.
-    double atStart;
-    double atHalf;
 };
 
 class FloatingBarExchange : public FloatingBarTest, public ::testing::WithParamInterface<ExchangeCase>
 {
+public:
+    // Notes the kit's time of each frame from now on.
+    void followFrames()
+    {
+        QObject::connect(&KitEnvironment::current().ticker(), &FrameTicker::frame, bar.get(),
+                         [this] { lastFrame = KitEnvironment::current().now(); });
+    }
+
+    // How far from the chip to the controls a frame drawn `since` the exchange began shows: eased in
+    // and out over 0.16 s, so half-way at 0.08 s; under reduce motion, all the way at once.
+    double progressAfter(Clock::Duration since) const
+    {
+        if (GetParam().reduceMotion) {
+            return 1.0;
+        }
+        const double linear =
+            std::chrono::duration<double>(since) / std::chrono::duration<double>(FloatingBar::exchangeDuration);
+        return ease(Easing::easeInOut, std::clamp(linear, 0.0, 1.0));
+    }
+
+    // What the last frame drew is what it should have at its time, which is at most a frame before
+    // `now` since `start`.
+    void expectDrawnAsOfLastFrame(Clock::Duration start, Clock::Duration now, bool back)
+    {
+        if (GetParam().reduceMotion) {
+            EXPECT_DOUBLE_EQ(exchangeProgress(), back ? 0.0 : 1.0);
+            return;
+        }
+        ASSERT_TRUE(lastFrame.has_value());
+        EXPECT_GT(*lastFrame, start + now - FrameTicker::frameInterval);
+        EXPECT_LE(*lastFrame, start + now);
+        const double progress = progressAfter(*lastFrame - start);
+        EXPECT_DOUBLE_EQ(exchangeProgress(), back ? 1.0 - progress : progress);
+    }
+
+    std::optional<Clock::Duration> lastFrame;
 };
 
 // Chip and controls cross-fade over 0.16 s, eased in and out, so that at 0.08 s each is half there;
-// under reduce motion they swap at once. Both ways.
+// under reduce motion they swap at once. Both ways. The bar draws the exchange as of each frame.
 TEST_P(FloatingBarExchange, CrossFadesOrSwapsAtOnce)
 {
     source->setReduceMotion(GetParam().reduceMotion);
     showBar();
+    followFrames();
     auto* chip = item("floatingBarCollapsed");
     auto* controls = item("floatingBarControls");
+    EXPECT_DOUBLE_EQ(progressAfter(80ms), GetParam().reduceMotion ? 1.0 : 0.5);
 
+    Clock::Duration start = KitEnvironment::current().now();
     model->bar()->setBarHovered(true);
-    EXPECT_DOUBLE_EQ(bar->exchangeProgress(), GetParam().atStart);
+    EXPECT_DOUBLE_EQ(exchangeProgress(), progressAfter(0ms));
     clock->advance(80ms);
     QCoreApplication::processEvents();
-    EXPECT_NEAR(bar->exchangeProgress(), GetParam().atHalf, 0.01);
-    EXPECT_EQ(chip->isVisible(), GetParam().atHalf < 1.0);
+    expectDrawnAsOfLastFrame(start, 80ms, false);
+    EXPECT_EQ(chip->isVisible(), !GetParam().reduceMotion);
     EXPECT_TRUE(controls->isVisible());
     if (!GetParam().reduceMotion) {
         bar->resize(154, 32);
@@ -376,10 +444,11 @@ TEST_P(FloatingBarExchange, CrossFadesOrSwapsAtOnce)
     }
     clock->advance(80ms);
     QCoreApplication::processEvents();
-    EXPECT_DOUBLE_EQ(bar->exchangeProgress(), 1.0);
-    // The layer that faded out leaves with the next frame.
+    expectDrawnAsOfLastFrame(start, 160ms, false);
+    // The frame after the end draws the controls alone, and the layer that faded out leaves.
     clock->advance(FrameTicker::frameInterval);
     QCoreApplication::processEvents();
+    EXPECT_DOUBLE_EQ(exchangeProgress(), 1.0);
     EXPECT_FALSE(chip->isVisible());
 
     // Back: the pointer leaves, the model collapses the bar after its delay.
@@ -387,22 +456,23 @@ TEST_P(FloatingBarExchange, CrossFadesOrSwapsAtOnce)
     clock->advance(FloatingBarState::barCollapseDelay);
     QCoreApplication::processEvents();
     ASSERT_TRUE(model->bar()->barCollapsed());
-    EXPECT_DOUBLE_EQ(bar->exchangeProgress(), 1.0 - GetParam().atStart);
+    start = KitEnvironment::current().now();
+    EXPECT_DOUBLE_EQ(exchangeProgress(), 1.0 - progressAfter(0ms));
     clock->advance(80ms);
     QCoreApplication::processEvents();
-    EXPECT_NEAR(bar->exchangeProgress(), 1.0 - GetParam().atHalf, 0.01);
+    expectDrawnAsOfLastFrame(start, 80ms, true);
     clock->advance(80ms);
     QCoreApplication::processEvents();
-    EXPECT_DOUBLE_EQ(bar->exchangeProgress(), 0.0);
+    expectDrawnAsOfLastFrame(start, 160ms, true);
     clock->advance(FrameTicker::frameInterval);
     QCoreApplication::processEvents();
+    EXPECT_DOUBLE_EQ(exchangeProgress(), 0.0);
     EXPECT_FALSE(controls->isVisible());
     EXPECT_TRUE(chip->isVisible());
 }
 
 INSTANTIATE_TEST_SUITE_P(Motion, FloatingBarExchange,
-                         ::testing::Values(ExchangeCase{"animated", false, 0.0, 0.5},
-                                           ExchangeCase{"reduced", true, 1.0, 1.0}),
+                         ::testing::Values(ExchangeCase{"animated", false}, ExchangeCase{"reduced", true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // The shape the bar paints, which its host masks the window to: the chip, the glass, both during

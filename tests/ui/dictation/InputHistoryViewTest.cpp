@@ -1,6 +1,7 @@
 #include "support/FakeClipboard.h"
 #include "support/FakeKeychain.h"
 #include "support/FakeService.h"
+#include "support/FindWidget.h"
 #include "support/InputSessionStand.h"
 #include "support/KitFixture.h"
 #include "support/PixelProbe.h"
@@ -108,6 +109,21 @@ QString interrupted()
     return InputFailure(QStringLiteral("INPUT_ACCOUNT_CHANGED")).userMessage();
 }
 
+// A row's controls, found by the names the row gives them (the copy button and the trash by the
+// entry's id); none until the row is built.
+InputHistoryCopyButton* copyButton(const InputHistoryRow* row)
+{
+    return find<InputHistoryCopyButton>(row, QStringLiteral("input.history.copy.") + UuidText::format(row->item().id));
+}
+SymbolButton* deleteButton(const InputHistoryRow* row)
+{
+    return find<SymbolButton>(row, QStringLiteral("input.history.delete.") + UuidText::format(row->item().id));
+}
+KitLabel* timeLabel(const InputHistoryRow* row)
+{
+    return find<KitLabel>(row, QStringLiteral("inputHistoryTime"));
+}
+
 // The page of one user over the real pipeline: the service on FakeService, the session in an
 // in-memory keyring, the test's own clipboard and the kit on a virtual clock.
 class InputHistoryViewTest : public KitFixture, public InputSessionStand
@@ -170,6 +186,16 @@ protected:
     {
         return view->findChild<T*>(name);
     }
+    // The confirmation dialog named `name` while it shows.
+    QMessageBox* confirmation(const QString& name) const
+    {
+        for (QMessageBox* box : view->findChildren<QMessageBox*>(name)) {
+            if (box->isVisible()) {
+                return box;
+            }
+        }
+        return nullptr;
+    }
     bool shown(const QString& name) const
     {
         const QWidget* widget = find(name);
@@ -221,8 +247,9 @@ protected:
     void confirmClear()
     {
         QTest::mouseClick(find<ActionButton>(QStringLiteral("inputHistoryClear")), Qt::LeftButton);
-        ASSERT_NE(view->clearConfirmation(), nullptr);
-        auto* action = view->clearConfirmation()->findChild<QPushButton*>(QStringLiteral("inputHistoryClearAction"));
+        ASSERT_NE(confirmation(QStringLiteral("inputHistoryClearConfirmation")), nullptr);
+        auto* action = confirmation(QStringLiteral("inputHistoryClearConfirmation"))
+                           ->findChild<QPushButton*>(QStringLiteral("inputHistoryClearAction"));
         ASSERT_NE(action, nullptr);
         action->click();
     }
@@ -230,10 +257,13 @@ protected:
     {
         InputHistoryRow* target = row(entry);
         ASSERT_NE(target, nullptr);
-        QTest::mouseClick(target->deleteButton(), Qt::LeftButton);
-        ASSERT_NE(view->deleteConfirmation(), nullptr);
-        EXPECT_EQ(view->deleteConfirmation()->text(), QStringLiteral("Delete entry?"));
-        view->deleteConfirmation()->findChild<QPushButton*>(QStringLiteral("inputHistoryDeleteAction"))->click();
+        QTest::mouseClick(deleteButton(target), Qt::LeftButton);
+        ASSERT_NE(confirmation(QStringLiteral("inputHistoryDeleteConfirmation")), nullptr);
+        EXPECT_EQ(confirmation(QStringLiteral("inputHistoryDeleteConfirmation"))->text(),
+                  QStringLiteral("Delete entry?"));
+        confirmation(QStringLiteral("inputHistoryDeleteConfirmation"))
+            ->findChild<QPushButton*>(QStringLiteral("inputHistoryDeleteAction"))
+            ->click();
     }
 
     LightAndDark shoot(const QString& name)
@@ -280,7 +310,9 @@ TEST_F(InputHistoryViewTest, FirstLoadGroupsByDayNewestFirstWithTheDistantPastLa
     EXPECT_EQ(days, (QStringList{localDay(week.lateThird.createdAt), localDay(week.first.createdAt),
                                  localDay(week.unzoned.createdAt)}));
     for (const InputHistoryCard* card : cards()) {
-        EXPECT_EQ(card->dividers().size(), card->rows().size() - 1);
+        EXPECT_EQ(
+            card->findChildren<QWidget*>(QStringLiteral("inputHistoryDivider"), Qt::FindDirectChildrenOnly).size(),
+            card->rows().size() - 1);
     }
     EXPECT_FALSE(shown(QStringLiteral("inputHistoryEmpty")));
     EXPECT_FALSE(shown(QStringLiteral("inputHistorySpinner")));
@@ -292,10 +324,10 @@ TEST_F(InputHistoryViewTest, FirstLoadGroupsByDayNewestFirstWithTheDistantPastLa
     // Each row: its preview copies (identified by the entry's upper-case id), its local time, its trash.
     InputHistoryRow* first = row(week.first);
     ASSERT_NE(first, nullptr);
-    EXPECT_EQ(first->copyButton()->objectName(),
-              QStringLiteral("input.history.copy.") + UuidText::format(week.first.id));
-    EXPECT_EQ(first->timeLabel()->text(), LocalDateText::shortTime(first->item().createdDate()));
-    EXPECT_EQ(first->deleteButton()->accessibleName(), QStringLiteral("Delete entry"));
+    ASSERT_NE(copyButton(first), nullptr);
+    EXPECT_EQ(copyButton(first)->objectName(), QStringLiteral("input.history.copy.") + UuidText::format(week.first.id));
+    EXPECT_EQ(timeLabel(first)->text(), LocalDateText::shortTime(first->item().createdDate()));
+    EXPECT_EQ(deleteButton(first)->accessibleName(), QStringLiteral("Delete entry"));
 }
 
 TEST_F(InputHistoryViewTest, EmptyHistoryShowsTheEmptyStateAndTheTrashDoesNothing)
@@ -311,7 +343,7 @@ TEST_F(InputHistoryViewTest, EmptyHistoryShowsTheEmptyStateAndTheTrashDoesNothin
 
     QTest::mouseClick(find<ActionButton>(QStringLiteral("inputHistoryClear")), Qt::LeftButton);
     QCoreApplication::processEvents();
-    EXPECT_EQ(view->clearConfirmation(), nullptr);
+    EXPECT_EQ(confirmation(QStringLiteral("inputHistoryClearConfirmation")), nullptr);
     EXPECT_EQ(service.requestCount(), 1);
 
     const LightAndDark shots = shoot(QStringLiteral("input-history-empty"));
@@ -494,9 +526,9 @@ TEST_F(InputHistoryViewTest, ASecondCopyCancelsTheFirstAndOnlyItsTextReachesTheC
     service.on("GET", historyPath + u'/' + UuidText::format(b.id), detail(b, QStringLiteral("Second text.")));
     open();
 
-    QTest::mouseClick(row(a)->copyButton(), Qt::LeftButton);
+    QTest::mouseClick(copyButton(row(a)), Qt::LeftButton);
     ASSERT_TRUE(service.waitForRequests(2));
-    QTest::mouseClick(row(b)->copyButton(), Qt::LeftButton);
+    QTest::mouseClick(copyButton(row(b)), Qt::LeftButton);
     // Both copies have ended (only the page holds its model again): the first never writes, and no
     // failure replaces "Copied".
     ASSERT_TRUE(serveUntil([this] { return clipboard->text().has_value() && view->model().use_count() == 1; }));
@@ -514,7 +546,7 @@ TEST_F(InputHistoryViewTest, ACopyTheClipboardRefusesIsAFailureNotCopied)
     clipboard->failWrites = true;
     open();
 
-    QTest::mouseClick(row(a)->copyButton(), Qt::LeftButton);
+    QTest::mouseClick(copyButton(row(a)), Qt::LeftButton);
     ASSERT_TRUE(serveUntil([this] { return state().message().has_value(); }));
     EXPECT_NE(*state().message(), QStringLiteral("Copied"));
     EXPECT_EQ(clipboard->text(), std::nullopt);
@@ -528,7 +560,7 @@ TEST_F(InputHistoryViewTest, ACopyCancelledInFlightEndsSilentlyAlsoAsATransferEr
                FakeService::Reply::withEnding(FakeService::Reply::Ending::Hang));
     open();
 
-    QTest::mouseClick(row(a)->copyButton(), Qt::LeftButton);
+    QTest::mouseClick(copyButton(row(a)), Qt::LeftButton);
     ASSERT_TRUE(service.waitForRequests(2));
     // Leaving the page cancels the copy whose request hangs: the transfer ends as cancelled.
     view->hide();
@@ -543,7 +575,7 @@ TEST_F(InputHistoryViewTest, APageArrivingAfterAnotherUserSignedInIsDropped)
     service.enqueue("GET", historyPath, page({a}, false));
     service.enqueue("GET", historyPath, page({}, true, std::nullopt, QStringLiteral("token-2"), 400ms));
     open();
-    const KitLabel* preview = row(a)->copyButton()->label();
+    const KitLabel* preview = copyButton(row(a))->label();
     EXPECT_EQ(preview->text(), QStringLiteral("<b>x</b>"));
     EXPECT_EQ(preview->textFormat(), Qt::PlainText);
 
@@ -612,7 +644,7 @@ TEST_F(InputHistoryViewTest, RowsAreBuiltAsTheyComeIntoView)
     }
     EXPECT_LT(built(), 40);
     EXPECT_FALSE(rows.last()->isBuilt());
-    EXPECT_EQ(rows.last()->copyButton(), nullptr);
+    EXPECT_EQ(copyButton(rows.last()), nullptr);
     EXPECT_LT(view->findChildren<InputHistoryCopyButton*>().size(), 40);
 
     // Scrolling to the end builds the last rows in the places and heights they had unbuilt.
@@ -638,17 +670,17 @@ TEST_F(InputHistoryViewTest, RowsAreBuiltAsTheyComeIntoView)
     InputHistoryRow* next = *(lastBuilt + 1);
     view->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(view.get()));
-    (*lastBuilt)->deleteButton()->setFocus(Qt::OtherFocusReason);
-    ASSERT_TRUE((*lastBuilt)->deleteButton()->hasFocus());
+    deleteButton(*lastBuilt)->setFocus(Qt::OtherFocusReason);
+    ASSERT_TRUE(deleteButton(*lastBuilt)->hasFocus());
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
     ASSERT_TRUE(next->isBuilt());
-    EXPECT_TRUE(next->copyButton()->hasFocus());
-    EXPECT_TRUE(inView(next->copyButton()));
+    EXPECT_TRUE(copyButton(next)->hasFocus());
+    EXPECT_TRUE(inView(copyButton(next)));
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-    EXPECT_TRUE(next->deleteButton()->hasFocus());
+    EXPECT_TRUE(deleteButton(next)->hasFocus());
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
-    EXPECT_TRUE((*lastBuilt)->deleteButton()->hasFocus());
+    EXPECT_TRUE(deleteButton(*lastBuilt)->hasFocus());
 }
 
 TEST_F(InputHistoryViewTest, WhileLoadingTheHeaderAndRowsAreDisabledAndTheSpinnerShows)

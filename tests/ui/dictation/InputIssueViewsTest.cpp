@@ -2,6 +2,7 @@
 
 #include "core/InputFailure.h"
 #include "support/FakeClipboard.h"
+#include "support/FindWidget.h"
 #include "support/PixelProbe.h"
 #include "ui/dictation/InputIssueBanner.h"
 #include "ui/dictation/InputIssueView.h"
@@ -46,6 +47,29 @@ public:
         return *sheet;
     }
 
+    // The sheet's and the banner's parts, found by name.
+    KitLabel* titleLabel() const { return find<KitLabel>(sheet.get(), QStringLiteral("inputIssueTitle")); }
+    KitLabel* messageLabel() const { return find<KitLabel>(sheet.get(), QStringLiteral("inputIssueMessage")); }
+    ActionButton* primaryAction() const
+    {
+        return find<ActionButton>(sheet.get(), QStringLiteral("inputIssuePrimaryAction"));
+    }
+    ActionButton* viewResultButton() const
+    {
+        return find<ActionButton>(sheet.get(), QStringLiteral("inputIssueViewResult"));
+    }
+    LinkButton* copyButton() const { return find<LinkButton>(sheet.get(), QStringLiteral("inputIssueCopyDetails")); }
+    LinkButton* contactButton() const
+    {
+        return find<LinkButton>(sheet.get(), QStringLiteral("inputIssueContactSupport"));
+    }
+    SymbolButton* closeButton() const { return find<SymbolButton>(sheet.get(), QStringLiteral("inputIssueClose")); }
+    IssueDetailsButton* detailsButton() const
+    {
+        return find<IssueDetailsButton>(banner, QStringLiteral("inputIssueDetailsButton"));
+    }
+    ActionButton* actionButton() const { return find<ActionButton>(banner, QStringLiteral("inputIssueAction")); }
+
     void storageFailure()
     {
         model->dictation()->fail(std::make_exception_ptr(InputFailure(QStringLiteral("INPUT_STORAGE_FULL"))));
@@ -69,16 +93,16 @@ TEST_F(InputIssueViewsTest, FollowTheShownIssue)
     showBanner();
     EXPECT_TRUE(banner->isHidden());
     openSheet();
-    EXPECT_FALSE(sheet->messageLabel()->isVisibleTo(sheet.get()));
-    EXPECT_FALSE(sheet->primaryAction()->isVisibleTo(sheet.get()));
+    EXPECT_FALSE(messageLabel()->isVisibleTo(sheet.get()));
+    EXPECT_FALSE(primaryAction()->isVisibleTo(sheet.get()));
 
     failWithoutMicrophone();
     EXPECT_FALSE(banner->isHidden());
-    EXPECT_TRUE(sheet->primaryAction()->isVisibleTo(sheet.get()));
+    EXPECT_TRUE(primaryAction()->isVisibleTo(sheet.get()));
 
     model->dictation()->resetDictation();
     EXPECT_TRUE(banner->isHidden());
-    EXPECT_FALSE(sheet->primaryAction()->isVisibleTo(sheet.get()));
+    EXPECT_FALSE(primaryAction()->isVisibleTo(sheet.get()));
 }
 
 // A microphone issue: the banner's title, "See details" and "Open settings"; its details button opens
@@ -88,11 +112,11 @@ TEST_F(InputIssueViewsTest, AMicrophoneIssueInBannerAndSheet)
 {
     failWithoutMicrophone();
     showBanner();
-    EXPECT_EQ(banner->detailsButton()->objectName(), QStringLiteral("inputIssueDetailsButton"));
-    EXPECT_EQ(banner->detailsButton()->text(), QStringLiteral("Allow microphone access"));
-    EXPECT_EQ(banner->actionButton()->objectName(), QStringLiteral("inputIssueAction"));
-    EXPECT_EQ(banner->actionButton()->text(), QStringLiteral("Open settings"));
-    EXPECT_FALSE(banner->actionButton()->isProminent());
+    ASSERT_NE(detailsButton(), nullptr);
+    EXPECT_EQ(detailsButton()->text(), QStringLiteral("Allow microphone access"));
+    ASSERT_NE(actionButton(), nullptr);
+    EXPECT_EQ(actionButton()->text(), QStringLiteral("Open settings"));
+    EXPECT_FALSE(actionButton()->isProminent());
     const QImage image = page->grab().toImage();
     const QColor background = image.pixelColor(page->width() - 2, page->height() - 2);
     const QRect box = banner->geometry();
@@ -104,7 +128,7 @@ TEST_F(InputIssueViewsTest, AMicrophoneIssueInBannerAndSheet)
     shoot(*banner, QStringLiteral("issue-banner-microphone"));
 
     const int shown = windowsShown;
-    QTest::mouseClick(banner->detailsButton(), Qt::LeftButton);
+    QTest::mouseClick(detailsButton(), Qt::LeftButton);
     EXPECT_EQ(windowsShown, shown + 1);
     EXPECT_TRUE(model->dictation()->showInputFailure());
 
@@ -112,18 +136,17 @@ TEST_F(InputIssueViewsTest, AMicrophoneIssueInBannerAndSheet)
     EXPECT_EQ(sheet->objectName(), QStringLiteral("inputIssueDetails"));
     EXPECT_EQ(sheet->width(), 490);
     EXPECT_EQ(sheet->windowModality(), Qt::WindowModal);
-    EXPECT_EQ(sheet->titleLabel()->text(), QStringLiteral("Allow microphone access"));
-    EXPECT_EQ(sheet->messageLabel()->text(), model->dictation()->inputIssue()->message());
-    EXPECT_EQ(sheet->primaryAction()->text(), QStringLiteral("Open settings"));
-    EXPECT_TRUE(sheet->primaryAction()->isProminent());
-    EXPECT_EQ(sheet->primaryAction()->objectName(), QStringLiteral("inputIssuePrimaryAction"));
-    EXPECT_FALSE(sheet->viewResultButton()->isVisible());
-    EXPECT_EQ(sheet->copyButton()->text(), QStringLiteral("Copy diagnostic details"));
-    EXPECT_TRUE(sheet->contactButton()->isVisible());
-    EXPECT_EQ(sheet->contactButton()->text(), QStringLiteral("Contact support"));
+    EXPECT_EQ(titleLabel()->text(), QStringLiteral("Allow microphone access"));
+    EXPECT_EQ(messageLabel()->text(), model->dictation()->inputIssue()->message());
+    EXPECT_EQ(primaryAction()->text(), QStringLiteral("Open settings"));
+    EXPECT_TRUE(primaryAction()->isProminent());
+    EXPECT_FALSE(viewResultButton()->isVisible());
+    EXPECT_EQ(copyButton()->text(), QStringLiteral("Copy diagnostic details"));
+    EXPECT_TRUE(contactButton()->isVisible());
+    EXPECT_EQ(contactButton()->text(), QStringLiteral("Contact support"));
     shoot(*sheet, QStringLiteral("issue-sheet-microphone"));
 
-    QTest::mouseClick(sheet->contactButton(), Qt::LeftButton);
+    QTest::mouseClick(contactButton(), Qt::LeftButton);
     ASSERT_FALSE(openedURLs.isEmpty());
 }
 
@@ -132,9 +155,9 @@ TEST_F(InputIssueViewsTest, AStorageIssueHasContactSupportAsItsActionAndNoLink)
 {
     storageFailure();
     openSheet();
-    EXPECT_EQ(sheet->primaryAction()->text(), QStringLiteral("Contact support"));
-    EXPECT_FALSE(sheet->contactButton()->isVisible());
-    EXPECT_TRUE(sheet->copyButton()->isVisible());
+    EXPECT_EQ(primaryAction()->text(), QStringLiteral("Contact support"));
+    EXPECT_FALSE(contactButton()->isVisible());
+    EXPECT_TRUE(copyButton()->isVisible());
     shoot(*sheet, QStringLiteral("issue-sheet-storage"));
 }
 
@@ -166,9 +189,9 @@ TEST_P(InputIssueViewResult, IsOfferedOnlyInNeedsPasteWithALastText)
     }
     ASSERT_EQ(model->dictation()->lastText().isEmpty(), !GetParam().lastText);
     openSheet();
-    EXPECT_EQ(sheet->viewResultButton()->isVisible(), GetParam().offered);
+    EXPECT_EQ(viewResultButton()->isVisible(), GetParam().offered);
     if (GetParam().offered) {
-        EXPECT_EQ(sheet->primaryAction()->text(), QStringLiteral("Copy text"));
+        EXPECT_EQ(primaryAction()->text(), QStringLiteral("Copy text"));
         shoot(*sheet, QStringLiteral("issue-sheet-needs-paste"));
     }
 }
@@ -186,7 +209,7 @@ TEST_F(InputIssueViewsTest, ViewResultSwapsTheDetailsForTheLastResult)
     dictate(QStringLiteral("Paste me by hand."), false);
     model->dictation()->setShowInputFailure(true);
     openSheet();
-    QTest::mouseClick(sheet->viewResultButton(), Qt::LeftButton);
+    QTest::mouseClick(viewResultButton(), Qt::LeftButton);
     EXPECT_FALSE(model->dictation()->showInputFailure());
     EXPECT_TRUE(model->dictation()->showLastResult());
 }
@@ -196,17 +219,16 @@ TEST_F(InputIssueViewsTest, CopyingTheDetailsSaysSoUntilReopened)
 {
     failWithoutMicrophone();
     openSheet();
-    QTest::mouseClick(sheet->copyButton(), Qt::LeftButton);
-    EXPECT_EQ(sheet->copyButton()->text(), QStringLiteral("Details copied"));
-    EXPECT_TRUE(sheet->copiedDiagnostics());
+    QTest::mouseClick(copyButton(), Qt::LeftButton);
+    EXPECT_EQ(copyButton()->text(), QStringLiteral("Details copied"));
     ASSERT_TRUE(clipboard->text().has_value());
     EXPECT_TRUE(clipboard->text()->contains(QStringLiteral("Input issue: microphonePermission")));
-    QTest::mouseClick(sheet->copyButton(), Qt::LeftButton);
-    EXPECT_EQ(sheet->copyButton()->text(), QStringLiteral("Details copied"));
+    QTest::mouseClick(copyButton(), Qt::LeftButton);
+    EXPECT_EQ(copyButton()->text(), QStringLiteral("Details copied"));
 
     sheet->close();
     openSheet();
-    EXPECT_EQ(sheet->copyButton()->text(), QStringLiteral("Copy diagnostic details"));
+    EXPECT_EQ(copyButton()->text(), QStringLiteral("Copy diagnostic details"));
 }
 
 // However the sheet goes away (its close button, Escape, the window's close), the model hears it.
@@ -214,7 +236,9 @@ TEST_F(InputIssueViewsTest, ClosingTheSheetClearsTheFlag)
 {
     failWithoutMicrophone();
     for (const auto& close : std::vector<std::function<void(InputIssueView&)>>{
-             [](InputIssueView& view) { QTest::mouseClick(view.closeButton(), Qt::LeftButton); },
+             [](InputIssueView& view) {
+                 QTest::mouseClick(find<SymbolButton>(&view, QStringLiteral("inputIssueClose")), Qt::LeftButton);
+             },
              [](InputIssueView& view) { QTest::keyClick(&view, Qt::Key_Escape); },
              [](InputIssueView& view) { view.close(); },
          }) {
@@ -224,7 +248,7 @@ TEST_F(InputIssueViewsTest, ClosingTheSheetClearsTheFlag)
         EXPECT_FALSE(model->dictation()->showInputFailure());
         EXPECT_FALSE(sheet->isVisible());
     }
-    EXPECT_EQ(sheet->closeButton()->accessibleName(), QStringLiteral("Close"));
+    EXPECT_EQ(closeButton()->accessibleName(), QStringLiteral("Close"));
 }
 
 } // namespace

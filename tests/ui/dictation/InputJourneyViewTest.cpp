@@ -35,6 +35,7 @@
 #include "ui/kit/LanguageMenu.h"
 #include "ui/kit/MacSegmentedPicker.h"
 #include "ui/kit/PopoverFrame.h"
+#include "ui/kit/SymbolView.h"
 #include "ui/onboarding/BridgeWelcomeArtwork.h"
 #include "ui/onboarding/JourneyHeading.h"
 #include "ui/onboarding/JourneyProgress.h"
@@ -67,6 +68,29 @@ const QString titles[] = {overviewTitle,
                           QStringLiteral("One shortcut.\nAnywhere you type."),
                           QStringLiteral("Say it.\nSee it written."),
                           QStringLiteral("Ready for\nyour next thought.")};
+
+// Whether the completion's productivity card stands its figures one under the other, as it lays them
+// out.
+bool cardStacked(const JourneyCompleteIllustration* illustration)
+{
+    auto* figures = find(illustration, QStringLiteral("productivity-figures"));
+    auto* layout = figures != nullptr ? qobject_cast<QBoxLayout*>(figures->layout()) : nullptr;
+    EXPECT_NE(layout, nullptr);
+    return layout != nullptr && layout->direction() == QBoxLayout::TopToBottom;
+}
+
+// The symbol the language illustration shows: the one of its two large symbols on screen.
+QString shownSymbol(const JourneyLanguageIllustration* illustration)
+{
+    QStringList shown;
+    for (const SymbolView* symbol : illustration->findChildren<SymbolView*>()) {
+        if (symbol->isVisibleTo(illustration)) {
+            shown.append(symbol->symbol());
+        }
+    }
+    EXPECT_EQ(shown.size(), 1) << shown.join(u',').toStdString();
+    return shown.value(0);
+}
 
 const char* stepName(Step step)
 {
@@ -200,6 +224,8 @@ public:
     {
         return shown<JourneyPracticeIllustration>(QStringLiteral("journey-practice-illustration"));
     }
+    // The practice area's text field.
+    PlainTextField* practiceField() const { return shown<PlainTextField>(QStringLiteral("journey-practice")); }
     JourneyCompleteStep* completeStep() const
     {
         return shown<JourneyCompleteStep>(QStringLiteral("journey-complete-step"));
@@ -208,13 +234,15 @@ public:
     {
         return shown<JourneyCompleteIllustration>(QStringLiteral("journey-complete-illustration"));
     }
-    // The help popover is open on screen.
-    bool helpShown() const
+    // The help popover open on screen, if any.
+    PopoverFrame* helpPopover() const
     {
         const QList<PopoverFrame*> all =
             view->findChildren<PopoverFrame*>(QStringLiteral("journey-permission-help-popover"));
-        return std::any_of(all.begin(), all.end(), [](PopoverFrame* p) { return p->isVisible(); });
+        const auto it = std::find_if(all.begin(), all.end(), [](PopoverFrame* p) { return p->isVisible(); });
+        return it != all.end() ? *it : nullptr;
     }
+    bool helpShown() const { return helpPopover() != nullptr; }
 
     // The user presses the guide's Continue, Back or "Try later".
     void pressContinue() const { QTest::mouseClick(continueButton(), Qt::LeftButton); }
@@ -672,9 +700,9 @@ TEST_P(PermissionCardsTest, ShowEachPermissionsState)
     for (const auto& [card, status] : cards) {
         SCOPED_TRACE(card->objectName().toStdString());
         EXPECT_EQ(card->status(), status);
-        EXPECT_EQ(card->enabledLabel()->isVisible(), status == Status::enabled);
-        EXPECT_EQ(card->allowButton()->isVisible(), status == Status::allow);
-        EXPECT_TRUE(card->allowButton()->isProminent());
+        EXPECT_EQ(find<QWidget>(card, QStringLiteral("permission-enabled"))->isVisible(), status == Status::enabled);
+        EXPECT_EQ(find<ActionButton>(card, QStringLiteral("permission-allow"))->isVisible(), status == Status::allow);
+        EXPECT_TRUE(find<ActionButton>(card, QStringLiteral("permission-allow"))->isProminent());
         EXPECT_EQ(card->width(), 300);
         QColor border =
             status == Status::enabled ? Palette::accent(Appearance::light) : Palette::hairline(Appearance::light);
@@ -725,7 +753,7 @@ TEST_P(AccessibilityAllowTest, TurnsTheSwitchOnAndOpensTheSettings)
     open(Step::permissions);
     PermissionCard* card = find<PermissionCard>(permissionsStep(), QStringLiteral("journey-permission-accessibility"));
     ASSERT_EQ(card->status(), PermissionCard::Status::allow);
-    QTest::mouseClick(card->allowButton(), Qt::LeftButton);
+    QTest::mouseClick(find<ActionButton>(card, QStringLiteral("permission-allow")), Qt::LeftButton);
     EXPECT_TRUE(serveUntil([this] { return !desktopSettings->opened.isEmpty(); }));
     EXPECT_TRUE(desktopSettings->accessibilityEnabled);
     EXPECT_EQ(desktopSettings->opened, QList<DesktopSettings::Pane>{DesktopSettings::Pane::accessibility});
@@ -741,7 +769,7 @@ TEST_F(InputJourneyViewTest, MicrophoneAllowOpensTheSoundSettings)
     open(Step::permissions);
     PermissionCard* card = find<PermissionCard>(permissionsStep(), QStringLiteral("journey-permission-microphone"));
     ASSERT_EQ(card->status(), PermissionCard::Status::allow);
-    QTest::mouseClick(card->allowButton(), Qt::LeftButton);
+    QTest::mouseClick(find<ActionButton>(card, QStringLiteral("permission-allow")), Qt::LeftButton);
     EXPECT_TRUE(serveUntil([this] { return !desktopSettings->opened.isEmpty(); }));
     EXPECT_EQ(desktopSettings->opened, QList<DesktopSettings::Pane>{DesktopSettings::Pane::sound});
     EXPECT_FALSE(desktopSettings->accessibilityEnabled);
@@ -755,7 +783,8 @@ TEST_F(InputJourneyViewTest, TheModelsMessageShowsAsPlainText)
     open(Step::permissions);
     EXPECT_FALSE(messageLabel()->isVisible());
     QTest::mouseClick(
-        find<PermissionCard>(permissionsStep(), QStringLiteral("journey-permission-accessibility"))->allowButton(),
+        find<ActionButton>(find<PermissionCard>(permissionsStep(), QStringLiteral("journey-permission-accessibility")),
+                           QStringLiteral("permission-allow")),
         Qt::LeftButton);
     EXPECT_TRUE(serveUntil([this] { return model->message().has_value(); }));
     EXPECT_TRUE(messageLabel()->isVisible());
@@ -777,7 +806,7 @@ TEST_F(InputJourneyViewTest, TheHelpLinkTogglesItsPopover)
     JourneyPermissionsStep* permissions = permissionsStep();
     QTest::mouseClick(find<LinkButton>(permissions, QStringLiteral("journey-permission-help")), Qt::LeftButton);
     EXPECT_TRUE(helpShown());
-    PopoverFrame* popover = permissions->helpPopover();
+    PopoverFrame* popover = helpPopover();
     ASSERT_NE(popover, nullptr);
     EXPECT_TRUE(popover->isVisible());
     EXPECT_EQ(popover->width(), 300);
@@ -789,11 +818,11 @@ TEST_F(InputJourneyViewTest, TheHelpLinkTogglesItsPopover)
                                            "same shortcut. Return here to check again."));
     QTest::mouseClick(find<LinkButton>(permissions, QStringLiteral("journey-permission-help")), Qt::LeftButton);
     EXPECT_FALSE(helpShown());
-    EXPECT_EQ(permissions->helpPopover(), nullptr);
+    EXPECT_EQ(helpPopover(), nullptr);
 
     QTest::mouseClick(find<LinkButton>(permissions, QStringLiteral("journey-permission-help")), Qt::LeftButton);
-    ASSERT_NE(permissions->helpPopover(), nullptr);
-    permissions->helpPopover()->close();
+    ASSERT_NE(helpPopover(), nullptr);
+    helpPopover()->close();
     EXPECT_FALSE(helpShown());
 }
 
@@ -804,16 +833,19 @@ TEST_F(InputJourneyViewTest, TheDefaultOutputKeepsTheOriginalLanguage)
     open(Step::language);
     JourneyLanguageStep* language = languageStep();
     ASSERT_NE(language, nullptr);
-    EXPECT_TRUE(language->keepOption()->isSelected());
-    EXPECT_FALSE(language->translateOption()->isSelected());
-    EXPECT_EQ(language->keepOption()->text(), QStringLiteral("Keep original language"));
-    EXPECT_EQ(language->translateOption()->text(), QStringLiteral("Translate my voice"));
-    EXPECT_FALSE(language->languageMenu()->isVisible());
+    EXPECT_TRUE(find<LanguageOption>(language, QStringLiteral("journey-keep-language"))->isSelected());
+    EXPECT_FALSE(find<LanguageOption>(language, QStringLiteral("journey-translate-voice"))->isSelected());
+    EXPECT_EQ(find<LanguageOption>(language, QStringLiteral("journey-keep-language"))->text(),
+              QStringLiteral("Keep original language"));
+    EXPECT_EQ(find<LanguageOption>(language, QStringLiteral("journey-translate-voice"))->text(),
+              QStringLiteral("Translate my voice"));
+    EXPECT_FALSE(find<LanguageMenu>(language, QStringLiteral("outputLanguage"))->isVisible());
     JourneyLanguageIllustration* illustration = languageIllustration();
     ASSERT_NE(illustration, nullptr);
-    EXPECT_EQ(illustration->nameLabel()->text(), QStringLiteral("Original language"));
-    EXPECT_EQ(illustration->symbol(), QStringLiteral("text.bubble"));
-    EXPECT_EQ(illustration->meaningLabel()->text(),
+    EXPECT_EQ(find<KitLabel>(illustration, QStringLiteral("journey-language-name"))->text(),
+              QStringLiteral("Original language"));
+    EXPECT_EQ(shownSymbol(illustration), QStringLiteral("text.bubble"));
+    EXPECT_EQ(find<KitLabel>(illustration, QStringLiteral("journey-language-meaning"))->text(),
               QStringLiteral("Speak in any language. Keep your words in that language."));
 
     // The selected option on its faint accent, the other on the surface.
@@ -821,10 +853,15 @@ TEST_F(InputJourneyViewTest, TheDefaultOutputKeepsTheOriginalLanguage)
     const QColor page = OnboardingPalette::background(Appearance::light);
     QColor selected = Palette::accent(Appearance::light);
     selected.setAlphaF(0.08f);
-    const QPoint keep = language->keepOption()->mapTo(view.get(), QPoint(language->keepOption()->width() / 2, 4));
+    const QPoint keep =
+        find<LanguageOption>(language, QStringLiteral("journey-keep-language"))
+            ->mapTo(view.get(),
+                    QPoint(find<LanguageOption>(language, QStringLiteral("journey-keep-language"))->width() / 2, 4));
     EXPECT_TRUE(pixelNear(image, keep.x(), keep.y(), over(selected, page), 2));
     const QPoint other =
-        language->translateOption()->mapTo(view.get(), QPoint(language->translateOption()->width() / 2, 4));
+        find<LanguageOption>(language, QStringLiteral("journey-translate-voice"))
+            ->mapTo(view.get(),
+                    QPoint(find<LanguageOption>(language, QStringLiteral("journey-translate-voice"))->width() / 2, 4));
     EXPECT_TRUE(pixelNear(image, other.x(), other.y(), Qt::white, 1));
     shoot(QStringLiteral("language-keep"));
 }
@@ -835,31 +872,33 @@ TEST_F(InputJourneyViewTest, TranslateMyVoiceStartsWithEnglish)
 {
     open(Step::language);
     JourneyLanguageStep* language = languageStep();
-    QTest::mouseClick(language->translateOption(), Qt::LeftButton, {}, QPoint(6, 6));
+    QTest::mouseClick(find<LanguageOption>(language, QStringLiteral("journey-translate-voice")), Qt::LeftButton, {},
+                      QPoint(6, 6));
     ASSERT_TRUE(settleWithin([this] { return output().tag.has_value(); }));
     EXPECT_EQ(output(), OutputLanguage::target(QStringLiteral("en")));
-    EXPECT_TRUE(language->translateOption()->isSelected());
-    EXPECT_FALSE(language->keepOption()->isSelected());
-    EXPECT_TRUE(language->languageMenu()->isVisible());
-    EXPECT_EQ(languageIllustration()->symbol(), QStringLiteral("character.bubble"));
-    EXPECT_EQ(languageIllustration()->nameLabel()->text(), InputLanguages::displayName(QStringLiteral("en")));
-    EXPECT_EQ(languageIllustration()->meaningLabel()->text(),
+    EXPECT_TRUE(find<LanguageOption>(language, QStringLiteral("journey-translate-voice"))->isSelected());
+    EXPECT_FALSE(find<LanguageOption>(language, QStringLiteral("journey-keep-language"))->isSelected());
+    EXPECT_TRUE(find<LanguageMenu>(language, QStringLiteral("outputLanguage"))->isVisible());
+    EXPECT_EQ(shownSymbol(languageIllustration()), QStringLiteral("character.bubble"));
+    EXPECT_EQ(find<KitLabel>(languageIllustration(), QStringLiteral("journey-language-name"))->text(),
+              InputLanguages::displayName(QStringLiteral("en")));
+    EXPECT_EQ(find<KitLabel>(languageIllustration(), QStringLiteral("journey-language-meaning"))->text(),
               QStringLiteral("Speak naturally. Your text arrives in the language you choose."));
     shoot(QStringLiteral("language-translate"));
 
-    QTest::mouseClick(language->translateOption(), Qt::LeftButton);
+    QTest::mouseClick(find<LanguageOption>(language, QStringLiteral("journey-translate-voice")), Qt::LeftButton);
     serveAWhile();
     EXPECT_EQ(output(), OutputLanguage::target(QStringLiteral("en")));
 
     awaitTask(model->preferences()->setOutputLanguage(QStringLiteral("fr")));
-    QTest::mouseClick(language->translateOption(), Qt::LeftButton);
+    QTest::mouseClick(find<LanguageOption>(language, QStringLiteral("journey-translate-voice")), Qt::LeftButton);
     serveAWhile();
     EXPECT_EQ(output(), OutputLanguage::target(QStringLiteral("fr")));
 
-    QTest::mouseClick(language->keepOption(), Qt::LeftButton);
+    QTest::mouseClick(find<LanguageOption>(language, QStringLiteral("journey-keep-language")), Qt::LeftButton);
     ASSERT_TRUE(settleWithin([this] { return !output().tag.has_value(); }));
     EXPECT_EQ(output(), OutputLanguage::preserveKind());
-    EXPECT_FALSE(language->languageMenu()->isVisible());
+    EXPECT_FALSE(find<LanguageMenu>(language, QStringLiteral("outputLanguage"))->isVisible());
 }
 
 // A target without a tag translates (the menu shows) into no language in particular.
@@ -871,9 +910,10 @@ TEST_F(InputJourneyViewTest, ATargetWithoutATagCountsAsTranslating)
     awaitTask(model->preferences()->updatePreferences(untagged));
     ASSERT_EQ(output().kind, QStringLiteral("target"));
     open(Step::language);
-    EXPECT_TRUE(languageStep()->translateOption()->isSelected());
-    EXPECT_TRUE(languageStep()->languageMenu()->isVisible());
-    EXPECT_EQ(languageIllustration()->nameLabel()->text(), QStringLiteral("Original language"));
+    EXPECT_TRUE(find<LanguageOption>(languageStep(), QStringLiteral("journey-translate-voice"))->isSelected());
+    EXPECT_TRUE(find<LanguageMenu>(languageStep(), QStringLiteral("outputLanguage"))->isVisible());
+    EXPECT_EQ(find<KitLabel>(languageIllustration(), QStringLiteral("journey-language-name"))->text(),
+              QStringLiteral("Original language"));
 }
 
 // "Keep original language" while a dictation is processing leaves the output as it is.
@@ -885,10 +925,10 @@ TEST_F(InputJourneyViewTest, KeepingTheLanguageWhileProcessingChangesNothing)
     awaitTask(model->preferences()->setOutputLanguage(QStringLiteral("de")));
     process();
     open(Step::language);
-    QTest::mouseClick(languageStep()->keepOption(), Qt::LeftButton);
+    QTest::mouseClick(find<LanguageOption>(languageStep(), QStringLiteral("journey-keep-language")), Qt::LeftButton);
     settleNow();
     EXPECT_EQ(output(), OutputLanguage::target(QStringLiteral("de")));
-    EXPECT_TRUE(languageStep()->translateOption()->isSelected());
+    EXPECT_TRUE(find<LanguageOption>(languageStep(), QStringLiteral("journey-translate-voice"))->isSelected());
     model->dictation()->resetDictation();
     // The service is asked for the job to cancel until it gives up, before the test ends (the guide's
     // refresh would sleep on).
@@ -933,16 +973,16 @@ public:
         answerWith(text);
         JourneyPracticeStep* practice = practiceStep();
         ASSERT_NE(practice, nullptr);
-        QTest::mouseClick(practice->dictationButton(), Qt::LeftButton);
+        QTest::mouseClick(find<ActionButton>(practice, QStringLiteral("journey-practice-dictation")), Qt::LeftButton);
         ASSERT_TRUE(settleShort([this] { return model->dictation()->phase() == DictationPhase::listening; }));
         record(0.5);
-        QTest::mouseClick(practice->dictationButton(), Qt::LeftButton);
+        QTest::mouseClick(find<ActionButton>(practice, QStringLiteral("journey-practice-dictation")), Qt::LeftButton);
         ASSERT_TRUE(settleShort([this] { return model->dictation()->phase() == DictationPhase::delivered; }));
     }
 
     QStandardItem* pickerRow(ShortcutChoice choice) const
     {
-        QComboBox* picker = shortcutStep()->picker();
+        QComboBox* picker = find<QComboBox>(shortcutStep(), QStringLiteral("journey-shortcut"));
         auto* rows = qobject_cast<QStandardItemModel*>(picker->model());
         return rows->item(picker->findData(QVariant::fromValue(int(choice))));
     }
@@ -954,10 +994,13 @@ TEST_F(JourneyLastStepsTest, WithoutAJourneyTheShortcutIsNotDetected)
     AppModelTesting::placeInputJourney(*model, std::nullopt);
     JourneyShortcutStep step(model.get());
     JourneyShortcutIllustration illustration(model.get());
-    EXPECT_EQ(step.statusLabel()->text(), QStringLiteral("Hold your shortcut to test it"));
-    EXPECT_EQ(step.statusLabel()->symbol(), QStringLiteral("keyboard"));
-    EXPECT_EQ(illustration.keyCard()->borderColor(), Palette::hairline(Appearance::light));
-    EXPECT_FALSE(step.fnHelp()->isVisibleTo(&step));
+    EXPECT_EQ(find<SymbolLabel>(&step, QStringLiteral("journey-shortcut-status"))->text(),
+              QStringLiteral("Hold your shortcut to test it"));
+    EXPECT_EQ(find<SymbolLabel>(&step, QStringLiteral("journey-shortcut-status"))->symbol(),
+              QStringLiteral("keyboard"));
+    EXPECT_EQ(find<ShortcutKeyCard>(&illustration, QStringLiteral("journey-shortcut-key"))->borderColor(),
+              Palette::hairline(Appearance::light));
+    EXPECT_FALSE(find<FnShortcutHelp>(&step, QStringLiteral("fnShortcutHelp"))->isVisibleTo(&step));
 }
 
 // The pop-up offers the three shortcuts in order under its accessible name; the shortcut detected
@@ -968,7 +1011,7 @@ TEST_F(JourneyLastStepsTest, TheShortcutIsDetectedWithoutRecording)
     open(Step::shortcut);
     JourneyShortcutStep* shortcut = shortcutStep();
     ASSERT_NE(shortcut, nullptr);
-    QComboBox* picker = shortcut->picker();
+    QComboBox* picker = find<QComboBox>(shortcut, QStringLiteral("journey-shortcut"));
     EXPECT_EQ(picker->accessibleName(), QStringLiteral("Dictation shortcut"));
     ASSERT_EQ(picker->count(), 3);
     EXPECT_EQ(picker->itemText(0), QStringLiteral("Ctrl+Alt"));
@@ -976,11 +1019,14 @@ TEST_F(JourneyLastStepsTest, TheShortcutIsDetectedWithoutRecording)
     EXPECT_EQ(picker->itemText(2), QStringLiteral("Right Alt"));
     EXPECT_EQ(picker->currentIndex(), 0);
     EXPECT_EQ(picker->width(), contentColumn()->width());
-    EXPECT_EQ(shortcut->noteLabel()->text(), QStringLiteral("No recording starts during this test."));
-    ShortcutKeyCard* card = shortcutIllustration()->keyCard();
-    EXPECT_EQ(shortcut->statusLabel()->text(), QStringLiteral("Hold your shortcut to test it"));
+    EXPECT_EQ(find<KitLabel>(shortcut, QStringLiteral("journey-shortcut-note"))->text(),
+              QStringLiteral("No recording starts during this test."));
+    ShortcutKeyCard* card = find<ShortcutKeyCard>(shortcutIllustration(), QStringLiteral("journey-shortcut-key"));
+    EXPECT_EQ(find<SymbolLabel>(shortcut, QStringLiteral("journey-shortcut-status"))->text(),
+              QStringLiteral("Hold your shortcut to test it"));
     EXPECT_EQ(card->borderColor(), Palette::hairline(Appearance::light));
-    EXPECT_EQ(shortcutIllustration()->gestureLabel()->text(), QStringLiteral("Hold · Speak · Release"));
+    EXPECT_EQ(find<KitLabel>(shortcutIllustration(), QStringLiteral("journey-shortcut-gesture"))->text(),
+              QStringLiteral("Hold · Speak · Release"));
     shoot(QStringLiteral("shortcut"));
 
     // Held past the start delay: detected, nothing recorded.
@@ -992,8 +1038,10 @@ TEST_F(JourneyLastStepsTest, TheShortcutIsDetectedWithoutRecording)
     settleNow();
     ASSERT_TRUE(model->inputJourney()->shortcutDetected);
     EXPECT_EQ(model->dictation()->phase(), DictationPhase::idle);
-    EXPECT_EQ(shortcut->statusLabel()->text(), QStringLiteral("Shortcut detected"));
-    EXPECT_EQ(shortcut->statusLabel()->symbol(), QStringLiteral("checkmark.circle.fill"));
+    EXPECT_EQ(find<SymbolLabel>(shortcut, QStringLiteral("journey-shortcut-status"))->text(),
+              QStringLiteral("Shortcut detected"));
+    EXPECT_EQ(find<SymbolLabel>(shortcut, QStringLiteral("journey-shortcut-status"))->symbol(),
+              QStringLiteral("checkmark.circle.fill"));
     EXPECT_EQ(card->borderColor(), QColor(QStringLiteral("#007AFF")));
     EXPECT_TRUE(continueButton()->isEnabled());
     const QImage image = view->grab().toImage();
@@ -1007,10 +1055,11 @@ TEST_F(JourneyLastStepsTest, TheShortcutIsDetectedWithoutRecording)
     settleNow();
     EXPECT_EQ(model->dictation()->shortcutChoice(), ShortcutChoice::rightOption);
     EXPECT_FALSE(model->inputJourney()->shortcutDetected);
-    EXPECT_EQ(shortcut->statusLabel()->text(), QStringLiteral("Hold your shortcut to test it"));
+    EXPECT_EQ(find<SymbolLabel>(shortcut, QStringLiteral("journey-shortcut-status"))->text(),
+              QStringLiteral("Hold your shortcut to test it"));
     EXPECT_EQ(card->borderColor(), Palette::hairline(Appearance::light));
     EXPECT_EQ(card->choice(), ShortcutChoice::rightOption);
-    EXPECT_FALSE(shortcut->fnHelp()->isVisible());
+    EXPECT_FALSE(find<FnShortcutHelp>(shortcut, QStringLiteral("fnShortcutHelp"))->isVisible());
 }
 
 // With Fn the card shows "Fn" and the help card follows the status; its button opens
@@ -1020,26 +1069,33 @@ TEST_F(JourneyLastStepsTest, FnShowsItsKeyAndItsHelp)
     model->dictation()->setShortcutChoice(ShortcutChoice::fn);
     open(Step::shortcut);
     JourneyShortcutStep* shortcut = shortcutStep();
-    EXPECT_EQ(shortcut->picker()->currentText(), QStringLiteral("Fn"));
-    EXPECT_EQ(shortcutIllustration()->keyCard()->choice(), ShortcutChoice::fn);
-    FnShortcutHelp* help = shortcut->fnHelp();
+    EXPECT_EQ(find<QComboBox>(shortcut, QStringLiteral("journey-shortcut"))->currentText(), QStringLiteral("Fn"));
+    EXPECT_EQ(find<ShortcutKeyCard>(shortcutIllustration(), QStringLiteral("journey-shortcut-key"))->choice(),
+              ShortcutChoice::fn);
+    FnShortcutHelp* help = find<FnShortcutHelp>(shortcut, QStringLiteral("fnShortcutHelp"));
     ASSERT_TRUE(help->isVisible());
-    EXPECT_EQ(help->header()->text(), QStringLiteral("Fn opens emoji or system dictation?"));
-    EXPECT_FALSE(help->settingsButton()->isVisible());
-    QTest::mouseClick(help->header(), Qt::LeftButton);
-    ASSERT_TRUE(help->isExpanded());
-    EXPECT_EQ(help->explanation()->text(), QStringLiteral("If a shortcut in your desktop’s keyboard settings uses Fn, "
-                                                          "remove it there. Quibrel can still use this key."));
-    ASSERT_TRUE(help->settingsButton()->isVisible());
-    EXPECT_EQ(help->settingsButton()->text(), QStringLiteral("Open Keyboard settings"));
+    auto* header = find<DisclosureButton>(help, QStringLiteral("fn-help-header"));
+    auto* explanation = find<KitLabel>(help, QStringLiteral("fn-help-explanation"));
+    auto* settingsButton = find<LinkButton>(help, QStringLiteral("fn-help-open-settings"));
+    EXPECT_EQ(header->text(), QStringLiteral("Fn opens emoji or system dictation?"));
+    EXPECT_FALSE(header->isChecked());
+    EXPECT_FALSE(settingsButton->isVisible());
+    QTest::mouseClick(header, Qt::LeftButton);
+    ASSERT_TRUE(header->isChecked());
+    EXPECT_TRUE(explanation->isVisible());
+    EXPECT_EQ(explanation->text(), QStringLiteral("If a shortcut in your desktop’s keyboard settings uses Fn, "
+                                                  "remove it there. Quibrel can still use this key."));
+    ASSERT_TRUE(settingsButton->isVisible());
+    EXPECT_EQ(settingsButton->text(), QStringLiteral("Open Keyboard settings"));
     settleNow();
     shoot(QStringLiteral("shortcut-fn"));
-    shortcut->picker()->showPopup();
+    find<QComboBox>(shortcut, QStringLiteral("journey-shortcut"))->showPopup();
     settleNow();
-    takeScreenshot(*shortcut->picker()->view()->window(), QStringLiteral("journey-shortcut-popup"), Qt::white);
-    shortcut->picker()->hidePopup();
+    takeScreenshot(*find<QComboBox>(shortcut, QStringLiteral("journey-shortcut"))->view()->window(),
+                   QStringLiteral("journey-shortcut-popup"), Qt::white);
+    find<QComboBox>(shortcut, QStringLiteral("journey-shortcut"))->hidePopup();
 
-    QTest::mouseClick(help->settingsButton(), Qt::LeftButton);
+    QTest::mouseClick(settingsButton, Qt::LeftButton);
     EXPECT_TRUE(serveUntil([this] { return !desktopSettings->opened.isEmpty(); }));
     EXPECT_EQ(desktopSettings->opened, QList<DesktopSettings::Pane>{DesktopSettings::Pane::keyboard});
 }
@@ -1069,29 +1125,36 @@ TEST_F(JourneyLastStepsTest, ThePracticeStepAtRest)
     ASSERT_NE(practice, nullptr);
     JourneyPracticeIllustration* illustration = practiceIllustration();
     ASSERT_NE(illustration, nullptr);
-    EXPECT_EQ(practice->scenePicker()->accessibleName(), QStringLiteral("Practice scene"));
-    EXPECT_EQ(practice->scenePicker()->segments().at(0)->text(), QStringLiteral("Chat"));
-    EXPECT_EQ(practice->scenePicker()->segments().at(1)->text(), QStringLiteral("Email"));
-    EXPECT_EQ(practice->scenePicker()->selection(), QVariant(false));
-    EXPECT_FALSE(practice->languageMenu()->isCompact());
-    EXPECT_FALSE(practice->languageMenu()->isChoosing());
-    EXPECT_EQ(practice->dictationButton()->text(), QStringLiteral("Try dictation"));
-    EXPECT_EQ(practice->dictationButton()->leadingSymbol(), QStringLiteral("mic.fill"));
-    EXPECT_TRUE(practice->dictationButton()->isProminent());
-    EXPECT_TRUE(practice->dictationButton()->isEnabled());
-    EXPECT_FALSE(practice->cancelButton()->isVisible());
-    EXPECT_EQ(illustration->headerLabel()->text(), QStringLiteral("Message practice"));
-    EXPECT_EQ(illustration->suggestionLabel()->text(),
+    EXPECT_EQ(find<MacSegmentedPicker>(practice, QStringLiteral("journey-practice-scene"))->accessibleName(),
+              QStringLiteral("Practice scene"));
+    EXPECT_EQ(find<MacSegmentedPicker>(practice, QStringLiteral("journey-practice-scene"))->segments().at(0)->text(),
+              QStringLiteral("Chat"));
+    EXPECT_EQ(find<MacSegmentedPicker>(practice, QStringLiteral("journey-practice-scene"))->segments().at(1)->text(),
+              QStringLiteral("Email"));
+    EXPECT_EQ(find<MacSegmentedPicker>(practice, QStringLiteral("journey-practice-scene"))->selection(),
+              QVariant(false));
+    EXPECT_FALSE(find<LanguageMenu>(practice, QStringLiteral("outputLanguage"))->isCompact());
+    EXPECT_FALSE(find<LanguageMenu>(practice, QStringLiteral("outputLanguage"))->isChoosing());
+    EXPECT_EQ(find<ActionButton>(practice, QStringLiteral("journey-practice-dictation"))->text(),
+              QStringLiteral("Try dictation"));
+    EXPECT_EQ(find<ActionButton>(practice, QStringLiteral("journey-practice-dictation"))->leadingSymbol(),
+              QStringLiteral("mic.fill"));
+    EXPECT_TRUE(find<ActionButton>(practice, QStringLiteral("journey-practice-dictation"))->isProminent());
+    EXPECT_TRUE(find<ActionButton>(practice, QStringLiteral("journey-practice-dictation"))->isEnabled());
+    EXPECT_FALSE(find<LinkButton>(practice, QStringLiteral("journey-practice-cancel"))->isVisible());
+    EXPECT_EQ(find<SymbolLabel>(illustration, QStringLiteral("journey-practice-header"))->text(),
+              QStringLiteral("Message practice"));
+    EXPECT_EQ(find<KitLabel>(illustration, QStringLiteral("journey-practice-suggestion"))->text(),
               QStringLiteral("Try: Shall we meet tomorrow afternoon at three?"));
-    EXPECT_TRUE(illustration->chatRow()->isVisible());
-    EXPECT_FALSE(illustration->emailRow()->isVisible());
-    PracticeTextArea* area = illustration->practiceArea();
-    EXPECT_EQ(area->field()->objectName(), QStringLiteral("journey-practice"));
+    EXPECT_TRUE(find<QWidget>(illustration, QStringLiteral("journey-practice-chat"))->isVisible());
+    EXPECT_FALSE(find<QWidget>(illustration, QStringLiteral("journey-practice-email"))->isVisible());
+    PracticeTextArea* area = find<PracticeTextArea>(illustration, QStringLiteral("journey-practice-area"));
+    ASSERT_NE(find<PlainTextField>(area, QStringLiteral("journey-practice")), nullptr);
     EXPECT_EQ(area->height(), 170);
-    EXPECT_TRUE(area->showsPlaceholder());
-    EXPECT_FALSE(illustration->readyLabel()->isVisible());
-    EXPECT_FALSE(illustration->levelCapsule()->isVisible());
-    EXPECT_FALSE(illustration->spinner()->isVisible());
+    EXPECT_TRUE(find<PlainTextField>(area, QStringLiteral("journey-practice"))->document()->isEmpty());
+    EXPECT_FALSE(find<SymbolLabel>(illustration, QStringLiteral("journey-practice-ready"))->isVisible());
+    EXPECT_FALSE(find<QWidget>(illustration, QStringLiteral("journey-practice-levels"))->isVisible());
+    EXPECT_FALSE(find<ActivitySpinner>(illustration, QStringLiteral("journey-practice-spinner"))->isVisible());
     // The card behind the scene is the column's whole width, its margins inside.
     EXPECT_EQ(illustration->width(), 400);
     EXPECT_EQ(illustration->layout()->contentsMargins(), QMargins(26, 26, 26, 26));
@@ -1107,14 +1170,18 @@ TEST_F(JourneyLastStepsTest, ThePracticeStepAtRest)
     setMiddleHeight(620);
 
     // The scene is the guide's: the e-mail changes the illustration only.
-    QTest::mouseClick(practice->scenePicker()->segments().at(1), Qt::LeftButton);
-    EXPECT_TRUE(practice->scenePicker()->segments().at(1)->isChecked());
-    EXPECT_EQ(illustration->headerLabel()->text(), QStringLiteral("Email practice"));
-    EXPECT_EQ(illustration->headerLabel()->symbol(), QStringLiteral("envelope"));
-    EXPECT_EQ(illustration->suggestionLabel()->text(),
+    QTest::mouseClick(find<MacSegmentedPicker>(practice, QStringLiteral("journey-practice-scene"))->segments().at(1),
+                      Qt::LeftButton);
+    EXPECT_TRUE(
+        find<MacSegmentedPicker>(practice, QStringLiteral("journey-practice-scene"))->segments().at(1)->isChecked());
+    EXPECT_EQ(find<SymbolLabel>(illustration, QStringLiteral("journey-practice-header"))->text(),
+              QStringLiteral("Email practice"));
+    EXPECT_EQ(find<SymbolLabel>(illustration, QStringLiteral("journey-practice-header"))->symbol(),
+              QStringLiteral("envelope"));
+    EXPECT_EQ(find<KitLabel>(illustration, QStringLiteral("journey-practice-suggestion"))->text(),
               QStringLiteral("Try: Please send me the updated proposal by Friday. Thank you!"));
-    EXPECT_TRUE(illustration->emailRow()->isVisible());
-    EXPECT_FALSE(illustration->chatRow()->isVisible());
+    EXPECT_TRUE(find<QWidget>(illustration, QStringLiteral("journey-practice-email"))->isVisible());
+    EXPECT_FALSE(find<QWidget>(illustration, QStringLiteral("journey-practice-chat"))->isVisible());
     shoot(QStringLiteral("practice-email"));
 }
 
@@ -1137,14 +1204,18 @@ TEST_F(JourneyLastStepsTest, APracticeDictationRunsIntoTheArea)
     std::optional<Seen> preparing;
     QObject::connect(model->dictation(), &DictationSession::phaseChanged, view.get(), [&] {
         if (model->dictation()->phase() == DictationPhase::preparing) {
-            preparing = Seen{practice->dictationButton()->isEnabled(), !practice->cancelButton()->isHidden(),
-                             practice->scenePicker()->isEnabled(), practice->promptEditor()->isEnabled(),
-                             !illustration->levelCapsule()->isHidden() || !illustration->spinner()->isHidden() ||
-                                 !illustration->readyLabel()->isHidden()};
+            preparing =
+                Seen{find<ActionButton>(practice, QStringLiteral("journey-practice-dictation"))->isEnabled(),
+                     !find<LinkButton>(practice, QStringLiteral("journey-practice-cancel"))->isHidden(),
+                     find<MacSegmentedPicker>(practice, QStringLiteral("journey-practice-scene"))->isEnabled(),
+                     find<InputPromptEditor>(practice, QStringLiteral("inputPromptEditor"))->isEnabled(),
+                     !find<QWidget>(illustration, QStringLiteral("journey-practice-levels"))->isHidden() ||
+                         !find<ActivitySpinner>(illustration, QStringLiteral("journey-practice-spinner"))->isHidden() ||
+                         !find<SymbolLabel>(illustration, QStringLiteral("journey-practice-ready"))->isHidden()};
         }
     });
     answerWith(QStringLiteral("Hello"));
-    QTest::mouseClick(practice->dictationButton(), Qt::LeftButton);
+    QTest::mouseClick(find<ActionButton>(practice, QStringLiteral("journey-practice-dictation")), Qt::LeftButton);
     ASSERT_TRUE(settleShort([this] { return model->dictation()->phase() == DictationPhase::listening; }));
     ASSERT_TRUE(preparing.has_value());
     EXPECT_FALSE(preparing->dictationEnabled);
@@ -1153,32 +1224,36 @@ TEST_F(JourneyLastStepsTest, APracticeDictationRunsIntoTheArea)
     EXPECT_FALSE(preparing->editorEnabled);
     EXPECT_FALSE(preparing->anyStatus);
 
-    EXPECT_EQ(practice->dictationButton()->text(), QStringLiteral("Finish"));
-    EXPECT_EQ(practice->dictationButton()->leadingSymbol(), QStringLiteral("checkmark"));
-    EXPECT_TRUE(practice->dictationButton()->isEnabled());
-    EXPECT_TRUE(practice->cancelButton()->isVisible());
-    EXPECT_TRUE(illustration->levelCapsule()->isVisible());
-    EXPECT_FALSE(practice->scenePicker()->isEnabled());
+    EXPECT_EQ(find<ActionButton>(practice, QStringLiteral("journey-practice-dictation"))->text(),
+              QStringLiteral("Finish"));
+    EXPECT_EQ(find<ActionButton>(practice, QStringLiteral("journey-practice-dictation"))->leadingSymbol(),
+              QStringLiteral("checkmark"));
+    EXPECT_TRUE(find<ActionButton>(practice, QStringLiteral("journey-practice-dictation"))->isEnabled());
+    EXPECT_TRUE(find<LinkButton>(practice, QStringLiteral("journey-practice-cancel"))->isVisible());
+    EXPECT_TRUE(find<QWidget>(illustration, QStringLiteral("journey-practice-levels"))->isVisible());
+    EXPECT_FALSE(find<MacSegmentedPicker>(practice, QStringLiteral("journey-practice-scene"))->isEnabled());
     record(0.5);
     shoot(QStringLiteral("practice-listening"));
 
-    QTest::mouseClick(practice->dictationButton(), Qt::LeftButton);
+    QTest::mouseClick(find<ActionButton>(practice, QStringLiteral("journey-practice-dictation")), Qt::LeftButton);
     ASSERT_TRUE(settleShort([this] { return model->dictation()->phase() == DictationPhase::delivered; }));
     EXPECT_EQ(model->dictation()->practiceText(), QStringLiteral("Hello"));
-    EXPECT_EQ(illustration->practiceArea()->field()->toPlainText(), QStringLiteral("Hello"));
+    EXPECT_EQ(practiceField()->toPlainText(), QStringLiteral("Hello"));
     EXPECT_TRUE(model->inputJourney()->practiced);
-    EXPECT_EQ(practice->dictationButton()->text(), QStringLiteral("Try dictation"));
-    EXPECT_TRUE(practice->dictationButton()->isEnabled());
-    EXPECT_FALSE(practice->cancelButton()->isVisible());
-    EXPECT_TRUE(illustration->readyLabel()->isVisible());
-    EXPECT_EQ(illustration->readyLabel()->text(), QStringLiteral("Your words, ready to use"));
+    EXPECT_EQ(find<ActionButton>(practice, QStringLiteral("journey-practice-dictation"))->text(),
+              QStringLiteral("Try dictation"));
+    EXPECT_TRUE(find<ActionButton>(practice, QStringLiteral("journey-practice-dictation"))->isEnabled());
+    EXPECT_FALSE(find<LinkButton>(practice, QStringLiteral("journey-practice-cancel"))->isVisible());
+    EXPECT_TRUE(find<SymbolLabel>(illustration, QStringLiteral("journey-practice-ready"))->isVisible());
+    EXPECT_EQ(find<SymbolLabel>(illustration, QStringLiteral("journey-practice-ready"))->text(),
+              QStringLiteral("Your words, ready to use"));
     EXPECT_TRUE(continueButton()->isEnabled());
     EXPECT_FALSE(tryLaterButton()->isVisible());
     shoot(QStringLiteral("practice-delivered"));
 
     // The next one follows directly, without a separator.
     practise(QStringLiteral("World"));
-    EXPECT_EQ(illustration->practiceArea()->field()->toPlainText(), QStringLiteral("HelloWorld"));
+    EXPECT_EQ(practiceField()->toPlainText(), QStringLiteral("HelloWorld"));
     EXPECT_EQ(model->dictation()->practiceText(), QStringLiteral("HelloWorld"));
 }
 
@@ -1188,19 +1263,20 @@ TEST_F(JourneyLastStepsTest, ProcessingShowsTheSpinnerAndCancelResets)
     open(Step::practice, true, false);
     service.on("POST", QStringLiteral("/v1/input"), FakeService::Reply::withEnding(FakeService::Reply::Ending::Hang));
     JourneyPracticeStep* practice = practiceStep();
-    QTest::mouseClick(practice->dictationButton(), Qt::LeftButton);
+    QTest::mouseClick(find<ActionButton>(practice, QStringLiteral("journey-practice-dictation")), Qt::LeftButton);
     ASSERT_TRUE(settleShort([this] { return model->dictation()->phase() == DictationPhase::listening; }));
     record(0.5);
-    QTest::mouseClick(practice->dictationButton(), Qt::LeftButton);
+    QTest::mouseClick(find<ActionButton>(practice, QStringLiteral("journey-practice-dictation")), Qt::LeftButton);
     ASSERT_TRUE(serveUntil([this] { return model->dictation()->phase() == DictationPhase::processing; }));
-    EXPECT_FALSE(practice->dictationButton()->isEnabled());
-    EXPECT_EQ(practice->dictationButton()->text(), QStringLiteral("Try dictation"));
-    EXPECT_TRUE(practice->cancelButton()->isVisible());
-    EXPECT_TRUE(practiceIllustration()->spinner()->isVisible());
-    EXPECT_FALSE(practiceIllustration()->levelCapsule()->isVisible());
-    QTest::mouseClick(practice->cancelButton(), Qt::LeftButton);
+    EXPECT_FALSE(find<ActionButton>(practice, QStringLiteral("journey-practice-dictation"))->isEnabled());
+    EXPECT_EQ(find<ActionButton>(practice, QStringLiteral("journey-practice-dictation"))->text(),
+              QStringLiteral("Try dictation"));
+    EXPECT_TRUE(find<LinkButton>(practice, QStringLiteral("journey-practice-cancel"))->isVisible());
+    EXPECT_TRUE(find<ActivitySpinner>(practiceIllustration(), QStringLiteral("journey-practice-spinner"))->isVisible());
+    EXPECT_FALSE(find<QWidget>(practiceIllustration(), QStringLiteral("journey-practice-levels"))->isVisible());
+    QTest::mouseClick(find<LinkButton>(practice, QStringLiteral("journey-practice-cancel")), Qt::LeftButton);
     EXPECT_EQ(model->dictation()->phase(), DictationPhase::idle);
-    EXPECT_FALSE(practice->cancelButton()->isVisible());
+    EXPECT_FALSE(find<LinkButton>(practice, QStringLiteral("journey-practice-cancel"))->isVisible());
     EXPECT_FALSE(model->inputJourney()->practiced);
 }
 
@@ -1217,7 +1293,7 @@ TEST_F(JourneyLastStepsTest, TheShortcutDictatesOnThePracticeStep)
     keys->release(Key::leftAlt);
     keys->release(Key::leftControl);
     ASSERT_TRUE(settleShort([this] { return model->dictation()->phase() == DictationPhase::delivered; }));
-    EXPECT_EQ(practiceIllustration()->practiceArea()->field()->toPlainText(), QStringLiteral("By shortcut."));
+    EXPECT_EQ(practiceField()->toPlainText(), QStringLiteral("By shortcut."));
     EXPECT_TRUE(model->inputJourney()->practiced);
     EXPECT_TRUE(continueButton()->isEnabled());
     EXPECT_EQ(model->productivity().sessions, 1) << "a practice dictation counts";
@@ -1229,16 +1305,15 @@ TEST_F(JourneyLastStepsTest, TheShortcutDictatesOnThePracticeStep)
 TEST_F(JourneyLastStepsTest, ThePracticeAreaFollowsThePracticeText)
 {
     open(Step::practice, true, false);
-    PracticeTextArea* area = practiceIllustration()->practiceArea();
-    PlainTextField* field = area->field();
+    PlainTextField* field = practiceField();
     view->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(view.get()));
     field->setFocus();
     QTest::keyClick(field, Qt::Key_Space);
     EXPECT_EQ(model->dictation()->practiceText(), QStringLiteral(" "));
-    EXPECT_FALSE(area->showsPlaceholder());
+    EXPECT_FALSE(field->document()->isEmpty());
     QTest::keyClick(field, Qt::Key_Backspace);
-    EXPECT_TRUE(area->showsPlaceholder());
+    EXPECT_TRUE(field->document()->isEmpty());
 
     QTest::keyClicks(field, QStringLiteral("Dear"));
     QTest::keyClick(field, Qt::Key_Return);
@@ -1256,7 +1331,7 @@ TEST_F(JourneyLastStepsTest, ThePracticeAreaFollowsThePracticeText)
     model->dictation()->setPracticeText(QStringLiteral("Hi"));
     EXPECT_EQ(field->toPlainText(), QStringLiteral("Hi"));
     model->dictation()->setPracticeText(QString());
-    EXPECT_TRUE(area->showsPlaceholder());
+    EXPECT_TRUE(field->document()->isEmpty());
 }
 
 // The style editor of the practice step saves through the model, and the saved text comes back as
@@ -1264,16 +1339,20 @@ TEST_F(JourneyLastStepsTest, ThePracticeAreaFollowsThePracticeText)
 TEST_F(JourneyLastStepsTest, TheStyleEditorSavesThroughTheModel)
 {
     open(Step::practice, true, false);
-    InputPromptEditor* editor = practiceStep()->promptEditor();
-    EXPECT_EQ(editor->value(), model->preferences()->cache().preferences.preferences.customPrompt);
-    editor->editor()->setPlainText(QStringLiteral("Short and warm."));
-    ASSERT_TRUE(editor->saveButton()->isEnabled());
-    QTest::mouseClick(editor->saveButton(), Qt::LeftButton);
+    InputPromptEditor* editor = find<InputPromptEditor>(practiceStep(), QStringLiteral("inputPromptEditor"));
+    auto* field = find<PlainTextField>(editor, QStringLiteral("input.style.instructions"));
+    auto* save = find<ActionButton>(editor, QStringLiteral("input.style.save"));
+    EXPECT_EQ(field->toPlainText(), model->preferences()->cache().preferences.preferences.customPrompt);
+    EXPECT_FALSE(save->isEnabled());
+    field->setPlainText(QStringLiteral("Short and warm."));
+    ASSERT_TRUE(save->isEnabled());
+    QTest::mouseClick(save, Qt::LeftButton);
     ASSERT_TRUE(settleShort([this] {
         return model->preferences()->cache().preferences.preferences.customPrompt == QStringLiteral("Short and warm.");
     }));
-    EXPECT_EQ(editor->value(), QStringLiteral("Short and warm."));
-    EXPECT_FALSE(editor->saveButton()->isEnabled());
+    // The editor holds the saved text as its own: Save is off again.
+    EXPECT_EQ(field->toPlainText(), QStringLiteral("Short and warm."));
+    EXPECT_FALSE(save->isEnabled());
 }
 
 // The completion summary: the output language ("Original language" by default) and the shortcut;
@@ -1283,18 +1362,25 @@ TEST_F(JourneyLastStepsTest, TheCompletionSummarises)
     open(Step::complete, true, true);
     JourneyCompleteStep* complete = completeStep();
     ASSERT_NE(complete, nullptr);
-    EXPECT_EQ(complete->languageLabel()->text(), QStringLiteral("Original language"));
-    EXPECT_EQ(complete->languageLabel()->symbol(), QStringLiteral("globe"));
-    EXPECT_EQ(complete->shortcutLabel()->text(), QStringLiteral("Ctrl+Alt"));
-    EXPECT_EQ(complete->shortcutLabel()->symbol(), QStringLiteral("keyboard"));
-    EXPECT_EQ(complete->reopenLabel()->text(),
+    EXPECT_EQ(find<SymbolLabel>(complete, QStringLiteral("journey-complete-language"))->text(),
+              QStringLiteral("Original language"));
+    EXPECT_EQ(find<SymbolLabel>(complete, QStringLiteral("journey-complete-language"))->symbol(),
+              QStringLiteral("globe"));
+    EXPECT_EQ(find<SymbolLabel>(complete, QStringLiteral("journey-complete-shortcut"))->text(),
+              QStringLiteral("Ctrl+Alt"));
+    EXPECT_EQ(find<SymbolLabel>(complete, QStringLiteral("journey-complete-shortcut"))->symbol(),
+              QStringLiteral("keyboard"));
+    EXPECT_EQ(find<KitLabel>(complete, QStringLiteral("journey-complete-reopen"))->text(),
               QStringLiteral("You can reopen this guide from Keyboard translation or Settings."));
     JourneyCompleteIllustration* illustration = completeIllustration();
     ASSERT_NE(illustration, nullptr);
-    EXPECT_TRUE(illustration->artwork()->isCompact());
-    EXPECT_EQ(illustration->sloganLabel()->text(), QStringLiteral("Less typing. More you."));
-    EXPECT_TRUE(illustration->productivity()->isVertical());
-    EXPECT_TRUE(find<KitLabel>(illustration->productivity(), QStringLiteral("productivity-empty"))->isVisible())
+    EXPECT_TRUE(find<ReadyToExploreArtwork>(illustration, QStringLiteral("journey-ready-artwork"))->isCompact());
+    EXPECT_EQ(find<KitLabel>(illustration, QStringLiteral("journey-complete-slogan"))->text(),
+              QStringLiteral("Less typing. More you."));
+    EXPECT_TRUE(cardStacked(illustration));
+    EXPECT_TRUE(find<KitLabel>(find<InputProductivityView>(illustration, QStringLiteral("inputProductivity")),
+                               QStringLiteral("productivity-empty"))
+                    ->isVisible())
         << "no dictation counted yet";
     pass(3s);
     shoot(QStringLiteral("complete-empty"));
@@ -1305,8 +1391,9 @@ TEST_F(JourneyLastStepsTest, TheCompletionSummarises)
     awaitTask(model->preferences()->setOutputLanguage(QStringLiteral("de")));
     model->dictation()->setShortcutChoice(ShortcutChoice::fn);
     settleNow();
-    EXPECT_EQ(complete->languageLabel()->text(), InputLanguages::displayName(QStringLiteral("de")));
-    EXPECT_EQ(complete->shortcutLabel()->text(), QStringLiteral("Fn"));
+    EXPECT_EQ(find<SymbolLabel>(complete, QStringLiteral("journey-complete-language"))->text(),
+              InputLanguages::displayName(QStringLiteral("de")));
+    EXPECT_EQ(find<SymbolLabel>(complete, QStringLiteral("journey-complete-shortcut"))->text(), QStringLiteral("Fn"));
 }
 
 // A practice dictation is already counted when the completion shows.
@@ -1316,7 +1403,8 @@ TEST_F(JourneyLastStepsTest, TheCompletionCountsThePractice)
     practise(QStringLiteral("One two three four five six seven eight nine ten eleven twelve"));
     pressContinue();
     ASSERT_EQ(step(), Step::complete);
-    InputProductivityView* card = completeIllustration()->productivity();
+    InputProductivityView* card =
+        find<InputProductivityView>(completeIllustration(), QStringLiteral("inputProductivity"));
     EXPECT_FALSE(find<KitLabel>(card, QStringLiteral("productivity-empty"))->isVisible());
     EXPECT_EQ(find<KitLabel>(card, QStringLiteral("productivity-words-value"))->text(), QStringLiteral("12"));
     pass(3s);
@@ -1393,7 +1481,7 @@ TEST_P(CompletionFitTest, EveryPartLiesInsideTheMiddleArea)
     JourneyCompleteIllustration* illustration = completeIllustration();
     ASSERT_NE(complete, nullptr);
     ASSERT_NE(illustration, nullptr);
-    InputProductivityView* card = illustration->productivity();
+    InputProductivityView* card = find<InputProductivityView>(illustration, QStringLiteral("inputProductivity"));
     const QRect middle = inGuide(stage());
 
     struct Part
@@ -1401,10 +1489,15 @@ TEST_P(CompletionFitTest, EveryPartLiesInsideTheMiddleArea)
         const char* name;
         QWidget* widget;
     };
-    std::vector<Part> parts = {{"title", heading()->titleLabel()},      {"detail", heading()->detailLabel()},
-                               {"language", complete->languageLabel()}, {"shortcut", complete->shortcutLabel()},
-                               {"reopen", complete->reopenLabel()},     {"artwork", illustration->artwork()},
-                               {"slogan", illustration->sloganLabel()}, {"card", card}};
+    std::vector<Part> parts = {
+        {"title", heading()->titleLabel()},
+        {"detail", heading()->detailLabel()},
+        {"language", find<SymbolLabel>(complete, QStringLiteral("journey-complete-language"))},
+        {"shortcut", find<SymbolLabel>(complete, QStringLiteral("journey-complete-shortcut"))},
+        {"reopen", find<KitLabel>(complete, QStringLiteral("journey-complete-reopen"))},
+        {"artwork", find<ReadyToExploreArtwork>(illustration, QStringLiteral("journey-ready-artwork"))},
+        {"slogan", find<KitLabel>(illustration, QStringLiteral("journey-complete-slogan"))},
+        {"card", card}};
     if (c.counted) {
         parts.push_back({"words", find<QWidget>(card, QStringLiteral("productivity-words"))});
         parts.push_back({"minutes", find<QWidget>(card, QStringLiteral("productivity-minutes"))});
@@ -1421,8 +1514,10 @@ TEST_P(CompletionFitTest, EveryPartLiesInsideTheMiddleArea)
     // The illustration's parts stand one under the other inside their column.
     const QRect column = inGuide(illustrationColumn());
     EXPECT_TRUE(column.contains(inGuide(card))) << "the card stays in its column";
-    EXPECT_LE(inGuide(illustration->artwork()).bottom(), inGuide(illustration->sloganLabel()).top());
-    EXPECT_LE(inGuide(illustration->sloganLabel()).bottom(), inGuide(card).top());
+    EXPECT_LE(inGuide(find<ReadyToExploreArtwork>(illustration, QStringLiteral("journey-ready-artwork"))).bottom(),
+              inGuide(find<KitLabel>(illustration, QStringLiteral("journey-complete-slogan"))).top());
+    EXPECT_LE(inGuide(find<KitLabel>(illustration, QStringLiteral("journey-complete-slogan"))).bottom(),
+              inGuide(card).top());
     EXPECT_LE(inGuide(heading()).bottom(), inGuide(stepRow()).top());
     if (c.counted) {
         EXPECT_FALSE(inGuide(find<QWidget>(card, QStringLiteral("productivity-words")))
@@ -1430,7 +1525,7 @@ TEST_P(CompletionFitTest, EveryPartLiesInsideTheMiddleArea)
     }
 
     // Tightened, the card stands side by side.
-    const bool tight = !illustration->cardStacked();
+    const bool tight = !cardStacked(illustration);
     if (c.tight) {
         EXPECT_EQ(tight, *c.tight);
     }
@@ -1462,18 +1557,20 @@ TEST_F(CompletionFitTest, FollowsTheWindowBothWays)
     }
     JourneyCompleteIllustration* illustration = completeIllustration();
     ASSERT_NE(illustration, nullptr);
-    EXPECT_FALSE(illustration->cardStacked());
+    EXPECT_FALSE(cardStacked(illustration));
 
     resizeTo(QSize(1000, 1000));
-    EXPECT_TRUE(illustration->cardStacked());
+    EXPECT_TRUE(cardStacked(illustration));
     EXPECT_EQ(illustration->layout()->spacing(), 30);
     EXPECT_EQ(illustrationColumn()->layout()->contentsMargins(), QMargins(32, 32, 32, 32));
 
     resizeTo(QSize(1000, 730));
-    EXPECT_FALSE(illustration->cardStacked());
+    EXPECT_FALSE(cardStacked(illustration));
     EXPECT_EQ(illustration->layout()->spacing(), 12);
     EXPECT_EQ(illustration, completeIllustration()) << "the artwork keeps its sequence";
-    EXPECT_EQ(find<KitLabel>(illustration->productivity(), QStringLiteral("productivity-words-value"))->text(),
+    EXPECT_EQ(find<KitLabel>(find<InputProductivityView>(illustration, QStringLiteral("inputProductivity")),
+                             QStringLiteral("productivity-words-value"))
+                  ->text(),
               QStringLiteral("12"));
     EXPECT_LE(stage()->contentHeight(), stage()->height());
 }

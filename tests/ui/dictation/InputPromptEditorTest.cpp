@@ -1,4 +1,5 @@
 #include "ui/dictation/InputPromptEditor.h"
+#include "support/FindWidget.h"
 #include "support/KitFixture.h"
 #include "support/PixelProbe.h"
 #include "support/WidgetScreenshot.h"
@@ -26,10 +27,18 @@ public:
         return *editor;
     }
 
+    PlainTextField* field() const
+    {
+        return find<PlainTextField>(editor.get(), QStringLiteral("input.style.instructions"));
+    }
+    ActionButton* saveButton() const { return find<ActionButton>(editor.get(), QStringLiteral("input.style.save")); }
+    // The text in the editor.
+    QString draft() const { return field()->toPlainText(); }
+
     // Types as the user does, at the end of the draft.
     void type(const QString& text)
     {
-        PlainTextField* field = editor->editor();
+        PlainTextField* field = this->field();
         field->setFocus();
         field->moveCursor(QTextCursor::End);
         QTest::keyClicks(field, text);
@@ -39,11 +48,11 @@ public:
     void paste(const QString& text)
     {
         QApplication::clipboard()->setText(text);
-        editor->editor()->paste();
+        field()->paste();
     }
 
-    QString counter() const { return editor->counterLabel()->text(); }
-    bool canSave() const { return editor->saveButton()->isEnabled(); }
+    QString counter() const { return find<KitLabel>(editor.get(), QStringLiteral("input.style.counter"))->text(); }
+    bool canSave() const { return saveButton()->isEnabled(); }
 
     std::unique_ptr<InputPromptEditor> editor;
     QStringList saved;
@@ -53,18 +62,19 @@ public:
 TEST_F(InputPromptEditorTest, AnEmptySavedTextShowsAnEmptyEditor)
 {
     open(QString());
-    EXPECT_EQ(editor->draft(), QString());
+    EXPECT_EQ(draft(), QString());
     EXPECT_EQ(counter(), QStringLiteral("0/100"));
     EXPECT_FALSE(canSave());
-    EXPECT_EQ(editor->introLabel()->text(), QStringLiteral("Tell me how you like to express yourself."));
-    EXPECT_EQ(editor->saveButton()->text(), QStringLiteral("Save"));
-    EXPECT_FALSE(editor->saveButton()->isProminent());
-    EXPECT_EQ(editor->editor()->objectName(), QStringLiteral("input.style.instructions"));
-    EXPECT_EQ(editor->editor()->height(), 88);
+    EXPECT_EQ(find<KitLabel>(editor.get(), QStringLiteral("input.style.intro"))->text(),
+              QStringLiteral("Tell me how you like to express yourself."));
+    EXPECT_EQ(saveButton()->text(), QStringLiteral("Save"));
+    EXPECT_FALSE(saveButton()->isProminent());
+    ASSERT_NE(field(), nullptr);
+    EXPECT_EQ(field()->height(), 88);
 
     // The rounded surface reaches 12 past the editor (to the left edge), at the primary colour at 4 %.
     const QImage image = editor->grab().toImage();
-    const QRect field = editor->editor()->geometry();
+    const QRect field = this->field()->geometry();
     // Between the intro and the surface.
     const QColor outside = image.pixelColor(field.center().x(), field.top() - 12 - 6);
     const QColor fill = over(Palette::primary(Appearance::light, 0.04), outside);
@@ -77,18 +87,20 @@ TEST_F(InputPromptEditorTest, AnEmptySavedTextShowsAnEmptyEditor)
 TEST_F(InputPromptEditorTest, SaveHandsOverTheDraft)
 {
     open(QStringLiteral("Friendly"));
-    EXPECT_EQ(editor->draft(), QStringLiteral("Friendly"));
+    EXPECT_EQ(draft(), QStringLiteral("Friendly"));
     EXPECT_EQ(counter(), QStringLiteral("8/100"));
     type(QStringLiteral(", short "));
     EXPECT_EQ(counter(), QStringLiteral("16/100"));
     ASSERT_TRUE(canSave());
     screenshotsInLightAndDark(*editor, *source, QStringLiteral("prompt-editor-edited"), pageBackground);
-    QTest::mouseClick(editor->saveButton(), Qt::LeftButton);
+    QTest::mouseClick(saveButton(), Qt::LeftButton);
     EXPECT_EQ(saved, QStringList{QStringLiteral("Friendly, short ")});
-    EXPECT_EQ(editor->draft(), QStringLiteral("Friendly, short ")) << "nothing changes until the value comes back";
+    EXPECT_EQ(draft(), QStringLiteral("Friendly, short ")) << "nothing changes until the value comes back";
     editor->setValue(QStringLiteral("Friendly, short "));
     EXPECT_FALSE(canSave());
-    EXPECT_EQ(editor->loadedValue(), QStringLiteral("Friendly, short "));
+    // The draft took the saved text over: it is unedited, and the next saved text replaces it.
+    editor->setValue(QStringLiteral("Friendly"));
+    EXPECT_EQ(draft(), QStringLiteral("Friendly"));
 }
 
 // Typing and deleting back to the saved text turns Save off again.
@@ -97,9 +109,9 @@ TEST_F(InputPromptEditorTest, DeletingBackToTheSavedTextTurnsSaveOff)
     open(QStringLiteral("Brief"));
     type(QStringLiteral("er"));
     EXPECT_TRUE(canSave());
-    QTest::keyClick(editor->editor(), Qt::Key_Backspace);
-    QTest::keyClick(editor->editor(), Qt::Key_Backspace);
-    EXPECT_EQ(editor->draft(), QStringLiteral("Brief"));
+    QTest::keyClick(field(), Qt::Key_Backspace);
+    QTest::keyClick(field(), Qt::Key_Backspace);
+    EXPECT_EQ(draft(), QStringLiteral("Brief"));
     EXPECT_FALSE(canSave());
 }
 
@@ -112,15 +124,15 @@ TEST_F(InputPromptEditorTest, TheDraftKeepsAtMostOneHundredScalars)
         long150.append(QChar(u'a' + i % 26));
     }
     paste(long150);
-    EXPECT_EQ(editor->draft(), long150.left(100));
+    EXPECT_EQ(draft(), long150.left(100));
     EXPECT_EQ(counter(), QStringLiteral("100/100"));
     type(QStringLiteral("z"));
-    EXPECT_EQ(editor->draft(), long150.left(100)) << "a full draft takes no more";
+    EXPECT_EQ(draft(), long150.left(100)) << "a full draft takes no more";
 
-    editor->editor()->clear();
+    field()->clear();
     const QString exactly(100, QChar(u'x'));
     paste(exactly);
-    EXPECT_EQ(editor->draft(), exactly);
+    EXPECT_EQ(draft(), exactly);
     EXPECT_EQ(counter(), QStringLiteral("100/100"));
 }
 
@@ -131,7 +143,7 @@ TEST_F(InputPromptEditorTest, TheCutCountsScalarsAndMaySplitACharacter)
     open(QString());
     const QString letters(99, QChar(u'b'));
     paste(letters + QStringLiteral("👍🏽"));
-    EXPECT_EQ(editor->draft(), letters + QStringLiteral("👍"));
+    EXPECT_EQ(draft(), letters + QStringLiteral("👍"));
     EXPECT_EQ(counter(), QStringLiteral("100/100"));
 }
 
@@ -140,10 +152,12 @@ TEST_F(InputPromptEditorTest, TheCutCountsScalarsAndMaySplitACharacter)
 TEST_F(InputPromptEditorTest, CanonicallyEqualTextsAreTheSame)
 {
     open(QStringLiteral("é"));
-    editor->editor()->setPlainText(QStringLiteral("e\u0301"));
-    EXPECT_EQ(editor->draft(), QStringLiteral("e\u0301"));
+    field()->setPlainText(QStringLiteral("e\u0301"));
+    EXPECT_EQ(draft(), QStringLiteral("e\u0301"));
     EXPECT_FALSE(canSave());
-    EXPECT_TRUE(InputPromptEditor::sameText(QStringLiteral("é"), QStringLiteral("e\u0301")));
+    // The decomposed draft counts as unedited: a new saved text replaces it.
+    editor->setValue(QStringLiteral("Calm"));
+    EXPECT_EQ(draft(), QStringLiteral("Calm"));
 }
 
 // A new saved text replaces an unedited draft, and leaves an edited one; Save then compares with
@@ -152,15 +166,23 @@ TEST_F(InputPromptEditorTest, ANewValueReplacesOnlyAnUneditedDraft)
 {
     open(QStringLiteral("Formal"));
     editor->setValue(QStringLiteral("Casual"));
-    EXPECT_EQ(editor->draft(), QStringLiteral("Casual"));
+    EXPECT_EQ(draft(), QStringLiteral("Casual"));
     EXPECT_FALSE(canSave());
 
     type(QStringLiteral(" and warm"));
     editor->setValue(QStringLiteral("Synced from elsewhere"));
-    EXPECT_EQ(editor->draft(), QStringLiteral("Casual and warm"));
+    EXPECT_EQ(draft(), QStringLiteral("Casual and warm"));
     EXPECT_TRUE(canSave());
-    EXPECT_EQ(editor->loadedValue(), QStringLiteral("Synced from elsewhere"));
-    editor->setValue(QStringLiteral("Casual and warm"));
+    // The draft is now measured against the newer text: taken back to the older one, it is still an
+    // edit, which the next saved text leaves.
+    for (int i = 0; i < 9; ++i) {
+        QTest::keyClick(field(), Qt::Key_Backspace);
+    }
+    ASSERT_EQ(draft(), QStringLiteral("Casual"));
+    editor->setValue(QStringLiteral("Synced again"));
+    EXPECT_EQ(draft(), QStringLiteral("Casual"));
+    EXPECT_TRUE(canSave());
+    editor->setValue(QStringLiteral("Casual"));
     EXPECT_FALSE(canSave());
 }
 

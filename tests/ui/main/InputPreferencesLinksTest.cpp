@@ -2,6 +2,7 @@
 #include "support/AppModelFixture.h"
 
 #include "core/InputLanguages.h"
+#include "support/FindWidget.h"
 #include "support/WidgetScreenshot.h"
 #include "ui/dictation/InputPromptEditor.h"
 #include "ui/dictation/PlainTextField.h"
@@ -233,15 +234,17 @@ TEST_F(InputPreferencesLinksTest, TheStyleSheetEditsTheInstructionsAndSavesThemT
     EXPECT_EQ(sheet->titleLabel()->text(), QStringLiteral("Translation style"));
     InputPromptEditor* editor = links->promptEditor();
     ASSERT_TRUE(editor);
-    EXPECT_EQ(editor->draft(), QStringLiteral("Short sentences."));
-    EXPECT_FALSE(editor->saveButton()->isProminent());
+    auto* field = find<PlainTextField>(editor, QStringLiteral("input.style.instructions"));
+    auto* save = find<ActionButton>(editor, QStringLiteral("input.style.save"));
+    EXPECT_EQ(field->toPlainText(), QStringLiteral("Short sentences."));
+    EXPECT_FALSE(save->isProminent());
     shots(*sheet, QStringLiteral("input-style-sheet"));
 
-    editor->editor()->setFocus();
-    editor->editor()->moveCursor(QTextCursor::End);
-    QTest::keyClicks(editor->editor(), QStringLiteral(" Warm."));
-    ASSERT_TRUE(editor->saveButton()->isEnabled());
-    QTest::mouseClick(editor->saveButton(), Qt::LeftButton);
+    field->setFocus();
+    field->moveCursor(QTextCursor::End);
+    QTest::keyClicks(field, QStringLiteral(" Warm."));
+    ASSERT_TRUE(save->isEnabled());
+    QTest::mouseClick(save, Qt::LeftButton);
     ASSERT_TRUE(serveUntil([this] {
         return model->preferences()->cache().preferences.preferences.customPrompt == u"Short sentences. Warm.";
     }));

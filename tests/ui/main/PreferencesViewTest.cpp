@@ -176,7 +176,7 @@ TEST_F(PreferencesViewTest, TheShortcutOptionsAndTheFnHelpUnderThem)
     QCoreApplication::processEvents();
     EXPECT_TRUE(fnHelp()->isVisible());
     EXPECT_GT(fnHelp()->y(), picker->parentWidget()->y()) << "right under the picker";
-    press(fnHelp()->header());
+    press(part<DisclosureButton>("fn-help-header"));
     shots(*fnHelp()->parentWidget(), QStringLiteral("settings-fn-help"));
 
     model->dictation()->setShortcutChoice(ShortcutChoice::rightOption);
@@ -217,13 +217,13 @@ TEST_P(PreferencesKeyboardSettings, OpenKeyboardSettingsGoesToTheDesktopNeverToA
     model->setMessage(std::nullopt);
     openedURLs.clear();
     ASSERT_TRUE(fnHelp()->isVisible());
-    press(fnHelp()->header());
-    ASSERT_TRUE(fnHelp()->isExpanded());
+    press(part<DisclosureButton>("fn-help-header"));
+    ASSERT_TRUE(part<DisclosureButton>("fn-help-header")->isChecked());
     for (int i = 0; i < 3; ++i) {
         QCoreApplication::processEvents();
     }
-    ASSERT_TRUE(fnHelp()->settingsButton()->isVisible());
-    press(fnHelp()->settingsButton());
+    ASSERT_TRUE(part<LinkButton>("fn-help-open-settings")->isVisible());
+    press(part<LinkButton>("fn-help-open-settings"));
     ASSERT_TRUE(serveUntil([this] { return !desktopSettings->opened.isEmpty() || model->message().has_value(); }));
     EXPECT_EQ(desktopSettings->opened, GetParam().opened);
     EXPECT_EQ(model->message().has_value(), GetParam().message);
