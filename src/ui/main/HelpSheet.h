@@ -16,7 +16,6 @@ public:
     explicit HelpSheet(AppModel& model, QWidget* parent = nullptr);
 
     ActionButton* closeButton() const { return m_close; }
-    ActionButton* exploreButton() const { return m_explore; }
     ActionButton* setupGuideButton() const { return m_setupGuide; }
     ActionButton* contactButton() const { return m_contact; }
 

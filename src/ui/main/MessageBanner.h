@@ -16,7 +16,6 @@ public:
     explicit MessageBanner(AppModel& model, QWidget* parent = nullptr);
 
     KitLabel* textLabel() const { return m_text; }
-    SymbolButton* dismissButton() const { return m_dismiss; }
 
     static constexpr int padding = 14;
     static constexpr qreal cornerRadius = 12;

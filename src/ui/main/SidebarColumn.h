@@ -27,12 +27,8 @@ public:
     // The rows in their order.
     const QList<SidebarRow*>& rows() const { return m_rows; }
     SidebarRow* row(AppModel::Page page) const;
-    PlainToolButton* finishSetupButton() const { return m_finishSetup; }
     UpdateReminder* updateReminder() const { return m_updates; }
-    SidebarAccountMenu* accountMenu() const { return m_account; }
     QMenu* menu() const { return m_menu; }
-    // The menu entry of an identifier ("nav-account", "nav-onboarding", ...).
-    QAction* menuAction(const QString& identifier) const;
 
     // The row a page highlights: the voice-input pages highlight the keyboard row.
     static AppModel::Page highlightedPage(AppModel::Page page);
