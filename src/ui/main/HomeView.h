@@ -26,13 +26,10 @@ public:
 
     LinkButton* setupGuideButton() const { return m_setupGuide; }
     PracticeCard* practiceCard() const { return m_practice; }
-    KeyCap* holdKey() const { return m_holdKey; }
-    KeyCap* doubleTapKey() const { return m_doubleTapKey; }
     QWidget* shortcutRow() const { return m_shortcutRow; }
     InputPreferencesLinks* links() const { return m_links; }
     QWidget* linksBackground() const { return m_linksBackground; }
     InputProductivityView* productivity() const { return m_productivity; }
-    SetupChecklist* checklist() const { return m_checklist; }
 
     static constexpr int spacing = 28;
     static constexpr int shortcutSpacing = 24;
