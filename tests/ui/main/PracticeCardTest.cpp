@@ -1,4 +1,5 @@
 #include "ui/main/PracticeCard.h"
+#include "support/FindWidget.h"
 #include "ui/dictation/DictationViewFixture.h"
 
 #include "ui/dictation/LinkButton.h"
@@ -112,14 +113,14 @@ TEST_F(PracticeCardTest, AppendedTextLeavesTheCursorWhereItWas)
 TEST_F(PracticeCardTest, PractiseThenOpenTheResult)
 {
     EXPECT_TRUE(card->hint()->isVisible());
-    EXPECT_FALSE(card->resultLink()->isVisible());
+    EXPECT_FALSE(find<LinkButton>(card, QStringLiteral("practiceResultLink"))->isVisible());
     model->dictation()->setPracticeText(QStringLiteral("Typed."));
     practise(QStringLiteral("Spoken."));
     EXPECT_TRUE(card->editor()->toPlainText().startsWith(QStringLiteral("Typed.")));
     EXPECT_TRUE(card->editor()->toPlainText().endsWith(QStringLiteral("Spoken.")));
     EXPECT_FALSE(card->hint()->isVisible());
-    ASSERT_TRUE(card->resultLink()->isVisible());
-    QTest::mouseClick(card->resultLink(), Qt::LeftButton);
+    ASSERT_TRUE(find<LinkButton>(card, QStringLiteral("practiceResultLink"))->isVisible());
+    QTest::mouseClick(find<LinkButton>(card, QStringLiteral("practiceResultLink")), Qt::LeftButton);
     EXPECT_TRUE(model->dictation()->showLastResult());
 }
 
