@@ -18,6 +18,7 @@
 #include "support/FakeKeyEventSource.h"
 #include "support/FakeMicrophonePermission.h"
 #include "support/FakeUpdateFramework.h"
+#include "support/FindWidget.h"
 #include "support/FocusedTestWindow.h"
 #include "support/ScriptedTranslationFlow.h"
 #include "support/TextFieldFixture.h"
@@ -32,6 +33,7 @@
 #include "ui/dictation/InputIssueView.h"
 #include "ui/kit/ActionButton.h"
 #include "ui/kit/KitEnvironment.h"
+#include "ui/kit/KitLabel.h"
 #include "ui/kit/PlainToolButton.h"
 #include "ui/kit/SwitchToggle.h"
 #include "ui/main/PreferencesView.h"
@@ -195,8 +197,8 @@ TEST_F(AppDelegateX11, CheckForUpdatesInABuildWithoutAFeedSaysWhyWithoutACard)
     EXPECT_EQ(cards(), 0);
     QStringList answers;
     for (const UpdateReminder* reminder : window->findChildren<UpdateReminder*>()) {
-        if (reminder->completionLabel()->isVisible()) {
-            answers << reminder->completionLabel()->text();
+        if (find<KitLabel>(reminder, QStringLiteral("updateCompletion"))->isVisible()) {
+            answers << find<KitLabel>(reminder, QStringLiteral("updateCompletion"))->text();
         }
     }
     EXPECT_EQ(answers, QStringList{QStringLiteral("Software updates are not set up in this build.")});
