@@ -122,17 +122,6 @@ bool InputLanguageHintsView::eventFilter(QObject* watched, QEvent* event)
     return QWidget::eventFilter(watched, event);
 }
 
-QStringList InputLanguageHintsView::visibleTags() const
-{
-    QStringList visible;
-    for (int row = 0; row < m_tags.size(); ++row) {
-        if (!m_list->isRowHidden(row)) {
-            visible.append(m_tags.at(row));
-        }
-    }
-    return visible;
-}
-
 bool InputLanguageHintsView::isChosen(const QString& tag) const
 {
     return hints(m_model).contains(tag);
