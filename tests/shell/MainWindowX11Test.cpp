@@ -338,8 +338,8 @@ TEST_P(MainWindowLiveDotX11, MarksTheRowOfTheRunningSessionUntilPaused)
     HelpSheet* help = content().helpSheet();
     ASSERT_NE(help, nullptr);
     EXPECT_FALSE(find<ActionButton>(help, QStringLiteral("helpExplore"))->isEnabled());
-    EXPECT_TRUE(help->setupGuideButton()->isEnabled());
-    EXPECT_TRUE(help->contactButton()->isEnabled());
+    EXPECT_TRUE(find<ActionButton>(help, QStringLiteral("helpSetupGuide"))->isEnabled());
+    EXPECT_TRUE(find<ActionButton>(help, QStringLiteral("helpContact"))->isEnabled());
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, MainWindowLiveDotX11,
@@ -434,7 +434,7 @@ TEST_F(MainWindowX11, TheHelpSheetOpensFromTheMenuAndClosesOnEscape)
         return Palette::pageBackground(dark ? Appearance::dark : Appearance::light);
     });
 
-    QTest::mouseClick(help->contactButton(), Qt::LeftButton);
+    QTest::mouseClick(find<ActionButton>(help, QStringLiteral("helpContact")), Qt::LeftButton);
     ASSERT_EQ(openedURLs.size(), 1);
     EXPECT_EQ(openedURLs[0].path(), QStringLiteral("/contact-us"));
     EXPECT_TRUE(help->isVisible());
@@ -445,7 +445,7 @@ TEST_F(MainWindowX11, TheHelpSheetOpensFromTheMenuAndClosesOnEscape)
 
     // "Setup guide" closes the sheet and opens the guide over the window.
     openHelp();
-    QTest::mouseClick(content().helpSheet()->setupGuideButton(), Qt::LeftButton);
+    QTest::mouseClick(find<ActionButton>(content().helpSheet(), QStringLiteral("helpSetupGuide")), Qt::LeftButton);
     EXPECT_FALSE(helpShowing());
     EXPECT_EQ(content().screen(), Screen::guide);
 
@@ -507,19 +507,20 @@ TEST_F(MainWindowX11, TheMessageBannerComesAndGoesWithTheMessage)
     screenshots(QStringLiteral("main-window-translation-message"));
 
     model->setPage(Page::settings);
-    MessageBanner* banner = detail().banners()->messageBanner();
+    MessageBanner* banner = find<MessageBanner>(detail().banners(), QStringLiteral("messageBanner"));
     ASSERT_TRUE(banner->isVisible());
-    EXPECT_EQ(banner->textLabel()->text(), text);
-    EXPECT_TRUE(banner->textLabel()->textInteractionFlags() & Qt::TextSelectableByMouse);
+    EXPECT_EQ(find<KitLabel>(banner, QStringLiteral("messageText"))->text(), text);
+    EXPECT_TRUE(find<KitLabel>(banner, QStringLiteral("messageText"))->textInteractionFlags() &
+                Qt::TextSelectableByMouse);
     QTest::mouseClick(find<SymbolButton>(banner, QStringLiteral("messageDismiss")), Qt::LeftButton);
     EXPECT_EQ(model->message(), std::nullopt);
     EXPECT_FALSE(detail().banners()->isVisible());
 
     model->account()->resetAccount();
     ASSERT_EQ(content().screen(), Screen::signIn);
-    EXPECT_FALSE(content().signInScreen()->messageLabel()->isVisible());
+    EXPECT_FALSE(find<KitLabel>(content().signInScreen(), QStringLiteral("signInMessage"))->isVisible());
     model->setMessage(text);
-    EXPECT_TRUE(content().signInScreen()->messageLabel()->isVisible());
+    EXPECT_TRUE(find<KitLabel>(content().signInScreen(), QStringLiteral("signInMessage"))->isVisible());
 }
 
 // A local change the service refused shows the conflict card; a failing "Use cloud settings" keeps
@@ -551,8 +552,11 @@ TEST_F(MainWindowX11, UseCloudSettingsResolvesTheConflict)
     EXPECT_EQ(preferenceReads(), readsBefore + 1) << "one reload for two presses";
     EXPECT_TRUE(card->isVisible());
     ASSERT_NE(model->message(), std::nullopt);
-    EXPECT_TRUE(detail().banners()->messageBanner()->isVisible());
-    EXPECT_EQ(detail().banners()->messageBanner()->textLabel()->text(), *model->message());
+    EXPECT_TRUE(find<MessageBanner>(detail().banners(), QStringLiteral("messageBanner"))->isVisible());
+    EXPECT_EQ(find<KitLabel>(find<MessageBanner>(detail().banners(), QStringLiteral("messageBanner")),
+                             QStringLiteral("messageText"))
+                  ->text(),
+              *model->message());
     EXPECT_TRUE(find<ActionButton>(card, QStringLiteral("syncConflictUseCloud"))->isEnabled());
 
     QTest::mouseClick(find<ActionButton>(card, QStringLiteral("syncConflictUseCloud")), Qt::LeftButton);
