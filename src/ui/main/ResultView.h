@@ -25,9 +25,6 @@ public:
     // times 1.35 plus 76, summed, plus 204, kept within 310…580.
     static int sheetHeight(const QString& transcript, const QString& text);
 
-    ActionButton* doneButton() const { return m_done; }
-    ActionButton* copyButton() const { return m_copy; }
-    QScrollArea* scrollArea() const { return m_scroll; }
     // The cards shown now, in order.
     QList<Card*> cards() const;
 

@@ -141,7 +141,9 @@ TEST_F(ResultViewTest, ALongOutputScrollsInTheTallestSheet)
     EXPECT_EQ(view.size(), QSize(620, 580));
     ASSERT_EQ(view.cards().size(), 1);
     EXPECT_EQ(cardText(view, 0), text);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return view.scrollArea()->verticalScrollBar()->maximum() > 1000; }));
+    EXPECT_TRUE(QTest::qWaitFor([&] {
+        return find<QScrollArea>(&view, QStringLiteral("resultScroll"))->verticalScrollBar()->maximum() > 1000;
+    }));
 }
 
 // "Copy output" puts exactly the output on the clipboard and then says "Copied" until the sheet
@@ -150,20 +152,20 @@ TEST_F(ResultViewTest, CopyingSaysSoUntilTheSheetCloses)
 {
     dictate(QStringLiteral("Copy me, please."), QStringLiteral("copy me please"));
     ResultView& view = open();
-    EXPECT_EQ(view.copyButton()->text(), QStringLiteral("Copy output"));
-    EXPECT_EQ(view.copyButton()->leadingSymbol(), QStringLiteral("doc.on.doc"));
-    QTest::mouseClick(view.copyButton(), Qt::LeftButton);
+    EXPECT_EQ(find<ActionButton>(&view, QStringLiteral("resultCopy"))->text(), QStringLiteral("Copy output"));
+    EXPECT_EQ(find<ActionButton>(&view, QStringLiteral("resultCopy"))->leadingSymbol(), QStringLiteral("doc.on.doc"));
+    QTest::mouseClick(find<ActionButton>(&view, QStringLiteral("resultCopy")), Qt::LeftButton);
     EXPECT_EQ(clipboard->text(), QStringLiteral("Copy me, please."));
-    EXPECT_EQ(view.copyButton()->text(), QStringLiteral("Copied"));
-    EXPECT_EQ(view.copyButton()->leadingSymbol(), QStringLiteral("checkmark"));
+    EXPECT_EQ(find<ActionButton>(&view, QStringLiteral("resultCopy"))->text(), QStringLiteral("Copied"));
+    EXPECT_EQ(find<ActionButton>(&view, QStringLiteral("resultCopy"))->leadingSymbol(), QStringLiteral("checkmark"));
     shoot(QStringLiteral("result-sheet-copied"));
 
-    QTest::mouseClick(view.doneButton(), Qt::LeftButton);
+    QTest::mouseClick(find<ActionButton>(&view, QStringLiteral("resultDone")), Qt::LeftButton);
     EXPECT_FALSE(model->dictation()->showLastResult());
     EXPECT_FALSE(view.isVisible());
     open();
-    EXPECT_EQ(view.copyButton()->text(), QStringLiteral("Copy output"));
-    EXPECT_EQ(view.copyButton()->leadingSymbol(), QStringLiteral("doc.on.doc"));
+    EXPECT_EQ(find<ActionButton>(&view, QStringLiteral("resultCopy"))->text(), QStringLiteral("Copy output"));
+    EXPECT_EQ(find<ActionButton>(&view, QStringLiteral("resultCopy"))->leadingSymbol(), QStringLiteral("doc.on.doc"));
 }
 
 // Escape dismisses the sheet as "Done" does; a flag cleared elsewhere closes it too.
