@@ -168,8 +168,8 @@ TEST_F(AppDelegateX11, TheViewsTableOfTheUsersLanguageReachesAPageASheetAndTheTr
 
     VocabularyView vocabulary(*model, /*dictionary*/ true);
     VocabularySheet sheet(vocabulary);
-    EXPECT_EQ(sheet.addButton()->text(), QStringLiteral("[eo] Add"));
-    EXPECT_EQ(sheet.cancelButton()->text(), QStringLiteral("[eo] Cancel"));
+    EXPECT_EQ(find<ActionButton>(&sheet, QStringLiteral("vocabularyAdd"))->text(), QStringLiteral("[eo] Add"));
+    EXPECT_EQ(find<ActionButton>(&sheet, QStringLiteral("vocabularyCancel"))->text(), QStringLiteral("[eo] Cancel"));
 }
 
 // A build without an update feed shows no update card; the tray's "Check for Updates…" brings the

@@ -204,7 +204,7 @@ TEST_P(VocabularyEmpty, AnEmptyListShowsItsEmptyStateWithoutSearchOrHeaderButton
     QTest::mouseClick(firstEntryButton(), Qt::LeftButton);
     EXPECT_TRUE(adding());
     ASSERT_TRUE(view->sheet() && QTest::qWaitForWindowExposed(view->sheet()));
-    EXPECT_EQ(view->sheet()->titleLabel()->text(), view->addTitle());
+    EXPECT_EQ(find<KitLabel>(view->sheet(), QStringLiteral("vocabularySheetTitle"))->text(), view->addTitle());
     EXPECT_EQ(view->sheet()->width(), VocabularySheet::sheetWidth);
     EXPECT_EQ(expansionEditor(view->sheet()) == nullptr, GetParam().dictionary);
 }
@@ -360,24 +360,25 @@ TEST_F(VocabularyViewTest, ATooLongWordKeepsTheSheetOpenWithTheMessageAndCancelK
     model->setMessage(std::nullopt);
     VocabularySheet* sheet = openSheet();
     ASSERT_TRUE(sheet);
-    EXPECT_FALSE(sheet->messageLabel()->isVisible());
-    EXPECT_FALSE(sheet->addButton()->isEnabled());
+    EXPECT_FALSE(find<WrappingLabel>(sheet, QStringLiteral("vocabularyMessage"))->isVisible());
+    EXPECT_FALSE(find<ActionButton>(sheet, QStringLiteral("vocabularyAdd"))->isEnabled());
     const QString word(81, u'w');
     termInput(sheet)->setFocus();
     QTest::keyClicks(termInput(sheet), word);
-    EXPECT_TRUE(sheet->addButton()->isEnabled());
-    QTest::mouseClick(sheet->addButton(), Qt::LeftButton);
+    EXPECT_TRUE(find<ActionButton>(sheet, QStringLiteral("vocabularyAdd"))->isEnabled());
+    QTest::mouseClick(find<ActionButton>(sheet, QStringLiteral("vocabularyAdd")), Qt::LeftButton);
     ASSERT_TRUE(serveUntil([this] { return model->message().has_value(); }));
     QCoreApplication::processEvents();
     EXPECT_TRUE(sheet->isVisible());
     EXPECT_TRUE(adding());
-    EXPECT_TRUE(sheet->messageLabel()->isVisible());
-    EXPECT_EQ(sheet->messageLabel()->text(), QStringLiteral("Use up to 80 characters for a word or name."));
+    EXPECT_TRUE(find<WrappingLabel>(sheet, QStringLiteral("vocabularyMessage"))->isVisible());
+    EXPECT_EQ(find<WrappingLabel>(sheet, QStringLiteral("vocabularyMessage"))->text(),
+              QStringLiteral("Use up to 80 characters for a word or name."));
     EXPECT_EQ(termInput(sheet)->text(), word);
     EXPECT_EQ(model->preferences()->cache().dictionary.size(), 1);
     shots(*sheet, QStringLiteral("vocabulary-sheet-refused"));
 
-    QTest::mouseClick(sheet->cancelButton(), Qt::LeftButton);
+    QTest::mouseClick(find<ActionButton>(sheet, QStringLiteral("vocabularyCancel")), Qt::LeftButton);
     EXPECT_FALSE(adding());
     EXPECT_FALSE(sheet->isVisible());
     sheet = openSheet();
@@ -396,7 +397,7 @@ TEST_F(VocabularyViewTest, ReturnInTheTermAddsTheWordClosesTheSheetAndClearsIt)
     ASSERT_TRUE(sheet);
     termInput(sheet)->setFocus();
     QTest::keyClicks(termInput(sheet), QStringLiteral("   "));
-    EXPECT_FALSE(sheet->addButton()->isEnabled()) << "spaces only";
+    EXPECT_FALSE(find<ActionButton>(sheet, QStringLiteral("vocabularyAdd"))->isEnabled()) << "spaces only";
     QTest::keyClicks(termInput(sheet), QStringLiteral("Ada "));
     QTest::keyClick(termInput(sheet), Qt::Key_Return);
     ASSERT_TRUE(serveUntil([this] { return !adding(); }));
@@ -415,18 +416,19 @@ TEST_F(VocabularyViewTest, TheSnippetSheetWantsAPhraseAndAText)
     ASSERT_TRUE(sheet && expansionEditor(sheet));
     termInput(sheet)->setFocus();
     QTest::keyClicks(termInput(sheet), QStringLiteral("sig"));
-    EXPECT_FALSE(sheet->addButton()->isEnabled());
+    EXPECT_FALSE(find<ActionButton>(sheet, QStringLiteral("vocabularyAdd"))->isEnabled());
     QPlainTextEdit* text = expansionEditor(sheet)->editor();
     text->setFocus();
     QTest::keyClicks(text, QStringLiteral("  "));
     QTest::keyClick(text, Qt::Key_Return);
-    EXPECT_FALSE(sheet->addButton()->isEnabled()) << "white space and a line break only";
+    EXPECT_FALSE(find<ActionButton>(sheet, QStringLiteral("vocabularyAdd"))->isEnabled())
+        << "white space and a line break only";
     EXPECT_TRUE(sheet->isVisible()) << "Return in the text is a line break";
     EXPECT_EQ(expansionEditor(sheet)->borderColor(), Palette::accent(Appearance::light));
     QTest::keyClicks(text, QStringLiteral("Best regards"));
-    EXPECT_TRUE(sheet->addButton()->isEnabled());
+    EXPECT_TRUE(find<ActionButton>(sheet, QStringLiteral("vocabularyAdd"))->isEnabled());
     shots(*sheet, QStringLiteral("vocabulary-snippet-sheet"));
-    QTest::mouseClick(sheet->addButton(), Qt::LeftButton);
+    QTest::mouseClick(find<ActionButton>(sheet, QStringLiteral("vocabularyAdd")), Qt::LeftButton);
     ASSERT_TRUE(serveUntil([this] { return !adding(); }));
     ASSERT_EQ(model->preferences()->cache().snippets.size(), 1);
     EXPECT_EQ(model->preferences()->cache().snippets.first().expansion, QStringLiteral("Best regards"));
@@ -451,8 +453,9 @@ TEST_F(VocabularyViewTest, AMessageTheModelAlreadyHoldsShowsInTheSheet)
     open();
     VocabularySheet* sheet = openSheet();
     ASSERT_TRUE(sheet);
-    EXPECT_TRUE(sheet->messageLabel()->isVisible());
-    EXPECT_EQ(sheet->messageLabel()->text(), QStringLiteral("Earlier trouble"));
+    EXPECT_TRUE(find<WrappingLabel>(sheet, QStringLiteral("vocabularyMessage"))->isVisible());
+    EXPECT_EQ(find<WrappingLabel>(sheet, QStringLiteral("vocabularyMessage"))->text(),
+              QStringLiteral("Earlier trouble"));
 }
 
 } // namespace
