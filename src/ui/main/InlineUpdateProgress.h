@@ -23,7 +23,6 @@ public:
     static QString percentText(double progress);
 
     KitLabel* statusLabel() const;
-    QAbstractButton* cancelButton() const { return m_cancel; }
 
 private:
     void refresh();

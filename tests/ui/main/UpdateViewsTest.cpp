@@ -145,7 +145,7 @@ TEST_P(UpdateViewsStates, ShowTheDriversPhaseWithItsTexts)
     EXPECT_EQ(shown(reminder->installButton()), c.reminder == StateCase::Reminder::status);
     if (c.reminder == StateCase::Reminder::progress) {
         EXPECT_EQ(reminder->progress()->statusLabel()->text(), status);
-        EXPECT_EQ(shown(reminder->progress()->cancelButton()), c.cancel);
+        EXPECT_EQ(shown(::find<QAbstractButton>(reminder->progress(), QStringLiteral("cancelUpdate"))), c.cancel);
     } else if (c.reminder == StateCase::Reminder::status) {
         EXPECT_EQ(reminder->statusLabel()->text(), status);
         EXPECT_EQ(reminder->statusLabel()->toolTip(), status);
@@ -279,16 +279,17 @@ TEST_F(UpdateViewsTest, TheDownloadShowsAnIndicatorUntilItsLengthIsKnownThenAWho
     fake->driver.extractionProgressed(0.5);
     EXPECT_TRUE(shown(::find<QProgressBar>(progress, QStringLiteral("updateProgress"))));
     EXPECT_FALSE(shown(::find<KitLabel>(progress, QStringLiteral("updatePercent"))));
-    EXPECT_FALSE(shown(progress->cancelButton()));
+    EXPECT_FALSE(shown(::find<QAbstractButton>(progress, QStringLiteral("cancelUpdate"))));
 }
 
 TEST_F(UpdateViewsTest, TheCancelButtonCancelsTheRun)
 {
     download();
     InlineUpdateProgress* progress = reminder->progress();
-    ASSERT_TRUE(shown(progress->cancelButton()));
-    EXPECT_EQ(progress->cancelButton()->accessibleName(), QStringLiteral("Cancel update"));
-    QTest::mouseClick(progress->cancelButton(), Qt::LeftButton);
+    ASSERT_TRUE(shown(::find<QAbstractButton>(progress, QStringLiteral("cancelUpdate"))));
+    EXPECT_EQ(::find<QAbstractButton>(progress, QStringLiteral("cancelUpdate"))->accessibleName(),
+              QStringLiteral("Cancel update"));
+    QTest::mouseClick(::find<QAbstractButton>(progress, QStringLiteral("cancelUpdate")), Qt::LeftButton);
     EXPECT_EQ(cancellations, 1);
     EXPECT_EQ(updates->phase(), Phase::available);
     EXPECT_TRUE(shown(reminder->installButton()));
