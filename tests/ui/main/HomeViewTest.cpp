@@ -128,10 +128,10 @@ TEST_F(HomeViewTest, ProductivityCardFromTheFirstDictation)
     permissions(true, true, true);
     open();
     ASSERT_EQ(model->productivity().sessions, 0);
-    EXPECT_FALSE(home->productivity()->isVisible());
+    EXPECT_FALSE(find<InputProductivityView>(home, QStringLiteral("inputProductivity"))->isVisible());
     dictate(QStringLiteral("One two three four five."));
     ASSERT_GT(model->productivity().sessions, 0);
-    EXPECT_TRUE(home->productivity()->isVisible());
+    EXPECT_TRUE(find<InputProductivityView>(home, QStringLiteral("inputProductivity"))->isVisible());
     EXPECT_FALSE(find<SetupChecklist>(home, QStringLiteral("setupChecklist"))->isVisible());
     shoot(QStringLiteral("home"));
 }
@@ -142,7 +142,7 @@ TEST_F(HomeViewTest, SetupGuideIsOffWhileBusy)
 {
     permissions(true, true, true);
     open();
-    LinkButton* guide = home->setupGuideButton();
+    LinkButton* guide = find<LinkButton>(home, QStringLiteral("homeSetupGuide"));
     EXPECT_TRUE(guide->isEnabled());
     listen();
     EXPECT_FALSE(guide->isEnabled());
@@ -159,7 +159,7 @@ TEST_F(HomeViewTest, SetupGuideOpensTheGuide)
     permissions(true, true, true);
     open();
     ASSERT_FALSE(model->inputJourney().has_value());
-    QTest::mouseClick(home->setupGuideButton(), Qt::LeftButton);
+    QTest::mouseClick(find<LinkButton>(home, QStringLiteral("homeSetupGuide")), Qt::LeftButton);
     EXPECT_TRUE(serveUntil([this] { return model->inputJourney().has_value(); }));
 }
 
