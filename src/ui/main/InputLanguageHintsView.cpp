@@ -41,6 +41,7 @@ InputLanguageHintsView::InputLanguageHintsView(AppModel& model, QWidget* parent)
     auto* header = new QHBoxLayout;
     m_detail = new KitLabel(InputStrings::autoDetectedDetail(), inputLanguageHintsViewCalloutPixels, QFont::Normal,
                             KitLabel::Ink::secondary, this);
+    m_detail->setObjectName(QStringLiteral("inputLanguageHintsDetail"));
     header->addWidget(m_detail);
     header->addStretch(1);
     m_counter =
@@ -157,15 +158,6 @@ void InputLanguageHintsView::tap(const QString& tag)
     }
     auto toggling = m_model.preferences()->toggleInputLanguageHint(tag);
     Q_UNUSED(toggling);
-}
-
-QRect InputLanguageHintsView::rowRect(const QString& tag) const
-{
-    const int row = int(m_tags.indexOf(tag));
-    if (row < 0 || m_list->isRowHidden(row)) {
-        return {};
-    }
-    return m_list->visualRect(m_items->index(row, 0));
 }
 
 void InputLanguageHintsView::refresh()

@@ -99,10 +99,24 @@ public:
                            [](const PreferenceLinkRow* row) { return row->isEnabled(); });
     }
 
+    // The picker's parts, by name.
+    static QListView* hintsList(const InputLanguageHintsView* hints)
+    {
+        return find<QListView>(hints, QStringLiteral("inputLanguageHintsList"));
+    }
+    static QLineEdit* hintsSearch(const InputLanguageHintsView* hints)
+    {
+        return find<SearchField>(hints, QStringLiteral("inputLanguageHintsSearch"))->input();
+    }
+    static KitLabel* hintsCounter(const InputLanguageHintsView* hints)
+    {
+        return find<KitLabel>(hints, QStringLiteral("inputLanguageHintsCount"));
+    }
+
     // The picker's rows the search keeps, by their language tags in list order.
     static QStringList visibleTags(const InputLanguageHintsView* hints)
     {
-        const QListView* list = hints->list();
+        const QListView* list = hintsList(hints);
         QStringList tags;
         for (int row = 0; row < list->model()->rowCount(); ++row) {
             if (!list->isRowHidden(row)) {
@@ -114,7 +128,7 @@ public:
     // A chosen language's row reads as selected to assistive technologies.
     static bool isChosen(const InputLanguageHintsView* hints, const QString& tag)
     {
-        return hints->list()->selectionModel()->isRowSelected(int(InputLanguages::interfaceTags().indexOf(tag)), {});
+        return hintsList(hints)->selectionModel()->isRowSelected(int(InputLanguages::interfaceTags().indexOf(tag)), {});
     }
     static QMessageBox* limitAlert(const InputLanguageHintsView* hints)
     {
@@ -137,10 +151,11 @@ public:
     // Taps the row of `tag` as the user does.
     void tap(InputLanguageHintsView* hints, const QString& tag)
     {
-        QListView* list = hints->list();
+        QListView* list = hintsList(hints);
         const int row = int(InputLanguages::interfaceTags().indexOf(tag));
+        ASSERT_FALSE(list->isRowHidden(row));
         list->scrollTo(list->model()->index(row, 0));
-        const QRect rect = hints->rowRect(tag);
+        const QRect rect = list->visualRect(list->model()->index(row, 0));
         ASSERT_FALSE(rect.isEmpty());
         QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, rect.center());
     }
@@ -253,30 +268,32 @@ TEST_F(InputPreferencesLinksTest, TheLanguagesSheetCountsTheChosenAndEscapeClose
     InputLanguageHintsView* hintsView = openLanguages();
     ASSERT_TRUE(hintsView);
     EXPECT_EQ(languagesSheet()->size(), InputPreferencesLinks::languagesSize);
-    EXPECT_EQ(languagesSheet()->titleLabel()->text(), QStringLiteral("Frequent input languages"));
-    EXPECT_EQ(languagesSheet()->doneButton()->text(), QStringLiteral("Done"));
-    EXPECT_EQ(hintsView->counterLabel()->text(), QStringLiteral("2/3"));
-    EXPECT_EQ(hintsView->detailLabel()->text(), QStringLiteral("Auto-detected, with a little help from you."));
+    EXPECT_EQ(find<KitLabel>(languagesSheet(), QStringLiteral("inputSheetTitle"))->text(),
+              QStringLiteral("Frequent input languages"));
+    EXPECT_EQ(find<ActionButton>(languagesSheet(), QStringLiteral("inputSheetDone"))->text(), QStringLiteral("Done"));
+    EXPECT_EQ(hintsCounter(hintsView)->text(), QStringLiteral("2/3"));
+    EXPECT_EQ(find<KitLabel>(hintsView, QStringLiteral("inputLanguageHintsDetail"))->text(),
+              QStringLiteral("Auto-detected, with a little help from you."));
     EXPECT_EQ(visibleTags(hintsView).size(), 109);
     EXPECT_TRUE(isChosen(hintsView, QStringLiteral("de")));
-    EXPECT_TRUE(hintsView->list()->selectionModel()->isRowSelected(
+    EXPECT_TRUE(hintsList(hintsView)->selectionModel()->isRowSelected(
         int(InputLanguages::interfaceTags().indexOf(QStringLiteral("de"))), {}))
         << "a chosen row reads as selected";
-    hintsView->list()->scrollTo(
-        hintsView->list()->model()->index(int(InputLanguages::interfaceTags().indexOf(QStringLiteral("de"))), 0));
+    hintsList(hintsView)->scrollTo(
+        hintsList(hintsView)->model()->index(int(InputLanguages::interfaceTags().indexOf(QStringLiteral("de"))), 0));
     shots(*languagesSheet(), QStringLiteral("input-languages-sheet"));
 
-    hintsView->searchField()->input()->setFocus();
-    QTest::keyClicks(hintsView->searchField()->input(), QStringLiteral("zzzz"));
+    hintsSearch(hintsView)->setFocus();
+    QTest::keyClicks(hintsSearch(hintsView), QStringLiteral("zzzz"));
     EXPECT_TRUE(visibleTags(hintsView).isEmpty());
     QTest::keyClick(languagesSheet(), Qt::Key_Escape);
     EXPECT_FALSE(showingLanguages());
 
     // Opened again, the search starts empty.
     hintsView = openLanguages();
-    EXPECT_EQ(hintsView->search(), QString());
+    EXPECT_EQ(hintsSearch(hintsView)->text(), QString());
     EXPECT_EQ(visibleTags(hintsView).size(), 109);
-    QTest::mouseClick(languagesSheet()->doneButton(), Qt::LeftButton);
+    QTest::mouseClick(find<ActionButton>(languagesSheet(), QStringLiteral("inputSheetDone")), Qt::LeftButton);
     EXPECT_FALSE(showingLanguages());
 }
 
@@ -289,7 +306,7 @@ TEST_F(InputPreferencesLinksTest, TheStyleSheetEditsTheInstructionsAndSavesThemT
     InputPreferencesSheet* sheet = styleSheet();
     ASSERT_TRUE(sheet && QTest::qWaitForWindowExposed(sheet));
     EXPECT_EQ(sheet->width(), InputPreferencesLinks::styleWidth);
-    EXPECT_EQ(sheet->titleLabel()->text(), QStringLiteral("Translation style"));
+    EXPECT_EQ(find<KitLabel>(sheet, QStringLiteral("inputSheetTitle"))->text(), QStringLiteral("Translation style"));
     InputPromptEditor* editor = find<InputPromptEditor>(sheet, QStringLiteral("inputPromptEditor"));
     ASSERT_TRUE(editor);
     EXPECT_EQ(editor->draft(), QStringLiteral("Short sentences."));
@@ -325,8 +342,8 @@ TEST_P(InputLanguageHintsSearch, TheSearchNarrowsTheCatalogue)
     open();
     InputLanguageHintsView* hintsView = openLanguages();
     ASSERT_TRUE(hintsView);
-    hintsView->searchField()->input()->setFocus();
-    QTest::keyClicks(hintsView->searchField()->input(), GetParam().search);
+    hintsSearch(hintsView)->setFocus();
+    QTest::keyClicks(hintsSearch(hintsView), GetParam().search);
     if (GetParam().rows >= 0) {
         EXPECT_EQ(visibleTags(hintsView).size(), GetParam().rows);
     } else {
@@ -355,7 +372,7 @@ TEST_F(InputPreferencesLinksTest, AFourthLanguageIsRefusedWithTheAlertAndAChosen
     choose({QStringLiteral("de"), QStringLiteral("fr"), QStringLiteral("es")});
     InputLanguageHintsView* hintsView = openLanguages();
     ASSERT_TRUE(hintsView);
-    EXPECT_EQ(hintsView->counterLabel()->text(), QStringLiteral("3/3"));
+    EXPECT_EQ(hintsCounter(hintsView)->text(), QStringLiteral("3/3"));
 
     tap(hintsView, QStringLiteral("it"));
     ASSERT_TRUE(showingLimit(hintsView));
@@ -370,7 +387,7 @@ TEST_F(InputPreferencesLinksTest, AFourthLanguageIsRefusedWithTheAlertAndAChosen
     tap(hintsView, QStringLiteral("de"));
     ASSERT_TRUE(serveUntil([this] { return hints().size() == 2; }));
     EXPECT_EQ(hints(), (QStringList{"fr", "es"}));
-    EXPECT_EQ(hintsView->counterLabel()->text(), QStringLiteral("2/3"));
+    EXPECT_EQ(hintsCounter(hintsView)->text(), QStringLiteral("2/3"));
     EXPECT_FALSE(showingLimit(hintsView));
 
     tap(hintsView, QStringLiteral("it"));
@@ -388,7 +405,7 @@ TEST_P(InputLanguageHintsKeys, TheKeyTogglesTheCurrentRow)
     open();
     InputLanguageHintsView* hintsView = openLanguages();
     ASSERT_TRUE(hintsView);
-    QListView* list = hintsView->list();
+    QListView* list = hintsList(hintsView);
     list->setFocus();
     const int row = int(InputLanguages::interfaceTags().indexOf(QStringLiteral("fr")));
     list->setCurrentIndex(list->model()->index(row, 0));
@@ -414,10 +431,10 @@ TEST_F(InputPreferencesLinksTest, AnOpenSheetAnswersDuringADictationAndClosesOnS
     ASSERT_TRUE(settleWithin([this] { return model->dictation()->phase() == DictationPhase::listening; }));
     EXPECT_FALSE(rowsEnabled());
     EXPECT_TRUE(languagesSheet()->isEnabled());
-    hintsView->searchField()->input()->setFocus();
-    QTest::keyClicks(hintsView->searchField()->input(), QStringLiteral("zzzz"));
+    hintsSearch(hintsView)->setFocus();
+    QTest::keyClicks(hintsSearch(hintsView), QStringLiteral("zzzz"));
     EXPECT_TRUE(visibleTags(hintsView).isEmpty()) << "typing reaches the search";
-    QTest::mouseClick(languagesSheet()->doneButton(), Qt::LeftButton);
+    QTest::mouseClick(find<ActionButton>(languagesSheet(), QStringLiteral("inputSheetDone")), Qt::LeftButton);
     EXPECT_FALSE(showingLanguages());
     model->dictation()->resetDictation();
 
