@@ -18,6 +18,7 @@
 #include "support/FakeKeyEventSource.h"
 #include "support/FakeMicrophonePermission.h"
 #include "support/FakeUpdateFramework.h"
+#include "support/FindWidget.h"
 #include "support/FocusedTestWindow.h"
 #include "support/ScriptedTranslationFlow.h"
 #include "support/TextFieldFixture.h"
@@ -34,6 +35,7 @@
 #include "ui/kit/Animation.h"
 #include "ui/kit/FrameTicker.h"
 #include "ui/kit/KitEnvironment.h"
+#include "ui/kit/KitLabel.h"
 #include "ui/kit/PlainToolButton.h"
 #include "ui/kit/SwitchToggle.h"
 #include "ui/main/PreferencesView.h"
@@ -193,8 +195,8 @@ TEST_F(AppDelegateX11, TheViewsTableOfTheUsersLanguageReachesAPageASheetAndTheTr
 
     VocabularyView vocabulary(*model, /*dictionary*/ true);
     VocabularySheet sheet(vocabulary);
-    EXPECT_EQ(sheet.addButton()->text(), QStringLiteral("[eo] Add"));
-    EXPECT_EQ(sheet.cancelButton()->text(), QStringLiteral("[eo] Cancel"));
+    EXPECT_EQ(find<ActionButton>(&sheet, QStringLiteral("vocabularyAdd"))->text(), QStringLiteral("[eo] Add"));
+    EXPECT_EQ(find<ActionButton>(&sheet, QStringLiteral("vocabularyCancel"))->text(), QStringLiteral("[eo] Cancel"));
 }
 
 // A build without an update feed shows no update card; the tray's "Check for Updates…" brings the
@@ -222,8 +224,8 @@ TEST_F(AppDelegateX11, CheckForUpdatesInABuildWithoutAFeedSaysWhyWithoutACard)
     EXPECT_EQ(cards(), 0);
     QStringList answers;
     for (const UpdateReminder* reminder : window->findChildren<UpdateReminder*>()) {
-        if (reminder->completionLabel()->isVisible()) {
-            answers << reminder->completionLabel()->text();
+        if (find<KitLabel>(reminder, QStringLiteral("updateCompletion"))->isVisible()) {
+            answers << find<KitLabel>(reminder, QStringLiteral("updateCompletion"))->text();
         }
     }
     EXPECT_EQ(answers, QStringList{QStringLiteral("Software updates are not set up in this build.")});

@@ -133,7 +133,7 @@ TEST_F(MainWindowTest, PresentsTheLastResultWhileTheModelAsksForIt)
     EXPECT_EQ(first->windowModality(), Qt::WindowModal);
     EXPECT_EQ(first->parentWidget()->window(), &window);
 
-    QTest::mouseClick(first->doneButton(), Qt::LeftButton);
+    QTest::mouseClick(find<ActionButton>(first, QStringLiteral("resultDone")), Qt::LeftButton);
     EXPECT_FALSE(model->dictation()->showLastResult());
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(window.lastResult(), nullptr);

@@ -6,6 +6,7 @@
 #include "support/AppModelTesting.h"
 #include "support/FakeFocusedElementReader.h"
 #include "support/FindWidget.h"
+#include "support/PixelProbe.h"
 #include "support/ScriptedTranslationFlow.h"
 #include "support/WidgetScreenshot.h"
 #include "translation/TranslationModel.h"
@@ -103,6 +104,32 @@ public:
     }
 
     void pauseTranslation() { awaitTask(translations->stop(true)); }
+
+    // Whether the row shows the highlight's soft fill (not the fainter one of a hovered row), read at
+    // its left edge, clear of the icon, as drawn over white.
+    static bool highlightedOnScreen(SidebarRow& row)
+    {
+        QImage image(row.size(), QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::white);
+        row.render(&image, {}, {}, QWidget::DrawChildren);
+        return static_cast<bool>(pixelNear(image, SidebarRow::horizontalInset / 2, row.height() / 2,
+                                           over(Palette::primary(appearanceOf(&row), 0.09), Qt::white)));
+    }
+
+    // Chooses "Help" in the account menu.
+    void openHelp() const { find<QAction>(&sidebar(), QStringLiteral("nav-help"))->trigger(); }
+
+    bool helpShowing() const
+    {
+        const auto* sheet = find<HelpSheet>(window.get(), QStringLiteral("helpSheet"));
+        return sheet != nullptr && sheet->isVisible();
+    }
+
+    // What a screen reader hears of the red dot of a running translation.
+    static bool showsLiveIndicator(const SidebarRow& row)
+    {
+        return row.accessibleDescription() == QStringLiteral("Translating");
+    }
 
     void screenshots(const QString& name)
     {
@@ -237,12 +264,12 @@ TEST_F(MainWindowX11, SidebarRowsFollowTheModelsPage)
                                   QStringLiteral("nav-history")}));
 
     model->setPage(Page::dictionary);
-    for (const SidebarRow* row : sidebar().rows()) {
+    for (SidebarRow* row : sidebar().rows()) {
         const bool home = row->page() == Page::home;
-        EXPECT_EQ(row->isHighlighted(), home) << row->objectName().toStdString();
+        EXPECT_EQ(highlightedOnScreen(*row), home) << row->objectName().toStdString();
         EXPECT_EQ(row->titleFont().weight(), home ? QFont::Medium : QFont::Normal);
     }
-    EXPECT_TRUE(detail().keyboardBackButton()->isVisible());
+    EXPECT_TRUE(find<PlainToolButton>(&detail(), QStringLiteral("keyboard-tool-back"))->isVisible());
     QCoreApplication::processEvents();
     const LightAndDark shots =
         screenshotsInLightAndDark(*window, *appearance, QStringLiteral("main-window-dictionary"), [](bool dark) {
@@ -258,21 +285,21 @@ TEST_F(MainWindowX11, SidebarRowsFollowTheModelsPage)
     EXPECT_EQ(tileAt(shots.dark, Page::home), QColor(Qt::white));
     EXPECT_EQ(tileAt(shots.light, Page::localVideo), QColor(255, 149, 0));
     EXPECT_EQ(tileAt(shots.dark, Page::translation), Palette::destructive(Appearance::dark));
-    QTest::mouseClick(detail().keyboardBackButton(), Qt::LeftButton);
+    QTest::mouseClick(find<PlainToolButton>(&detail(), QStringLiteral("keyboard-tool-back")), Qt::LeftButton);
     EXPECT_EQ(model->page(), Page::home);
 
     SidebarRow* crossApp = sidebar().row(Page::crossApp);
     QTest::mouseClick(crossApp, Qt::LeftButton);
     EXPECT_EQ(model->page(), Page::crossApp);
-    EXPECT_TRUE(crossApp->isHighlighted());
+    EXPECT_TRUE(highlightedOnScreen(*crossApp));
 
     model->dictation()->startDictation(false);
     ASSERT_TRUE(settle([this] { return model->dictation()->phase() == DictationPhase::listening; }));
     SidebarRow* keyboard = sidebar().row(Page::home);
     QTest::mouseClick(keyboard, Qt::LeftButton);
     EXPECT_EQ(model->page(), Page::crossApp);
-    EXPECT_TRUE(crossApp->isHighlighted());
-    EXPECT_FALSE(keyboard->isHighlighted());
+    EXPECT_TRUE(highlightedOnScreen(*crossApp));
+    EXPECT_FALSE(highlightedOnScreen(*keyboard));
 }
 
 struct LiveDotCase
@@ -293,9 +320,9 @@ TEST_P(MainWindowLiveDotX11, MarksTheRowOfTheRunningSessionUntilPaused)
     open();
     ASSERT_TRUE(beginTranslation(GetParam().mode));
     for (const SidebarRow* row : sidebar().rows()) {
-        EXPECT_EQ(row->showsLiveIndicator(), row->page() == GetParam().page) << row->objectName().toStdString();
+        EXPECT_EQ(showsLiveIndicator(*row), row->page() == GetParam().page) << row->objectName().toStdString();
     }
-    EXPECT_FALSE(sidebar().menuAction(QStringLiteral("nav-onboarding"))->isEnabled());
+    EXPECT_FALSE(find<QAction>(&sidebar(), QStringLiteral("nav-onboarding"))->isEnabled());
     if (GetParam().mode == TranslationMode::conversation) {
         model->setPage(Page::translation);
         screenshots(QStringLiteral("main-window-conversation"));
@@ -304,15 +331,15 @@ TEST_P(MainWindowLiveDotX11, MarksTheRowOfTheRunningSessionUntilPaused)
     pauseTranslation();
     ASSERT_EQ(translations->state(), TranslationModel::State::paused);
     for (const SidebarRow* row : sidebar().rows()) {
-        EXPECT_FALSE(row->showsLiveIndicator()) << row->objectName().toStdString();
+        EXPECT_FALSE(showsLiveIndicator(*row)) << row->objectName().toStdString();
     }
-    EXPECT_FALSE(sidebar().menuAction(QStringLiteral("nav-onboarding"))->isEnabled());
-    content().setShowingHelp(true);
+    EXPECT_FALSE(find<QAction>(&sidebar(), QStringLiteral("nav-onboarding"))->isEnabled());
+    openHelp();
     HelpSheet* help = content().helpSheet();
     ASSERT_NE(help, nullptr);
-    EXPECT_FALSE(help->exploreButton()->isEnabled());
-    EXPECT_TRUE(help->setupGuideButton()->isEnabled());
-    EXPECT_TRUE(help->contactButton()->isEnabled());
+    EXPECT_FALSE(find<ActionButton>(help, QStringLiteral("helpExplore"))->isEnabled());
+    EXPECT_TRUE(find<ActionButton>(help, QStringLiteral("helpSetupGuide"))->isEnabled());
+    EXPECT_TRUE(find<ActionButton>(help, QStringLiteral("helpContact"))->isEnabled());
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, MainWindowLiveDotX11,
@@ -324,7 +351,8 @@ TEST_F(MainWindowX11, TheAccountMenusEntriesActOnTheModel)
 {
     startSignedIn();
     open();
-    EXPECT_EQ(sidebar().accountMenu()->popupMode(), QToolButton::InstantPopup);
+    EXPECT_EQ(find<SidebarAccountMenu>(&sidebar(), QStringLiteral("sidebarAccountMenu"))->popupMode(),
+              QToolButton::InstantPopup);
     QStringList entries;
     for (const QAction* action : sidebar().menu()->actions()) {
         entries.append(action->isSeparator() ? QStringLiteral("-") : action->objectName());
@@ -333,14 +361,14 @@ TEST_F(MainWindowX11, TheAccountMenusEntriesActOnTheModel)
                                     QStringLiteral("nav-onboarding"), QStringLiteral("nav-help"),
                                     QStringLiteral("nav-feedback")}));
 
-    sidebar().menuAction(QStringLiteral("nav-account"))->trigger();
+    find<QAction>(&sidebar(), QStringLiteral("nav-account"))->trigger();
     EXPECT_EQ(model->page(), Page::account);
-    sidebar().menuAction(QStringLiteral("nav-settings"))->trigger();
+    find<QAction>(&sidebar(), QStringLiteral("nav-settings"))->trigger();
     EXPECT_EQ(model->page(), Page::settings);
-    sidebar().menuAction(QStringLiteral("nav-feedback"))->trigger();
+    find<QAction>(&sidebar(), QStringLiteral("nav-feedback"))->trigger();
     ASSERT_EQ(openedURLs.size(), 1);
     EXPECT_EQ(openedURLs[0].path(), QStringLiteral("/contact-us"));
-    sidebar().menuAction(QStringLiteral("nav-onboarding"))->trigger();
+    find<QAction>(&sidebar(), QStringLiteral("nav-onboarding"))->trigger();
     EXPECT_EQ(content().screen(), Screen::tour);
 }
 
@@ -356,9 +384,9 @@ TEST_F(MainWindowX11, FinishSetupAndTheKeyboardRowLeadToTheGuideUntilInputIsRead
     reader->trusted = false;
     awaitTask(model->refreshPermissions());
     ASSERT_FALSE(model->inputReady());
-    EXPECT_TRUE(sidebar().finishSetupButton()->isVisible());
+    EXPECT_TRUE(find<PlainToolButton>(&sidebar(), QStringLiteral("sidebarFinishSetup"))->isVisible());
     screenshots(QStringLiteral("main-window-finish-setup"));
-    QTest::mouseClick(sidebar().finishSetupButton(), Qt::LeftButton);
+    QTest::mouseClick(find<PlainToolButton>(&sidebar(), QStringLiteral("sidebarFinishSetup")), Qt::LeftButton);
     EXPECT_EQ(content().screen(), Screen::guide);
     EXPECT_EQ(model->page(), Page::home);
 
@@ -367,7 +395,7 @@ TEST_F(MainWindowX11, FinishSetupAndTheKeyboardRowLeadToTheGuideUntilInputIsRead
     reader->trusted = true;
     awaitTask(model->refreshPermissions());
     ASSERT_TRUE(model->inputReady());
-    EXPECT_FALSE(sidebar().finishSetupButton()->isVisible());
+    EXPECT_FALSE(find<PlainToolButton>(&sidebar(), QStringLiteral("sidebarFinishSetup"))->isVisible());
     QTest::mouseClick(sidebar().row(Page::home), Qt::LeftButton);
     EXPECT_EQ(content().screen(), Screen::guide) << "the guide was never completed";
 }
@@ -394,38 +422,38 @@ TEST_F(MainWindowX11, TheHelpSheetOpensFromTheMenuAndClosesOnEscape)
 {
     startSignedIn();
     open();
-    sidebar().menuAction(QStringLiteral("nav-help"))->trigger();
-    EXPECT_TRUE(content().showingHelp());
+    openHelp();
+    EXPECT_TRUE(helpShowing());
     HelpSheet* help = content().helpSheet();
     ASSERT_NE(help, nullptr);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(help));
     EXPECT_EQ(help->width(), 520);
     EXPECT_EQ(help->windowModality(), Qt::WindowModal);
-    EXPECT_TRUE(help->exploreButton()->isEnabled());
+    EXPECT_TRUE(find<ActionButton>(help, QStringLiteral("helpExplore"))->isEnabled());
     screenshotsInLightAndDark(*help, *appearance, QStringLiteral("main-window-help"), [](bool dark) {
         return Palette::pageBackground(dark ? Appearance::dark : Appearance::light);
     });
 
-    QTest::mouseClick(help->contactButton(), Qt::LeftButton);
+    QTest::mouseClick(find<ActionButton>(help, QStringLiteral("helpContact")), Qt::LeftButton);
     ASSERT_EQ(openedURLs.size(), 1);
     EXPECT_EQ(openedURLs[0].path(), QStringLiteral("/contact-us"));
     EXPECT_TRUE(help->isVisible());
 
     QTest::keyClick(help, Qt::Key_Escape);
     EXPECT_FALSE(help->isVisible());
-    EXPECT_FALSE(content().showingHelp());
+    EXPECT_FALSE(helpShowing());
 
     // "Setup guide" closes the sheet and opens the guide over the window.
-    content().setShowingHelp(true);
-    QTest::mouseClick(content().helpSheet()->setupGuideButton(), Qt::LeftButton);
-    EXPECT_FALSE(content().showingHelp());
+    openHelp();
+    QTest::mouseClick(find<ActionButton>(content().helpSheet(), QStringLiteral("helpSetupGuide")), Qt::LeftButton);
+    EXPECT_FALSE(helpShowing());
     EXPECT_EQ(content().screen(), Screen::guide);
 
     // "Explore Quibrel" closes it and replays the tour over the whole window.
     model->journeys()->finishInputJourney(false);
-    content().setShowingHelp(true);
-    QTest::mouseClick(content().helpSheet()->exploreButton(), Qt::LeftButton);
-    EXPECT_FALSE(content().showingHelp());
+    openHelp();
+    QTest::mouseClick(find<ActionButton>(content().helpSheet(), QStringLiteral("helpExplore")), Qt::LeftButton);
+    EXPECT_FALSE(helpShowing());
     EXPECT_EQ(content().screen(), Screen::tour);
     ASSERT_NE(window->productTour(), nullptr);
     EXPECT_TRUE(model->productJourney()->replay);
@@ -442,7 +470,7 @@ TEST_F(MainWindowX11, SigningOutClosesEverySheetAndPopover)
     ASSERT_NE(account->menu(), nullptr);
     account->menu()->popup(account->mapToGlobal(QPoint(0, account->height())));
     ASSERT_TRUE(QTest::qWaitForWindowExposed(account->menu()));
-    content().setShowingHelp(true);
+    openHelp();
     const QPointer<HelpSheet> help = content().helpSheet();
     ASSERT_NE(help, nullptr);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(help));
@@ -450,8 +478,11 @@ TEST_F(MainWindowX11, SigningOutClosesEverySheetAndPopover)
     awaitTask(model->account()->signOut());
     EXPECT_EQ(content().screen(), Screen::signIn);
     EXPECT_TRUE(help.isNull() || !help->isVisible());
-    EXPECT_FALSE(content().showingHelp());
+    EXPECT_FALSE(helpShowing());
     EXPECT_FALSE(account->menu()->isVisible());
+    // Its flag went with it: asking for help again opens a sheet again.
+    openHelp();
+    EXPECT_TRUE(helpShowing());
 }
 
 // With nothing to say, the translation screen starts at the top edge of the page column; a message
@@ -476,19 +507,20 @@ TEST_F(MainWindowX11, TheMessageBannerComesAndGoesWithTheMessage)
     screenshots(QStringLiteral("main-window-translation-message"));
 
     model->setPage(Page::settings);
-    MessageBanner* banner = detail().banners()->messageBanner();
+    MessageBanner* banner = find<MessageBanner>(detail().banners(), QStringLiteral("messageBanner"));
     ASSERT_TRUE(banner->isVisible());
-    EXPECT_EQ(banner->textLabel()->text(), text);
-    EXPECT_TRUE(banner->textLabel()->textInteractionFlags() & Qt::TextSelectableByMouse);
-    QTest::mouseClick(banner->dismissButton(), Qt::LeftButton);
+    EXPECT_EQ(find<KitLabel>(banner, QStringLiteral("messageText"))->text(), text);
+    EXPECT_TRUE(find<KitLabel>(banner, QStringLiteral("messageText"))->textInteractionFlags() &
+                Qt::TextSelectableByMouse);
+    QTest::mouseClick(find<SymbolButton>(banner, QStringLiteral("messageDismiss")), Qt::LeftButton);
     EXPECT_EQ(model->message(), std::nullopt);
     EXPECT_FALSE(detail().banners()->isVisible());
 
     model->account()->resetAccount();
     ASSERT_EQ(content().screen(), Screen::signIn);
-    EXPECT_FALSE(content().signInScreen()->messageLabel()->isVisible());
+    EXPECT_FALSE(find<KitLabel>(content().signInScreen(), QStringLiteral("signInMessage"))->isVisible());
     model->setMessage(text);
-    EXPECT_TRUE(content().signInScreen()->messageLabel()->isVisible());
+    EXPECT_TRUE(find<KitLabel>(content().signInScreen(), QStringLiteral("signInMessage"))->isVisible());
 }
 
 // A local change the service refused shows the conflict card; a failing "Use cloud settings" keeps
@@ -504,7 +536,7 @@ TEST_F(MainWindowX11, UseCloudSettingsResolvesTheConflict)
     ASSERT_TRUE(
         settle([this] { return model->preferences()->hasSyncConflict() && !model->preferences()->syncBusy(); }));
     model->setMessage(std::nullopt);
-    SyncConflictCard* card = detail().banners()->conflictCard();
+    SyncConflictCard* card = find<SyncConflictCard>(detail().banners(), QStringLiteral("syncConflictCard"));
     ASSERT_TRUE(card->isVisible());
     screenshots(QStringLiteral("main-window-settings-conflict"));
 
@@ -512,19 +544,22 @@ TEST_F(MainWindowX11, UseCloudSettingsResolvesTheConflict)
     const qsizetype readsBefore = preferenceReads();
     service.enqueue("GET", QStringLiteral("/v1/input-preferences"),
                     FakeService::Reply::json(R"({"code":"INPUT_INTERNAL"})", 500));
-    QTest::mouseClick(card->useCloudButton(), Qt::LeftButton);
+    QTest::mouseClick(find<ActionButton>(card, QStringLiteral("syncConflictUseCloud")), Qt::LeftButton);
     EXPECT_TRUE(model->preferences()->syncBusy());
-    EXPECT_FALSE(card->useCloudButton()->isEnabled());
-    QTest::mouseClick(card->useCloudButton(), Qt::LeftButton);
+    EXPECT_FALSE(find<ActionButton>(card, QStringLiteral("syncConflictUseCloud"))->isEnabled());
+    QTest::mouseClick(find<ActionButton>(card, QStringLiteral("syncConflictUseCloud")), Qt::LeftButton);
     ASSERT_TRUE(settle([this] { return !model->preferences()->syncBusy(); }));
     EXPECT_EQ(preferenceReads(), readsBefore + 1) << "one reload for two presses";
     EXPECT_TRUE(card->isVisible());
     ASSERT_NE(model->message(), std::nullopt);
-    EXPECT_TRUE(detail().banners()->messageBanner()->isVisible());
-    EXPECT_EQ(detail().banners()->messageBanner()->textLabel()->text(), *model->message());
-    EXPECT_TRUE(card->useCloudButton()->isEnabled());
+    EXPECT_TRUE(find<MessageBanner>(detail().banners(), QStringLiteral("messageBanner"))->isVisible());
+    EXPECT_EQ(find<KitLabel>(find<MessageBanner>(detail().banners(), QStringLiteral("messageBanner")),
+                             QStringLiteral("messageText"))
+                  ->text(),
+              *model->message());
+    EXPECT_TRUE(find<ActionButton>(card, QStringLiteral("syncConflictUseCloud"))->isEnabled());
 
-    QTest::mouseClick(card->useCloudButton(), Qt::LeftButton);
+    QTest::mouseClick(find<ActionButton>(card, QStringLiteral("syncConflictUseCloud")), Qt::LeftButton);
     ASSERT_TRUE(settle([this] { return !model->preferences()->syncBusy(); }));
     EXPECT_FALSE(model->preferences()->hasSyncConflict());
     EXPECT_FALSE(card->isVisible());

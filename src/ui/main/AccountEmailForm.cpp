@@ -168,17 +168,6 @@ AccountEmailForm::AccountEmailForm(AccountView& view) : QDialog(&view), m_view(v
     refresh();
 }
 
-QString AccountEmailForm::passwordRuleSymbol() const
-{
-    return m_view.passwordRuleMet() ? m_ruleMet->symbol() : m_ruleOpen->symbol();
-}
-
-QColor AccountEmailForm::passwordRuleColor() const
-{
-    const Appearance appearance = appearanceOf(this);
-    return m_view.passwordRuleMet() ? Palette::accent(appearance) : Palette::secondary(appearance);
-}
-
 void AccountEmailForm::refresh()
 {
     using Mode = AccountView::Mode;

@@ -30,10 +30,6 @@ public:
 
     void reject() override;
 
-    // The password rule's symbol ("circle" or "checkmark.circle.fill").
-    QString passwordRuleSymbol() const;
-    QColor passwordRuleColor() const;
-
 protected:
     void keyPressEvent(QKeyEvent* event) override;
     void paintEvent(QPaintEvent* event) override;

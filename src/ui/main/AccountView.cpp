@@ -442,7 +442,6 @@ void AccountView::toggleReset()
 void AccountView::startCooldown()
 {
     m_cooldown = codeCooldown;
-    m_codeGeneration = QUuid::createUuid();
     restartCountdown();
     changed();
 }

@@ -65,10 +65,8 @@ public:
     const QString& code() const { return m_code; }
     void setCode(const QString& code);
     Mode mode() const { return m_mode; }
-    const std::optional<MacLoginProvider>& activeProvider() const { return m_activeProvider; }
     bool sending() const { return m_sending; }
     int cooldown() const { return m_cooldown; }
-    const QUuid& codeGeneration() const { return m_codeGeneration; }
 
     // A request, a sign-in, a dictation or a live translation runs: the sign-in buttons are off.
     bool isBusy() const;
@@ -88,7 +86,6 @@ public:
     static int graphemeCount(const QString& text);
 
     // The actions.
-    void startProviderSignIn(MacLoginProvider provider);
     void showEmailForm();
     void closeEmailForm();
     void clearEntries();
@@ -107,6 +104,7 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    void startProviderSignIn(MacLoginProvider provider);
     void setMode(Mode mode);
     void setSending(bool sending);
     void setShowingEmail(bool showing);
@@ -138,7 +136,6 @@ private:
     std::optional<MacLoginProvider> m_activeProvider;
     bool m_sending = false;
     int m_cooldown = 0;
-    QUuid m_codeGeneration = QUuid::createUuid();
     std::optional<CancellationSource> m_countdown;
 
     KitLabel* m_signInHeader;

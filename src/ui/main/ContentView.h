@@ -50,9 +50,6 @@ public:
     void setInputHistoryServices(InputHistoryView::Services services);
     void setServiceConfigured(bool configured);
 
-    bool showingHelp() const { return m_showingHelp; }
-    void setShowingHelp(bool showing);
-
     ProductOnboardingView* productTour() const;
     SignInScreen* signInScreen() const;
     InputJourneyView* inputJourney() const;
@@ -65,6 +62,7 @@ public:
     HelpSheet* helpSheet() const;
 
 private:
+    void setShowingHelp(bool showing);
     void makeColumns();
     void chooseScreen();
     // Closes every sheet, alert and popover open over the window.

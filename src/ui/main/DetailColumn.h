@@ -34,7 +34,6 @@ public:
     void setServiceConfigured(bool configured);
 
     PageBanners* banners() const { return m_banners; }
-    PlainToolButton* keyboardBackButton() const { return m_back; }
     // The page area now: the scroll area of a scrolled page, else null.
     QScrollArea* scrollArea() const;
     // The page view inside the area (home, history, vocabulary, preferences, account, translation

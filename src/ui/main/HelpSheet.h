@@ -15,11 +15,6 @@ class HelpSheet : public QDialog
 public:
     explicit HelpSheet(AppModel& model, QWidget* parent = nullptr);
 
-    ActionButton* closeButton() const { return m_close; }
-    ActionButton* exploreButton() const { return m_explore; }
-    ActionButton* setupGuideButton() const { return m_setupGuide; }
-    ActionButton* contactButton() const { return m_contact; }
-
     static constexpr int sheetWidth = 520;
     static constexpr int padding = 28;
     static constexpr int spacing = 20;

@@ -66,6 +66,8 @@ HomeView::HomeView(AppModel& model, QWidget* parent) : QWidget(parent), m_model(
     shortcut->addWidget(m_divider, 0, Qt::AlignVCenter);
     shortcut->addWidget(makeKeyGroup(m_doubleTapKey, tr("Go hands-free")), 0, Qt::AlignVCenter);
     shortcut->addStretch(1);
+    m_holdKey->setObjectName(QStringLiteral("homeHoldKey"));
+    m_doubleTapKey->setObjectName(QStringLiteral("homeDoubleTapKey"));
     column->addWidget(m_shortcutRow);
 
     // The links lie on a rounded surface the page draws behind them.

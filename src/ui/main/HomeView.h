@@ -21,19 +21,6 @@ class HomeView : public QWidget
 public:
     explicit HomeView(AppModel& model, QWidget* parent = nullptr);
 
-    // The key label of the shortcut row for the model's shortcut choice.
-    QString keyLabel() const;
-
-    LinkButton* setupGuideButton() const { return m_setupGuide; }
-    PracticeCard* practiceCard() const { return m_practice; }
-    KeyCap* holdKey() const { return m_holdKey; }
-    KeyCap* doubleTapKey() const { return m_doubleTapKey; }
-    QWidget* shortcutRow() const { return m_shortcutRow; }
-    InputPreferencesLinks* links() const { return m_links; }
-    QWidget* linksBackground() const { return m_linksBackground; }
-    InputProductivityView* productivity() const { return m_productivity; }
-    SetupChecklist* checklist() const { return m_checklist; }
-
     static constexpr int spacing = 28;
     static constexpr int shortcutSpacing = 24;
     static constexpr int keyGroupSpacing = 10;
@@ -44,6 +31,8 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    // The key label of the shortcut row for the model's shortcut choice.
+    QString keyLabel() const;
     QWidget* makeKeyGroup(KeyCap*& key, const QString& caption);
     void refreshSetupGuide();
     void refreshShortcut();

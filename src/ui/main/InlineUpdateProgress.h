@@ -23,10 +23,6 @@ public:
     static QString percentText(double progress);
 
     KitLabel* statusLabel() const;
-    QAbstractButton* cancelButton() const { return m_cancel; }
-    QProgressBar* progressBar() const { return m_bar; }
-    KitLabel* percentLabel() const { return m_percent; }
-    QAbstractButton* restartButton() const { return m_restart; }
 
 private:
     void refresh();

@@ -41,6 +41,7 @@ InputLanguageHintsView::InputLanguageHintsView(AppModel& model, QWidget* parent)
     auto* header = new QHBoxLayout;
     m_detail = new KitLabel(InputStrings::autoDetectedDetail(), inputLanguageHintsViewCalloutPixels, QFont::Normal,
                             KitLabel::Ink::secondary, this);
+    m_detail->setObjectName(QStringLiteral("inputLanguageHintsDetail"));
     header->addWidget(m_detail);
     header->addStretch(1);
     m_counter =
@@ -122,17 +123,6 @@ bool InputLanguageHintsView::eventFilter(QObject* watched, QEvent* event)
     return QWidget::eventFilter(watched, event);
 }
 
-QStringList InputLanguageHintsView::visibleTags() const
-{
-    QStringList visible;
-    for (int row = 0; row < m_tags.size(); ++row) {
-        if (!m_list->isRowHidden(row)) {
-            visible.append(m_tags.at(row));
-        }
-    }
-    return visible;
-}
-
 bool InputLanguageHintsView::isChosen(const QString& tag) const
 {
     return hints(m_model).contains(tag);
@@ -168,15 +158,6 @@ void InputLanguageHintsView::tap(const QString& tag)
     }
     auto toggling = m_model.preferences()->toggleInputLanguageHint(tag);
     Q_UNUSED(toggling);
-}
-
-QRect InputLanguageHintsView::rowRect(const QString& tag) const
-{
-    const int row = int(m_tags.indexOf(tag));
-    if (row < 0 || m_list->isRowHidden(row)) {
-        return {};
-    }
-    return m_list->visualRect(m_items->index(row, 0));
 }
 
 void InputLanguageHintsView::refresh()

@@ -23,26 +23,6 @@ class InputLanguageHintsView : public QWidget
 public:
     explicit InputLanguageHintsView(AppModel& model, QWidget* parent = nullptr);
 
-    const QString& search() const { return m_search; }
-    void setSearch(const QString& search);
-    // The tags of the rows the search keeps, in catalogue order.
-    QStringList visibleTags() const;
-    // Chooses or drops the language of `tag`; a new one while three are chosen shows the alert.
-    void tap(const QString& tag);
-    bool isChosen(const QString& tag) const;
-    // "2/3".
-    QString counterText() const;
-    bool showingLimit() const;
-
-    KitLabel* detailLabel() const { return m_detail; }
-    KitLabel* counterLabel() const { return m_counter; }
-    SearchField* searchField() const { return m_searchField; }
-    QListView* list() const { return m_list; }
-    // The limit alert while it shows.
-    QMessageBox* limitAlert() const { return m_limit; }
-    // The rectangle of the row of `tag` in the list's viewport; empty while the row is hidden.
-    QRect rowRect(const QString& tag) const;
-
     static constexpr int spacing = 14;
     static constexpr int hintLimit = 3;
 
@@ -50,6 +30,13 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void setSearch(const QString& search);
+    // Chooses or drops the language of `tag`; a new one while three are chosen shows the alert.
+    void tap(const QString& tag);
+    // "2/3".
+    QString counterText() const;
+    bool isChosen(const QString& tag) const;
+    bool showingLimit() const;
     void refresh();
 
     AppModel& m_model;

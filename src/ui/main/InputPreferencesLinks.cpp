@@ -70,11 +70,6 @@ void InputPreferencesLinks::refresh()
     }
 }
 
-bool InputPreferencesLinks::rowsEnabled() const
-{
-    return std::all_of(m_rows.cbegin(), m_rows.cend(), [](const PreferenceLinkRow* row) { return row->isEnabled(); });
-}
-
 void InputPreferencesLinks::openPage(AppModel::Page page)
 {
     m_model.setPage(page);
@@ -100,8 +95,7 @@ void InputPreferencesLinks::setShowingLanguages(bool showing)
     m_languages->setObjectName(QStringLiteral("inputLanguagesSheet"));
     m_languages->setAttribute(Qt::WA_DeleteOnClose);
     m_languages->setFixedSize(languagesSize);
-    m_hints = new InputLanguageHintsView(m_model, m_languages);
-    m_languages->body()->addWidget(m_hints, 1);
+    m_languages->body()->addWidget(new InputLanguageHintsView(m_model, m_languages), 1);
     m_languages->open();
 }
 
@@ -125,7 +119,7 @@ void InputPreferencesLinks::setShowingStyle(bool showing)
     m_style->setFixedWidth(styleWidth);
     // The editor starts from the instructions as they are now; Save goes through the model.
     const QPointer<AppModel> model(&m_model);
-    m_editor = new InputPromptEditor(
+    auto* editor = new InputPromptEditor(
         m_model.preferences()->cache().preferences.preferences.customPrompt,
         [model](const QString& text) {
             if (model) {
@@ -134,6 +128,6 @@ void InputPreferencesLinks::setShowingStyle(bool showing)
             }
         },
         m_style);
-    m_style->body()->addWidget(m_editor);
+    m_style->body()->addWidget(editor);
     m_style->open();
 }

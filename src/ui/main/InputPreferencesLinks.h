@@ -26,6 +26,14 @@ public:
     static constexpr std::array<AppModel::Page, 3> toolPages{AppModel::Page::inputHistory, AppModel::Page::dictionary,
                                                              AppModel::Page::snippets};
 
+    // The five rows in order: languages, style, then the tool pages.
+    const QList<PreferenceLinkRow*>& rows() const { return m_rows; }
+
+    static constexpr int dividerInset = 48;
+    static constexpr QSize languagesSize{400, 520};
+    static constexpr int styleWidth = 440;
+
+private:
     // The sheets' flags.
     bool showingLanguages() const;
     void setShowingLanguages(bool showing);
@@ -33,28 +41,10 @@ public:
     void setShowingStyle(bool showing);
     // Selects a tool page and brings the main window forward.
     void openPage(AppModel::Page page);
-
-    // The five rows in order: languages, style, then the tool pages.
-    const QList<PreferenceLinkRow*>& rows() const { return m_rows; }
-    // Whether every row answers: not while a dictation runs or nobody is signed in.
-    bool rowsEnabled() const;
-    // The sheets while they are made.
-    InputPreferencesSheet* languagesSheet() const { return m_languages; }
-    InputPreferencesSheet* styleSheet() const { return m_style; }
-    InputLanguageHintsView* languageHints() const { return m_hints; }
-    InputPromptEditor* promptEditor() const { return m_editor; }
-
-    static constexpr int dividerInset = 48;
-    static constexpr QSize languagesSize{400, 520};
-    static constexpr int styleWidth = 440;
-
-private:
     void refresh();
 
     AppModel& m_model;
     QList<PreferenceLinkRow*> m_rows;
     QPointer<InputPreferencesSheet> m_languages;
     QPointer<InputPreferencesSheet> m_style;
-    QPointer<InputLanguageHintsView> m_hints;
-    QPointer<InputPromptEditor> m_editor;
 };

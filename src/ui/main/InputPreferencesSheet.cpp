@@ -29,6 +29,7 @@ InputPreferencesSheet::InputPreferencesSheet(const QString& title, int spacing, 
 
     auto* header = new QHBoxLayout;
     m_title = new KitLabel(title, inputPreferencesSheetTitle3Pixels, QFont::DemiBold, KitLabel::Ink::primary, this);
+    m_title->setObjectName(QStringLiteral("inputSheetTitle"));
     header->addWidget(m_title, 0, Qt::AlignVCenter);
     header->addStretch(1);
     // Escape reaches the dialog's reject(), which closes it as "Done" does.

@@ -16,8 +16,6 @@ public:
 
     // Where the body goes.
     QVBoxLayout* body() const { return m_column; }
-    KitLabel* titleLabel() const { return m_title; }
-    ActionButton* doneButton() const { return m_done; }
 
     static constexpr int inset = 24;
 

@@ -15,9 +15,6 @@ class MessageBanner : public QWidget
 public:
     explicit MessageBanner(AppModel& model, QWidget* parent = nullptr);
 
-    KitLabel* textLabel() const { return m_text; }
-    SymbolButton* dismissButton() const { return m_dismiss; }
-
     static constexpr int padding = 14;
     static constexpr qreal cornerRadius = 12;
     static constexpr qreal fillOpacity = 0.065;

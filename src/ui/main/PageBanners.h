@@ -24,8 +24,6 @@ public:
     void setTranslationLayout(bool translation);
 
     InputIssueBanner* issueBanner() const { return m_issue; }
-    MessageBanner* messageBanner() const { return m_message; }
-    SyncConflictCard* conflictCard() const { return m_conflict; }
 
     static constexpr int scrolledSpacing = 22;
     static constexpr int translationSide = 16;

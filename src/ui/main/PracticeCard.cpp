@@ -73,6 +73,7 @@ PracticeCard::PracticeCard(AppModel& model, QWidget* parent) : QWidget(parent), 
     connect(m_resultLink, &QAbstractButton::clicked, this, [this] { m_model.dictation()->setShowLastResult(true); });
     actionRow->addWidget(m_resultLink, 0, Qt::AlignVCenter);
     m_hint = new KitLabel(tr("Try it here"), actionTextPixels, QFont::Normal, KitLabel::Ink::secondary, this);
+    m_hint->setObjectName(QStringLiteral("practiceHint"));
     actionRow->addWidget(m_hint, 0, Qt::AlignVCenter);
     actionRow->addStretch(1);
     m_dictation = new ActionButton(tr("Try dictation"), /*prominent*/ true, ActionButton::Role::none, this);

@@ -19,12 +19,6 @@ class PracticeCard : public QWidget
 public:
     explicit PracticeCard(AppModel& model, QWidget* parent = nullptr);
 
-    PlainTextField* editor() const { return m_editor; }
-    KitLabel* placeholder() const { return m_placeholder; }
-    ActionButton* dictationButton() const { return m_dictation; }
-    LinkButton* resultLink() const { return m_resultLink; }
-    KitLabel* hint() const { return m_hint; }
-    LanguageMenu* languageMenu() const { return m_language; }
     // The border's colour now.
     QColor borderColor() const;
 

@@ -83,9 +83,9 @@ qreal ProviderSignInButton::rowWidth() const
     return iconSide + iconSpacing + QFontMetricsF(font()).horizontalAdvance(text());
 }
 
-QRectF ProviderSignInButton::iconRect() const
+QRectF ProviderSignInButton::iconRect(qreal width, qreal rowWidth)
 {
-    const qreal left = std::floor((width() - rowWidth()) / 2);
+    const qreal left = std::floor((width - rowWidth) / 2);
     return {left, (tileHeight - iconSide) / 2.0, qreal(iconSide), qreal(iconSide)};
 }
 
@@ -120,7 +120,7 @@ void ProviderSignInButton::resizeEvent(QResizeEvent* event)
 {
     QAbstractButton::resizeEvent(event);
     const QSize spinner = m_spinner->sizeHint();
-    const QPointF centre = iconRect().center();
+    const QPointF centre = iconRect(width(), rowWidth()).center();
     m_spinner->setGeometry(QRectF(centre.x() - spinner.width() / 2.0, centre.y() - spinner.height() / 2.0,
                                   spinner.width(), spinner.height())
                                .toRect());
@@ -157,7 +157,7 @@ void ProviderSignInButton::paintTile(QPainter& painter) const
     }
 
     const QColor ink = Palette::primary(appearance);
-    const QRectF icon = iconRect();
+    const QRectF icon = iconRect(width(), rowWidth());
     if (!m_busy) {
         switch (m_provider) {
         case Provider::apple:

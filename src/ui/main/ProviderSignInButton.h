@@ -42,8 +42,9 @@ public:
     static constexpr qreal lightBorderOpacity = 0.07;
     static constexpr qreal darkBorderOpacity = 0.10;
 
-    // The icon's frame in the row.
-    QRectF iconRect() const;
+    // The icon's frame in a tile `width` wide whose row (icon, spacing and title) is `rowWidth` wide:
+    // the row centred on whole pixels, the icon at its start, in the middle of the tile's height.
+    static QRectF iconRect(qreal width, qreal rowWidth);
     // The opacity and scale it is drawn with now.
     qreal currentOpacity() const;
     qreal currentScale() const;

@@ -100,7 +100,9 @@ ResultView::Entry ResultView::makeCard(const QString& title)
     Entry entry;
     entry.card = new Card;
     entry.title = new KitLabel(title, cardTitlePixels, QFont::DemiBold, KitLabel::Ink::secondary, entry.card);
+    entry.title->setObjectName(QStringLiteral("resultCardTitle"));
     entry.text = new KitLabel(QString(), textPixels, QFont::Normal, KitLabel::Ink::primary, entry.card);
+    entry.text->setObjectName(QStringLiteral("resultCardText"));
     entry.text->setWordWrap(true);
     entry.text->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     entry.text->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
@@ -136,18 +138,6 @@ QList<Card*> ResultView::cards() const
     return shown;
 }
 
-QString ResultView::cardTitle(int index) const
-{
-    const QList<Card*> shown = cards();
-    return shown.at(index) == m_original.card ? m_original.title->text() : m_output.title->text();
-}
-
-QString ResultView::cardText(int index) const
-{
-    const QList<Card*> shown = cards();
-    return shown.at(index) == m_original.card ? m_original.text->text() : m_output.text->text();
-}
-
 void ResultView::refresh()
 {
     // Another part of the program may close the sheet by clearing the flag.
@@ -166,7 +156,6 @@ void ResultView::refresh()
 
 void ResultView::showCopied()
 {
-    m_copied = true;
     m_copy->setText(tr("Copied"));
     m_copy->setLeadingSymbol(QStringLiteral("checkmark"));
 }
@@ -175,7 +164,6 @@ void ResultView::done(int result)
 {
     QDialog::done(result);
     // The next presentation starts from "Copy output".
-    m_copied = false;
     m_copy->setText(tr("Copy output"));
     m_copy->setLeadingSymbol(QStringLiteral("doc.on.doc"));
     if (m_model.dictation()->showLastResult()) {

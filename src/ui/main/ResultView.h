@@ -25,14 +25,8 @@ public:
     // times 1.35 plus 76, summed, plus 204, kept within 310…580.
     static int sheetHeight(const QString& transcript, const QString& text);
 
-    bool isCopied() const { return m_copied; }
-    ActionButton* doneButton() const { return m_done; }
-    ActionButton* copyButton() const { return m_copy; }
-    QScrollArea* scrollArea() const { return m_scroll; }
-    // The cards shown now, in order, and the title of each.
+    // The cards shown now, in order.
     QList<Card*> cards() const;
-    QString cardTitle(int index) const;
-    QString cardText(int index) const;
 
     static constexpr int sheetWidth = 620;
     static constexpr int minimumHeight = 310;
@@ -58,7 +52,6 @@ private:
     void showCopied();
 
     AppModel& m_model;
-    bool m_copied = false;
     ActionButton* m_done;
     ActionButton* m_copy;
     QScrollArea* m_scroll;

@@ -49,6 +49,8 @@ SetupChecklist::SetupChecklist(AppModel& model, QWidget* parent) : QWidget(paren
 
     m_microphoneEnable->setObjectName(QStringLiteral("setupMicrophoneEnable"));
     m_accessibilityEnable->setObjectName(QStringLiteral("setupAccessibilityEnable"));
+    m_microphoneDone->setObjectName(QStringLiteral("setupMicrophoneDone"));
+    m_accessibilityDone->setObjectName(QStringLiteral("setupAccessibilityDone"));
     connect(m_microphoneEnable, &QAbstractButton::clicked, this, [this] {
         auto requesting = m_model.preferences()->requestMicrophoneAccess();
         Q_UNUSED(requesting);

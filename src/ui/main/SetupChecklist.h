@@ -15,10 +15,6 @@ class SetupChecklist : public QWidget
 public:
     explicit SetupChecklist(AppModel& model, QWidget* parent = nullptr);
 
-    ActionButton* microphoneButton() const { return m_microphoneEnable; }
-    ActionButton* accessibilityButton() const { return m_accessibilityEnable; }
-    SymbolView* microphoneCheck() const { return m_microphoneDone; }
-    SymbolView* accessibilityCheck() const { return m_accessibilityDone; }
     // The card's frame within the section.
     QRect cardGeometry() const;
 

@@ -95,6 +95,7 @@ SidebarColumn::SidebarColumn(AppModel& model, QWidget* parent) : QWidget(parent)
     footer->addWidget(m_updates);
 
     m_account = new SidebarAccountMenu(this);
+    m_account->setObjectName(QStringLiteral("sidebarAccountMenu"));
     m_menu = new QMenu(m_account);
     m_menu->setObjectName(QStringLiteral("sidebarAccountMenuEntries"));
     const auto entry = [this](const QString& title, const QString& symbol, const QString& identifier) {
@@ -136,11 +137,6 @@ SidebarRow* SidebarColumn::row(AppModel::Page page) const
         }
     }
     return nullptr;
-}
-
-QAction* SidebarColumn::menuAction(const QString& identifier) const
-{
-    return m_menu->findChild<QAction*>(identifier);
 }
 
 void SidebarColumn::rowClicked(AppModel::Page page)

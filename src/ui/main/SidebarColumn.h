@@ -26,12 +26,8 @@ public:
     // The rows in their order.
     const QList<SidebarRow*>& rows() const { return m_rows; }
     SidebarRow* row(AppModel::Page page) const;
-    PlainToolButton* finishSetupButton() const { return m_finishSetup; }
     UpdateReminder* updateReminder() const { return m_updates; }
-    SidebarAccountMenu* accountMenu() const { return m_account; }
     QMenu* menu() const { return m_menu; }
-    // The menu entry of an identifier ("nav-account", "nav-onboarding", ...).
-    QAction* menuAction(const QString& identifier) const;
 
     static constexpr int minimumColumnWidth = 220;
     static constexpr int idealColumnWidth = 240;

@@ -15,9 +15,7 @@ public:
     SidebarRow(AppModel::Page page, QWidget* parent = nullptr);
 
     AppModel::Page page() const { return m_page; }
-    bool isHighlighted() const { return m_highlighted; }
     void setHighlighted(bool highlighted);
-    bool showsLiveIndicator() const { return m_live; }
     void setLiveIndicator(bool live);
     // The title's font now: medium weight while highlighted.
     QFont titleFont() const;

@@ -21,7 +21,6 @@ public:
 
     AccountView* accountView() const { return m_account; }
     InputIssueBanner* issueBanner() const { return m_issue; }
-    KitLabel* messageLabel() const { return m_message; }
 
     static constexpr int spacing = 24;
     static constexpr int accountWidth = 380;

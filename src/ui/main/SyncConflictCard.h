@@ -15,8 +15,6 @@ class SyncConflictCard : public Card
 public:
     explicit SyncConflictCard(AppModel& model, QWidget* parent = nullptr);
 
-    ActionButton* useCloudButton() const { return m_useCloud; }
-
 private:
     void refresh();
 

@@ -27,10 +27,7 @@ public:
     void setBusy(bool busy);
     bool isBusy() const { return m_busy; }
 
-    KitLabel* versionLabel() const { return m_version; }
-    KitLabel* availableLabel() const { return m_available; }
     UpdateInstallButton* installButton() const { return m_install; }
-    CheckForUpdatesButton* checkButton() const { return m_check; }
     InlineUpdateProgress* progress() const { return m_progress; }
     KitLabel* statusLabel() const;
     SwitchToggle* automaticChecks() const { return m_automatic; }

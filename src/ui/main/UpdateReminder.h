@@ -29,7 +29,6 @@ public:
     InlineUpdateProgress* progress() const { return m_progress; }
     KitLabel* statusLabel() const;
     UpdateInstallButton* installButton() const { return m_install; }
-    KitLabel* completionLabel() const { return m_completion; }
 
     static constexpr int statusLines = 2;
 

@@ -62,6 +62,7 @@ VocabularySheet::VocabularySheet(VocabularyView& view) : QDialog(&view), m_view(
         expansion->addWidget(
             new KitLabel(vocabularySheetText("Text to insert"), 13, QFont::Medium, KitLabel::Ink::secondary, this));
         m_expansion = new VocabularyExpansionEditor(vocabularySheetText("Text to insert"), this);
+        m_expansion->setObjectName(QStringLiteral("vocabularyExpansion"));
         m_expansion->setFixedWidth(sheetWidth - 2 * padding);
         connect(m_expansion->editor(), &QPlainTextEdit::textChanged, this,
                 [this] { m_view.setExpansion(m_expansion->editor()->toPlainText()); });

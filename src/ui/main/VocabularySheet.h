@@ -26,14 +26,6 @@ public:
     // Shows the page's fields, whether "Add" may run and the model's message.
     void refresh();
 
-    KitLabel* titleLabel() const { return m_title; }
-    MacField* termField() const { return m_term; }
-    // None on the dictionary's sheet.
-    VocabularyExpansionEditor* expansionEditor() const { return m_expansion; }
-    WrappingLabel* messageLabel() const { return m_message; }
-    ActionButton* cancelButton() const { return m_cancel; }
-    ActionButton* addButton() const { return m_add; }
-
 protected:
     void keyPressEvent(QKeyEvent* event) override;
     void paintEvent(QPaintEvent* event) override;

@@ -50,7 +50,6 @@ public:
     void setExpansion(const QString& expansion);
     const QString& search() const { return m_search; }
     void setSearch(const QString& search);
-    bool isAdding() const { return m_adding; }
     void setAdding(bool adding);
 
     // The entries of the page's list in the cache, in stored order, and those the search keeps.
@@ -76,12 +75,7 @@ public:
 
     // The parts, for tests.
     PageHeading* heading() const { return m_heading; }
-    ActionButton* headerAddButton() const { return m_headerAdd; }
     SearchField* searchField() const { return m_searchField; }
-    QWidget* emptyState() const { return m_empty; }
-    ActionButton* firstEntryButton() const { return m_firstAdd; }
-    QWidget* noMatches() const { return m_noMatches; }
-    ActionButton* clearSearchButton() const { return m_clearSearch; }
     VocabularyList* list() const { return m_list; }
     // The sheet while it is made (from the first opening on).
     VocabularySheet* sheet() const { return m_sheet; }

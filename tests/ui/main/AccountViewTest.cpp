@@ -116,6 +116,12 @@ public:
         static const char* const names[] = {"account-apple", "account-google", "account-email-sign-in"};
         return part<ProviderSignInButton>(names[int(provider)]);
     }
+    // A sign-in through a provider runs: its tile shows the spinner.
+    bool anyProviderSpins() const
+    {
+        return providerButton(Provider::apple)->spinner()->isVisible() ||
+               providerButton(Provider::google)->spinner()->isVisible();
+    }
     QWidget* signInChoices() const { return part("account-choices"); }
     KitLabel* signInHeader() const { return part<KitLabel>("account-header"); }
     PageHeading* accountHeading() const { return part<PageHeading>("account-heading"); }
@@ -247,8 +253,8 @@ TEST_F(AccountViewTest, WhileADictationListensTheProvidersAreOffAndDoNothing)
     EXPECT_TRUE(view->isBusy());
     EXPECT_FALSE(signInChoices()->isEnabled());
     const int shown = windowsShown;
-    view->startProviderSignIn(MacLoginProvider::apple);
-    EXPECT_EQ(view->activeProvider(), std::nullopt);
+    QTest::mouseClick(providerButton(Provider::apple), Qt::LeftButton, {}, QPoint(40, 24));
+    EXPECT_FALSE(anyProviderSpins());
     EXPECT_EQ(windowsShown, shown) << "no sign-in began";
     for (const Provider provider : {Provider::apple, Provider::google, Provider::email}) {
         EXPECT_DOUBLE_EQ(providerButton(provider)->currentOpacity(), 0.5);
@@ -277,7 +283,7 @@ TEST_F(AccountViewTest, WhileLiveTranslationRunsTheTilesAreDrawnAtHalfStrengthAn
                               2));
         QTest::mouseClick(button, Qt::LeftButton, {}, QPoint(40, 24));
     }
-    EXPECT_EQ(view->activeProvider(), std::nullopt);
+    EXPECT_FALSE(anyProviderSpins());
     EXPECT_FALSE(sheetOpen());
     EXPECT_EQ(windowsShown, 0);
 }
@@ -287,7 +293,7 @@ TEST_F(AccountViewTest, DuringAnAppleSignInOnlyAppleSpinsAtFullStrengthUntilTheM
     providerBrowserOpens = true;
     open();
     QTest::mouseClick(providerButton(Provider::apple), Qt::LeftButton, {}, QPoint(40, 24));
-    ASSERT_EQ(view->activeProvider(), MacLoginProvider::apple);
+    ASSERT_TRUE(providerButton(Provider::apple)->spinner()->isVisible());
     ASSERT_TRUE(model->account()->accountBusy());
     QCoreApplication::processEvents();
 
@@ -302,7 +308,7 @@ TEST_F(AccountViewTest, DuringAnAppleSignInOnlyAppleSpinsAtFullStrengthUntilTheM
 
     // The user gives up in the browser: the sign-in ends as cancelled, and says nothing.
     providerLogin->cancel();
-    ASSERT_TRUE(serveUntil([this] { return !view->activeProvider(); }));
+    ASSERT_TRUE(serveUntil([this] { return !anyProviderSpins(); }));
     EXPECT_FALSE(apple->spinner()->isVisible());
     EXPECT_FALSE(model->account()->accountBusy());
     EXPECT_EQ(model->message(), std::nullopt);
@@ -331,10 +337,35 @@ TEST_P(AccountPasswordRule, TheRuleCountsGraphemesAndNeverHoldsBackTheSubmit)
     ASSERT_EQ(view->password(), GetParam().password);
 
     EXPECT_TRUE(passwordRule()->isVisible());
-    EXPECT_EQ(form()->passwordRuleSymbol(), QString::fromUtf8(GetParam().symbol));
+    // One symbol shows, drawn in the accent once the rule is met, else in the secondary ink: its
+    // most opaque pixel, drawn on nothing, has that colour.
+    QList<SymbolView*> shown;
+    for (SymbolView* symbol : passwordRule()->findChildren<SymbolView*>()) {
+        if (symbol->isVisible()) {
+            shown.append(symbol);
+        }
+    }
+    ASSERT_EQ(shown.size(), 1);
+    EXPECT_EQ(shown[0]->symbol(), QString::fromUtf8(GetParam().symbol));
+    QImage drawn(shown[0]->size(), QImage::Format_ARGB32);
+    drawn.fill(Qt::transparent);
+    shown[0]->render(&drawn, {}, {}, QWidget::DrawChildren);
+    QColor ink(Qt::transparent);
+    for (int y = 0; y < drawn.height(); ++y) {
+        for (int x = 0; x < drawn.width(); ++x) {
+            if (drawn.pixelColor(x, y).alpha() > ink.alpha()) {
+                ink = drawn.pixelColor(x, y);
+            }
+        }
+    }
     const bool met = GetParam().symbol == std::string("checkmark.circle.fill");
-    EXPECT_EQ(form()->passwordRuleColor(),
-              met ? Palette::accent(Appearance::light) : Palette::secondary(Appearance::light));
+    const QColor expected = met ? Palette::accent(Appearance::light) : Palette::secondary(Appearance::light);
+    EXPECT_NEAR(ink.red(), expected.red(), 3);
+    EXPECT_NEAR(ink.green(), expected.green(), 3);
+    EXPECT_NEAR(ink.blue(), expected.blue(), 3);
+    // A thin ring never covers a whole pixel: it is at most as opaque as its colour.
+    EXPECT_GT(ink.alpha(), 0);
+    EXPECT_LE(ink.alpha(), expected.alpha() + 3);
     EXPECT_TRUE(submitButton()->isEnabled());
     EXPECT_EQ(passwordField()->contentType(), MacField::ContentType::newPassword);
     shots(*form(), QStringLiteral("account-sheet-register-") + QString::fromUtf8(GetParam().name));
@@ -451,10 +482,8 @@ TEST_F(AccountViewTest, TheCountdownRunsOnlyWhileTheScreenIsShownAndANewCodeStar
     }
     ASSERT_EQ(view->cooldown(), 0);
     openSheet(Mode::register_);
-    const QUuid before = view->codeGeneration();
     pressSendCode();
     ASSERT_TRUE(serveUntil([this] { return view->cooldown() == 60; }));
-    EXPECT_NE(view->codeGeneration(), before);
     tick();
     EXPECT_EQ(view->cooldown(), 59);
 }

@@ -1,6 +1,7 @@
 #include "ui/main/HomeView.h"
 #include "ui/dictation/DictationViewFixture.h"
 
+#include "support/FindWidget.h"
 #include "translation/TranslationModel.h"
 #include "ui/dictation/InputProductivityView.h"
 #include "ui/dictation/LinkButton.h"
@@ -69,16 +70,18 @@ TEST_F(HomeViewTest, ChecklistFollowsThePermissions)
 {
     permissions(true, true, false);
     open();
-    SetupChecklist* checklist = home->checklist();
+    auto* checklist = find<SetupChecklist>(home, QStringLiteral("setupChecklist"));
     ASSERT_TRUE(checklist->isVisible());
-    EXPECT_TRUE(checklist->microphoneCheck()->isVisible());
-    EXPECT_EQ(checklist->microphoneCheck()->accessibleName(), QStringLiteral("Enabled"));
-    EXPECT_FALSE(checklist->microphoneButton()->isVisible());
-    EXPECT_TRUE(checklist->accessibilityButton()->isVisible());
-    EXPECT_EQ(checklist->accessibilityButton()->text(), QStringLiteral("Enable"));
-    EXPECT_FALSE(checklist->accessibilityCheck()->isVisible());
-    for (QWidget* row :
-         {checklist->microphoneButton()->parentWidget(), checklist->accessibilityButton()->parentWidget()}) {
+    EXPECT_TRUE(find<SymbolView>(checklist, QStringLiteral("setupMicrophoneDone"))->isVisible());
+    EXPECT_EQ(find<SymbolView>(checklist, QStringLiteral("setupMicrophoneDone"))->accessibleName(),
+              QStringLiteral("Enabled"));
+    EXPECT_FALSE(find<ActionButton>(checklist, QStringLiteral("setupMicrophoneEnable"))->isVisible());
+    EXPECT_TRUE(find<ActionButton>(checklist, QStringLiteral("setupAccessibilityEnable"))->isVisible());
+    EXPECT_EQ(find<ActionButton>(checklist, QStringLiteral("setupAccessibilityEnable"))->text(),
+              QStringLiteral("Enable"));
+    EXPECT_FALSE(find<SymbolView>(checklist, QStringLiteral("setupAccessibilityDone"))->isVisible());
+    for (QWidget* row : {find<ActionButton>(checklist, QStringLiteral("setupMicrophoneEnable"))->parentWidget(),
+                         find<ActionButton>(checklist, QStringLiteral("setupAccessibilityEnable"))->parentWidget()}) {
         EXPECT_EQ(row->height(), SetupChecklist::rowHeight);
     }
     shoot(QStringLiteral("home-setup"));
@@ -95,12 +98,12 @@ TEST_F(HomeViewTest, EnableAsksThePlatform)
 {
     permissions(false, false, false);
     open();
-    QTest::mouseClick(home->checklist()->accessibilityButton(), Qt::LeftButton);
+    QTest::mouseClick(find<ActionButton>(home, QStringLiteral("setupAccessibilityEnable")), Qt::LeftButton);
     EXPECT_TRUE(serveUntil([&] { return !desktopSettings->opened.isEmpty(); }));
     EXPECT_TRUE(desktopSettings->accessibilityEnabled);
     EXPECT_EQ(desktopSettings->opened, QList<DesktopSettings::Pane>{DesktopSettings::Pane::accessibility});
 
-    QTest::mouseClick(home->checklist()->microphoneButton(), Qt::LeftButton);
+    QTest::mouseClick(find<ActionButton>(home, QStringLiteral("setupMicrophoneEnable")), Qt::LeftButton);
     EXPECT_TRUE(serveUntil([&] { return desktopSettings->opened.size() == 2; }));
     EXPECT_EQ(desktopSettings->opened.last(), DesktopSettings::Pane::sound);
 }
@@ -110,12 +113,12 @@ TEST_F(HomeViewTest, ShortcutRowFollowsTheChoice)
 {
     open();
     model->dictation()->setShortcutChoice(ShortcutChoice::controlOption);
-    EXPECT_EQ(home->holdKey()->label(), QStringLiteral("Ctrl+Alt"));
-    EXPECT_EQ(home->doubleTapKey()->label(), QStringLiteral("Ctrl+Alt × 2"));
+    EXPECT_EQ(find<KeyCap>(home, QStringLiteral("homeHoldKey"))->label(), QStringLiteral("Ctrl+Alt"));
+    EXPECT_EQ(find<KeyCap>(home, QStringLiteral("homeDoubleTapKey"))->label(), QStringLiteral("Ctrl+Alt × 2"));
     model->dictation()->setShortcutChoice(ShortcutChoice::rightOption);
-    EXPECT_EQ(home->holdKey()->label(), QStringLiteral("Right Alt"));
-    EXPECT_EQ(home->doubleTapKey()->label(), QStringLiteral("Right Alt × 2"));
-    EXPECT_EQ(home->holdKey()->parentWidget()->toolTip(),
+    EXPECT_EQ(find<KeyCap>(home, QStringLiteral("homeHoldKey"))->label(), QStringLiteral("Right Alt"));
+    EXPECT_EQ(find<KeyCap>(home, QStringLiteral("homeDoubleTapKey"))->label(), QStringLiteral("Right Alt × 2"));
+    EXPECT_EQ(find<KeyCap>(home, QStringLiteral("homeHoldKey"))->parentWidget()->toolTip(),
               QStringLiteral("Double-tap to start. Tap to finish. Esc to cancel."));
 }
 
@@ -125,11 +128,11 @@ TEST_F(HomeViewTest, ProductivityCardFromTheFirstDictation)
     permissions(true, true, true);
     open();
     ASSERT_EQ(model->productivity().sessions, 0);
-    EXPECT_FALSE(home->productivity()->isVisible());
+    EXPECT_FALSE(find<InputProductivityView>(home, QStringLiteral("inputProductivity"))->isVisible());
     dictate(QStringLiteral("One two three four five."));
     ASSERT_GT(model->productivity().sessions, 0);
-    EXPECT_TRUE(home->productivity()->isVisible());
-    EXPECT_FALSE(home->checklist()->isVisible());
+    EXPECT_TRUE(find<InputProductivityView>(home, QStringLiteral("inputProductivity"))->isVisible());
+    EXPECT_FALSE(find<SetupChecklist>(home, QStringLiteral("setupChecklist"))->isVisible());
     shoot(QStringLiteral("home"));
 }
 
@@ -139,7 +142,7 @@ TEST_F(HomeViewTest, SetupGuideIsOffWhileBusy)
 {
     permissions(true, true, true);
     open();
-    LinkButton* guide = home->setupGuideButton();
+    LinkButton* guide = find<LinkButton>(home, QStringLiteral("homeSetupGuide"));
     EXPECT_TRUE(guide->isEnabled());
     listen();
     EXPECT_FALSE(guide->isEnabled());
@@ -156,7 +159,7 @@ TEST_F(HomeViewTest, SetupGuideOpensTheGuide)
     permissions(true, true, true);
     open();
     ASSERT_FALSE(model->inputJourney().has_value());
-    QTest::mouseClick(home->setupGuideButton(), Qt::LeftButton);
+    QTest::mouseClick(find<LinkButton>(home, QStringLiteral("homeSetupGuide")), Qt::LeftButton);
     EXPECT_TRUE(serveUntil([this] { return model->inputJourney().has_value(); }));
 }
 

@@ -1,5 +1,6 @@
 #include "ui/main/InputPreferencesLinks.h"
 #include "support/AppModelFixture.h"
+#include "support/FindWidget.h"
 
 #include "core/InputLanguages.h"
 #include "support/FindWidget.h"
@@ -14,6 +15,7 @@
 #include "ui/kit/Symbols.h"
 #include "ui/main/InputLanguageHintsView.h"
 #include "ui/main/InputPreferencesSheet.h"
+#include "ui/main/LanguageHintDelegate.h"
 #include "ui/main/PreferenceLinkRow.h"
 
 #include <QLineEdit>
@@ -23,6 +25,8 @@
 #include <QPushButton>
 #include <QTest>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace {
 
@@ -67,22 +71,92 @@ public:
 
     void click(PreferenceLinkRow* row) { QTest::mouseClick(row, Qt::LeftButton, {}, QPoint(60, row->height() / 2)); }
 
+    // The newest window of that name over `parent`: a closed sheet or alert goes only once the event
+    // loop deletes it, and a new one is made for every opening.
+    template <typename T>
+    static T* newest(const QWidget* parent, const char* name)
+    {
+        const QList<T*> found = parent->findChildren<T*>(QString::fromLatin1(name), Qt::FindDirectChildrenOnly);
+        return found.isEmpty() ? nullptr : found.last();
+    }
+    template <typename T>
+    static bool shown(const QWidget* parent, const char* name)
+    {
+        const T* window = newest<T>(parent, name);
+        return window != nullptr && window->isVisible();
+    }
+
+    InputPreferencesSheet* languagesSheet() const
+    {
+        return newest<InputPreferencesSheet>(links, "inputLanguagesSheet");
+    }
+    InputPreferencesSheet* styleSheet() const { return newest<InputPreferencesSheet>(links, "inputStyleSheet"); }
+    bool showingLanguages() const { return shown<InputPreferencesSheet>(links, "inputLanguagesSheet"); }
+    bool showingStyle() const { return shown<InputPreferencesSheet>(links, "inputStyleSheet"); }
+    // Every row answers.
+    bool rowsEnabled() const
+    {
+        return std::all_of(links->rows().cbegin(), links->rows().cend(),
+                           [](const PreferenceLinkRow* row) { return row->isEnabled(); });
+    }
+
+    // The picker's parts, by name.
+    static QListView* hintsList(const InputLanguageHintsView* hints)
+    {
+        return find<QListView>(hints, QStringLiteral("inputLanguageHintsList"));
+    }
+    static QLineEdit* hintsSearch(const InputLanguageHintsView* hints)
+    {
+        return find<SearchField>(hints, QStringLiteral("inputLanguageHintsSearch"))->input();
+    }
+    static KitLabel* hintsCounter(const InputLanguageHintsView* hints)
+    {
+        return find<KitLabel>(hints, QStringLiteral("inputLanguageHintsCount"));
+    }
+
+    // The picker's rows the search keeps, by their language tags in list order.
+    static QStringList visibleTags(const InputLanguageHintsView* hints)
+    {
+        const QListView* list = hintsList(hints);
+        QStringList tags;
+        for (int row = 0; row < list->model()->rowCount(); ++row) {
+            if (!list->isRowHidden(row)) {
+                tags.append(list->model()->index(row, 0).data(LanguageHintDelegate::tagRole).toString());
+            }
+        }
+        return tags;
+    }
+    // A chosen language's row reads as selected to assistive technologies.
+    static bool isChosen(const InputLanguageHintsView* hints, const QString& tag)
+    {
+        return hintsList(hints)->selectionModel()->isRowSelected(int(InputLanguages::interfaceTags().indexOf(tag)), {});
+    }
+    static QMessageBox* limitAlert(const InputLanguageHintsView* hints)
+    {
+        return newest<QMessageBox>(hints, "inputLanguageLimit");
+    }
+    static bool showingLimit(const InputLanguageHintsView* hints)
+    {
+        return shown<QMessageBox>(hints, "inputLanguageLimit");
+    }
+
     InputLanguageHintsView* openLanguages()
     {
         click(links->rows().at(0));
-        EXPECT_TRUE(links->showingLanguages());
-        InputPreferencesSheet* sheet = links->languagesSheet();
+        EXPECT_TRUE(showingLanguages());
+        InputPreferencesSheet* sheet = languagesSheet();
         EXPECT_TRUE(sheet && QTest::qWaitForWindowExposed(sheet));
-        return links->languageHints();
+        return find<InputLanguageHintsView>(sheet, QStringLiteral("inputLanguageHints"));
     }
 
     // Taps the row of `tag` as the user does.
     void tap(InputLanguageHintsView* hints, const QString& tag)
     {
-        QListView* list = hints->list();
+        QListView* list = hintsList(hints);
         const int row = int(InputLanguages::interfaceTags().indexOf(tag));
+        ASSERT_FALSE(list->isRowHidden(row));
         list->scrollTo(list->model()->index(row, 0));
-        const QRect rect = hints->rowRect(tag);
+        const QRect rect = list->visualRect(list->model()->index(row, 0));
         ASSERT_FALSE(rect.isEmpty());
         QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, rect.center());
     }
@@ -133,7 +207,7 @@ TEST_F(InputPreferencesLinksTest, FiveRowsInOrderWithTheirSymbolsAndIdentifiers)
         lastTop = row->y();
         EXPECT_TRUE(Symbols::contains(row->symbol()));
     }
-    EXPECT_TRUE(links->rowsEnabled());
+    EXPECT_TRUE(rowsEnabled());
     shots(*window, QStringLiteral("input-links"));
 }
 
@@ -158,14 +232,14 @@ TEST_F(InputPreferencesLinksTest, SignedOutNoRowReacts)
 {
     open(/*signedIn*/ false);
     const Page before = model->page();
-    EXPECT_FALSE(links->rowsEnabled());
+    EXPECT_FALSE(rowsEnabled());
     for (PreferenceLinkRow* row : links->rows()) {
         click(row);
     }
     EXPECT_EQ(model->page(), before);
     EXPECT_EQ(windowsShown, 0);
-    EXPECT_FALSE(links->showingLanguages());
-    EXPECT_FALSE(links->showingStyle());
+    EXPECT_FALSE(showingLanguages());
+    EXPECT_FALSE(showingStyle());
     shots(*window, QStringLiteral("input-links-signed-out"));
 }
 
@@ -175,17 +249,17 @@ TEST_F(InputPreferencesLinksTest, WhileDictatingNoRowReactsAndAfterwardsTheyDo)
     model->setPage(Page::settings);
     model->dictation()->startDictation(false);
     ASSERT_TRUE(settleWithin([this] { return model->dictation()->phase() == DictationPhase::listening; }));
-    EXPECT_FALSE(links->rowsEnabled());
+    EXPECT_FALSE(rowsEnabled());
     const int shown = windowsShown;
     for (PreferenceLinkRow* row : links->rows()) {
         click(row);
     }
     EXPECT_EQ(model->page(), Page::settings);
     EXPECT_EQ(windowsShown, shown);
-    EXPECT_FALSE(links->showingLanguages());
+    EXPECT_FALSE(showingLanguages());
     model->dictation()->resetDictation();
     QCoreApplication::processEvents();
-    EXPECT_TRUE(links->rowsEnabled());
+    EXPECT_TRUE(rowsEnabled());
 }
 
 TEST_F(InputPreferencesLinksTest, TheLanguagesSheetCountsTheChosenAndEscapeClosesIt)
@@ -194,32 +268,34 @@ TEST_F(InputPreferencesLinksTest, TheLanguagesSheetCountsTheChosenAndEscapeClose
     choose({QStringLiteral("de"), QStringLiteral("fr")});
     InputLanguageHintsView* hintsView = openLanguages();
     ASSERT_TRUE(hintsView);
-    EXPECT_EQ(links->languagesSheet()->size(), InputPreferencesLinks::languagesSize);
-    EXPECT_EQ(links->languagesSheet()->titleLabel()->text(), QStringLiteral("Frequent input languages"));
-    EXPECT_EQ(links->languagesSheet()->doneButton()->text(), QStringLiteral("Done"));
-    EXPECT_EQ(hintsView->counterLabel()->text(), QStringLiteral("2/3"));
-    EXPECT_EQ(hintsView->detailLabel()->text(), QStringLiteral("Auto-detected, with a little help from you."));
-    EXPECT_EQ(hintsView->visibleTags().size(), 109);
-    EXPECT_TRUE(hintsView->isChosen(QStringLiteral("de")));
-    EXPECT_TRUE(hintsView->list()->selectionModel()->isRowSelected(
+    EXPECT_EQ(languagesSheet()->size(), InputPreferencesLinks::languagesSize);
+    EXPECT_EQ(find<KitLabel>(languagesSheet(), QStringLiteral("inputSheetTitle"))->text(),
+              QStringLiteral("Frequent input languages"));
+    EXPECT_EQ(find<ActionButton>(languagesSheet(), QStringLiteral("inputSheetDone"))->text(), QStringLiteral("Done"));
+    EXPECT_EQ(hintsCounter(hintsView)->text(), QStringLiteral("2/3"));
+    EXPECT_EQ(find<KitLabel>(hintsView, QStringLiteral("inputLanguageHintsDetail"))->text(),
+              QStringLiteral("Auto-detected, with a little help from you."));
+    EXPECT_EQ(visibleTags(hintsView).size(), 109);
+    EXPECT_TRUE(isChosen(hintsView, QStringLiteral("de")));
+    EXPECT_TRUE(hintsList(hintsView)->selectionModel()->isRowSelected(
         int(InputLanguages::interfaceTags().indexOf(QStringLiteral("de"))), {}))
         << "a chosen row reads as selected";
-    hintsView->list()->scrollTo(
-        hintsView->list()->model()->index(int(InputLanguages::interfaceTags().indexOf(QStringLiteral("de"))), 0));
-    shots(*links->languagesSheet(), QStringLiteral("input-languages-sheet"));
+    hintsList(hintsView)->scrollTo(
+        hintsList(hintsView)->model()->index(int(InputLanguages::interfaceTags().indexOf(QStringLiteral("de"))), 0));
+    shots(*languagesSheet(), QStringLiteral("input-languages-sheet"));
 
-    hintsView->searchField()->input()->setFocus();
-    QTest::keyClicks(hintsView->searchField()->input(), QStringLiteral("zzzz"));
-    EXPECT_TRUE(hintsView->visibleTags().isEmpty());
-    QTest::keyClick(links->languagesSheet(), Qt::Key_Escape);
-    EXPECT_FALSE(links->showingLanguages());
+    hintsSearch(hintsView)->setFocus();
+    QTest::keyClicks(hintsSearch(hintsView), QStringLiteral("zzzz"));
+    EXPECT_TRUE(visibleTags(hintsView).isEmpty());
+    QTest::keyClick(languagesSheet(), Qt::Key_Escape);
+    EXPECT_FALSE(showingLanguages());
 
     // Opened again, the search starts empty.
     hintsView = openLanguages();
-    EXPECT_EQ(hintsView->search(), QString());
-    EXPECT_EQ(hintsView->visibleTags().size(), 109);
-    QTest::mouseClick(links->languagesSheet()->doneButton(), Qt::LeftButton);
-    EXPECT_FALSE(links->showingLanguages());
+    EXPECT_EQ(hintsSearch(hintsView)->text(), QString());
+    EXPECT_EQ(visibleTags(hintsView).size(), 109);
+    QTest::mouseClick(find<ActionButton>(languagesSheet(), QStringLiteral("inputSheetDone")), Qt::LeftButton);
+    EXPECT_FALSE(showingLanguages());
 }
 
 TEST_F(InputPreferencesLinksTest, TheStyleSheetEditsTheInstructionsAndSavesThemThroughTheModel)
@@ -227,12 +303,12 @@ TEST_F(InputPreferencesLinksTest, TheStyleSheetEditsTheInstructionsAndSavesThemT
     open();
     awaitTask(model->preferences()->saveCustomPrompt(QStringLiteral("Short sentences.")));
     click(links->rows().at(1));
-    ASSERT_TRUE(links->showingStyle());
-    InputPreferencesSheet* sheet = links->styleSheet();
+    ASSERT_TRUE(showingStyle());
+    InputPreferencesSheet* sheet = styleSheet();
     ASSERT_TRUE(sheet && QTest::qWaitForWindowExposed(sheet));
     EXPECT_EQ(sheet->width(), InputPreferencesLinks::styleWidth);
-    EXPECT_EQ(sheet->titleLabel()->text(), QStringLiteral("Translation style"));
-    InputPromptEditor* editor = links->promptEditor();
+    EXPECT_EQ(find<KitLabel>(sheet, QStringLiteral("inputSheetTitle"))->text(), QStringLiteral("Translation style"));
+    InputPromptEditor* editor = find<InputPromptEditor>(sheet, QStringLiteral("inputPromptEditor"));
     ASSERT_TRUE(editor);
     auto* field = find<PlainTextField>(editor, QStringLiteral("input.style.instructions"));
     auto* save = find<ActionButton>(editor, QStringLiteral("input.style.save"));
@@ -250,7 +326,7 @@ TEST_F(InputPreferencesLinksTest, TheStyleSheetEditsTheInstructionsAndSavesThemT
     }));
 
     QTest::keyClick(sheet, Qt::Key_Escape);
-    EXPECT_FALSE(links->showingStyle());
+    EXPECT_FALSE(showingStyle());
 }
 
 struct HintSearchCase
@@ -269,13 +345,13 @@ TEST_P(InputLanguageHintsSearch, TheSearchNarrowsTheCatalogue)
     open();
     InputLanguageHintsView* hintsView = openLanguages();
     ASSERT_TRUE(hintsView);
-    hintsView->searchField()->input()->setFocus();
-    QTest::keyClicks(hintsView->searchField()->input(), GetParam().search);
+    hintsSearch(hintsView)->setFocus();
+    QTest::keyClicks(hintsSearch(hintsView), GetParam().search);
     if (GetParam().rows >= 0) {
-        EXPECT_EQ(hintsView->visibleTags().size(), GetParam().rows);
+        EXPECT_EQ(visibleTags(hintsView).size(), GetParam().rows);
     } else {
-        EXPECT_FALSE(hintsView->visibleTags().isEmpty());
-        EXPECT_LT(hintsView->visibleTags().size(), 109);
+        EXPECT_FALSE(visibleTags(hintsView).isEmpty());
+        EXPECT_LT(visibleTags(hintsView).size(), 109);
     }
     const QStringList all = InputLanguages::interfaceTags();
     QStringList expected;
@@ -284,7 +360,7 @@ TEST_P(InputLanguageHintsSearch, TheSearchNarrowsTheCatalogue)
             expected.append(tag);
         }
     }
-    EXPECT_EQ(hintsView->visibleTags(), expected) << "catalogue order";
+    EXPECT_EQ(visibleTags(hintsView), expected) << "catalogue order";
 }
 
 INSTANTIATE_TEST_SUITE_P(Searches, InputLanguageHintsSearch,
@@ -299,24 +375,23 @@ TEST_F(InputPreferencesLinksTest, AFourthLanguageIsRefusedWithTheAlertAndAChosen
     choose({QStringLiteral("de"), QStringLiteral("fr"), QStringLiteral("es")});
     InputLanguageHintsView* hintsView = openLanguages();
     ASSERT_TRUE(hintsView);
-    EXPECT_EQ(hintsView->counterLabel()->text(), QStringLiteral("3/3"));
+    EXPECT_EQ(hintsCounter(hintsView)->text(), QStringLiteral("3/3"));
 
     tap(hintsView, QStringLiteral("it"));
-    ASSERT_TRUE(hintsView->showingLimit());
-    EXPECT_EQ(hintsView->limitAlert()->text(),
-              QStringLiteral("Choose up to 3 languages. Deselect one to add another."));
-    ASSERT_EQ(hintsView->limitAlert()->buttons().size(), 1);
-    EXPECT_EQ(hintsView->limitAlert()->buttons().first()->text(), QStringLiteral("Done"));
+    ASSERT_TRUE(showingLimit(hintsView));
+    EXPECT_EQ(limitAlert(hintsView)->text(), QStringLiteral("Choose up to 3 languages. Deselect one to add another."));
+    ASSERT_EQ(limitAlert(hintsView)->buttons().size(), 1);
+    EXPECT_EQ(limitAlert(hintsView)->buttons().first()->text(), QStringLiteral("Done"));
     EXPECT_EQ(hints(), (QStringList{"de", "fr", "es"})) << "nothing changed";
-    QTest::keyClick(hintsView->limitAlert(), Qt::Key_Escape);
-    ASSERT_TRUE(serveUntil([&] { return !hintsView->showingLimit(); }));
+    QTest::keyClick(limitAlert(hintsView), Qt::Key_Escape);
+    ASSERT_TRUE(serveUntil([&] { return !showingLimit(hintsView); }));
 
     // Dropping the first keeps the others in the order of choosing.
     tap(hintsView, QStringLiteral("de"));
     ASSERT_TRUE(serveUntil([this] { return hints().size() == 2; }));
     EXPECT_EQ(hints(), (QStringList{"fr", "es"}));
-    EXPECT_EQ(hintsView->counterLabel()->text(), QStringLiteral("2/3"));
-    EXPECT_FALSE(hintsView->showingLimit());
+    EXPECT_EQ(hintsCounter(hintsView)->text(), QStringLiteral("2/3"));
+    EXPECT_FALSE(showingLimit(hintsView));
 
     tap(hintsView, QStringLiteral("it"));
     ASSERT_TRUE(serveUntil([this] { return hints().size() == 3; }));
@@ -333,16 +408,16 @@ TEST_P(InputLanguageHintsKeys, TheKeyTogglesTheCurrentRow)
     open();
     InputLanguageHintsView* hintsView = openLanguages();
     ASSERT_TRUE(hintsView);
-    QListView* list = hintsView->list();
+    QListView* list = hintsList(hintsView);
     list->setFocus();
     const int row = int(InputLanguages::interfaceTags().indexOf(QStringLiteral("fr")));
     list->setCurrentIndex(list->model()->index(row, 0));
     QTest::keyClick(list, GetParam());
     ASSERT_TRUE(serveUntil([this] { return hints() == QStringList{QStringLiteral("fr")}; }));
-    EXPECT_TRUE(hintsView->isChosen(QStringLiteral("fr")));
+    EXPECT_TRUE(isChosen(hintsView, QStringLiteral("fr")));
     QTest::keyClick(list, GetParam());
     ASSERT_TRUE(serveUntil([this] { return hints().isEmpty(); }));
-    EXPECT_TRUE(links->showingLanguages()) << "the key stays in the list";
+    EXPECT_TRUE(showingLanguages()) << "the key stays in the list";
 }
 
 INSTANTIATE_TEST_SUITE_P(Keys, InputLanguageHintsKeys, ::testing::Values(Qt::Key_Space, Qt::Key_Return, Qt::Key_Enter),
@@ -357,31 +432,31 @@ TEST_F(InputPreferencesLinksTest, AnOpenSheetAnswersDuringADictationAndClosesOnS
     ASSERT_TRUE(hintsView);
     model->dictation()->startDictation(false);
     ASSERT_TRUE(settleWithin([this] { return model->dictation()->phase() == DictationPhase::listening; }));
-    EXPECT_FALSE(links->rowsEnabled());
-    EXPECT_TRUE(links->languagesSheet()->isEnabled());
-    hintsView->searchField()->input()->setFocus();
-    QTest::keyClicks(hintsView->searchField()->input(), QStringLiteral("zzzz"));
-    EXPECT_TRUE(hintsView->visibleTags().isEmpty()) << "typing reaches the search";
-    QTest::mouseClick(links->languagesSheet()->doneButton(), Qt::LeftButton);
-    EXPECT_FALSE(links->showingLanguages());
+    EXPECT_FALSE(rowsEnabled());
+    EXPECT_TRUE(languagesSheet()->isEnabled());
+    hintsSearch(hintsView)->setFocus();
+    QTest::keyClicks(hintsSearch(hintsView), QStringLiteral("zzzz"));
+    EXPECT_TRUE(visibleTags(hintsView).isEmpty()) << "typing reaches the search";
+    QTest::mouseClick(find<ActionButton>(languagesSheet(), QStringLiteral("inputSheetDone")), Qt::LeftButton);
+    EXPECT_FALSE(showingLanguages());
     model->dictation()->resetDictation();
 
     click(links->rows().at(1));
-    ASSERT_TRUE(links->showingStyle());
-    InputPreferencesSheet* style = links->styleSheet();
+    ASSERT_TRUE(showingStyle());
+    InputPreferencesSheet* style = styleSheet();
     ASSERT_TRUE(style && QTest::qWaitForWindowExposed(style));
     model->dictation()->startDictation(false);
     ASSERT_TRUE(settleWithin([this] { return model->dictation()->phase() == DictationPhase::listening; }));
     QTest::keyClick(style, Qt::Key_Escape);
-    EXPECT_FALSE(links->showingStyle()) << "Escape closes it mid-dictation";
+    EXPECT_FALSE(showingStyle()) << "Escape closes it mid-dictation";
     model->dictation()->resetDictation();
 
     openLanguages();
-    const QPointer<InputPreferencesSheet> languages = links->languagesSheet();
+    const QPointer<InputPreferencesSheet> languages = languagesSheet();
     awaitTask(model->account()->signOut());
     ASSERT_FALSE(model->account()->userID().has_value());
     EXPECT_TRUE(languages.isNull() || !languages->isVisible());
-    EXPECT_FALSE(links->showingLanguages());
+    EXPECT_FALSE(showingLanguages());
 }
 
 } // namespace

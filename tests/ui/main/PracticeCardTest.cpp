@@ -1,4 +1,5 @@
 #include "ui/main/PracticeCard.h"
+#include "support/FindWidget.h"
 #include "ui/dictation/DictationViewFixture.h"
 
 #include "ui/dictation/LinkButton.h"
@@ -40,10 +41,10 @@ public:
         const InputJob done = serviceJob(QStringLiteral("succeeded"), text);
         service.on("POST", QStringLiteral("/v1/input"), jobReply(done));
         service.on("PUT", receiptPath(done), FakeService::Reply::json("{\"data\":{}}"));
-        QTest::mouseClick(card->dictationButton(), Qt::LeftButton);
+        QTest::mouseClick(find<ActionButton>(card, QStringLiteral("practiceDictation")), Qt::LeftButton);
         ASSERT_TRUE(settleWithin([this] { return model->dictation()->phase() == DictationPhase::listening; }));
         record(0.5);
-        QTest::mouseClick(card->dictationButton(), Qt::LeftButton);
+        QTest::mouseClick(find<ActionButton>(card, QStringLiteral("practiceDictation")), Qt::LeftButton);
         ASSERT_TRUE(settleWithin([this] { return model->dictation()->phase() == DictationPhase::delivered; }));
     }
 
@@ -73,53 +74,60 @@ public:
 // model's text at once.
 TEST_F(PracticeCardTest, PlaceholderFollowsTheTextAndTypingWritesIt)
 {
-    EXPECT_TRUE(card->placeholder()->isVisible());
-    EXPECT_TRUE(card->placeholder()->testAttribute(Qt::WA_TransparentForMouseEvents));
-    EXPECT_EQ(card->editor()->objectName(), QStringLiteral("practiceEditor"));
-    EXPECT_EQ(card->editor()->height(), PracticeCard::editorHeight);
+    EXPECT_TRUE(find<KitLabel>(card, QStringLiteral("practicePlaceholder"))->isVisible());
+    EXPECT_TRUE(
+        find<KitLabel>(card, QStringLiteral("practicePlaceholder"))->testAttribute(Qt::WA_TransparentForMouseEvents));
+    EXPECT_EQ(find<PlainTextField>(card, QStringLiteral("practiceEditor"))->objectName(),
+              QStringLiteral("practiceEditor"));
+    EXPECT_EQ(find<PlainTextField>(card, QStringLiteral("practiceEditor"))->height(), PracticeCard::editorHeight);
     model->dictation()->setPracticeText(QStringLiteral(" "));
-    EXPECT_FALSE(card->placeholder()->isVisible());
+    EXPECT_FALSE(find<KitLabel>(card, QStringLiteral("practicePlaceholder"))->isVisible());
     model->dictation()->setPracticeText(QString());
-    EXPECT_TRUE(card->placeholder()->isVisible());
+    EXPECT_TRUE(find<KitLabel>(card, QStringLiteral("practicePlaceholder"))->isVisible());
 
     // A click where the placeholder lies reaches the editor.
-    QTest::mouseClick(card->editor()->viewport(), Qt::LeftButton, {}, QPoint(10, 10));
-    QTest::keyClicks(card->editor(), QStringLiteral("Hi"));
+    QTest::mouseClick(find<PlainTextField>(card, QStringLiteral("practiceEditor"))->viewport(), Qt::LeftButton, {},
+                      QPoint(10, 10));
+    QTest::keyClicks(find<PlainTextField>(card, QStringLiteral("practiceEditor")), QStringLiteral("Hi"));
     EXPECT_EQ(model->dictation()->practiceText(), QStringLiteral("Hi"));
-    EXPECT_FALSE(card->placeholder()->isVisible());
-    QTest::keyClick(card->editor(), Qt::Key_Backspace);
-    QTest::keyClick(card->editor(), Qt::Key_Backspace);
+    EXPECT_FALSE(find<KitLabel>(card, QStringLiteral("practicePlaceholder"))->isVisible());
+    QTest::keyClick(find<PlainTextField>(card, QStringLiteral("practiceEditor")), Qt::Key_Backspace);
+    QTest::keyClick(find<PlainTextField>(card, QStringLiteral("practiceEditor")), Qt::Key_Backspace);
     EXPECT_EQ(model->dictation()->practiceText(), QString());
-    EXPECT_TRUE(card->placeholder()->isVisible());
+    EXPECT_TRUE(find<KitLabel>(card, QStringLiteral("practicePlaceholder"))->isVisible());
 }
 
 // Text the model appends does not move the user's cursor or wipe the undo history.
 TEST_F(PracticeCardTest, AppendedTextLeavesTheCursorWhereItWas)
 {
-    card->editor()->setFocus();
-    QTest::keyClicks(card->editor(), QStringLiteral("abcdef"));
-    QTextCursor cursor = card->editor()->textCursor();
+    find<PlainTextField>(card, QStringLiteral("practiceEditor"))->setFocus();
+    QTest::keyClicks(find<PlainTextField>(card, QStringLiteral("practiceEditor")), QStringLiteral("abcdef"));
+    QTextCursor cursor = find<PlainTextField>(card, QStringLiteral("practiceEditor"))->textCursor();
     cursor.setPosition(3);
-    card->editor()->setTextCursor(cursor);
+    find<PlainTextField>(card, QStringLiteral("practiceEditor"))->setTextCursor(cursor);
     model->dictation()->setPracticeText(QStringLiteral("abcdef Hi"));
-    EXPECT_EQ(card->editor()->toPlainText(), QStringLiteral("abcdef Hi"));
-    EXPECT_EQ(card->editor()->textCursor().position(), 3);
-    EXPECT_TRUE(card->editor()->document()->isUndoAvailable());
+    EXPECT_EQ(find<PlainTextField>(card, QStringLiteral("practiceEditor"))->toPlainText(), QStringLiteral("abcdef Hi"));
+    EXPECT_EQ(find<PlainTextField>(card, QStringLiteral("practiceEditor"))->textCursor().position(), 3);
+    EXPECT_TRUE(find<PlainTextField>(card, QStringLiteral("practiceEditor"))->document()->isUndoAvailable());
 }
 
 // A practice dictation writes into the editor; afterwards the result link replaces the hint and
 // opens the last result.
 TEST_F(PracticeCardTest, PractiseThenOpenTheResult)
 {
-    EXPECT_TRUE(card->hint()->isVisible());
-    EXPECT_FALSE(card->resultLink()->isVisible());
+    EXPECT_TRUE(find<KitLabel>(card, QStringLiteral("practiceHint"))->isVisible());
+    EXPECT_FALSE(find<LinkButton>(card, QStringLiteral("practiceResultLink"))->isVisible());
     model->dictation()->setPracticeText(QStringLiteral("Typed."));
     practise(QStringLiteral("Spoken."));
-    EXPECT_TRUE(card->editor()->toPlainText().startsWith(QStringLiteral("Typed.")));
-    EXPECT_TRUE(card->editor()->toPlainText().endsWith(QStringLiteral("Spoken.")));
-    EXPECT_FALSE(card->hint()->isVisible());
-    ASSERT_TRUE(card->resultLink()->isVisible());
-    QTest::mouseClick(card->resultLink(), Qt::LeftButton);
+    EXPECT_TRUE(find<PlainTextField>(card, QStringLiteral("practiceEditor"))
+                    ->toPlainText()
+                    .startsWith(QStringLiteral("Typed.")));
+    EXPECT_TRUE(find<PlainTextField>(card, QStringLiteral("practiceEditor"))
+                    ->toPlainText()
+                    .endsWith(QStringLiteral("Spoken.")));
+    EXPECT_FALSE(find<KitLabel>(card, QStringLiteral("practiceHint"))->isVisible());
+    ASSERT_TRUE(find<LinkButton>(card, QStringLiteral("practiceResultLink"))->isVisible());
+    QTest::mouseClick(find<LinkButton>(card, QStringLiteral("practiceResultLink")), Qt::LeftButton);
     EXPECT_TRUE(model->dictation()->showLastResult());
 }
 
@@ -129,11 +137,11 @@ TEST_F(PracticeCardTest, ButtonAndBorderFollowThePhase)
 {
     std::vector<std::tuple<DictationPhase, QString, QString, bool, QColor>> seen;
     QObject::connect(model->dictation(), &DictationSession::phaseChanged, card, [&] {
-        ActionButton* button = card->dictationButton();
+        ActionButton* button = find<ActionButton>(card, QStringLiteral("practiceDictation"));
         seen.emplace_back(model->dictation()->phase(), button->text(), button->leadingSymbol(), button->isEnabled(),
                           card->borderColor());
     });
-    ActionButton* button = card->dictationButton();
+    ActionButton* button = find<ActionButton>(card, QStringLiteral("practiceDictation"));
     EXPECT_EQ(button->objectName(), QStringLiteral("practiceDictation"));
     EXPECT_EQ(button->text(), QStringLiteral("Try dictation"));
     EXPECT_EQ(button->leadingSymbol(), QStringLiteral("mic.fill"));
@@ -189,13 +197,14 @@ TEST_F(PracticeCardTest, FailedAndNeedsPasteOfferANewDictation)
 {
     dictate(QStringLiteral("Paste me by hand."), false);
     ASSERT_EQ(model->dictation()->phase(), DictationPhase::needsPaste);
-    EXPECT_EQ(card->dictationButton()->text(), QStringLiteral("Try dictation"));
-    EXPECT_EQ(card->dictationButton()->leadingSymbol(), QStringLiteral("mic.fill"));
-    EXPECT_TRUE(card->dictationButton()->isEnabled());
+    EXPECT_EQ(find<ActionButton>(card, QStringLiteral("practiceDictation"))->text(), QStringLiteral("Try dictation"));
+    EXPECT_EQ(find<ActionButton>(card, QStringLiteral("practiceDictation"))->leadingSymbol(),
+              QStringLiteral("mic.fill"));
+    EXPECT_TRUE(find<ActionButton>(card, QStringLiteral("practiceDictation"))->isEnabled());
     failWithoutMicrophone();
     ASSERT_EQ(model->dictation()->phase(), DictationPhase::failed);
-    EXPECT_EQ(card->dictationButton()->text(), QStringLiteral("Try dictation"));
-    EXPECT_TRUE(card->dictationButton()->isEnabled());
+    EXPECT_EQ(find<ActionButton>(card, QStringLiteral("practiceDictation"))->text(), QStringLiteral("Try dictation"));
+    EXPECT_TRUE(find<ActionButton>(card, QStringLiteral("practiceDictation"))->isEnabled());
 }
 
 // Signed out the button is off whatever the phase; the editor stays editable and keeps its text.
@@ -205,15 +214,15 @@ TEST_F(PracticeCardTest, SignedOutDisablesOnlyTheButton)
     model->dictation()->setPracticeText(QStringLiteral("Kept."));
     auto out = model->account()->signOut();
     ASSERT_TRUE(settle([this] { return !model->account()->userID().has_value(); }));
-    EXPECT_FALSE(card->dictationButton()->isEnabled());
-    EXPECT_FALSE(card->editor()->isReadOnly());
-    EXPECT_TRUE(card->editor()->isEnabled());
-    EXPECT_EQ(card->editor()->toPlainText(), QStringLiteral("Kept."));
-    card->editor()->setFocus();
-    card->editor()->moveCursor(QTextCursor::End);
-    QTest::keyClicks(card->editor(), QStringLiteral(" More"));
+    EXPECT_FALSE(find<ActionButton>(card, QStringLiteral("practiceDictation"))->isEnabled());
+    EXPECT_FALSE(find<PlainTextField>(card, QStringLiteral("practiceEditor"))->isReadOnly());
+    EXPECT_TRUE(find<PlainTextField>(card, QStringLiteral("practiceEditor"))->isEnabled());
+    EXPECT_EQ(find<PlainTextField>(card, QStringLiteral("practiceEditor"))->toPlainText(), QStringLiteral("Kept."));
+    find<PlainTextField>(card, QStringLiteral("practiceEditor"))->setFocus();
+    find<PlainTextField>(card, QStringLiteral("practiceEditor"))->moveCursor(QTextCursor::End);
+    QTest::keyClicks(find<PlainTextField>(card, QStringLiteral("practiceEditor")), QStringLiteral(" More"));
     EXPECT_EQ(model->dictation()->practiceText(), QStringLiteral("Kept. More"));
-    EXPECT_FALSE(card->dictationButton()->isEnabled());
+    EXPECT_FALSE(find<ActionButton>(card, QStringLiteral("practiceDictation"))->isEnabled());
 }
 
 } // namespace

@@ -86,10 +86,10 @@ TEST_F(ProviderButtonTest, EachTileIsAFortyEightHighFullWidthButtonNamedByItsTit
     }
     // The label is centred as a row: the icon's frame starts where the row's width leaves it.
     const ProviderSignInButton& google = button(Provider::google);
-    const QRectF icon = google.iconRect();
+    const qreal row = 20 + 10 + QFontMetricsF(google.font()).horizontalAdvance(google.text());
+    const QRectF icon = ProviderSignInButton::iconRect(google.width(), row);
     EXPECT_EQ(icon.size(), QSizeF(20, 20));
     EXPECT_DOUBLE_EQ(icon.center().y(), 24);
-    const qreal row = 20 + 10 + QFontMetricsF(google.font()).horizontalAdvance(google.text());
     EXPECT_NEAR(icon.left() + row / 2, google.width() / 2.0, 1.0);
 }
 
@@ -221,8 +221,13 @@ TEST_F(ProviderButtonTest, ABusyTileInADisabledGroupKeepsFullStrengthWithItsSpin
     EXPECT_TRUE(button(Provider::apple).spinner()->isVisible());
     EXPECT_FALSE(button(Provider::google).spinner()->isVisible());
     EXPECT_FALSE(button(Provider::email).spinner()->isVisible());
-    EXPECT_EQ(button(Provider::apple).spinner()->geometry().center(),
-              button(Provider::apple).iconRect().toRect().center());
+    EXPECT_EQ(
+        button(Provider::apple).spinner()->geometry().center(),
+        ProviderSignInButton::iconRect(
+            button(Provider::apple).width(),
+            20 + 10 + QFontMetricsF(button(Provider::apple).font()).horizontalAdvance(button(Provider::apple).text()))
+            .toRect()
+            .center());
     EXPECT_EQ(button(Provider::apple).accessibleName(), QStringLiteral("Continue with Apple"));
 
     QTest::mouseClick(&button(Provider::google), Qt::LeftButton, {}, QPoint(40, 24));

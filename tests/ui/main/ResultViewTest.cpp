@@ -1,4 +1,5 @@
 #include "ui/main/ResultView.h"
+#include "support/FindWidget.h"
 #include "ui/dictation/DictationViewFixture.h"
 
 #include "ui/kit/ActionButton.h"
@@ -42,6 +43,16 @@ public:
         sheet->show();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(sheet.get()));
         return *sheet;
+    }
+
+    // The title and the text of the index-th card shown, as the sheet reads them out.
+    static QString cardTitle(const ResultView& view, int index)
+    {
+        return find<KitLabel>(view.cards().at(index), QStringLiteral("resultCardTitle"))->text();
+    }
+    static QString cardText(const ResultView& view, int index)
+    {
+        return find<KitLabel>(view.cards().at(index), QStringLiteral("resultCardText"))->text();
     }
 
     void shoot(const QString& name)
@@ -89,12 +100,12 @@ TEST_P(ResultViewCards, ShowTheCardsAtTheirHeight)
     EXPECT_LE(view.height(), c.maximumHeight);
     QStringList titles;
     for (int i = 0; i < view.cards().size(); ++i) {
-        titles.append(view.cardTitle(i));
+        titles.append(cardTitle(view, i));
     }
     EXPECT_EQ(titles, c.titles);
-    EXPECT_EQ(view.cardText(view.cards().size() - 1), c.text);
+    EXPECT_EQ(cardText(view, view.cards().size() - 1), c.text);
     if (c.titles.size() == 2 && c.transcript.value_or(QString()).isEmpty()) {
-        EXPECT_EQ(view.cardText(0), QStringLiteral("Original unavailable"));
+        EXPECT_EQ(cardText(view, 0), QStringLiteral("Original unavailable"));
     }
 }
 
@@ -129,8 +140,10 @@ TEST_F(ResultViewTest, ALongOutputScrollsInTheTallestSheet)
     ResultView& view = open();
     EXPECT_EQ(view.size(), QSize(620, 580));
     ASSERT_EQ(view.cards().size(), 1);
-    EXPECT_EQ(view.cardText(0), text);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return view.scrollArea()->verticalScrollBar()->maximum() > 1000; }));
+    EXPECT_EQ(cardText(view, 0), text);
+    EXPECT_TRUE(QTest::qWaitFor([&] {
+        return find<QScrollArea>(&view, QStringLiteral("resultScroll"))->verticalScrollBar()->maximum() > 1000;
+    }));
 }
 
 // "Copy output" puts exactly the output on the clipboard and then says "Copied" until the sheet
@@ -139,20 +152,20 @@ TEST_F(ResultViewTest, CopyingSaysSoUntilTheSheetCloses)
 {
     dictate(QStringLiteral("Copy me, please."), QStringLiteral("copy me please"));
     ResultView& view = open();
-    EXPECT_EQ(view.copyButton()->text(), QStringLiteral("Copy output"));
-    EXPECT_EQ(view.copyButton()->leadingSymbol(), QStringLiteral("doc.on.doc"));
-    QTest::mouseClick(view.copyButton(), Qt::LeftButton);
+    EXPECT_EQ(find<ActionButton>(&view, QStringLiteral("resultCopy"))->text(), QStringLiteral("Copy output"));
+    EXPECT_EQ(find<ActionButton>(&view, QStringLiteral("resultCopy"))->leadingSymbol(), QStringLiteral("doc.on.doc"));
+    QTest::mouseClick(find<ActionButton>(&view, QStringLiteral("resultCopy")), Qt::LeftButton);
     EXPECT_EQ(clipboard->text(), QStringLiteral("Copy me, please."));
-    EXPECT_EQ(view.copyButton()->text(), QStringLiteral("Copied"));
-    EXPECT_EQ(view.copyButton()->leadingSymbol(), QStringLiteral("checkmark"));
+    EXPECT_EQ(find<ActionButton>(&view, QStringLiteral("resultCopy"))->text(), QStringLiteral("Copied"));
+    EXPECT_EQ(find<ActionButton>(&view, QStringLiteral("resultCopy"))->leadingSymbol(), QStringLiteral("checkmark"));
     shoot(QStringLiteral("result-sheet-copied"));
 
-    QTest::mouseClick(view.doneButton(), Qt::LeftButton);
+    QTest::mouseClick(find<ActionButton>(&view, QStringLiteral("resultDone")), Qt::LeftButton);
     EXPECT_FALSE(model->dictation()->showLastResult());
     EXPECT_FALSE(view.isVisible());
     open();
-    EXPECT_EQ(view.copyButton()->text(), QStringLiteral("Copy output"));
-    EXPECT_FALSE(view.isCopied());
+    EXPECT_EQ(find<ActionButton>(&view, QStringLiteral("resultCopy"))->text(), QStringLiteral("Copy output"));
+    EXPECT_EQ(find<ActionButton>(&view, QStringLiteral("resultCopy"))->leadingSymbol(), QStringLiteral("doc.on.doc"));
 }
 
 // Escape dismisses the sheet as "Done" does; a flag cleared elsewhere closes it too.
@@ -175,8 +188,8 @@ TEST_F(ResultViewTest, FollowsANewResult)
     EXPECT_EQ(view.cards().size(), 1);
     dictate(QStringLiteral("Zweite."), QStringLiteral("Second."));
     EXPECT_EQ(view.cards().size(), 2);
-    EXPECT_EQ(view.cardText(0), QStringLiteral("Second."));
-    EXPECT_EQ(view.cardText(1), QStringLiteral("Zweite."));
+    EXPECT_EQ(cardText(view, 0), QStringLiteral("Second."));
+    EXPECT_EQ(cardText(view, 1), QStringLiteral("Zweite."));
     EXPECT_GT(view.height(), 310);
     shoot(QStringLiteral("result-sheet"));
 }
@@ -190,8 +203,8 @@ TEST_F(ResultViewTest, MarkupShowsLiterally)
     for (KitLabel* label : labels) {
         EXPECT_EQ(label->textFormat(), Qt::PlainText) << label->text().toStdString();
     }
-    EXPECT_EQ(view.cardText(1), QStringLiteral("<img src=x>"));
-    EXPECT_EQ(view.cardText(0), QStringLiteral("<b>bold</b>"));
+    EXPECT_EQ(cardText(view, 1), QStringLiteral("<img src=x>"));
+    EXPECT_EQ(cardText(view, 0), QStringLiteral("<b>bold</b>"));
 }
 
 } // namespace

@@ -1,4 +1,5 @@
 #include "support/FakeUpdateFramework.h"
+#include "support/FindWidget.h"
 #include "support/VirtualClock.h"
 #include "support/WidgetScreenshot.h"
 #include "ui/kit/KitEnvironment.h"
@@ -144,7 +145,7 @@ TEST_P(UpdateViewsStates, ShowTheDriversPhaseWithItsTexts)
     EXPECT_EQ(shown(reminder->installButton()), c.reminder == StateCase::Reminder::status);
     if (c.reminder == StateCase::Reminder::progress) {
         EXPECT_EQ(reminder->progress()->statusLabel()->text(), status);
-        EXPECT_EQ(shown(reminder->progress()->cancelButton()), c.cancel);
+        EXPECT_EQ(shown(::find<QAbstractButton>(reminder->progress(), QStringLiteral("cancelUpdate"))), c.cancel);
     } else if (c.reminder == StateCase::Reminder::status) {
         EXPECT_EQ(reminder->statusLabel()->text(), status);
         EXPECT_EQ(reminder->statusLabel()->toolTip(), status);
@@ -156,14 +157,16 @@ TEST_P(UpdateViewsStates, ShowTheDriversPhaseWithItsTexts)
         EXPECT_EQ(reminder->sizeHint().height(), 0);
     }
     // The account view's reminder also says when the application is up to date.
-    EXPECT_EQ(shown(accountReminder->completionLabel()), c.phase == Phase::upToDate);
+    EXPECT_EQ(shown(::find<KitLabel>(accountReminder, QStringLiteral("updateCompletion"))), c.phase == Phase::upToDate);
     if (c.phase == Phase::upToDate) {
-        EXPECT_EQ(accountReminder->completionLabel()->text(), QStringLiteral("You're up to date"));
+        EXPECT_EQ(::find<KitLabel>(accountReminder, QStringLiteral("updateCompletion"))->text(),
+                  QStringLiteral("You're up to date"));
     }
 
     // The preferences.
     const QString action = QString::fromUtf8(c.action);
-    EXPECT_EQ(shown(preferences->checkButton()), !working && action == QLatin1String("check"));
+    EXPECT_EQ(shown(::find<CheckForUpdatesButton>(preferences, QStringLiteral("checkForUpdates"))),
+              !working && action == QLatin1String("check"));
     EXPECT_EQ(shown(preferences->installButton()), !working && !action.isEmpty() && action != QLatin1String("check"));
     if (shown(preferences->installButton())) {
         EXPECT_EQ(preferences->installButton()->text(), action);
@@ -179,11 +182,13 @@ TEST_P(UpdateViewsStates, ShowTheDriversPhaseWithItsTexts)
         EXPECT_EQ(preferences->progress()->statusLabel()->text(), status);
     }
     const bool available = updates->availableVersion().has_value();
-    EXPECT_EQ(shown(preferences->availableLabel()), available);
+    EXPECT_EQ(shown(::find<KitLabel>(preferences, QStringLiteral("availableVersion"))), available);
     if (available) {
-        EXPECT_EQ(preferences->availableLabel()->text(), QStringLiteral("Version 1.2.0 is available"));
+        EXPECT_EQ(::find<KitLabel>(preferences, QStringLiteral("availableVersion"))->text(),
+                  QStringLiteral("Version 1.2.0 is available"));
     }
-    EXPECT_EQ(preferences->versionLabel()->text(), QStringLiteral("Quibrel 1.1.0"));
+    EXPECT_EQ(::find<KitLabel>(preferences, QStringLiteral("applicationVersion"))->text(),
+              QStringLiteral("Quibrel 1.1.0"));
 
     QCoreApplication::processEvents();
     QCoreApplication::processEvents();
@@ -256,34 +261,35 @@ TEST_F(UpdateViewsTest, TheDownloadShowsAnIndicatorUntilItsLengthIsKnownThenAWho
     QLocale::setDefault(QLocale(QLocale::English));
     download();
     InlineUpdateProgress* progress = preferences->progress();
-    EXPECT_TRUE(shown(progress->progressBar()));
-    EXPECT_EQ(progress->progressBar()->maximum(), 0);
-    EXPECT_FALSE(shown(progress->percentLabel()));
+    EXPECT_TRUE(shown(::find<QProgressBar>(progress, QStringLiteral("updateProgress"))));
+    EXPECT_EQ(::find<QProgressBar>(progress, QStringLiteral("updateProgress"))->maximum(), 0);
+    EXPECT_FALSE(shown(::find<KitLabel>(progress, QStringLiteral("updatePercent"))));
 
     fake->driver.downloadLengthKnown(1000);
     fake->driver.downloadReceived(424);
-    EXPECT_GT(progress->progressBar()->maximum(), 0);
-    EXPECT_EQ(progress->progressBar()->text(), QStringLiteral("42%"));
-    ASSERT_TRUE(shown(progress->percentLabel()));
-    EXPECT_EQ(progress->percentLabel()->text(), QStringLiteral("42%"));
-    EXPECT_EQ(reminder->progress()->percentLabel()->text(), QStringLiteral("42%"));
+    EXPECT_GT(::find<QProgressBar>(progress, QStringLiteral("updateProgress"))->maximum(), 0);
+    EXPECT_EQ(::find<QProgressBar>(progress, QStringLiteral("updateProgress"))->text(), QStringLiteral("42%"));
+    ASSERT_TRUE(shown(::find<KitLabel>(progress, QStringLiteral("updatePercent"))));
+    EXPECT_EQ(::find<KitLabel>(progress, QStringLiteral("updatePercent"))->text(), QStringLiteral("42%"));
+    EXPECT_EQ(::find<KitLabel>(reminder->progress(), QStringLiteral("updatePercent"))->text(), QStringLiteral("42%"));
     takeScreenshot(window, QStringLiteral("update-views-downloading-42"), Palette::pageBackground(Appearance::light));
 
     // Unpacking shows its bar without a percentage and cannot be cancelled.
     fake->driver.extractionStarted();
     fake->driver.extractionProgressed(0.5);
-    EXPECT_TRUE(shown(progress->progressBar()));
-    EXPECT_FALSE(shown(progress->percentLabel()));
-    EXPECT_FALSE(shown(progress->cancelButton()));
+    EXPECT_TRUE(shown(::find<QProgressBar>(progress, QStringLiteral("updateProgress"))));
+    EXPECT_FALSE(shown(::find<KitLabel>(progress, QStringLiteral("updatePercent"))));
+    EXPECT_FALSE(shown(::find<QAbstractButton>(progress, QStringLiteral("cancelUpdate"))));
 }
 
 TEST_F(UpdateViewsTest, TheCancelButtonCancelsTheRun)
 {
     download();
     InlineUpdateProgress* progress = reminder->progress();
-    ASSERT_TRUE(shown(progress->cancelButton()));
-    EXPECT_EQ(progress->cancelButton()->accessibleName(), QStringLiteral("Cancel update"));
-    QTest::mouseClick(progress->cancelButton(), Qt::LeftButton);
+    ASSERT_TRUE(shown(::find<QAbstractButton>(progress, QStringLiteral("cancelUpdate"))));
+    EXPECT_EQ(::find<QAbstractButton>(progress, QStringLiteral("cancelUpdate"))->accessibleName(),
+              QStringLiteral("Cancel update"));
+    QTest::mouseClick(::find<QAbstractButton>(progress, QStringLiteral("cancelUpdate")), Qt::LeftButton);
     EXPECT_EQ(cancellations, 1);
     EXPECT_EQ(updates->phase(), Phase::available);
     EXPECT_TRUE(shown(reminder->installButton()));
@@ -295,7 +301,7 @@ TEST_F(UpdateViewsTest, RestartNowRetriesQuittingForTheInstallation)
     download();
     question = fake->reportReady();
     fake->driver.installingUpdate(false, [&retries] { ++retries; });
-    QAbstractButton* restart = preferences->progress()->restartButton();
+    QAbstractButton* restart = ::find<QAbstractButton>(preferences->progress(), QStringLiteral("restartNow"));
     ASSERT_TRUE(shown(restart));
     EXPECT_EQ(restart->text(), QStringLiteral("Restart now"));
     QTest::mouseClick(restart, Qt::LeftButton);
@@ -328,7 +334,7 @@ TEST_F(UpdateViewsTest, TheCheckCommandStaysAvailableWhileThereIsSomethingToShow
     EXPECT_TRUE(menuCommand.isEnabled());
     EXPECT_EQ(menuCommand.text(), QStringLiteral("Check for Updates…"));
     preferences->setBusy(true);
-    EXPECT_FALSE(preferences->checkButton()->isEnabled());
+    EXPECT_FALSE(::find<CheckForUpdatesButton>(preferences, QStringLiteral("checkForUpdates"))->isEnabled());
     EXPECT_TRUE(menuCommand.isEnabled());
     // Pressed while busy, the command records the refusal in the driver.
     busy = true;
@@ -383,15 +389,15 @@ TEST_F(UpdateViewsTest, ABuildWithoutAFeedShowsNoCardAndItsCheckSaysWhy)
     EXPECT_FALSE(sidebar->isShowingSomething());
     EXPECT_FALSE(signIn->isShowingSomething());
     EXPECT_FALSE(settings->statusLabel()->isVisibleTo(&page));
-    ASSERT_TRUE(settings->checkButton()->isVisibleTo(&page));
-    ASSERT_TRUE(settings->checkButton()->isEnabled());
+    ASSERT_TRUE(::find<CheckForUpdatesButton>(settings, QStringLiteral("checkForUpdates"))->isVisibleTo(&page));
+    ASSERT_TRUE(::find<CheckForUpdatesButton>(settings, QStringLiteral("checkForUpdates"))->isEnabled());
 
-    QTest::mouseClick(settings->checkButton(), Qt::LeftButton);
+    QTest::mouseClick(::find<CheckForUpdatesButton>(settings, QStringLiteral("checkForUpdates")), Qt::LeftButton);
     const QString why = QStringLiteral("Software updates are not set up in this build.");
     EXPECT_FALSE(sidebar->isShowingSomething());
     EXPECT_FALSE(signIn->card()->isVisibleTo(&page));
-    EXPECT_TRUE(signIn->completionLabel()->isVisibleTo(&page));
-    EXPECT_EQ(signIn->completionLabel()->text(), why);
+    EXPECT_TRUE(::find<KitLabel>(signIn, QStringLiteral("updateCompletion"))->isVisibleTo(&page));
+    EXPECT_EQ(::find<KitLabel>(signIn, QStringLiteral("updateCompletion"))->text(), why);
     EXPECT_TRUE(settings->statusLabel()->isVisibleTo(&page));
     EXPECT_EQ(settings->statusLabel()->text(), why);
     takeScreenshot(page, QStringLiteral("updates-not-set-up"), Palette::pageBackground(Appearance::light));
@@ -420,9 +426,9 @@ TEST_F(UpdateViewsTest, TheReminderCutsALongFailureToTwoLinesAndShowsItWholeInIt
 TEST_F(UpdateViewsTest, WithoutAVersionStringTheHeaderReadsTheNameAlone)
 {
     UpdatePreferences bare(updates.get(), ApplicationInfo(QVariantMap{{"CFBundleShortVersionString", 12}}));
-    EXPECT_EQ(bare.versionLabel()->text(), QStringLiteral("Quibrel "));
+    EXPECT_EQ(::find<KitLabel>(&bare, QStringLiteral("applicationVersion"))->text(), QStringLiteral("Quibrel "));
     UpdatePreferences none(updates.get(), ApplicationInfo());
-    EXPECT_EQ(none.versionLabel()->text(), QStringLiteral("Quibrel "));
+    EXPECT_EQ(::find<KitLabel>(&none, QStringLiteral("applicationVersion"))->text(), QStringLiteral("Quibrel "));
 }
 
 TEST_F(UpdateViewsTest, TheSwitchSetsTheUpdatersSettingAndShowsWhatItReports)

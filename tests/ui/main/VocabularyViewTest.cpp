@@ -1,5 +1,6 @@
 #include "ui/main/VocabularyView.h"
 #include "support/AppModelFixture.h"
+#include "support/FindWidget.h"
 
 #include "store/InputCache.h"
 #include "store/InputMutation.h"
@@ -113,10 +114,37 @@ public:
         QTest::keyClicks(input, text);
     }
 
+    // The page's parts, found as a user sees them: "Add" in the header, or the first entry's button
+    // in the empty state (both named as the page's add action).
+    ActionButton* headerAddButton() const
+    {
+        return view->findChild<ActionButton*>(QStringLiteral("addVocabulary"), Qt::FindDirectChildrenOnly);
+    }
+    QWidget* emptyState() const { return find<QWidget>(view, QStringLiteral("vocabularyEmpty")); }
+    ActionButton* firstEntryButton() const { return find<ActionButton>(emptyState(), QStringLiteral("addVocabulary")); }
+    QWidget* noMatches() const { return find<QWidget>(view, QStringLiteral("vocabularyNoMatches")); }
+    ActionButton* clearSearchButton() const
+    {
+        return find<ActionButton>(view, QStringLiteral("vocabularyClearSearch"));
+    }
+    // The add sheet is open.
+    bool adding() const
+    {
+        const auto* sheet = find<VocabularySheet>(view, QStringLiteral("vocabularySheet"));
+        return sheet != nullptr && sheet->isVisible();
+    }
+    static QLineEdit* termInput(const VocabularySheet* sheet)
+    {
+        return find<QLineEdit>(sheet, QStringLiteral("vocabularyTerm"));
+    }
+    static VocabularyExpansionEditor* expansionEditor(const VocabularySheet* sheet)
+    {
+        return find<VocabularyExpansionEditor>(sheet, QStringLiteral("vocabularyExpansion"));
+    }
+
     VocabularySheet* openSheet()
     {
-        ActionButton* button =
-            view->headerAddButton()->isVisible() ? view->headerAddButton() : view->firstEntryButton();
+        ActionButton* button = headerAddButton()->isVisible() ? headerAddButton() : firstEntryButton();
         QTest::mouseClick(button, Qt::LeftButton);
         VocabularySheet* sheet = view->sheet();
         EXPECT_TRUE(sheet && QTest::qWaitForWindowExposed(sheet));
@@ -158,27 +186,27 @@ TEST_P(VocabularyEmpty, AnEmptyListShowsItsEmptyStateWithoutSearchOrHeaderButton
     signIn({});
     open(GetParam().dictionary);
     EXPECT_EQ(view->heading()->titleLabel()->text(), QString::fromUtf8(GetParam().heading));
-    EXPECT_TRUE(view->emptyState()->isVisible());
+    EXPECT_TRUE(emptyState()->isVisible());
     EXPECT_FALSE(view->searchField()->isVisible());
-    EXPECT_FALSE(view->headerAddButton()->isVisible());
+    EXPECT_FALSE(headerAddButton()->isVisible());
     EXPECT_FALSE(view->list()->isVisible());
-    EXPECT_FALSE(view->noMatches()->isVisible());
+    EXPECT_FALSE(noMatches()->isVisible());
     QStringList texts;
-    for (const QLabel* label : view->emptyState()->findChildren<QLabel*>()) {
+    for (const QLabel* label : emptyState()->findChildren<QLabel*>()) {
         texts.append(label->text());
     }
     EXPECT_TRUE(texts.contains(QString::fromUtf8(GetParam().title))) << texts.join(u'|').toStdString();
-    EXPECT_EQ(view->firstEntryButton()->text(), QString::fromUtf8(GetParam().button));
-    EXPECT_EQ(view->firstEntryButton()->objectName(), QStringLiteral("addVocabulary"));
-    EXPECT_TRUE(view->firstEntryButton()->isEnabled());
+    EXPECT_EQ(firstEntryButton()->text(), QString::fromUtf8(GetParam().button));
+    EXPECT_EQ(firstEntryButton()->objectName(), QStringLiteral("addVocabulary"));
+    EXPECT_TRUE(firstEntryButton()->isEnabled());
     shots(*window, QStringLiteral("vocabulary-empty-") + QString::fromUtf8(GetParam().name));
 
-    QTest::mouseClick(view->firstEntryButton(), Qt::LeftButton);
-    EXPECT_TRUE(view->isAdding());
+    QTest::mouseClick(firstEntryButton(), Qt::LeftButton);
+    EXPECT_TRUE(adding());
     ASSERT_TRUE(view->sheet() && QTest::qWaitForWindowExposed(view->sheet()));
-    EXPECT_EQ(view->sheet()->titleLabel()->text(), view->addTitle());
+    EXPECT_EQ(find<KitLabel>(view->sheet(), QStringLiteral("vocabularySheetTitle"))->text(), view->addTitle());
     EXPECT_EQ(view->sheet()->width(), VocabularySheet::sheetWidth);
-    EXPECT_EQ(view->sheet()->expansionEditor() == nullptr, GetParam().dictionary);
+    EXPECT_EQ(expansionEditor(view->sheet()) == nullptr, GetParam().dictionary);
 }
 
 INSTANTIATE_TEST_SUITE_P(Pages, VocabularyEmpty,
@@ -207,7 +235,7 @@ TEST_P(VocabularySearch, TheSearchIsAnUntrimmedCaseInsensitiveContainmentOnTheKe
     EXPECT_EQ(view->search(), GetParam().search);
     EXPECT_EQ(shownKeys(), GetParam().shown);
     EXPECT_EQ(view->list()->isVisible(), !GetParam().shown.isEmpty());
-    EXPECT_EQ(view->noMatches()->isVisible(), GetParam().shown.isEmpty());
+    EXPECT_EQ(noMatches()->isVisible(), GetParam().shown.isEmpty());
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -225,10 +253,10 @@ TEST_F(VocabularyViewTest, NoMatchOffersClearSearchWhichBringsBackEveryRowInStor
     open();
     EXPECT_EQ(shownKeys(), (QStringList{"zeta", "alpha", "mu"})) << "stored order, not sorted";
     search(QStringLiteral("nothing like it"));
-    ASSERT_TRUE(view->noMatches()->isVisible());
+    ASSERT_TRUE(noMatches()->isVisible());
     EXPECT_TRUE(view->searchField()->isVisible());
     shots(*window, QStringLiteral("vocabulary-no-matches"));
-    QTest::mouseClick(view->clearSearchButton(), Qt::LeftButton);
+    QTest::mouseClick(clearSearchButton(), Qt::LeftButton);
     EXPECT_EQ(view->search(), QString());
     EXPECT_EQ(view->searchField()->text(), QString());
     EXPECT_EQ(shownKeys(), (QStringList{"zeta", "alpha", "mu"}));
@@ -308,8 +336,8 @@ TEST_F(VocabularyViewTest, DeletingTheOnlyEntryBringsBackTheEmptyState)
     EXPECT_FALSE(remove->isEnabled()) << "off while the deletion runs";
     ASSERT_TRUE(serveUntil([this] { return model->preferences()->cache().dictionary.isEmpty(); }));
     QCoreApplication::processEvents();
-    EXPECT_TRUE(view->emptyState()->isVisible());
-    EXPECT_FALSE(view->headerAddButton()->isVisible());
+    EXPECT_TRUE(emptyState()->isVisible());
+    EXPECT_FALSE(headerAddButton()->isVisible());
     EXPECT_FALSE(view->searchField()->isVisible());
 }
 
@@ -332,31 +360,32 @@ TEST_F(VocabularyViewTest, ATooLongWordKeepsTheSheetOpenWithTheMessageAndCancelK
     model->setMessage(std::nullopt);
     VocabularySheet* sheet = openSheet();
     ASSERT_TRUE(sheet);
-    EXPECT_FALSE(sheet->messageLabel()->isVisible());
-    EXPECT_FALSE(sheet->addButton()->isEnabled());
+    EXPECT_FALSE(find<WrappingLabel>(sheet, QStringLiteral("vocabularyMessage"))->isVisible());
+    EXPECT_FALSE(find<ActionButton>(sheet, QStringLiteral("vocabularyAdd"))->isEnabled());
     const QString word(81, u'w');
-    sheet->termField()->input()->setFocus();
-    QTest::keyClicks(sheet->termField()->input(), word);
-    EXPECT_TRUE(sheet->addButton()->isEnabled());
-    QTest::mouseClick(sheet->addButton(), Qt::LeftButton);
+    termInput(sheet)->setFocus();
+    QTest::keyClicks(termInput(sheet), word);
+    EXPECT_TRUE(find<ActionButton>(sheet, QStringLiteral("vocabularyAdd"))->isEnabled());
+    QTest::mouseClick(find<ActionButton>(sheet, QStringLiteral("vocabularyAdd")), Qt::LeftButton);
     ASSERT_TRUE(serveUntil([this] { return model->message().has_value(); }));
     QCoreApplication::processEvents();
     EXPECT_TRUE(sheet->isVisible());
-    EXPECT_TRUE(view->isAdding());
-    EXPECT_TRUE(sheet->messageLabel()->isVisible());
-    EXPECT_EQ(sheet->messageLabel()->text(), QStringLiteral("Use up to 80 characters for a word or name."));
-    EXPECT_EQ(sheet->termField()->text(), word);
+    EXPECT_TRUE(adding());
+    EXPECT_TRUE(find<WrappingLabel>(sheet, QStringLiteral("vocabularyMessage"))->isVisible());
+    EXPECT_EQ(find<WrappingLabel>(sheet, QStringLiteral("vocabularyMessage"))->text(),
+              QStringLiteral("Use up to 80 characters for a word or name."));
+    EXPECT_EQ(termInput(sheet)->text(), word);
     EXPECT_EQ(model->preferences()->cache().dictionary.size(), 1);
     shots(*sheet, QStringLiteral("vocabulary-sheet-refused"));
 
-    QTest::mouseClick(sheet->cancelButton(), Qt::LeftButton);
-    EXPECT_FALSE(view->isAdding());
+    QTest::mouseClick(find<ActionButton>(sheet, QStringLiteral("vocabularyCancel")), Qt::LeftButton);
+    EXPECT_FALSE(adding());
     EXPECT_FALSE(sheet->isVisible());
     sheet = openSheet();
-    EXPECT_EQ(sheet->termField()->text(), word);
+    EXPECT_EQ(termInput(sheet)->text(), word);
     // Escape is Cancel.
     QTest::keyClick(sheet, Qt::Key_Escape);
-    EXPECT_FALSE(view->isAdding());
+    EXPECT_FALSE(adding());
     EXPECT_EQ(view->term(), word);
 }
 
@@ -366,17 +395,17 @@ TEST_F(VocabularyViewTest, ReturnInTheTermAddsTheWordClosesTheSheetAndClearsIt)
     open();
     VocabularySheet* sheet = openSheet();
     ASSERT_TRUE(sheet);
-    sheet->termField()->input()->setFocus();
-    QTest::keyClicks(sheet->termField()->input(), QStringLiteral("   "));
-    EXPECT_FALSE(sheet->addButton()->isEnabled()) << "spaces only";
-    QTest::keyClicks(sheet->termField()->input(), QStringLiteral("Ada "));
-    QTest::keyClick(sheet->termField()->input(), Qt::Key_Return);
-    ASSERT_TRUE(serveUntil([this] { return !view->isAdding(); }));
+    termInput(sheet)->setFocus();
+    QTest::keyClicks(termInput(sheet), QStringLiteral("   "));
+    EXPECT_FALSE(find<ActionButton>(sheet, QStringLiteral("vocabularyAdd"))->isEnabled()) << "spaces only";
+    QTest::keyClicks(termInput(sheet), QStringLiteral("Ada "));
+    QTest::keyClick(termInput(sheet), Qt::Key_Return);
+    ASSERT_TRUE(serveUntil([this] { return !adding(); }));
     EXPECT_FALSE(sheet->isVisible());
     EXPECT_EQ(view->term(), QString());
     EXPECT_EQ(shownKeys(), (QStringList{"Quibrel", "Ada"}));
     sheet = openSheet();
-    EXPECT_EQ(sheet->termField()->text(), QString());
+    EXPECT_EQ(termInput(sheet)->text(), QString());
 }
 
 TEST_F(VocabularyViewTest, TheSnippetSheetWantsAPhraseAndAText)
@@ -384,22 +413,23 @@ TEST_F(VocabularyViewTest, TheSnippetSheetWantsAPhraseAndAText)
     signIn({});
     open(false);
     VocabularySheet* sheet = openSheet();
-    ASSERT_TRUE(sheet && sheet->expansionEditor());
-    sheet->termField()->input()->setFocus();
-    QTest::keyClicks(sheet->termField()->input(), QStringLiteral("sig"));
-    EXPECT_FALSE(sheet->addButton()->isEnabled());
-    QPlainTextEdit* text = sheet->expansionEditor()->editor();
+    ASSERT_TRUE(sheet && expansionEditor(sheet));
+    termInput(sheet)->setFocus();
+    QTest::keyClicks(termInput(sheet), QStringLiteral("sig"));
+    EXPECT_FALSE(find<ActionButton>(sheet, QStringLiteral("vocabularyAdd"))->isEnabled());
+    QPlainTextEdit* text = expansionEditor(sheet)->editor();
     text->setFocus();
     QTest::keyClicks(text, QStringLiteral("  "));
     QTest::keyClick(text, Qt::Key_Return);
-    EXPECT_FALSE(sheet->addButton()->isEnabled()) << "white space and a line break only";
+    EXPECT_FALSE(find<ActionButton>(sheet, QStringLiteral("vocabularyAdd"))->isEnabled())
+        << "white space and a line break only";
     EXPECT_TRUE(sheet->isVisible()) << "Return in the text is a line break";
-    EXPECT_EQ(sheet->expansionEditor()->borderColor(), Palette::accent(Appearance::light));
+    EXPECT_EQ(expansionEditor(sheet)->borderColor(), Palette::accent(Appearance::light));
     QTest::keyClicks(text, QStringLiteral("Best regards"));
-    EXPECT_TRUE(sheet->addButton()->isEnabled());
+    EXPECT_TRUE(find<ActionButton>(sheet, QStringLiteral("vocabularyAdd"))->isEnabled());
     shots(*sheet, QStringLiteral("vocabulary-snippet-sheet"));
-    QTest::mouseClick(sheet->addButton(), Qt::LeftButton);
-    ASSERT_TRUE(serveUntil([this] { return !view->isAdding(); }));
+    QTest::mouseClick(find<ActionButton>(sheet, QStringLiteral("vocabularyAdd")), Qt::LeftButton);
+    ASSERT_TRUE(serveUntil([this] { return !adding(); }));
     ASSERT_EQ(model->preferences()->cache().snippets.size(), 1);
     EXPECT_EQ(model->preferences()->cache().snippets.first().expansion, QStringLiteral("Best regards"));
 }
@@ -408,12 +438,12 @@ TEST_F(VocabularyViewTest, SignedOutTheAddButtonsAreOff)
 {
     signIn({QStringLiteral("Quibrel")});
     open();
-    EXPECT_TRUE(view->headerAddButton()->isEnabled());
+    EXPECT_TRUE(headerAddButton()->isEnabled());
     awaitTask(model->account()->signOut());
     ASSERT_EQ(model->account()->userID(), std::nullopt);
     QCoreApplication::processEvents();
-    EXPECT_TRUE(view->emptyState()->isVisible());
-    EXPECT_FALSE(view->firstEntryButton()->isEnabled());
+    EXPECT_TRUE(emptyState()->isVisible());
+    EXPECT_FALSE(firstEntryButton()->isEnabled());
 }
 
 TEST_F(VocabularyViewTest, AMessageTheModelAlreadyHoldsShowsInTheSheet)
@@ -423,8 +453,9 @@ TEST_F(VocabularyViewTest, AMessageTheModelAlreadyHoldsShowsInTheSheet)
     open();
     VocabularySheet* sheet = openSheet();
     ASSERT_TRUE(sheet);
-    EXPECT_TRUE(sheet->messageLabel()->isVisible());
-    EXPECT_EQ(sheet->messageLabel()->text(), QStringLiteral("Earlier trouble"));
+    EXPECT_TRUE(find<WrappingLabel>(sheet, QStringLiteral("vocabularyMessage"))->isVisible());
+    EXPECT_EQ(find<WrappingLabel>(sheet, QStringLiteral("vocabularyMessage"))->text(),
+              QStringLiteral("Earlier trouble"));
 }
 
 } // namespace
