@@ -45,15 +45,10 @@ public:
 
     TranslationFeature feature() const { return m_feature; }
     Content content() const { return m_content; }
-    // The mode Start begins: the live switch's for the live feature, else the feature's one mode.
-    TranslationMode offeredMode() const;
     // The model's mode while this feature's workspace is shown, else the offered mode.
     TranslationMode shownMode() const;
     // The model shows a workspace of one of this feature's modes.
     bool workspaceShown() const;
-    // The options popover of a Settings tile is open.
-    bool showingOptions() const { return !m_options.isNull(); }
-    PopoverFrame* options() const { return m_options; }
 
     // The description under a mode's start card.
     static QString description(TranslationMode mode);
@@ -69,6 +64,8 @@ public:
     static constexpr QSize startMinimum{180, 32};
 
 private:
+    // The mode Start begins: the live switch's for the live feature, else the feature's one mode.
+    TranslationMode offeredMode() const;
     QWidget* buildStartPage();
     QWidget* buildSessionPage();
     void refresh();

@@ -5,6 +5,7 @@
 #include "ui/translation/TranslationView.h"
 
 #include "TranslationViewFixture.h"
+#include "support/FindWidget.h"
 #include "support/PixelProbe.h"
 #include "support/ScriptedFilePanels.h"
 #include "support/WidgetScreenshot.h"
@@ -96,7 +97,9 @@ protected:
         auto* picker = shown<MacSegmentedPicker>(view, QStringLiteral("translation-live-mode"));
         ASSERT_NE(picker, nullptr);
         QTest::mouseClick(picker->segments().at(1), Qt::LeftButton);
-        ASSERT_EQ(view.offeredMode(), TranslationMode::conversation);
+        // Start now begins a conversation.
+        ASSERT_NE(startButton(view), nullptr);
+        ASSERT_EQ(startButton(view)->objectName(), QStringLiteral("translation-mode-conversation"));
         // The selection's slide ends.
         clock->advance(std::chrono::milliseconds(500));
         QCoreApplication::processEvents();
@@ -474,14 +477,22 @@ TEST_P(TranslationViewOptions, OpenForTheShownMode)
     ASSERT_NE(settings, nullptr);
     EXPECT_EQ(settings->symbol(), QStringLiteral("gear"));
     QTest::mouseClick(settings, Qt::LeftButton);
-    ASSERT_TRUE(view.showingOptions());
+    // The popover hangs from the tile while it is open, and goes once closed.
+    const auto popoverOf = [settings] {
+        return find<PopoverFrame>(settings, QStringLiteral("translation-options-popover"));
+    };
+    ASSERT_NE(popoverOf(), nullptr);
     PopoverFrame* popover = openPopover();
-    ASSERT_NE(popover, nullptr);
+    ASSERT_EQ(popover, popoverOf());
     auto* options = popover->findChild<TranslationOptionsView*>();
     ASSERT_NE(options, nullptr);
     EXPECT_EQ(options->mode(), GetParam().shows);
     popover->close();
-    ASSERT_TRUE(serveUntil([&] { return !view.showingOptions(); }));
+    ASSERT_TRUE(serveUntil([&] { return popoverOf() == nullptr; }));
+    // Closed, the tile opens the options again.
+    QTest::mouseClick(settings, Qt::LeftButton);
+    ASSERT_NE(popoverOf(), nullptr);
+    EXPECT_EQ(openPopover(), popoverOf());
 }
 
 INSTANTIATE_TEST_SUITE_P(
