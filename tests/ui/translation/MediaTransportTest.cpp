@@ -185,27 +185,36 @@ TEST_F(MediaTransportTest, ADragSeeksOnlyAtItsReleaseWhileTheElapsedTextFollowsT
 
     mouse(position, QEvent::MouseButtonPress, handleAt(position, 10'000), Qt::LeftButton);
     ASSERT_TRUE(position.isSliderDown());
-    EXPECT_TRUE(bar.scrubbing());
-    EXPECT_DOUBLE_EQ(bar.scrubPosition(), 10);
+    EXPECT_EQ(position.value(), 10'000);
+    EXPECT_EQ(elapsed(bar), QStringLiteral("0:10"));
+    // Held, the thumb and the elapsed text no longer follow the playback's own reports.
+    host().setPosition(12);
+    EXPECT_EQ(position.value(), 10'000);
+    EXPECT_EQ(elapsed(bar), QStringLiteral("0:10"));
 
     mouse(position, QEvent::MouseMove, handleAt(position, 30'000), Qt::LeftButton);
     mouse(position, QEvent::MouseMove, handleAt(position, 45'000), Qt::LeftButton);
     QCoreApplication::processEvents();
     EXPECT_EQ(seeks().size(), before);
     EXPECT_FALSE(model->seeking());
-    EXPECT_GT(bar.scrubPosition(), 40);
-    EXPECT_EQ(elapsed(bar), MediaTransport::timeText(bar.scrubPosition()));
+    const int dragged = position.value();
+    EXPECT_GT(dragged, 40'000);
+    EXPECT_EQ(elapsed(bar), MediaTransport::timeText(dragged / 1000.0));
     // The model's own position reports do not move the thumb away during the drag.
     host().setPosition(11);
-    EXPECT_EQ(elapsed(bar), MediaTransport::timeText(bar.scrubPosition()));
-    const double released = bar.scrubPosition();
+    EXPECT_EQ(position.value(), dragged);
+    EXPECT_EQ(elapsed(bar), MediaTransport::timeText(dragged / 1000.0));
+    const double released = dragged / 1000.0;
 
     mouse(position, QEvent::MouseButtonRelease, handleAt(position, 45'000), Qt::NoButton);
-    EXPECT_FALSE(bar.scrubbing());
     ASSERT_TRUE(settleSeek());
     ASSERT_EQ(seeks().size(), before + 1);
     EXPECT_EQ(seeks().last(), std::llround(released * 1000));
     EXPECT_NEAR(model->position(), released, 0.01);
+    // Released, the thumb and the elapsed text follow the playback again.
+    host().setPosition(20);
+    EXPECT_EQ(position.value(), 20'000);
+    EXPECT_EQ(elapsed(bar), QStringLiteral("0:20"));
 }
 
 TEST_F(MediaTransportTest, AKeyStepOrAClickOnTheGrooveSeeksOnce)
@@ -219,11 +228,14 @@ TEST_F(MediaTransportTest, AKeyStepOrAClickOnTheGrooveSeeksOnce)
     const qsizetype before = seeks().size();
 
     QTest::keyClick(&position, Qt::Key_PageUp);
-    EXPECT_FALSE(bar.scrubbing());
     ASSERT_TRUE(settleSeek());
     ASSERT_EQ(seeks().size(), before + 1);
     EXPECT_EQ(seeks().last(), 45'000);
     EXPECT_NEAR(model->position(), 45, 0.01);
+    // The step is over: the thumb and the elapsed text follow the playback again.
+    host().setPosition(50);
+    EXPECT_EQ(position.value(), 50'000);
+    EXPECT_EQ(elapsed(bar), QStringLiteral("0:50"));
 
     // A click on the groove far from the thumb, pressed and released.
     const QPoint groove = handleAt(position, 110'000);
