@@ -889,15 +889,24 @@ TEST_F(AppDelegateX11, TheModelsFullScreenFlagOpensAndClosesTheMediaWindow)
     host.setFileURL(QUrl::fromLocalFile(QStringLiteral("/tmp/film.mp4")));
     host.setMediaHasVideo(true);
 
+    // The full-screen window while it is open, found by its name among the windows on screen.
+    const auto shownMedia = [] {
+        for (QWidget* top : QApplication::topLevelWidgets()) {
+            if (top->objectName() == QStringLiteral("full-screen-window") && top->isVisible()) {
+                return top;
+            }
+        }
+        return static_cast<QWidget*>(nullptr);
+    };
     translations->presentation()->setFullScreen(true);
-    const QPointer<QWidget> media = controller->window();
+    const QPointer<QWidget> media = shownMedia();
     ASSERT_FALSE(media.isNull());
     EXPECT_EQ(media->windowTitle(), QStringLiteral("film.mp4"));
     EXPECT_EQ(media->screen(), window->screen());
     EXPECT_TRUE(media->windowState() & Qt::WindowFullScreen);
 
     translations->presentation()->setFullScreen(false);
-    EXPECT_EQ(controller->window(), nullptr);
+    EXPECT_EQ(shownMedia(), nullptr);
     EXPECT_FALSE(translations->presentation()->fullScreenPresented());
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(media.isNull());
