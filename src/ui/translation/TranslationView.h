@@ -43,8 +43,6 @@ public:
 
     TranslationView(TranslationModel* model, TranslationFeature feature, QWidget* parent = nullptr);
 
-    TranslationFeature feature() const { return m_feature; }
-    Content content() const { return m_content; }
     // The model's mode while this feature's workspace is shown, else the offered mode.
     TranslationMode shownMode() const;
     // The model shows a workspace of one of this feature's modes.
@@ -78,7 +76,6 @@ private:
     QPointer<TranslationModel> m_model;
     TranslationFeature m_feature;
     TranslationMode m_selectedMode = TranslationMode::microphone;
-    Content m_content = Content::start;
     QPointer<PopoverFrame> m_options;
     QStackedLayout* m_stack = nullptr;
 
