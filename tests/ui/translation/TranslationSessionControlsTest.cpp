@@ -256,7 +256,9 @@ TEST_F(TranslationSessionControlsTest, TheSettingsTileOpensTheModesOptionsAboveI
     ASSERT_TRUE(popover->isVisible());
     auto* options = popover->findChild<TranslationOptionsView*>();
     ASSERT_NE(options, nullptr);
-    EXPECT_EQ(options->mode(), TranslationMode::conversation);
+    auto* title = find<KitLabel>(options, QStringLiteral("translation-options-title"));
+    ASSERT_NE(title, nullptr);
+    EXPECT_EQ(title->text(), QStringLiteral("Conversation"));
     EXPECT_EQ(options->size(), QSize(360, 540));
     EXPECT_EQ(popover->shownEdge(), PopoverFrame::Edge::top);
     const QRect tileBox(tile->mapToGlobal(QPoint(0, 0)), tile->size());
