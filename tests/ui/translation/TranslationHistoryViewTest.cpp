@@ -20,6 +20,7 @@
 #include <QAction>
 #include <QDialogButtonBox>
 #include <QInputDialog>
+#include <QLayout>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPointer>
@@ -93,7 +94,18 @@ protected:
         return shown<T>(*view, QString::fromLatin1(name));
     }
 
-    QList<TranslationHistoryRow*> rows() const { return view->findChild<TranslationHistoryList*>()->rows(); }
+    // The rows as listed, top to bottom.
+    QList<TranslationHistoryRow*> rows() const
+    {
+        QList<TranslationHistoryRow*> listed;
+        const QLayout* column = find(view.get(), QStringLiteral("history-list"))->layout();
+        for (int i = 0; i < column->count(); ++i) {
+            if (auto* row = qobject_cast<TranslationHistoryRow*>(column->itemAt(i)->widget())) {
+                listed.append(row);
+            }
+        }
+        return listed;
+    }
 
     TranslationHistoryRow* row(const QString& title) const
     {
