@@ -10,6 +10,7 @@
 #include "support/WidgetScreenshot.h"
 #include "translation/AudioExtractor.h"
 #include "ui/kit/FeatureControl.h"
+#include "ui/kit/KitLabel.h"
 #include "ui/translation/MediaCurrentCaption.h"
 #include "ui/translation/MediaPreparationStatus.h"
 #include "ui/translation/MediaTransport.h"
@@ -307,7 +308,10 @@ TEST_F(MediaWorkspaceTest, WhileTheSessionPreparesTheVideoAreaSaysWhatIsBeingPre
     model->start();
     ASSERT_EQ(model->state(), State::preparing);
     EXPECT_TRUE(status->isVisibleTo(&workspace));
-    EXPECT_EQ(status->text(), QStringLiteral("Preparing video…"));
+    auto* text = find<KitLabel>(status, QStringLiteral("media-preparation-text"));
+    ASSERT_NE(text, nullptr);
+    EXPECT_EQ(text->text(), QStringLiteral("Preparing video…"));
+    EXPECT_EQ(status->accessibleName(), QStringLiteral("Preparing video…"));
     EXPECT_FALSE(workspace.findChild<QWidget*>(QStringLiteral("media-choose-file"))->isEnabled());
     EXPECT_TRUE(workspace.findChild<QWidget*>(QStringLiteral("media-back"))->isEnabled());
     screenshotsInLightAndDark(workspace, *source, QStringLiteral("media-workspace-preparing"),
