@@ -3,10 +3,12 @@
 // volume and the full-screen variant, with screenshots of its states in both schemes.
 #include "ui/translation/MediaTransport.h"
 
+#include "support/FindWidget.h"
 #include "support/PixelProbe.h"
 #include "support/ServeUntil.h"
 #include "support/WidgetScreenshot.h"
 #include "ui/kit/FeatureControl.h"
+#include "ui/kit/PopoverFrame.h"
 #include "ui/translation/MediaViewFixture.h"
 #include "ui/translation/MediaVolume.h"
 
@@ -331,8 +333,9 @@ TEST_F(MediaTransportTest, TheVolumeShowsAMutedSpeakerAtZeroAndItsSliderDrivesTh
     EXPECT_EQ(volume->symbol(), QStringLiteral("speaker.wave.2"));
 
     QTest::mouseClick(volume, Qt::LeftButton, {}, QPoint(19, 19));
-    ASSERT_TRUE(volume->isOpen());
-    QSlider* level = volume->slider();
+    // The popover hangs from the control while it is open.
+    ASSERT_NE(find<PopoverFrame>(volume, QStringLiteral("media-volume-popover")), nullptr);
+    auto* level = find<QSlider>(volume, QStringLiteral("media-volume-slider"));
     ASSERT_NE(level, nullptr);
     EXPECT_EQ(level->accessibleName(), QStringLiteral("Volume"));
     EXPECT_EQ(level->width(), MediaVolume::sliderWidth);
@@ -344,7 +347,7 @@ TEST_F(MediaTransportTest, TheVolumeShowsAMutedSpeakerAtZeroAndItsSliderDrivesTh
     EXPECT_DOUBLE_EQ(model->volume(), 0.65);
     level->window()->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    EXPECT_FALSE(volume->isOpen());
+    EXPECT_EQ(find<PopoverFrame>(volume, QStringLiteral("media-volume-popover")), nullptr);
 }
 
 TEST_F(MediaTransportTest, TheFullScreenBarHasNoMiniPlayerAndOffersToExit)
