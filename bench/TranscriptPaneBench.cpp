@@ -126,7 +126,7 @@ void appendLine(benchmark::State& state)
         state.SkipWithError("the session did not run with its lines");
         return;
     }
-    QScrollBar* bar = session.pane->list()->verticalScrollBar();
+    QScrollBar* bar = session.pane->findChild<TranscriptList*>(QStringLiteral("transcript-list"))->verticalScrollBar();
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
         session.hear();
@@ -144,7 +144,7 @@ void scrollViewport(benchmark::State& state)
 {
     Session session(scrollLines);
     auto* follow = session.pane->findChild<QAbstractButton*>(QStringLiteral("transcript-follow"));
-    TranscriptList* list = session.pane->list();
+    auto* list = session.pane->findChild<TranscriptList*>(QStringLiteral("transcript-list"));
     const std::optional<QRect> row = list->rowFrame(QStringLiteral("s:%1").arg(at));
     if (!follow || !row) {
         state.SkipWithError("no follow button or no such line");
@@ -163,7 +163,7 @@ void scrollViewport(benchmark::State& state)
         state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
         down = !down;
     }
-    if (session.pane->following() || bar->value() != top) {
+    if (follow->isChecked() || bar->value() != top) {
         state.SkipWithError("the pane moved on its own");
     }
 }

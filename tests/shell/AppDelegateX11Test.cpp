@@ -520,16 +520,16 @@ TEST_F(SubtitlePanelX11, HostsTheFloatingSubtitlesInTheLayoutOfItsTitle)
     auto* content = qobject_cast<FloatingSubtitles*>(panel->content());
     ASSERT_NE(content, nullptr);
     EXPECT_EQ(content->geometry(), panel->rect());
-    EXPECT_NE(content->transcript(), nullptr);
+    EXPECT_NE(find(content, QStringLiteral("transcript-pane")), nullptr);
 
     show(TranslationMode::media, true);
     EXPECT_EQ(panel->content(), content) << "put in once";
-    EXPECT_NE(content->miniPlayer(), nullptr);
+    EXPECT_NE(find<MiniPlayerLayout>(content, QStringLiteral("mini-player-layout")), nullptr);
     EXPECT_EQ(panel->windowTitle(), QStringLiteral("Mini player"));
 
     TranslationSessionHost(translations.get()).setMode(TranslationMode::systemAudio);
     EXPECT_FALSE(translations->usesMiniPlayer());
-    EXPECT_NE(content->transcript(), nullptr);
+    EXPECT_NE(find(content, QStringLiteral("transcript-pane")), nullptr);
     EXPECT_EQ(panel->windowTitle(), QStringLiteral("Floating subtitles"));
     EXPECT_EQ(panel->minimumSize(), QSize(360, 200));
     takeScreenshot(*panel, QStringLiteral("shell-floating-subtitles"), Qt::gray);
@@ -682,25 +682,33 @@ TEST_F(SubtitlePanelX11, TheControlsShowOnHoverAndWhileOneOfThemHasTheFocus)
     const QRect frame = panel->frameGeometry();
     const QPoint away = frame.bottomRight() + QPoint(40, 40);
     pointer.moveTo(away);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !content->hovered(); }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !content->underMouse(); }));
+    const QWidget* controls = find(content, QStringLiteral("floating-controls"));
+    ASSERT_NE(controls, nullptr);
+    const QPoint at = controls->mapTo(panel, QPoint(controls->width() / 2, controls->height() / 2));
     const auto capsule = [&] {
-        const QWidget* controls = content->controls();
-        const QPoint at = controls->mapTo(panel, QPoint(controls->width() / 2, controls->height() / 2));
         return takeScreenshot(*panel, QStringLiteral("shell-floating-controls"), Qt::gray).pixelColor(at);
     };
-    EXPECT_EQ(content->controlsOpacity(), 0);
+    // The same point as drawn now, without keeping a picture of it.
+    const auto drawnCapsule = [&] {
+        QCoreApplication::processEvents();
+        QImage image(panel->size(), QImage::Format_ARGB32);
+        image.fill(Qt::gray);
+        panel->render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+        return image.pixelColor(at);
+    };
     EXPECT_EQ(capsule(), FloatingSubtitles::background()) << "invisible";
 
     pointer.moveTo(panel->mapToGlobal(QPoint(panel->width() / 2, panel->height() / 2)));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return content->hovered(); }));
-    EXPECT_EQ(content->controlsOpacity(), 1);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return content->underMouse(); }));
     EXPECT_NE(capsule(), FloatingSubtitles::background());
     pointer.moveTo(away);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !content->hovered(); }));
-    EXPECT_EQ(content->controlsOpacity(), 0);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !content->underMouse(); }));
+    EXPECT_EQ(drawnCapsule(), FloatingSubtitles::background());
 
     // A press on "Close floating window", released away from it so that it does not act.
-    PlainToolButton* close = content->closeButton();
+    auto* close = find<PlainToolButton>(content, QStringLiteral("floating-close"));
+    ASSERT_NE(close, nullptr);
     EXPECT_FALSE(acceptsKeyboard(panel));
     pointer.moveTo(close->mapToGlobal(QPoint(close->width() / 2, close->height() / 2)));
     pointer.press();
@@ -708,14 +716,14 @@ TEST_F(SubtitlePanelX11, TheControlsShowOnHoverAndWhileOneOfThemHasTheFocus)
     EXPECT_TRUE(acceptsKeyboard(panel));
     pointer.moveTo(away);
     pointer.release();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !content->hovered(); }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !content->underMouse(); }));
     EXPECT_TRUE(translations->presentation()->overlayVisible());
-    EXPECT_TRUE(content->controlsFocused());
-    EXPECT_EQ(content->controlsOpacity(), 1) << "focused, with the pointer away";
+    EXPECT_TRUE(close->hasFocus());
+    EXPECT_NE(drawnCapsule(), FloatingSubtitles::background()) << "focused, with the pointer away";
 
     ASSERT_TRUE(focused.showFocused());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !content->controlsFocused(); }));
-    EXPECT_EQ(content->controlsOpacity(), 0);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !close->hasFocus(); }));
+    EXPECT_EQ(drawnCapsule(), FloatingSubtitles::background());
     EXPECT_FALSE(acceptsKeyboard(panel));
 }
 
@@ -727,14 +735,16 @@ TEST_F(SubtitlePanelX11, TheMiniPlayerHoldsTheVideoUntilReturnToTranslation)
     show(TranslationMode::media, true);
     auto* content = qobject_cast<FloatingSubtitles*>(subtitlePanel()->content());
     ASSERT_NE(content, nullptr);
-    ASSERT_NE(content->miniPlayer(), nullptr);
-    EXPECT_NE(qobject_cast<NativeMediaPlayer*>(content->miniPlayer()->video()), nullptr);
+    ASSERT_NE(find<MiniPlayerLayout>(content, QStringLiteral("mini-player-layout")), nullptr);
+    EXPECT_NE(qobject_cast<NativeMediaPlayer*>(
+                  find<MiniPlayerLayout>(content, QStringLiteral("mini-player-layout"))->video()),
+              nullptr);
 
-    QTest::mouseClick(content->returnButton(), Qt::LeftButton);
+    QTest::mouseClick(find(content, QStringLiteral("floating-return")), Qt::LeftButton);
     EXPECT_FALSE(translations->presentation()->overlayVisible());
     EXPECT_TRUE(translations->workspacePresented());
     EXPECT_FALSE(subtitlePanel()->isVisible());
-    EXPECT_EQ(content->miniPlayer()->video(), nullptr);
+    EXPECT_EQ(find<MiniPlayerLayout>(content, QStringLiteral("mini-player-layout"))->video(), nullptr);
     EXPECT_EQ(model->page(), AppModel::Page::localVideo);
 }
 

@@ -44,18 +44,22 @@ TEST_F(MainWindowTranslation, EachTranslationPageShowsAFreshScreenOfItsFeature)
     struct Step
     {
         AppModel::Page page;
-        TranslationFeature feature;
+        // The start button of the feature's first mode.
+        const char* start;
     };
     QPointer<TranslationView> before;
-    for (const Step step : {Step{AppModel::Page::translation, TranslationFeature::live},
-                            Step{AppModel::Page::crossApp, TranslationFeature::crossApp},
-                            Step{AppModel::Page::localVideo, TranslationFeature::localVideo}}) {
+    for (const Step step : {Step{AppModel::Page::translation, "translation-mode-microphone"},
+                            Step{AppModel::Page::crossApp, "translation-mode-systemAudio"},
+                            Step{AppModel::Page::localVideo, "translation-mode-media"}}) {
         model->setPage(step.page);
         TranslationView* view = window->translationPage();
         ASSERT_NE(view, nullptr);
-        EXPECT_EQ(view->feature(), step.feature);
+        // The page of the feature offers the feature's mode.
+        EXPECT_NE(view->findChild<QWidget*>(QString::fromLatin1(step.start)), nullptr) << step.start;
         EXPECT_TRUE(view->isVisible());
-        EXPECT_EQ(view->content(), TranslationView::Content::start);
+        QWidget* start = view->findChild<QWidget*>(QStringLiteral("translation-start-page"));
+        ASSERT_NE(start, nullptr);
+        EXPECT_TRUE(start->isVisible()) << "the start page shows";
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         EXPECT_TRUE(before.isNull()) << "the page of the feature before is gone";
         before = view;
@@ -79,7 +83,8 @@ TEST_F(MainWindowTranslation, AHiddenWindowMakesItsPagesScreenWhenItShows)
 
     hidden.show();
     ASSERT_NE(hidden.translationPage(), nullptr);
-    EXPECT_EQ(hidden.translationPage()->feature(), TranslationFeature::localVideo);
+    EXPECT_NE(hidden.translationPage()->findChild<QWidget*>(QStringLiteral("translation-mode-media")), nullptr)
+        << "the local video page";
     EXPECT_TRUE(hidden.translationPage()->isVisible());
 }
 

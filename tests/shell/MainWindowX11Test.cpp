@@ -603,9 +603,12 @@ TEST_F(MainWindowX11, HistoryOpensOnTheModesPageAndScrolledPagesStartAtTheTop)
     ASSERT_TRUE(settle([this] { return !translations->records().isEmpty(); }));
     auto* list = detail().findChild<TranslationHistoryList*>();
     ASSERT_NE(list, nullptr);
-    ASSERT_EQ(list->rows().size(), 1);
+    const QList<TranslationHistoryRow*> rows =
+        list->findChildren<TranslationHistoryRow*>(QStringLiteral("history-row"));
+    ASSERT_EQ(rows.size(), 1);
     screenshots(QStringLiteral("main-window-history"));
-    TranslationHistoryOpenButton* openButton = list->rows()[0]->openButton();
+    auto* openButton = find<TranslationHistoryOpenButton>(rows[0], QStringLiteral("history-open"));
+    ASSERT_NE(openButton, nullptr);
     QTest::mouseClick(openButton, Qt::LeftButton, {}, QPoint(openButton->width() - 10, openButton->height() / 2));
     EXPECT_EQ(translations->mode(), TranslationMode::conversation);
     EXPECT_EQ(model->page(), Page::translation);

@@ -73,11 +73,6 @@ QColor FloatingSubtitles::background()
     return QColor(28, 28, 28);
 }
 
-qreal FloatingSubtitles::controlsOpacity() const
-{
-    return m_controlsEffect->isEnabled() ? m_controlsEffect->opacity() : 1.0;
-}
-
 // The base's destructor closes the window, which moves the focus and would call back into this part
 // of the object after it has gone.
 FloatingSubtitles::~FloatingSubtitles()

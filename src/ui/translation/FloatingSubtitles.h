@@ -23,19 +23,6 @@ public:
     explicit FloatingSubtitles(TranslationModel* model, QWidget* parent = nullptr);
     ~FloatingSubtitles() override;
 
-    bool hovered() const { return m_hovered; }
-    bool controlsFocused() const { return m_controlsFocused; }
-    // 1 while the controls show, 0 otherwise.
-    qreal controlsOpacity() const;
-
-    // The layout shown now: one of the two is null.
-    MiniPlayerLayout* miniPlayer() const { return m_miniPlayer; }
-    TranscriptPane* transcript() const { return m_transcript; }
-    MediaCurrentCaption* caption() const { return m_caption; }
-    QWidget* controls() const { return m_controls; }
-    PlainToolButton* returnButton() const { return m_return; }
-    PlainToolButton* closeButton() const { return m_close; }
-
     static constexpr int padding = 20;
     static constexpr int topPadding = padding + 22;
     static constexpr int minimumWidth = 360;

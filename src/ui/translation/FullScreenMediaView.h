@@ -18,14 +18,6 @@ class FullScreenMediaView : public QWidget
 public:
     explicit FullScreenMediaView(TranslationModel* model, QWidget* parent = nullptr);
 
-    NativeMediaPlayer* videoHost() const { return m_host; }
-    VideoCaptionOverlay* captionOverlay() const { return m_caption; }
-    MediaTransport* transport() const { return m_transport; }
-    QWidget* transportPanel() const { return m_panel; }
-
-    // Escape: leaves full screen while it is on.
-    void exitFullScreen();
-
     // The overlay's distance from the bottom, the panel's padding inside and out, its widest width
     // and its corner radius.
     static constexpr int captionBottom = 100;
@@ -39,6 +31,8 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    // Escape: leaves full screen while it is on.
+    void exitFullScreen();
     void refresh();
     void refreshCaption();
     void place();

@@ -20,11 +20,6 @@ MediaFullScreenController::~MediaFullScreenController()
     }
 }
 
-TranslationModel* MediaFullScreenController::model() const
-{
-    return m_model;
-}
-
 QString MediaFullScreenController::title(const TranslationModel& model)
 {
     const std::optional<QUrl>& file = model.fileURL();

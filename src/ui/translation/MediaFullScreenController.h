@@ -27,14 +27,9 @@ public:
 
     // Follows the flag of the model's presentation (on its fullScreenUpdated).
     void update(TranslationModel* model);
-    // Closes the window, if there is one, and writes the flag back to false.
-    void close();
     // The window system could not put the window into full screen. This system tells no such thing;
     // the path is kept for a window system that does.
     void fullScreenFailed();
-
-    QWidget* window() const { return m_window; }
-    TranslationModel* model() const;
 
     // The window's title: the file's name as it stands, or "Quibrel" without a file.
     static QString title(const TranslationModel& model);
@@ -50,6 +45,9 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // Closes the window, if there is one, and writes the flag back to false.
+    void close();
+
     QPointer<QWidget> m_window;
     QPointer<TranslationModel> m_model;
     QPointer<QWidget> m_mainWindow;

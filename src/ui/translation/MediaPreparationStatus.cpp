@@ -18,17 +18,13 @@ MediaPreparationStatus::MediaPreparationStatus(TranslationModel* model, QWidget*
     row->setSpacing(spacing);
     row->addWidget(new ActivitySpinner(ActivitySpinner::Size::small, this));
     m_text = new KitLabel(QString(), 13, QFont::Normal, KitLabel::Ink::primary, this);
+    m_text->setObjectName(QStringLiteral("media-preparation-text"));
     row->addWidget(m_text);
     KitPainting::followEnvironment(this);
     if (model != nullptr) {
         connect(model, &TranslationModel::preparingAudioChanged, this, &MediaPreparationStatus::refresh);
     }
     refresh();
-}
-
-QString MediaPreparationStatus::text() const
-{
-    return m_text->text();
 }
 
 void MediaPreparationStatus::refresh()

@@ -14,8 +14,6 @@ class MediaPreparationStatus : public QWidget
 public:
     explicit MediaPreparationStatus(TranslationModel* model, QWidget* parent = nullptr);
 
-    QString text() const;
-
     static constexpr int padding = 14;
     static constexpr int spacing = 10;
 

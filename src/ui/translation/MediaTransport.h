@@ -25,12 +25,6 @@ class MediaTransport : public QWidget
 public:
     MediaTransport(TranslationModel* model, bool fullScreen, QWidget* parent = nullptr);
 
-    bool fullScreen() const { return m_fullScreen; }
-    bool scrubbing() const { return m_scrubbing; }
-    double scrubPosition() const { return m_scrubPosition; }
-    // The options popover is open.
-    bool settingsOpen() const { return !m_settings.isNull(); }
-
     // A time as the bar shows it: minutes:seconds below an hour, hours:minutes:seconds from an hour
     // on; a negative or undefined time reads as zero.
     static QString timeText(double seconds);

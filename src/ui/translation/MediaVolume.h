@@ -16,11 +16,6 @@ class MediaVolume : public FeatureControl
 public:
     explicit MediaVolume(TranslationModel* model, QWidget* parent = nullptr);
 
-    // The popover is open.
-    bool isOpen() const { return !m_popover.isNull(); }
-    // The slider of the open popover, or null.
-    QSlider* slider() const;
-
     // The symbol for a volume: "speaker.slash" at exactly 0, otherwise "speaker.wave.2".
     static QString symbolFor(double volume);
 
@@ -30,6 +25,8 @@ public:
     static constexpr int steps = 1000;
 
 private:
+    // The slider of the open popover, or null.
+    QSlider* slider() const;
     void open();
     void refresh();
 

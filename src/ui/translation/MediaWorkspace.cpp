@@ -252,11 +252,6 @@ MediaWorkspace::MediaWorkspace(TranslationModel* model, QWidget* parent) : QWidg
     refreshVideoArea();
 }
 
-TranscriptPane* MediaWorkspace::pane() const
-{
-    return m_pane;
-}
-
 int MediaWorkspace::stackedCardHeight(int height)
 {
     return int(std::max(std::lround(0.64 * height), 260L));

@@ -23,14 +23,6 @@ class MediaWorkspace : public QWidget
 public:
     explicit MediaWorkspace(TranslationModel* model, QWidget* parent = nullptr);
 
-    // Whether the transcript stands beside the player.
-    bool sideBySide() const { return m_sideBySide; }
-    TranscriptPane* pane() const;
-    QWidget* playerCard() const { return m_card; }
-    MediaCurrentCaption* captionStrip() const { return m_caption; }
-    MediaTransport* transport() const { return m_transport; }
-    NativeMediaPlayer* videoHost() const { return m_host; }
-
     // The content layout for a content area `width` wide: side by side from 960 on.
     static bool sideBySideAt(int width) { return width >= 960; }
     // The player card's width beside the transcript, and its height above it.

@@ -22,14 +22,11 @@ public:
     // (a ratio under 0.1, or none at all, counts as 0.1), capped at 68 % of the height.
     static double videoHeight(double width, double height, double aspectRatio);
 
-    double aspectRatio() const { return m_aspectRatio; }
     void setAspectRatio(double aspectRatio);
     QWidget* video() const { return m_video; }
     // Puts `video` (or none) in the video area; the one before is deleted.
     void setVideo(QWidget* video);
     QWidget* caption() const { return m_caption; }
-    // The video area in the layout.
-    QRect videoRect() const;
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -37,6 +34,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // The video area in the layout.
+    QRect videoRect() const;
     void place();
     void paintCorners();
 

@@ -26,8 +26,6 @@ public:
     Surface surface() const { return m_surface; }
     // Whether this host's surface owns the video under the model's flags now.
     bool ownsVideo() const;
-    // Takes the video view when this surface owns it; otherwise changes nothing.
-    void attachVideoView();
     // The video view this host holds now, or null.
     VideoView* video() const;
 
@@ -39,6 +37,9 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    // Takes the video view when this surface owns it; otherwise changes nothing.
+    void attachVideoView();
+
     QPointer<TranslationModel> m_model;
     Surface m_surface;
 };

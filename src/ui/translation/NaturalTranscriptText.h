@@ -41,7 +41,6 @@ public:
 
     // The selected text; empty without a selection.
     QString selectedText() const;
-    void selectAll();
 
     // The height `value` needs at `width`, kept per (text, size, weight, width) so that a row's
     // height is measured once however often a list asks.
@@ -64,6 +63,7 @@ protected:
     void focusOutEvent(QFocusEvent* event) override;
 
 private:
+    void selectAll();
     // The text laid out at the current width.
     QTextLayout& layout() const;
     // The position in the text under `point`.

@@ -262,11 +262,6 @@ std::optional<QRect> TranscriptList::rowFrame(const QString& id) const
                  m_heights[size_t(i)]);
 }
 
-QList<QWidget*> TranscriptList::builtRows() const
-{
-    return m_built.values();
-}
-
 void TranscriptList::scrollToBottom()
 {
     m_scrolling = false;

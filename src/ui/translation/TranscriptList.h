@@ -49,8 +49,6 @@ public:
 
     // The frame of a line's row in viewport coordinates; none for an id that is not listed.
     std::optional<QRect> rowFrame(const QString& id) const;
-    // The built rows' widgets, by line id (those near the viewport).
-    QList<QWidget*> builtRows() const;
     int contentHeight() const;
     // How many row heights were measured so far.
     quint64 measurements() const { return m_measurements; }

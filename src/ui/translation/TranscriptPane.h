@@ -29,17 +29,6 @@ class TranscriptPane : public QWidget
 public:
     TranscriptPane(TranslationModel* model, bool floating, bool compact, QWidget* parent = nullptr);
 
-    bool following() const { return m_following; }
-    bool floating() const { return m_floating; }
-    bool compact() const { return m_compact; }
-
-    // Media: the last visible line (one with text under the current mode's content) holding the
-    // playback position (whole milliseconds, start included, end excluded); other modes: the last
-    // visible line.
-    std::optional<QString> currentLineID() const;
-
-    TranscriptList* list() const { return m_list; }
-
     static QString emptyText();
 
     // The follow button's accent fill while following.
@@ -50,6 +39,10 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    // Media: the last visible line (one with text under the current mode's content) holding the
+    // playback position (whole milliseconds, start included, end excluded); other modes: the last
+    // visible line.
+    std::optional<QString> currentLineID() const;
     void buildHeader(QWidget* header);
     // Shows the lines anew (content, layout, mode or transcript replaced).
     void rebuild();

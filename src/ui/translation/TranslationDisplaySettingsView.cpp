@@ -83,7 +83,7 @@ QString sizeText(double size)
 
 TranslationDisplaySettingsView::TranslationDisplaySettingsView(TranslationModel* model, TranslationMode mode,
                                                                bool overlayOnly, QWidget* parent)
-    : QWidget(parent), m_model(model), m_mode(mode), m_overlayOnly(overlayOnly)
+    : QWidget(parent), m_model(model), m_mode(mode)
 {
     setObjectName(QStringLiteral("translation-display-settings"));
     KitPainting::inkStockControls(this);

@@ -29,7 +29,6 @@ public:
                                    QWidget* parent = nullptr);
 
     TranslationMode mode() const { return m_mode; }
-    bool overlayOnly() const { return m_overlayOnly; }
 
     // The height follows the width (heightForWidth): the pickers stack and the previews wrap only
     // when narrow, so the height they need at the narrowest width is no floor at any other.
@@ -69,7 +68,6 @@ private:
 
     QPointer<TranslationModel> m_model;
     TranslationMode m_mode;
-    bool m_overlayOnly;
     MacSegmentedPicker* m_content = nullptr;
     MacSegmentedPicker* m_layout = nullptr;
     std::vector<FontBlock> m_fonts;

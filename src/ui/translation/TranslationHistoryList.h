@@ -23,8 +23,6 @@ public:
     // Shows these records; the last row has no divider.
     void setRecords(const QList<TranslationRecord>& records);
     void setOpenEnabled(bool enabled);
-    // The rows in list order.
-    const QList<TranslationHistoryRow*>& rows() const { return m_rows; }
 
 signals:
     void openRequested(const TranslationRecord& record);

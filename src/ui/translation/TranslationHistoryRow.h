@@ -25,13 +25,6 @@ public:
     void setOpenEnabled(bool enabled);
     void setDividerShown(bool shown);
 
-    TranslationHistoryOpenButton* openButton() const { return m_open; }
-    PlainToolButton* menuButton() const { return m_more; }
-    QMenu* menu() const { return m_menu; }
-    QAction* renameAction() const { return m_rename; }
-    QAction* deleteAction() const { return m_delete; }
-    Divider* divider() const { return m_divider; }
-
     static constexpr int horizontalPadding = 22;
     static constexpr int verticalPadding = 20;
     static constexpr int spacing = 10;

@@ -30,14 +30,6 @@ public:
     // `open` runs after a record has been opened in the model.
     TranslationHistoryView(TranslationModel* model, std::function<void()> open, QWidget* parent = nullptr);
 
-    QString search() const { return m_search; }
-    void setSearch(const QString& search);
-    // The records the list shows now.
-    const QList<TranslationRecord>& filteredRecords() const { return m_filtered; }
-    // The record being renamed while the prompt shows.
-    const std::optional<QUuid>& renaming() const { return m_renaming; }
-    QInputDialog* renamePrompt() const { return m_prompt; }
-
     // Of `records`, in their order, those whose title or any line's original or translated text
     // contains `search` as typed (no trimming, no pattern syntax), ignoring case but not accents by
     // the rules of `locale`; all of them for an empty search.
@@ -47,6 +39,7 @@ public:
     static constexpr int searchWidth = 320;
 
 private:
+    void setSearch(const QString& search);
     void refilter();
     void refresh();
     void startRename(const TranslationRecord& record);

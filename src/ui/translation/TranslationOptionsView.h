@@ -25,8 +25,6 @@ class TranslationOptionsView : public QScrollArea
 public:
     TranslationOptionsView(TranslationModel* model, TranslationMode mode, QWidget* parent = nullptr);
 
-    TranslationMode mode() const { return m_mode; }
-
     // A voice speed with one fraction digit in the current locale, then "×": 1.5 reads "1.5×".
     static QString speedText(double speed);
 

@@ -21,9 +21,6 @@ public:
     explicit TranslationSessionControls(TranslationModel* model, QWidget* parent = nullptr);
     ~TranslationSessionControls() override;
 
-    // The options popover is open.
-    bool showingSettings() const { return !m_settings.isNull(); }
-
     static constexpr int spacing = 12;
     static constexpr int verticalPadding = 10;
     static constexpr int buttonArea = 58;

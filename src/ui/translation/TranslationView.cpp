@@ -374,7 +374,6 @@ void TranslationView::refresh()
     } else if (shown) {
         content = Content::session;
     }
-    m_content = content;
     switch (content) {
     case Content::start:
         refreshStart();

@@ -43,17 +43,10 @@ public:
 
     TranslationView(TranslationModel* model, TranslationFeature feature, QWidget* parent = nullptr);
 
-    TranslationFeature feature() const { return m_feature; }
-    Content content() const { return m_content; }
-    // The mode Start begins: the live switch's for the live feature, else the feature's one mode.
-    TranslationMode offeredMode() const;
     // The model's mode while this feature's workspace is shown, else the offered mode.
     TranslationMode shownMode() const;
     // The model shows a workspace of one of this feature's modes.
     bool workspaceShown() const;
-    // The options popover of a Settings tile is open.
-    bool showingOptions() const { return !m_options.isNull(); }
-    PopoverFrame* options() const { return m_options; }
 
     // The description under a mode's start card.
     static QString description(TranslationMode mode);
@@ -69,6 +62,8 @@ public:
     static constexpr QSize startMinimum{180, 32};
 
 private:
+    // The mode Start begins: the live switch's for the live feature, else the feature's one mode.
+    TranslationMode offeredMode() const;
     QWidget* buildStartPage();
     QWidget* buildSessionPage();
     void refresh();
@@ -81,7 +76,6 @@ private:
     QPointer<TranslationModel> m_model;
     TranslationFeature m_feature;
     TranslationMode m_selectedMode = TranslationMode::microphone;
-    Content m_content = Content::start;
     QPointer<PopoverFrame> m_options;
     QStackedLayout* m_stack = nullptr;
 

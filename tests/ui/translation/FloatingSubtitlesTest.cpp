@@ -3,6 +3,7 @@
 // screenshots of both layouts.
 #include "ui/translation/FloatingSubtitles.h"
 
+#include "support/FindWidget.h"
 #include "support/PixelProbe.h"
 #include "support/ServeUntil.h"
 #include "support/WidgetScreenshot.h"
@@ -67,11 +68,41 @@ protected:
         QCoreApplication::sendEvent(view.get(), &event);
     }
 
+    // The parts shown now, found by their names as a user finds them on screen; the mini player and
+    // its caption, or the transcript.
+    MiniPlayerLayout* miniPlayer() const
+    {
+        return find<MiniPlayerLayout>(view.get(), QStringLiteral("mini-player-layout"));
+    }
+    TranscriptPane* transcript() const { return find<TranscriptPane>(view.get(), QStringLiteral("transcript-pane")); }
+    MediaCurrentCaption* caption() const
+    {
+        return find<MediaCurrentCaption>(view.get(), QStringLiteral("media-current-caption"));
+    }
+    QWidget* controls() const { return find(view.get(), QStringLiteral("floating-controls")); }
+    PlainToolButton* returnButton() const
+    {
+        return find<PlainToolButton>(view.get(), QStringLiteral("floating-return"));
+    }
+    PlainToolButton* closeButton() const { return find<PlainToolButton>(view.get(), QStringLiteral("floating-close")); }
+
     // A point of the capsule's own fill: the gap between the two controls.
     QPoint capsuleFill() const
     {
-        const QWidget* controls = view->controls();
-        return controls->mapTo(view.get(), QPoint(4 + 28 + 2, controls->height() / 2));
+        const QWidget* capsule = controls();
+        return capsule->mapTo(view.get(), QPoint(4 + 28 + 2, capsule->height() / 2));
+    }
+
+    // Whether the controls are drawn: the capsule's fill over the panel's grey, or the grey alone.
+    ::testing::AssertionResult controlsDrawn(bool shown) const
+    {
+        view->ensurePolished();
+        QCoreApplication::processEvents();
+        QImage image(view->size(), QImage::Format_ARGB32);
+        image.fill(pageBackground(false));
+        view->render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+        const QColor grey = FloatingSubtitles::background();
+        return pixelNear(image, capsuleFill().x(), capsuleFill().y(), shown ? over(QColor(0, 0, 0, 179), grey) : grey);
     }
 
     static VideoView* video(TranslationModel& model) { return NativeMediaPlayer::sharedVideoView(&model); }
@@ -102,14 +133,15 @@ TEST_P(FloatingSubtitlesLayout, FollowsTheSessionAndItsMedia)
     }
     make();
     EXPECT_EQ(model->usesMiniPlayer(), GetParam().miniPlayer);
-    EXPECT_EQ(view->miniPlayer() != nullptr, GetParam().miniPlayer);
-    EXPECT_EQ(view->transcript() != nullptr, !GetParam().miniPlayer);
+    EXPECT_EQ(miniPlayer() != nullptr, GetParam().miniPlayer);
+    EXPECT_EQ(transcript() != nullptr, !GetParam().miniPlayer);
     EXPECT_EQ(view->minimumSize(), QSize(360, GetParam().miniPlayer ? 300 : 200));
-    QWidget* body = GetParam().miniPlayer ? static_cast<QWidget*>(view->miniPlayer()) : view->transcript();
+    QWidget* body = GetParam().miniPlayer ? static_cast<QWidget*>(miniPlayer()) : transcript();
     EXPECT_EQ(body->geometry(), QRect(20, 42, 560 - 40, 300 - 62)) << "padded by 20, and 22 more at the top";
-    if (view->transcript() != nullptr) {
-        EXPECT_TRUE(view->transcript()->floating());
-        EXPECT_FALSE(view->transcript()->compact());
+    if (transcript() != nullptr) {
+        // The floating form: no header, and a round button to follow again.
+        EXPECT_EQ(find(transcript(), QStringLiteral("transcript-header")), nullptr);
+        EXPECT_NE(find(transcript(), QStringLiteral("transcript-follow-round")), nullptr);
     }
 }
 
@@ -131,29 +163,31 @@ TEST_F(FloatingSubtitlesTest, TheMiniPlayerHostsTheVideoWhileTheOverlayShows)
     openMedia(QStringLiteral("talk.m4a"), 30, false);
     showOverlay();
     make();
-    ASSERT_NE(view->transcript(), nullptr);
+    ASSERT_NE(transcript(), nullptr);
 
     host().setMediaHasVideo(true);
-    ASSERT_NE(view->miniPlayer(), nullptr);
-    EXPECT_EQ(view->transcript(), nullptr);
+    ASSERT_NE(miniPlayer(), nullptr);
+    EXPECT_EQ(transcript(), nullptr);
     EXPECT_EQ(view->minimumSize(), QSize(360, 300));
-    auto* mini = qobject_cast<NativeMediaPlayer*>(view->miniPlayer()->video());
+    auto* mini = qobject_cast<NativeMediaPlayer*>(miniPlayer()->video());
     ASSERT_NE(mini, nullptr);
     EXPECT_EQ(mini->surface(), NativeMediaPlayer::Surface::miniPlayer);
     ASSERT_NE(video(*model), nullptr);
     EXPECT_EQ(video(*model)->parentWidget(), mini);
-    EXPECT_EQ(view->miniPlayer()->videoRect(), QRect(0, 0, 520, int(std::lround(238 * 0.68))));
-    EXPECT_TRUE(view->caption()->floating());
+    EXPECT_EQ(miniPlayer()->video()->geometry(), QRect(0, 0, 520, int(std::lround(238 * 0.68))));
+    EXPECT_TRUE(caption()->floating());
 
     model->presentation()->toggleOverlay();
-    EXPECT_EQ(view->miniPlayer()->video(), nullptr);
+    EXPECT_EQ(miniPlayer()->video(), nullptr);
     EXPECT_EQ(view->findChild<VideoView*>(), nullptr);
     model->presentation()->toggleOverlay();
-    ASSERT_NE(view->miniPlayer()->video(), nullptr);
-    EXPECT_EQ(video(*model)->parentWidget(), view->miniPlayer()->video());
+    ASSERT_NE(miniPlayer()->video(), nullptr);
+    EXPECT_EQ(video(*model)->parentWidget(), miniPlayer()->video());
 
     host().setMediaAspectRatio(1.0);
-    EXPECT_EQ(view->miniPlayer()->aspectRatio(), 1.0);
+    // Tall enough that the ratio, not the share of the height, sets the video's height.
+    view->resize(560, 1000);
+    EXPECT_EQ(miniPlayer()->video()->geometry(), QRect(0, 0, 520, 520));
 }
 
 // The caption of the mini player shows the line of the playback position in the overlay's settings.
@@ -177,19 +211,19 @@ TEST_F(FloatingSubtitlesTest, TheMiniPlayerCaptionFollowsThePosition)
                                      .final = true}});
     showOverlay();
     make();
-    ASSERT_NE(view->caption(), nullptr);
+    ASSERT_NE(caption(), nullptr);
     host().setPosition(3.5);
-    ASSERT_TRUE(view->caption()->line().has_value());
-    EXPECT_EQ(view->caption()->line()->id, QStringLiteral("b"));
+    ASSERT_TRUE(caption()->line().has_value());
+    EXPECT_EQ(caption()->line()->id, QStringLiteral("b"));
     enter();
     screenshotsInLightAndDark(*view, *source, QStringLiteral("floating-subtitles-mini-player"), pageBackground);
     host().setPosition(2.5);
-    EXPECT_FALSE(view->caption()->line().has_value());
+    EXPECT_FALSE(caption()->line().has_value());
 
     TranslationDisplaySettings settings = model->presentation()->displaySettings(TranslationMode::media);
     settings.overlayFontSize = 30;
     model->presentation()->setDisplaySettings(settings, TranslationMode::media);
-    EXPECT_EQ(view->caption()->settings().overlayFontSize, 30);
+    EXPECT_EQ(caption()->settings().overlayFontSize, 30);
 }
 
 // With the pointer outside and no control focused, the controls are invisible: the capsule's place
@@ -206,19 +240,18 @@ TEST_F(FloatingSubtitlesTest, ControlsShowOnlyWhileThePointerIsOver)
     make();
     const QColor grey = FloatingSubtitles::background();
     EXPECT_EQ(grey, QColor(28, 28, 28));
-    EXPECT_EQ(view->controlsOpacity(), 0);
+    EXPECT_TRUE(controlsDrawn(false));
     EXPECT_TRUE(pixelNear(takeScreenshot(*view, QStringLiteral("floating-subtitles-idle"), pageBackground(false)),
                           capsuleFill().x(), capsuleFill().y(), grey));
 
     enter();
-    EXPECT_TRUE(view->hovered());
-    EXPECT_EQ(view->controlsOpacity(), 1);
+    EXPECT_TRUE(controlsDrawn(true));
     EXPECT_TRUE(pixelNear(takeScreenshot(*view, QStringLiteral("floating-subtitles-hovered"), pageBackground(false)),
                           capsuleFill().x(), capsuleFill().y(), over(QColor(0, 0, 0, 179), grey)));
     screenshotsInLightAndDark(*view, *source, QStringLiteral("floating-subtitles"), pageBackground);
 
     leave();
-    EXPECT_FALSE(view->hovered());
+    EXPECT_TRUE(controlsDrawn(false));
     EXPECT_TRUE(pixelNear(takeScreenshot(*view, QStringLiteral("floating-subtitles-left"), pageBackground(false)),
                           capsuleFill().x(), capsuleFill().y(), grey));
     // The panel is rounded: its corner shows what lies behind.
@@ -233,20 +266,20 @@ TEST_F(FloatingSubtitlesTest, ControlsShowWhileOneOfThemHasTheFocus)
 {
     make();
     ASSERT_TRUE(QTest::qWaitForWindowActive(view.get()));
-    EXPECT_EQ(view->returnButton()->focusPolicy(), Qt::StrongFocus);
-    EXPECT_EQ(view->closeButton()->focusPolicy(), Qt::StrongFocus);
-    ASSERT_EQ(view->controlsOpacity(), 0);
+    EXPECT_EQ(returnButton()->focusPolicy(), Qt::StrongFocus);
+    EXPECT_EQ(closeButton()->focusPolicy(), Qt::StrongFocus);
+    ASSERT_TRUE(controlsDrawn(false));
 
-    view->closeButton()->setFocus(Qt::TabFocusReason);
-    ASSERT_TRUE(view->closeButton()->hasFocus());
-    EXPECT_TRUE(view->controlsFocused());
-    EXPECT_EQ(view->controlsOpacity(), 1);
-    view->returnButton()->setFocus(Qt::BacktabFocusReason);
-    EXPECT_EQ(view->controlsOpacity(), 1);
+    closeButton()->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(closeButton()->hasFocus());
+    EXPECT_TRUE(controlsDrawn(true));
+    returnButton()->setFocus(Qt::BacktabFocusReason);
+    EXPECT_TRUE(controlsDrawn(true));
 
-    view->returnButton()->clearFocus();
-    EXPECT_FALSE(view->controlsFocused());
-    EXPECT_EQ(view->controlsOpacity(), 0);
+    returnButton()->clearFocus();
+    EXPECT_FALSE(returnButton()->hasFocus());
+    EXPECT_FALSE(closeButton()->hasFocus());
+    EXPECT_TRUE(controlsDrawn(false));
 }
 
 // "Close floating window" hides the floating window; "Return to translation" presents the workspace.
@@ -254,20 +287,20 @@ TEST_F(FloatingSubtitlesTest, TheControlsCloseTheWindowOrReturnToTheWorkspace)
 {
     showOverlay();
     make();
-    EXPECT_EQ(view->closeButton()->accessibleName(), QStringLiteral("Close floating window"));
-    EXPECT_EQ(view->closeButton()->toolTip(), QStringLiteral("Close floating window"));
-    EXPECT_EQ(view->closeButton()->symbol(), QStringLiteral("xmark"));
-    EXPECT_EQ(view->returnButton()->accessibleName(), QStringLiteral("Return to translation"));
-    EXPECT_EQ(view->returnButton()->symbol(), QStringLiteral("pip.exit"));
-    EXPECT_EQ(view->returnButton()->size(), QSize(28, 26));
+    EXPECT_EQ(closeButton()->accessibleName(), QStringLiteral("Close floating window"));
+    EXPECT_EQ(closeButton()->toolTip(), QStringLiteral("Close floating window"));
+    EXPECT_EQ(closeButton()->symbol(), QStringLiteral("xmark"));
+    EXPECT_EQ(returnButton()->accessibleName(), QStringLiteral("Return to translation"));
+    EXPECT_EQ(returnButton()->symbol(), QStringLiteral("pip.exit"));
+    EXPECT_EQ(returnButton()->size(), QSize(28, 26));
 
     // They work while invisible, as a keyboard user would press them.
-    QTest::mouseClick(view->closeButton(), Qt::LeftButton);
+    QTest::mouseClick(closeButton(), Qt::LeftButton);
     EXPECT_FALSE(model->presentation()->overlayVisible());
 
     showOverlay();
     QSignalSpy requested(model->presentation(), &TranslationPresentation::workspaceRequested);
-    QTest::mouseClick(view->returnButton(), Qt::LeftButton);
+    QTest::mouseClick(returnButton(), Qt::LeftButton);
     EXPECT_FALSE(model->presentation()->overlayVisible());
     EXPECT_TRUE(model->workspacePresented());
     EXPECT_EQ(requested.size(), 1);
@@ -277,14 +310,14 @@ TEST_F(FloatingSubtitlesTest, TheControlsCloseTheWindowOrReturnToTheWorkspace)
 TEST_F(FloatingSubtitlesTest, ControlsSitInTheTopTrailingCorner)
 {
     make();
-    const QRect capsule = view->controls()->geometry();
+    const QRect capsule = controls()->geometry();
     EXPECT_EQ(capsule.size(), QSize(4 + 28 + 4 + 28 + 4, 26 + 8));
     EXPECT_EQ(capsule.top(), 8);
     EXPECT_EQ(view->width() - capsule.right() - 1, 8);
     view->setLayoutDirection(Qt::RightToLeft);
     view->resize(600, 300);
     QCoreApplication::processEvents();
-    EXPECT_EQ(view->controls()->geometry().left(), 8);
+    EXPECT_EQ(controls()->geometry().left(), 8);
 }
 
 } // namespace

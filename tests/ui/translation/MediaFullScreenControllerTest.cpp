@@ -5,6 +5,7 @@
 // in the workspace and close run once. The X11 test asks a real window manager to leave full screen.
 #include "ui/translation/MediaFullScreenController.h"
 
+#include "support/FindWidget.h"
 #include "support/ServeUntil.h"
 #include "support/WidgetScreenshot.h"
 #include "support/XTestDisplay.h"
@@ -71,21 +72,35 @@ protected:
         workspace->resize(1100, 700);
         workspace->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(workspace.get()));
-        ASSERT_EQ(video()->parentWidget(), workspace->videoHost());
+        ASSERT_EQ(video()->parentWidget(), workspaceHost());
     }
 
     VideoView* video() const { return NativeMediaPlayer::sharedVideoView(model.get()); }
-    FullScreenMediaView* view() const
+    // The full-screen window while it is open, found by its name among the windows on screen.
+    static QWidget* fullScreenWindow()
     {
-        return controller.window() ? controller.window()->findChild<FullScreenMediaView*>() : nullptr;
+        for (QWidget* top : QApplication::topLevelWidgets()) {
+            if (top->objectName() == QStringLiteral("full-screen-window") && top->isVisible()) {
+                return top;
+            }
+        }
+        return nullptr;
     }
+    static FullScreenMediaView* view()
+    {
+        return fullScreenWindow() ? fullScreenWindow()->findChild<FullScreenMediaView*>() : nullptr;
+    }
+    // The workspace's video host, found by its name.
+    QWidget* workspaceHost() const { return find(workspace.get(), QStringLiteral("video-host-workspace")); }
+    // The full-screen window's video host, found by its name.
+    static QWidget* fullScreenHost() { return find(view(), QStringLiteral("video-host-full-screen")); }
 
     // The window is gone, the flag false, the video back in the workspace, and close ran once.
     void expectEnded(const QPointer<QWidget>& window, const QSignalSpy& closes)
     {
-        EXPECT_EQ(controller.window(), nullptr);
+        EXPECT_EQ(fullScreenWindow(), nullptr);
         EXPECT_FALSE(model->presentation()->fullScreenPresented());
-        EXPECT_EQ(video()->parentWidget(), workspace->videoHost());
+        EXPECT_EQ(video()->parentWidget(), workspaceHost());
         EXPECT_TRUE(video()->isVisible());
         EXPECT_EQ(closes.count(), 1);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -101,7 +116,7 @@ TEST_F(MediaFullScreenTest, OpensCentredThenFillsTheScreenWithTheVideoAndAnExitB
     showWorkspace(QStringLiteral("clip[*].mp4"));
     model->presentation()->setFullScreen(true);
 
-    QWidget* window = controller.window();
+    QWidget* window = fullScreenWindow();
     ASSERT_NE(window, nullptr);
     QScreen* screen = window->screen();
     ASSERT_NE(screen, nullptr);
@@ -114,17 +129,19 @@ TEST_F(MediaFullScreenTest, OpensCentredThenFillsTheScreenWithTheVideoAndAnExitB
     EXPECT_EQ(window->windowHandle()->title(), QStringLiteral("clip[*].mp4"));
 
     ASSERT_NE(view(), nullptr);
-    EXPECT_EQ(video()->parentWidget(), view()->videoHost());
+    EXPECT_EQ(video()->parentWidget(), fullScreenHost());
     EXPECT_TRUE(workspace->findChild<QWidget*>(QStringLiteral("media-return-video"))->isVisible());
     auto* exit = window->findChild<FeatureControl*>(QStringLiteral("media-full-screen"));
     ASSERT_NE(exit, nullptr);
     EXPECT_EQ(exit->accessibleName(), QStringLiteral("Exit full screen"));
     EXPECT_EQ(window->findChild<QWidget*>(QStringLiteral("media-mini-player")), nullptr);
-    EXPECT_LE(view()->transportPanel()->width(), FullScreenMediaView::panelMaximumWidth);
+    QWidget* panel = find(view(), QStringLiteral("full-screen-transport-panel"));
+    ASSERT_NE(panel, nullptr);
+    EXPECT_LE(panel->width(), FullScreenMediaView::panelMaximumWidth);
 
     // A second update with the flag on keeps the same window.
     controller.update(model.get());
-    EXPECT_EQ(controller.window(), window);
+    EXPECT_EQ(fullScreenWindow(), window);
 
     const QImage shot = takeScreenshot(*window, QStringLiteral("media-full-screen"), Qt::black);
     EXPECT_EQ(shot.pixelColor(10, 10), QColor(Qt::black));
@@ -135,8 +152,8 @@ TEST_F(MediaFullScreenTest, WithoutAFileTheWindowIsTitledQuibrel)
     showWorkspace();
     host().setFileURL(std::nullopt);
     model->presentation()->setFullScreen(true);
-    ASSERT_NE(controller.window(), nullptr);
-    EXPECT_EQ(controller.window()->windowHandle()->title(), QStringLiteral("Quibrel"));
+    ASSERT_NE(fullScreenWindow(), nullptr);
+    EXPECT_EQ(fullScreenWindow()->windowHandle()->title(), QStringLiteral("Quibrel"));
 }
 
 enum class Ending
@@ -157,7 +174,7 @@ TEST_P(MediaFullScreenEndingTest, EndsWithTheWindowGoneAndTheVideoBackInTheWorks
 {
     showWorkspace();
     model->presentation()->setFullScreen(true);
-    const QPointer<QWidget> window = controller.window();
+    const QPointer<QWidget> window = fullScreenWindow();
     ASSERT_FALSE(window.isNull());
     ASSERT_TRUE(QTest::qWaitForWindowExposed(window.data()));
     QSignalSpy closes(&controller, &MediaFullScreenController::closed);
@@ -175,7 +192,7 @@ TEST_P(MediaFullScreenEndingTest, EndsWithTheWindowGoneAndTheVideoBackInTheWorks
     case Ending::windowManager:
         // The window system reports the window out of full screen.
         window->windowHandle()->showNormal();
-        ASSERT_TRUE(serveUntil([this] { return controller.window() == nullptr; }));
+        ASSERT_TRUE(serveUntil([] { return fullScreenWindow() == nullptr; }));
         break;
     case Ending::failure:
         controller.fullScreenFailed();
@@ -190,7 +207,7 @@ TEST_P(MediaFullScreenEndingTest, EndsWithTheWindowGoneAndTheVideoBackInTheWorks
 
     expectEnded(window, closes);
     EXPECT_EQ(flags.count(), 1);
-    EXPECT_TRUE(workspace->videoHost()->isVisible());
+    EXPECT_TRUE(workspaceHost()->isVisible());
     // Another update with the flag off finds no window and does nothing.
     controller.update(model.get());
     EXPECT_EQ(closes.count(), 1);
@@ -210,10 +227,10 @@ TEST_F(MediaFullScreenTest, FullScreenTakesTheVideoFromTheMiniPlayerAndLeavingGi
     model->presentation()->setFullScreen(true);
     EXPECT_FALSE(model->presentation()->overlayVisible());
     ASSERT_NE(view(), nullptr);
-    EXPECT_EQ(video()->parentWidget(), view()->videoHost());
+    EXPECT_EQ(video()->parentWidget(), fullScreenHost());
 
     QSignalSpy closes(&controller, &MediaFullScreenController::closed);
-    const QPointer<QWidget> window = controller.window();
+    const QPointer<QWidget> window = fullScreenWindow();
     model->presentation()->setFullScreen(false);
     expectEnded(window, closes);
 }
@@ -233,14 +250,16 @@ TEST_F(MediaFullScreenTest, TheCaptionOverlayLetsClicksThroughToTheVideo)
     model->presentation()->setFullScreen(true);
     FullScreenMediaView* content = view();
     ASSERT_NE(content, nullptr);
-    EXPECT_TRUE(content->captionOverlay()->line().has_value());
-    EXPECT_TRUE(content->captionOverlay()->testAttribute(Qt::WA_TransparentForMouseEvents));
+    auto* caption = find<VideoCaptionOverlay>(content, QStringLiteral("full-screen-caption"));
+    ASSERT_NE(caption, nullptr);
+    EXPECT_TRUE(caption->line().has_value());
+    EXPECT_TRUE(caption->testAttribute(Qt::WA_TransparentForMouseEvents));
     const QPoint low(content->width() / 2, content->height() - FullScreenMediaView::captionBottom - 60);
     EXPECT_EQ(content->childAt(low), video());
 
     // The window keeps the dark scheme on a light desktop: the same white caption on black.
     const LightAndDark shots =
-        screenshotsInLightAndDark(*controller.window(), *source, QStringLiteral("media-full-screen-caption"),
+        screenshotsInLightAndDark(*fullScreenWindow(), *source, QStringLiteral("media-full-screen-caption"),
                                   [](bool) { return QColor(Qt::black); });
     EXPECT_EQ(shots.light, shots.dark);
 }
@@ -254,7 +273,7 @@ TEST_F(MediaFullScreenTest, TheWindowManagerLeavingFullScreenClosesTheWindowX11)
     }
     showWorkspace();
     model->presentation()->setFullScreen(true);
-    const QPointer<QWidget> window = controller.window();
+    const QPointer<QWidget> window = fullScreenWindow();
     ASSERT_FALSE(window.isNull());
     QScreen* screen = window->screen();
     Display* display = openXTestDisplay();
@@ -266,7 +285,7 @@ TEST_F(MediaFullScreenTest, TheWindowManagerLeavingFullScreenClosesTheWindowX11)
         XCloseDisplay(display);
     }
     ASSERT_TRUE(entered);
-    ASSERT_EQ(controller.window(), window.data());
+    ASSERT_EQ(fullScreenWindow(), window.data());
     QSignalSpy closes(&controller, &MediaFullScreenController::closed);
 
     XEvent event{};
@@ -280,7 +299,7 @@ TEST_F(MediaFullScreenTest, TheWindowManagerLeavingFullScreenClosesTheWindowX11)
     XSendEvent(display, DefaultRootWindow(display), False, SubstructureRedirectMask | SubstructureNotifyMask, &event);
     XFlush(display);
 
-    const bool closed = serveUntil([this] { return controller.window() == nullptr; });
+    const bool closed = serveUntil([] { return fullScreenWindow() == nullptr; });
     XCloseDisplay(display);
     ASSERT_TRUE(closed);
     expectEnded(window, closes);

@@ -3,10 +3,12 @@
 // volume and the full-screen variant, with screenshots of its states in both schemes.
 #include "ui/translation/MediaTransport.h"
 
+#include "support/FindWidget.h"
 #include "support/PixelProbe.h"
 #include "support/ServeUntil.h"
 #include "support/WidgetScreenshot.h"
 #include "ui/kit/FeatureControl.h"
+#include "ui/kit/PopoverFrame.h"
 #include "ui/translation/MediaViewFixture.h"
 #include "ui/translation/MediaVolume.h"
 
@@ -185,27 +187,36 @@ TEST_F(MediaTransportTest, ADragSeeksOnlyAtItsReleaseWhileTheElapsedTextFollowsT
 
     mouse(position, QEvent::MouseButtonPress, handleAt(position, 10'000), Qt::LeftButton);
     ASSERT_TRUE(position.isSliderDown());
-    EXPECT_TRUE(bar.scrubbing());
-    EXPECT_DOUBLE_EQ(bar.scrubPosition(), 10);
+    EXPECT_EQ(position.value(), 10'000);
+    EXPECT_EQ(elapsed(bar), QStringLiteral("0:10"));
+    // Held, the thumb and the elapsed text no longer follow the playback's own reports.
+    host().setPosition(12);
+    EXPECT_EQ(position.value(), 10'000);
+    EXPECT_EQ(elapsed(bar), QStringLiteral("0:10"));
 
     mouse(position, QEvent::MouseMove, handleAt(position, 30'000), Qt::LeftButton);
     mouse(position, QEvent::MouseMove, handleAt(position, 45'000), Qt::LeftButton);
     QCoreApplication::processEvents();
     EXPECT_EQ(seeks().size(), before);
     EXPECT_FALSE(model->seeking());
-    EXPECT_GT(bar.scrubPosition(), 40);
-    EXPECT_EQ(elapsed(bar), MediaTransport::timeText(bar.scrubPosition()));
+    const int dragged = position.value();
+    EXPECT_GT(dragged, 40'000);
+    EXPECT_EQ(elapsed(bar), MediaTransport::timeText(dragged / 1000.0));
     // The model's own position reports do not move the thumb away during the drag.
     host().setPosition(11);
-    EXPECT_EQ(elapsed(bar), MediaTransport::timeText(bar.scrubPosition()));
-    const double released = bar.scrubPosition();
+    EXPECT_EQ(position.value(), dragged);
+    EXPECT_EQ(elapsed(bar), MediaTransport::timeText(dragged / 1000.0));
+    const double released = dragged / 1000.0;
 
     mouse(position, QEvent::MouseButtonRelease, handleAt(position, 45'000), Qt::NoButton);
-    EXPECT_FALSE(bar.scrubbing());
     ASSERT_TRUE(settleSeek());
     ASSERT_EQ(seeks().size(), before + 1);
     EXPECT_EQ(seeks().last(), std::llround(released * 1000));
     EXPECT_NEAR(model->position(), released, 0.01);
+    // Released, the thumb and the elapsed text follow the playback again.
+    host().setPosition(20);
+    EXPECT_EQ(position.value(), 20'000);
+    EXPECT_EQ(elapsed(bar), QStringLiteral("0:20"));
 }
 
 TEST_F(MediaTransportTest, AKeyStepOrAClickOnTheGrooveSeeksOnce)
@@ -219,11 +230,14 @@ TEST_F(MediaTransportTest, AKeyStepOrAClickOnTheGrooveSeeksOnce)
     const qsizetype before = seeks().size();
 
     QTest::keyClick(&position, Qt::Key_PageUp);
-    EXPECT_FALSE(bar.scrubbing());
     ASSERT_TRUE(settleSeek());
     ASSERT_EQ(seeks().size(), before + 1);
     EXPECT_EQ(seeks().last(), 45'000);
     EXPECT_NEAR(model->position(), 45, 0.01);
+    // The step is over: the thumb and the elapsed text follow the playback again.
+    host().setPosition(50);
+    EXPECT_EQ(position.value(), 50'000);
+    EXPECT_EQ(elapsed(bar), QStringLiteral("0:50"));
 
     // A click on the groove far from the thumb, pressed and released.
     const QPoint groove = handleAt(position, 110'000);
@@ -319,8 +333,9 @@ TEST_F(MediaTransportTest, TheVolumeShowsAMutedSpeakerAtZeroAndItsSliderDrivesTh
     EXPECT_EQ(volume->symbol(), QStringLiteral("speaker.wave.2"));
 
     QTest::mouseClick(volume, Qt::LeftButton, {}, QPoint(19, 19));
-    ASSERT_TRUE(volume->isOpen());
-    QSlider* level = volume->slider();
+    // The popover hangs from the control while it is open.
+    ASSERT_NE(find<PopoverFrame>(volume, QStringLiteral("media-volume-popover")), nullptr);
+    auto* level = find<QSlider>(volume, QStringLiteral("media-volume-slider"));
     ASSERT_NE(level, nullptr);
     EXPECT_EQ(level->accessibleName(), QStringLiteral("Volume"));
     EXPECT_EQ(level->width(), MediaVolume::sliderWidth);
@@ -332,7 +347,7 @@ TEST_F(MediaTransportTest, TheVolumeShowsAMutedSpeakerAtZeroAndItsSliderDrivesTh
     EXPECT_DOUBLE_EQ(model->volume(), 0.65);
     level->window()->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    EXPECT_FALSE(volume->isOpen());
+    EXPECT_EQ(find<PopoverFrame>(volume, QStringLiteral("media-volume-popover")), nullptr);
 }
 
 TEST_F(MediaTransportTest, TheFullScreenBarHasNoMiniPlayerAndOffersToExit)

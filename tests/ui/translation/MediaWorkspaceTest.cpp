@@ -3,12 +3,14 @@
 // the preparation status and the message line, with screenshots in both schemes.
 #include "ui/translation/MediaWorkspace.h"
 
+#include "support/FindWidget.h"
 #include "support/MediaFixtures.h"
 #include "support/PixelProbe.h"
 #include "support/ServeUntil.h"
 #include "support/WidgetScreenshot.h"
 #include "translation/AudioExtractor.h"
 #include "ui/kit/FeatureControl.h"
+#include "ui/kit/KitLabel.h"
 #include "ui/translation/MediaCurrentCaption.h"
 #include "ui/translation/MediaPreparationStatus.h"
 #include "ui/translation/MediaTransport.h"
@@ -19,6 +21,7 @@
 
 #include <QLabel>
 #include <QTest>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
 
@@ -56,6 +59,35 @@ protected:
     }
 
     static VideoView* video(TranslationModel& model) { return NativeMediaPlayer::sharedVideoView(&model); }
+
+    // The workspace's parts, found by their names as a user finds them on screen.
+    static TranscriptPane* paneOf(MediaWorkspace& workspace)
+    {
+        return find<TranscriptPane>(&workspace, QStringLiteral("transcript-pane"));
+    }
+    static QWidget* cardOf(MediaWorkspace& workspace) { return find(&workspace, QStringLiteral("media-player-card")); }
+    static QWidget* stripOf(MediaWorkspace& workspace)
+    {
+        return find(&workspace, QStringLiteral("media-caption-strip"));
+    }
+    static QWidget* hostOf(MediaWorkspace& workspace)
+    {
+        return find(&workspace, QStringLiteral("video-host-workspace"));
+    }
+    static QWidget* transportOf(MediaWorkspace& workspace)
+    {
+        return find(&workspace, QStringLiteral("media-transport"));
+    }
+    // The transcript's Follow button.
+    static QToolButton* followOf(MediaWorkspace& workspace)
+    {
+        return find<QToolButton>(paneOf(workspace), QStringLiteral("transcript-follow"));
+    }
+    // Whether the transcript stands beside the player: the divider between them shows.
+    static bool sideBySide(MediaWorkspace& workspace)
+    {
+        return find(&workspace, QStringLiteral("media-content-divider"))->isVisibleTo(&workspace);
+    }
 };
 
 struct MediaWorkspaceTestLayoutCase
@@ -77,13 +109,16 @@ TEST_P(MediaWorkspaceLayoutTest, PicksItsLayoutFromTheContentSize)
     MediaWorkspace workspace(model.get());
     sizeContent(workspace, GetParam().width, GetParam().height);
 
-    EXPECT_EQ(workspace.sideBySide(), GetParam().sideBySide);
-    EXPECT_EQ(workspace.playerCard()->geometry(), GetParam().card);
-    TranscriptPane* pane = workspace.pane();
+    EXPECT_EQ(sideBySide(workspace), GetParam().sideBySide);
+    EXPECT_EQ(cardOf(workspace)->geometry(), GetParam().card);
+    TranscriptPane* pane = paneOf(workspace);
     ASSERT_NE(pane, nullptr);
-    EXPECT_EQ(pane->compact(), GetParam().sideBySide);
-    EXPECT_FALSE(pane->floating());
-    EXPECT_TRUE(pane->following());
+    // The pane's own header: beside the player, its Follow button shows only the symbol.
+    ASSERT_NE(find(pane, QStringLiteral("transcript-header")), nullptr);
+    auto* follow = find<QToolButton>(pane, QStringLiteral("transcript-follow"));
+    ASSERT_NE(follow, nullptr);
+    EXPECT_EQ(follow->toolButtonStyle() == Qt::ToolButtonIconOnly, GetParam().sideBySide);
+    EXPECT_TRUE(follow->isChecked());
     if (GetParam().sideBySide) {
         EXPECT_EQ(pane->geometry(), QRect(GetParam().card.width() + 41, 0,
                                           GetParam().width - GetParam().card.width() - 41, GetParam().height));
@@ -105,16 +140,16 @@ TEST_F(MediaWorkspaceTest, ChangingTheLayoutStartsAFreshTranscript)
     openMedia(QStringLiteral("clip.mp4"), 60, true);
     MediaWorkspace workspace(model.get());
     sizeContent(workspace, 1000, 600);
-    const QPointer<TranscriptPane> wide = workspace.pane();
-    ASSERT_TRUE(wide->compact());
+    const QPointer<TranscriptPane> wide = paneOf(workspace);
+    ASSERT_EQ(followOf(workspace)->toolButtonStyle(), Qt::ToolButtonIconOnly);
 
     sizeContent(workspace, 1010, 620);
-    EXPECT_EQ(workspace.pane(), wide.data());
+    EXPECT_EQ(paneOf(workspace), wide.data());
 
     sizeContent(workspace, 900, 620);
     EXPECT_TRUE(wide.isNull());
-    EXPECT_FALSE(workspace.pane()->compact());
-    EXPECT_TRUE(workspace.pane()->following());
+    EXPECT_EQ(followOf(workspace)->toolButtonStyle(), Qt::ToolButtonTextBesideIcon);
+    EXPECT_TRUE(followOf(workspace)->isChecked());
 }
 
 TEST_F(MediaWorkspaceTest, TheCaptionStripFollowsTheTranscriptFontSizeAndTheCardHeight)
@@ -130,17 +165,17 @@ TEST_F(MediaWorkspaceTest, TheCaptionStripFollowsTheTranscriptFontSizeAndTheCard
     MediaWorkspace workspace(model.get());
 
     sizeContent(workspace, 700, 1000);
-    ASSERT_EQ(workspace.playerCard()->height(), 640);
-    EXPECT_EQ(workspace.captionStrip()->height(), 126);
+    ASSERT_EQ(cardOf(workspace)->height(), 640);
+    EXPECT_EQ(stripOf(workspace)->height(), 126);
 
     sizeContent(workspace, 700, 625);
-    ASSERT_EQ(workspace.playerCard()->height(), 400);
-    EXPECT_EQ(workspace.captionStrip()->height(), 120);
+    ASSERT_EQ(cardOf(workspace)->height(), 400);
+    EXPECT_EQ(stripOf(workspace)->height(), 120);
 
     // A smaller transcript font shrinks the strip at once.
     settings.fontSize = 12;
     model->presentation()->setDisplaySettings(settings, TranslationMode::media);
-    EXPECT_EQ(workspace.captionStrip()->height(), 88);
+    EXPECT_EQ(stripOf(workspace)->height(), 88);
 }
 
 TEST_F(MediaWorkspaceTest, AVideoFileShowsItsVideoInTheWorkspaceInARoundedCard)
@@ -153,19 +188,20 @@ TEST_F(MediaWorkspaceTest, AVideoFileShowsItsVideoInTheWorkspaceInARoundedCard)
     sizeContent(workspace, 1000, 620);
 
     ASSERT_NE(video(*model), nullptr);
-    EXPECT_EQ(video(*model)->parentWidget(), workspace.videoHost());
-    EXPECT_TRUE(workspace.videoHost()->isVisibleTo(&workspace));
+    EXPECT_EQ(video(*model)->parentWidget(), hostOf(workspace));
+    EXPECT_TRUE(hostOf(workspace)->isVisibleTo(&workspace));
     EXPECT_FALSE(workspace.findChild<QWidget*>(QStringLiteral("media-waveform"))->isVisibleTo(&workspace));
     EXPECT_FALSE(workspace.findChild<QWidget*>(QStringLiteral("media-return-video"))->isVisibleTo(&workspace));
     EXPECT_TRUE(workspace.findChild<QWidget*>(QStringLiteral("media-mini-player"))->isEnabled());
     EXPECT_TRUE(workspace.findChild<QWidget*>(QStringLiteral("media-full-screen"))->isEnabled());
     EXPECT_EQ(workspace.findChild<QLabel*>(QStringLiteral("media-file-name"))->text(), QStringLiteral("clip.mkv"));
-    EXPECT_EQ(workspace.transport()->findChild<QLabel*>(QStringLiteral("media-total"))->text(), QStringLiteral("0:02"));
+    EXPECT_EQ(transportOf(workspace)->findChild<QLabel*>(QStringLiteral("media-total"))->text(),
+              QStringLiteral("0:02"));
 
     const LightAndDark shots = screenshotsInLightAndDark(workspace, *source, QStringLiteral("media-workspace-video"),
                                                          [](bool dark) { return pageBackground(dark); });
-    const QRect card = workspace.playerCard()->geometry().translated(
-        workspace.playerCard()->parentWidget()->mapTo(&workspace, QPoint(0, 0)));
+    const QRect card =
+        cardOf(workspace)->geometry().translated(cardOf(workspace)->parentWidget()->mapTo(&workspace, QPoint(0, 0)));
     for (const bool dark : {false, true}) {
         const QImage& shot = dark ? shots.dark : shots.light;
         const Appearance a = dark ? Appearance::dark : Appearance::light;
@@ -216,7 +252,7 @@ TEST_F(MediaWorkspaceTest, WithTheMiniPlayerShownTheVideoAreaOffersToReturnTheVi
     MediaWorkspace workspace(model.get());
     sizeContent(workspace, 1000, 620);
     NativeMediaPlayer mini(model.get(), NativeMediaPlayer::Surface::miniPlayer);
-    ASSERT_EQ(video(*model)->parentWidget(), workspace.videoHost());
+    ASSERT_EQ(video(*model)->parentWidget(), hostOf(workspace));
 
     model->presentation()->toggleOverlay();
     ASSERT_TRUE(model->presentation()->overlayVisible());
@@ -224,14 +260,14 @@ TEST_F(MediaWorkspaceTest, WithTheMiniPlayerShownTheVideoAreaOffersToReturnTheVi
     auto* back = workspace.findChild<QAbstractButton*>(QStringLiteral("media-return-video"));
     ASSERT_TRUE(back->isVisibleTo(&workspace));
     EXPECT_EQ(back->accessibleName(), QStringLiteral("Return video to this window"));
-    EXPECT_FALSE(workspace.videoHost()->isVisibleTo(&workspace));
+    EXPECT_FALSE(hostOf(workspace)->isVisibleTo(&workspace));
     screenshotsInLightAndDark(workspace, *source, QStringLiteral("media-workspace-returning"),
                               [](bool dark) { return pageBackground(dark); });
 
     QTest::mouseClick(back, Qt::LeftButton);
     EXPECT_FALSE(model->presentation()->overlayVisible());
-    EXPECT_EQ(video(*model)->parentWidget(), workspace.videoHost());
-    EXPECT_TRUE(workspace.videoHost()->isVisibleTo(&workspace));
+    EXPECT_EQ(video(*model)->parentWidget(), hostOf(workspace));
+    EXPECT_TRUE(hostOf(workspace)->isVisibleTo(&workspace));
     EXPECT_FALSE(back->isVisibleTo(&workspace));
 }
 
@@ -242,7 +278,14 @@ TEST_F(MediaWorkspaceTest, AHostWhoseSurfaceDoesNotOwnTheVideoLeavesItAlone)
     ASSERT_EQ(video(*model)->parentWidget(), &workspaceHost);
 
     NativeMediaPlayer fullScreen(model.get(), NativeMediaPlayer::Surface::fullScreen);
-    fullScreen.attachVideoView();
+    EXPECT_EQ(video(*model)->parentWidget(), &workspaceHost);
+    EXPECT_EQ(fullScreen.video(), nullptr);
+    // The floating window coming and going asks every host again: the mini player's surface owns the
+    // video meanwhile, but with no host of its own nobody takes it; then the workspace's owns it again.
+    model->presentation()->toggleOverlay();
+    EXPECT_EQ(video(*model)->parentWidget(), &workspaceHost);
+    EXPECT_EQ(fullScreen.video(), nullptr);
+    model->presentation()->toggleOverlay();
     EXPECT_EQ(video(*model)->parentWidget(), &workspaceHost);
     EXPECT_EQ(fullScreen.video(), nullptr);
 
@@ -265,7 +308,10 @@ TEST_F(MediaWorkspaceTest, WhileTheSessionPreparesTheVideoAreaSaysWhatIsBeingPre
     model->start();
     ASSERT_EQ(model->state(), State::preparing);
     EXPECT_TRUE(status->isVisibleTo(&workspace));
-    EXPECT_EQ(status->text(), QStringLiteral("Preparing video…"));
+    auto* text = find<KitLabel>(status, QStringLiteral("media-preparation-text"));
+    ASSERT_NE(text, nullptr);
+    EXPECT_EQ(text->text(), QStringLiteral("Preparing video…"));
+    EXPECT_EQ(status->accessibleName(), QStringLiteral("Preparing video…"));
     EXPECT_FALSE(workspace.findChild<QWidget*>(QStringLiteral("media-choose-file"))->isEnabled());
     EXPECT_TRUE(workspace.findChild<QWidget*>(QStringLiteral("media-back"))->isEnabled());
     screenshotsInLightAndDark(workspace, *source, QStringLiteral("media-workspace-preparing"),

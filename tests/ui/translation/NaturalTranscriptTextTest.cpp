@@ -146,7 +146,7 @@ TEST_F(NaturalTranscriptTextTest, ShowsMarkupLiterally)
     make(QStringLiteral("<b>x</b>"));
     const Ink markup = inkIn(QStringLiteral("natural-text-markup"));
     EXPECT_GT(markup.right, 5 * plainWidth);
-    view->selectAll();
+    QTest::keyClick(view.get(), Qt::Key_A, Qt::ControlModifier);
     EXPECT_EQ(view->selectedText(), QStringLiteral("<b>x</b>"));
 }
 

@@ -1,6 +1,7 @@
 #include "ui/translation/TranscriptPane.h"
 
 #include "TranslationViewFixture.h"
+#include "support/FindWidget.h"
 #include "support/ScriptedFilePanels.h"
 #include "support/WidgetScreenshot.h"
 #include "translation/TranslationRecord.h"
@@ -9,7 +10,9 @@
 #include "ui/kit/PlainToolButton.h"
 #include "ui/translation/NaturalTranscriptText.h"
 #include "ui/translation/TranscriptCard.h"
+#include "ui/translation/TranscriptFilter.h"
 #include "ui/translation/TranscriptList.h"
+#include "ui/translation/TranscriptParagraph.h"
 
 #include <QApplication>
 #include <QLayout>
@@ -72,7 +75,50 @@ protected:
                                    model->generation(), QStringLiteral("s"), 0);
     }
 
-    QScrollBar* bar() const { return pane->list()->verticalScrollBar(); }
+    // The pane's parts, found by their names as a user finds them on screen.
+    TranscriptList* list() const { return find<TranscriptList>(pane.get(), QStringLiteral("transcript-list")); }
+    QScrollBar* bar() const { return list()->verticalScrollBar(); }
+
+    // Whether the pane follows: its Follow button is on, or in the floating form, the round button
+    // that resumes following is away.
+    bool following() const
+    {
+        if (auto* follow = find<QAbstractButton>(pane.get(), QStringLiteral("transcript-follow"))) {
+            return follow->isChecked();
+        }
+        return find(pane.get(), QStringLiteral("transcript-follow-round"))->isHidden();
+    }
+
+    // The rows on screen: the cards or paragraphs the list shows near its viewport.
+    QList<QWidget*> shownRows() const
+    {
+        QList<QWidget*> rows;
+        for (QWidget* child : list()->viewport()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+            if (!child->isHidden() && (qobject_cast<TranscriptCard*>(child) != nullptr ||
+                                       qobject_cast<TranscriptParagraph*>(child) != nullptr)) {
+                rows.append(child);
+            }
+        }
+        return rows;
+    }
+
+    // The line whose card carries the current line's tint, if any.
+    std::optional<QString> tintedLine() const
+    {
+        for (QWidget* row : shownRows()) {
+            if (auto* card = qobject_cast<TranscriptCard*>(row); card != nullptr && card->current()) {
+                return card->line().id;
+            }
+        }
+        return std::nullopt;
+    }
+
+    // The last line the list shows.
+    std::optional<QString> lastListedLine() const
+    {
+        const auto* lines = pane->findChild<TranscriptFilter*>();
+        return lines->count() > 0 ? std::optional<QString>(lines->line(lines->count() - 1).id) : std::nullopt;
+    }
 
     // Lets the kit's frames run to `elapsed` of virtual time after now.
     void runFrames(Clock::Duration elapsed)
@@ -96,10 +142,10 @@ TEST_F(TranscriptPaneTest, LiveLinesKeepTheScrollBarAtTheEndOnlyWhileFollowing)
     }
     EXPECT_GT(bar()->maximum(), 0);
     // Only the rows near the viewport are built.
-    EXPECT_LT(pane->list()->builtRows().size(), 15);
+    EXPECT_LT(shownRows().size(), 15);
 
-    wheelOver(pane->list()->viewport(), QPoint(40, 40));
-    EXPECT_FALSE(pane->following());
+    wheelOver(list()->viewport(), QPoint(40, 40));
+    EXPECT_FALSE(following());
     bar()->setValue(100);
     hear(30);
     hear(31);
@@ -125,17 +171,17 @@ TEST_P(WheelIntent, OnlyTheUsersOwnScrollingInsideTheTranscriptStopsFollowing)
     const std::string where = c.where;
     QWidget other;
     if (where == "rows") {
-        wheelOver(pane->list()->builtRows().first(), QPoint(20, 10));
+        wheelOver(shownRows().first(), QPoint(20, 10));
     } else if (where == "header") {
         wheelOver(pane->findChild<QWidget*>(QStringLiteral("transcript-content")), QPoint(10, 10));
     } else if (where == "otherWindow") {
         other.setGeometry(pane->geometry());
         other.show();
-        wheelOver(&other, pane->list()->geometry().center());
+        wheelOver(&other, list()->geometry().center());
     } else {
-        QTest::mouseClick(pane->list()->viewport(), Qt::LeftButton, {}, QPoint(30, 30));
+        QTest::mouseClick(list()->viewport(), Qt::LeftButton, {}, QPoint(30, 30));
     }
-    EXPECT_EQ(pane->following(), c.stillFollowing);
+    EXPECT_EQ(following(), c.stillFollowing);
 }
 
 INSTANTIATE_TEST_SUITE_P(Places, WheelIntent,
@@ -152,13 +198,13 @@ TEST_F(TranscriptPaneTest, ScrollingKeysStopFollowingAndAModeChangeResumes)
         hear(i);
     }
     make();
-    pane->list()->setFocus();
-    QTest::keyClick(pane->list(), Qt::Key_PageUp);
-    EXPECT_FALSE(pane->following());
+    list()->setFocus();
+    QTest::keyClick(list(), Qt::Key_PageUp);
+    EXPECT_FALSE(following());
     EXPECT_LT(bar()->value(), bar()->maximum());
 
     setMode(TranslationMode::conversation);
-    EXPECT_TRUE(pane->following());
+    EXPECT_TRUE(following());
     EXPECT_EQ(bar()->value(), bar()->maximum());
 }
 
@@ -172,10 +218,10 @@ TEST_F(TranscriptPaneTest, TheFollowButtonTogglesAndShowsItsState)
     EXPECT_EQ(follow->toolButtonStyle(), Qt::ToolButtonTextBesideIcon);
     EXPECT_TRUE(follow->isChecked());
     QTest::mouseClick(follow, Qt::LeftButton);
-    EXPECT_FALSE(pane->following());
+    EXPECT_FALSE(following());
     EXPECT_FALSE(follow->isChecked());
     QTest::mouseClick(follow, Qt::LeftButton);
-    EXPECT_TRUE(pane->following());
+    EXPECT_TRUE(following());
 }
 
 // While following: the filled symbol and the text in the accent on a 7.5 % accent fill; otherwise
@@ -190,7 +236,7 @@ TEST_F(TranscriptPaneTest, TheFollowButtonTakesThePalettesColoursOfItsStateAndSc
     for (const Appearance appearance : {Appearance::light, Appearance::dark}) {
         source->setColorScheme(appearance == Appearance::dark ? AppearanceSource::ColorScheme::dark
                                                               : AppearanceSource::ColorScheme::light);
-        ASSERT_TRUE(pane->following());
+        ASSERT_TRUE(following());
         EXPECT_EQ(follow->symbol(), QStringLiteral("arrow.down.circle.fill"));
         EXPECT_EQ(follow->inkColor(), Palette::accent(appearance));
         QColor fill = Palette::accent(appearance);
@@ -218,18 +264,18 @@ TEST_F(TranscriptPaneTest, TheRoundFollowButtonShowsWhileNotFollowingAndResumesO
     ASSERT_NE(round, nullptr);
     EXPECT_FALSE(round->isVisibleTo(pane.get()));
 
-    wheelOver(pane->list()->viewport(), QPoint(40, 40));
-    EXPECT_FALSE(pane->following());
+    wheelOver(list()->viewport(), QPoint(40, 40));
+    EXPECT_FALSE(following());
     ASSERT_TRUE(round->isVisibleTo(pane.get()));
     EXPECT_EQ(round->size(), QSize(28, 28));
-    EXPECT_TRUE(pane->list()->geometry().contains(round->geometry()));
+    EXPECT_TRUE(list()->geometry().contains(round->geometry()));
     source->setColorScheme(AppearanceSource::ColorScheme::dark);
     screenshotsInLightAndDark(*pane, *source, QStringLiteral("transcript-pane-floating"), &KitFixture::pageBackground);
     bar()->setValue(0);
 
     // The press lands inside the transcript first (following stops), then the button resumes it.
     QTest::mouseClick(round, Qt::LeftButton);
-    EXPECT_TRUE(pane->following());
+    EXPECT_TRUE(following());
     EXPECT_FALSE(round->isVisibleTo(pane.get()));
     EXPECT_EQ(bar()->value(), bar()->maximum());
 }
@@ -261,11 +307,11 @@ TEST_F(MediaTranscript, TheCurrentLineHoldsItsStartButNotItsEnd)
 {
     make();
     at(4.0);
-    EXPECT_EQ(pane->currentLineID(), QStringLiteral("line-2"));
+    EXPECT_EQ(tintedLine(), QStringLiteral("line-2"));
     at(3.9999);
-    EXPECT_EQ(pane->currentLineID(), QStringLiteral("line-1"));
+    EXPECT_EQ(tintedLine(), QStringLiteral("line-1"));
     at(1000);
-    EXPECT_EQ(pane->currentLineID(), std::nullopt);
+    EXPECT_EQ(tintedLine(), std::nullopt);
 }
 
 // With only translations shown, a line without one is no current line: the pane's current line is the
@@ -281,19 +327,19 @@ TEST_F(MediaTranscript, TheCurrentLineIsTheLastShownLineHoldingThePosition)
     at(2.0);
     ASSERT_TRUE(model->presentation()->currentLine().has_value());
     EXPECT_EQ(model->presentation()->currentLine()->id, QStringLiteral("line-1"));
-    EXPECT_EQ(pane->currentLineID(), QStringLiteral("line-0"));
-    EXPECT_EQ(pane->list()->count(), 1);
+    EXPECT_EQ(tintedLine(), QStringLiteral("line-0"));
+    EXPECT_EQ(list()->count(), 1);
     model->presentation()->setDisplaySettings({.layout = Layout::subtitles, .content = Content::bilingual},
                                               TranslationMode::media);
-    EXPECT_EQ(pane->list()->count(), 2);
-    EXPECT_EQ(pane->currentLineID(), QStringLiteral("line-1"));
+    EXPECT_EQ(list()->count(), 2);
+    EXPECT_EQ(tintedLine(), QStringLiteral("line-1"));
 }
 
 TEST_F(MediaTranscript, ALineTallerThanTheViewportThatShowsInPartDoesNotScroll)
 {
     make(false, false, {480, 200});
-    const QRect tall = *pane->list()->rowFrame(QStringLiteral("line-20"));
-    ASSERT_GT(tall.height(), pane->list()->viewport()->height());
+    const QRect tall = *list()->rowFrame(QStringLiteral("line-20"));
+    ASSERT_GT(tall.height(), list()->viewport()->height());
     bar()->setValue(bar()->value() + tall.top() + 10);
     const int value = bar()->value();
     at(40.5);
@@ -306,12 +352,12 @@ TEST_F(MediaTranscript, AFullyVisibleCurrentLineDoesNotScroll)
     at(0.5);
     make(false, false, {480, 640});
     bar()->setValue(10);
-    const QRect next = *pane->list()->rowFrame(QStringLiteral("line-1"));
+    const QRect next = *list()->rowFrame(QStringLiteral("line-1"));
     ASSERT_GE(next.top(), 0);
-    ASSERT_LE(next.bottom(), pane->list()->viewport()->height());
+    ASSERT_LE(next.bottom(), list()->viewport()->height());
     at(2.5);
     runFrames(1s);
-    EXPECT_EQ(pane->currentLineID(), QStringLiteral("line-1"));
+    EXPECT_EQ(tintedLine(), QStringLiteral("line-1"));
     EXPECT_EQ(bar()->value(), 10);
 }
 
@@ -323,8 +369,8 @@ TEST_F(MediaTranscript, ALineOutOfViewIsCentredInAQuarterSecondHalfwayAtHalfOfIt
     at(0.5);
     make();
     const int from = bar()->value();
-    const QRect row = *pane->list()->rowFrame(QStringLiteral("line-30"));
-    const int to = from + row.center().y() - pane->list()->viewport()->height() / 2;
+    const QRect row = *list()->rowFrame(QStringLiteral("line-30"));
+    const int to = from + row.center().y() - list()->viewport()->height() / 2;
     ASSERT_GT(to, from + 1000);
     ASSERT_LT(to, bar()->maximum());
     at(60.5);
@@ -344,25 +390,22 @@ TEST_F(MediaTranscript, ALineOutOfViewIsCentredInAQuarterSecondHalfwayAtHalfOfIt
 
     runFrames(115ms);
     EXPECT_EQ(bar()->value(), to);
-    EXPECT_NEAR(pane->list()->rowFrame(QStringLiteral("line-30"))->center().y(), pane->list()->viewport()->height() / 2,
-                1);
+    EXPECT_NEAR(list()->rowFrame(QStringLiteral("line-30"))->center().y(), list()->viewport()->height() / 2, 1);
 }
 
 TEST_F(MediaTranscript, ALineOutOfViewIsCentredAtOnceUnderReduceMotionAndOnFirstDisplay)
 {
     source->setReduceMotion(true);
     make();
-    const QRect row = *pane->list()->rowFrame(QStringLiteral("line-30"));
+    const QRect row = *list()->rowFrame(QStringLiteral("line-30"));
     at(60.5);
-    EXPECT_NEAR(pane->list()->rowFrame(QStringLiteral("line-30"))->center().y(), pane->list()->viewport()->height() / 2,
-                1);
-    EXPECT_GT(row.top(), pane->list()->viewport()->height());
+    EXPECT_NEAR(list()->rowFrame(QStringLiteral("line-30"))->center().y(), list()->viewport()->height() / 2, 1);
+    EXPECT_GT(row.top(), list()->viewport()->height());
 
     source->setReduceMotion(false);
     at(70.5);
     make();
-    EXPECT_NEAR(pane->list()->rowFrame(QStringLiteral("line-35"))->center().y(), pane->list()->viewport()->height() / 2,
-                1);
+    EXPECT_NEAR(list()->rowFrame(QStringLiteral("line-35"))->center().y(), list()->viewport()->height() / 2, 1);
 }
 
 TEST_F(MediaTranscript, TheCurrentCardHasTheAccentTint)
@@ -371,7 +414,7 @@ TEST_F(MediaTranscript, TheCurrentCardHasTheAccentTint)
     make();
     screenshotsInLightAndDark(*pane, *source, QStringLiteral("transcript-pane-media"), &KitFixture::pageBackground);
     bool found = false;
-    for (QWidget* row : pane->list()->builtRows()) {
+    for (QWidget* row : shownRows()) {
         auto* card = qobject_cast<TranscriptCard*>(row);
         ASSERT_NE(card, nullptr);
         EXPECT_EQ(card->current(), card->line().id == QStringLiteral("line-0"));
@@ -400,7 +443,7 @@ TEST_F(TranscriptPaneTest, ConversationCardsShowTheirTagsAndTextsAtTheCardsPaddi
     bar()->setValue(0);
     screenshotsInLightAndDark(*pane, *source, QStringLiteral("transcript-pane-conversation"),
                               &KitFixture::pageBackground);
-    const QList<QWidget*> rows = pane->list()->builtRows();
+    const QList<QWidget*> rows = shownRows();
     ASSERT_EQ(rows.size(), 3);
     for (QWidget* row : rows) {
         auto* card = qobject_cast<TranscriptCard*>(row);
@@ -451,7 +494,7 @@ TEST_F(TranscriptPaneTest, ResultsReachTheRowsThroughTheContentFilter)
                                               TranslationMode::microphone);
     make();
     // The session has heard one sentence already; these follow it.
-    ASSERT_EQ(pane->list()->count(), 1);
+    ASSERT_EQ(list()->count(), 1);
     const auto deliver = [this](int i, const QString& translated, bool final) {
         const int sentence = 100 + i;
         TranslationSessionHost(model.get())
@@ -460,24 +503,24 @@ TEST_F(TranscriptPaneTest, ResultsReachTheRowsThroughTheContentFilter)
                                    model->generation(), QStringLiteral("s"), 0);
     };
     for (int i = 0; i < 20; ++i) {
-        const quint64 before = pane->list()->measurements();
+        const quint64 before = list()->measurements();
         deliver(i, {}, false);
-        ASSERT_EQ(pane->list()->count(), i + 1) << "a sentence without its translation stays out";
+        ASSERT_EQ(list()->count(), i + 1) << "a sentence without its translation stays out";
         deliver(i, QStringLiteral("Satz %1").arg(i), true);
-        ASSERT_EQ(pane->list()->count(), i + 2);
-        EXPECT_LE(pane->list()->measurements() - before, 1u) << i;
+        ASSERT_EQ(list()->count(), i + 2);
+        EXPECT_LE(list()->measurements() - before, 1u) << i;
         EXPECT_EQ(bar()->value(), bar()->maximum()) << i;
     }
-    EXPECT_EQ(pane->currentLineID(), QStringLiteral("s:119"));
+    EXPECT_EQ(lastListedLine(), QStringLiteral("s:119"));
     deliver(20, {}, false);
-    EXPECT_EQ(pane->list()->count(), 21);
-    EXPECT_EQ(pane->currentLineID(), QStringLiteral("s:119"));
+    EXPECT_EQ(list()->count(), 21);
+    EXPECT_EQ(lastListedLine(), QStringLiteral("s:119"));
 
     model->presentation()->setDisplaySettings({.layout = Layout::subtitles, .content = Content::original},
                                               TranslationMode::microphone);
-    EXPECT_EQ(pane->list()->count(), 22);
-    EXPECT_EQ(pane->currentLineID(), QStringLiteral("s:120"));
-    EXPECT_TRUE(pane->list()->rowFrame(QStringLiteral("s:120")).has_value());
+    EXPECT_EQ(list()->count(), 22);
+    EXPECT_EQ(lastListedLine(), QStringLiteral("s:120"));
+    EXPECT_TRUE(list()->rowFrame(QStringLiteral("s:120")).has_value());
 }
 
 TEST_F(TranscriptPaneTest, OriginalContentInTextLayoutIsTheDocumentViewForTheCurrentModeOnly)
@@ -498,7 +541,7 @@ TEST_F(TranscriptPaneTest, OriginalContentInTextLayoutIsTheDocumentViewForTheCur
     auto* title = shown<KitLabel>(*pane, QStringLiteral("transcript-document-title"));
     ASSERT_NE(title, nullptr);
     EXPECT_EQ(title->text(), QStringLiteral("Original"));
-    EXPECT_EQ(pane->list()->rows(), TranscriptList::Rows::originals);
+    EXPECT_EQ(list()->rows(), TranscriptList::Rows::originals);
     EXPECT_EQ(model->presentation()->displaySettings(TranslationMode::conversation).content, Content::bilingual);
     // The picker's selection moves over.
     runFrames(1s);
@@ -557,7 +600,7 @@ TEST_F(TranscriptPaneTest, ShowsMarkupAsText)
     hear(2, QStringLiteral("<b>x</b>"));
     make();
     bool found = false;
-    for (QWidget* row : pane->list()->builtRows()) {
+    for (QWidget* row : shownRows()) {
         for (auto* text : row->findChildren<NaturalTranscriptText*>()) {
             found = found || text->value().text == QStringLiteral("<b>x</b>");
         }
@@ -574,14 +617,14 @@ TEST_F(TranscriptPaneTest, TheNextSessionInTheSameModeFollowsAgain)
     for (int i = 2; i < 30; ++i) {
         hear(i);
     }
-    wheelOver(pane->list()->viewport(), QPoint(40, 40));
+    wheelOver(list()->viewport(), QPoint(40, 40));
     bar()->setValue(100);
-    ASSERT_FALSE(pane->following());
+    ASSERT_FALSE(following());
     model->stop(false);
     ASSERT_TRUE(serveUntil([this] { return !model->isActive(); }));
 
     run(TranslationMode::microphone);
-    EXPECT_TRUE(pane->following());
+    EXPECT_TRUE(following());
     for (int i = 2; i < 30; ++i) {
         hear(i);
     }
@@ -594,13 +637,13 @@ TEST_F(TranscriptPaneTest, TheNextSessionInTheSameModeFollowsAgain)
 TEST_F(MediaTranscript, TheNextFileFollowsAgain)
 {
     make();
-    wheelOver(pane->list()->viewport(), QPoint(40, 40));
-    ASSERT_FALSE(pane->following());
+    wheelOver(list()->viewport(), QPoint(40, 40));
+    ASSERT_FALSE(following());
     at(60.5);
     EXPECT_EQ(bar()->value(), 0) << "not following: the first file stays where the user left it";
 
     openFile();
-    EXPECT_TRUE(pane->following());
+    EXPECT_TRUE(following());
     QList<TranslationLine> lines;
     for (int i = 0; i < 40; ++i) {
         lines.append(numbered(i, i * 2000, i * 2000 + 2000));
@@ -608,10 +651,10 @@ TEST_F(MediaTranscript, TheNextFileFollowsAgain)
     TranslationSessionHost(model.get()).setLines(lines);
     at(60.5);
     runFrames(1s);
-    const std::optional<QRect> current = pane->list()->rowFrame(QStringLiteral("line-30"));
+    const std::optional<QRect> current = list()->rowFrame(QStringLiteral("line-30"));
     ASSERT_TRUE(current.has_value());
     EXPECT_GE(current->top(), 0);
-    EXPECT_LE(current->bottom(), pane->list()->viewport()->height());
+    EXPECT_LE(current->bottom(), list()->viewport()->height());
 }
 
 } // namespace

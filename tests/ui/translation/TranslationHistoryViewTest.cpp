@@ -20,6 +20,7 @@
 #include <QAction>
 #include <QDialogButtonBox>
 #include <QInputDialog>
+#include <QLayout>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPointer>
@@ -93,7 +94,18 @@ protected:
         return shown<T>(*view, QString::fromLatin1(name));
     }
 
-    QList<TranslationHistoryRow*> rows() const { return view->findChild<TranslationHistoryList*>()->rows(); }
+    // The rows as listed, top to bottom.
+    QList<TranslationHistoryRow*> rows() const
+    {
+        QList<TranslationHistoryRow*> listed;
+        const QLayout* column = find(view.get(), QStringLiteral("history-list"))->layout();
+        for (int i = 0; i < column->count(); ++i) {
+            if (auto* row = qobject_cast<TranslationHistoryRow*>(column->itemAt(i)->widget())) {
+                listed.append(row);
+            }
+        }
+        return listed;
+    }
 
     TranslationHistoryRow* row(const QString& title) const
     {
@@ -106,6 +118,41 @@ protected:
     }
 
     void type(const QString& text) { part<SearchField>("history-search")->input()->setText(text); }
+
+    // A row's parts, found by their names as a user finds them on screen.
+    static TranslationHistoryOpenButton* openOf(TranslationHistoryRow* row)
+    {
+        return find<TranslationHistoryOpenButton>(row, QStringLiteral("history-open"));
+    }
+    static PlainToolButton* moreOf(TranslationHistoryRow* row)
+    {
+        return find<PlainToolButton>(row, QStringLiteral("history-more"));
+    }
+    static QMenu* menuOf(TranslationHistoryRow* row) { return find<QMenu>(row, QStringLiteral("history-menu")); }
+    static Divider* dividerOf(TranslationHistoryRow* row)
+    {
+        return find<Divider>(row, QStringLiteral("history-divider"));
+    }
+    // Chooses "Rename" or "Delete translation" in a row's "More" menu.
+    static void choose(TranslationHistoryRow* row, const char* action)
+    {
+        auto* item = find<QAction>(row, QString::fromLatin1(action));
+        ASSERT_NE(item, nullptr);
+        item->trigger();
+    }
+    static void chooseRename(TranslationHistoryRow* row) { choose(row, "history-rename-action"); }
+    static void chooseDelete(TranslationHistoryRow* row) { choose(row, "history-delete-action"); }
+    // The rename prompt while it shows.
+    QInputDialog* renamePrompt() const { return find<QInputDialog>(view.get(), QStringLiteral("history-rename")); }
+    // The titles of the rows as listed, top to bottom.
+    QStringList rowTitles() const
+    {
+        QStringList shown;
+        for (TranslationHistoryRow* each : rows()) {
+            shown.append(openOf(each)->accessibleName());
+        }
+        return shown;
+    }
 
     // The shown empty state's title, detail and symbol.
     static QString labelText(QWidget* root, const char* name)
@@ -148,22 +195,22 @@ TEST_F(TranslationHistoryViewTest, RowsShowTheirRecordsNewestFirstWithoutADivide
     ASSERT_NE(part("history-search"), nullptr);
     EXPECT_EQ(part("history-empty"), nullptr);
     ASSERT_EQ(rows().size(), 4);
-    EXPECT_EQ(titles(view->filteredRecords()), (QStringList{"Standup", "Coffee chat", "Keynote", "Film"}));
+    EXPECT_EQ(rowTitles(), (QStringList{"Standup", "Coffee chat", "Keynote", "Film"}));
 
-    TranslationHistoryOpenButton* first = rows()[0]->openButton();
+    TranslationHistoryOpenButton* first = openOf(rows()[0]);
     // What a screen reader reads of a row: the title, then the first line's translation and the date.
     EXPECT_EQ(first->accessibleName(), QStringLiteral("Standup"));
     EXPECT_EQ(first->accessibleDescription(),
               QStringLiteral("Guten Morgen\n") + ShortDateTime::text(QDateTime(QDate(2026, 3, 5), QTime(15, 42))));
-    EXPECT_FALSE(rows()[1]->openButton()->accessibleDescription().contains(QLatin1Char('\n')))
+    EXPECT_FALSE(openOf(rows()[1])->accessibleDescription().contains(QLatin1Char('\n')))
         << "a record without lines shows only its date";
-    EXPECT_GT(first->height(), rows()[1]->openButton()->height());
+    EXPECT_GT(first->height(), openOf(rows()[1])->height());
 
     for (int i = 0; i < 3; ++i) {
-        EXPECT_TRUE(rows()[i]->divider()->isVisibleTo(view.get())) << i;
+        EXPECT_TRUE(dividerOf(rows()[i])->isVisibleTo(view.get())) << i;
     }
-    EXPECT_FALSE(rows()[3]->divider()->isVisibleTo(view.get()));
-    const QRect divider(rows()[0]->divider()->mapTo(view.get(), QPoint(0, 0)), rows()[0]->divider()->size());
+    EXPECT_FALSE(dividerOf(rows()[3])->isVisibleTo(view.get()));
+    const QRect divider(dividerOf(rows()[0])->mapTo(view.get(), QPoint(0, 0)), dividerOf(rows()[0])->size());
     EXPECT_EQ(divider.left(), 80);
     EXPECT_EQ(view->width() - divider.right() - 1, 22);
 
@@ -173,7 +220,7 @@ TEST_F(TranslationHistoryViewTest, RowsShowTheirRecordsNewestFirstWithoutADivide
     const std::array<QColor, 4> tiles{QColor(0xFF, 0x3B, 0x30), QColor(52, 199, 89), QColor(0x00, 0x7A, 0xFF),
                                       QColor(255, 149, 0)};
     for (int i = 0; i < 4; ++i) {
-        const auto* icon = find<FeatureIcon>(rows()[i]->openButton(), QStringLiteral("history-mode-icon"));
+        const auto* icon = find<FeatureIcon>(openOf(rows()[i]), QStringLiteral("history-mode-icon"));
         ASSERT_NE(icon, nullptr) << i;
         const QPoint corner = icon->mapTo(view.get(), QPoint(4, icon->height() / 2));
         EXPECT_TRUE(pixelNear(shots.light, corner.x(), corner.y(), tiles[size_t(i)], 6)) << i;
@@ -181,12 +228,12 @@ TEST_F(TranslationHistoryViewTest, RowsShowTheirRecordsNewestFirstWithoutADivide
     const QPoint surface = rows()[0]->mapTo(view.get(), QPoint(8, 8));
     EXPECT_TRUE(pixelNear(shots.light, surface.x(), surface.y(), QColor(Qt::white)));
     EXPECT_TRUE(pixelNear(shots.dark, surface.x(), surface.y(), QColor(0x1E, 0x1E, 0x1E)));
-    PlainToolButton* more = rows()[0]->menuButton();
+    PlainToolButton* more = moreOf(rows()[0]);
     EXPECT_EQ(more->accessibleName(), QStringLiteral("More"));
     EXPECT_EQ(more->symbol(), QStringLiteral("ellipsis"));
     EXPECT_EQ(more->size(), QSize(28, 30));
     QStringList items;
-    for (QAction* action : rows()[0]->menu()->actions()) {
+    for (QAction* action : menuOf(rows()[0])->actions()) {
         items.append(action->text());
     }
     EXPECT_EQ(items, (QStringList{"Rename", "Delete translation"}));
@@ -257,10 +304,10 @@ TEST_F(TranslationHistoryViewTest, ASearchWithoutMatchesOffersToClearIt)
           record(QStringLiteral("Meeting"), {line(QStringLiteral("Point"), QStringLiteral("Punkt"))})});
     make();
     type(QStringLiteral("HELLO"));
-    EXPECT_EQ(view->search(), QStringLiteral("HELLO"));
+    EXPECT_EQ(part<SearchField>("history-search")->text(), QStringLiteral("HELLO"));
     ASSERT_EQ(rows().size(), 1);
     EXPECT_EQ(rows()[0]->record().title, QStringLiteral("hello world"));
-    EXPECT_FALSE(rows()[0]->divider()->isVisibleTo(view.get()));
+    EXPECT_FALSE(dividerOf(rows()[0])->isVisibleTo(view.get()));
 
     type(QStringLiteral("punkt"));
     ASSERT_EQ(rows().size(), 1);
@@ -282,7 +329,6 @@ TEST_F(TranslationHistoryViewTest, ASearchWithoutMatchesOffersToClearIt)
     EXPECT_FALSE(clear->isProminent());
 
     QTest::mouseClick(clear, Qt::LeftButton);
-    EXPECT_TRUE(view->search().isEmpty());
     EXPECT_TRUE(part<SearchField>("history-search")->text().isEmpty());
     EXPECT_EQ(rows().size(), 2);
     EXPECT_NE(part("history-list"), nullptr);
@@ -297,7 +343,7 @@ TEST_F(TranslationHistoryViewTest, DeletingTheLastRecordDuringASearchKeepsNoMatc
     make();
     type(QStringLiteral("hello"));
     ASSERT_EQ(rows().size(), 1);
-    rows()[0]->deleteAction()->trigger();
+    chooseDelete(rows()[0]);
     EXPECT_TRUE(model->records().isEmpty());
     EXPECT_EQ(part("history-search"), nullptr);
     EXPECT_NE(part("history-no-match"), nullptr);
@@ -311,13 +357,13 @@ TEST_F(TranslationHistoryViewTest, DeletingTheLastRowTakesTheDividerFromTheNewLa
     save({record(QStringLiteral("One")), record(QStringLiteral("Two")), record(QStringLiteral("Three"))});
     make();
     TranslationHistoryRow* two = row(QStringLiteral("Two"));
-    ASSERT_TRUE(two->divider()->isVisibleTo(view.get()));
-    row(QStringLiteral("Three"))->deleteAction()->trigger();
+    ASSERT_TRUE(dividerOf(two)->isVisibleTo(view.get()));
+    chooseDelete(row(QStringLiteral("Three")));
     EXPECT_EQ(titles(model->records()), (QStringList{"One", "Two"}));
     ASSERT_EQ(rows().size(), 2);
     EXPECT_EQ(rows()[1], two) << "the other rows stay";
-    EXPECT_FALSE(two->divider()->isVisibleTo(view.get()));
-    EXPECT_TRUE(rows()[0]->divider()->isVisibleTo(view.get()));
+    EXPECT_FALSE(dividerOf(two)->isVisibleTo(view.get()));
+    EXPECT_TRUE(dividerOf(rows()[0])->isVisibleTo(view.get()));
     ASSERT_TRUE(serveUntil([&] { return history->saves.size() >= 1; }));
 }
 
@@ -327,17 +373,17 @@ TEST_F(TranslationHistoryViewTest, TheMenuOfTheDeletedRowReturnsSafely)
     save({record(QStringLiteral("One")), record(QStringLiteral("Two"))});
     make();
     QPointer<TranslationHistoryRow> two = row(QStringLiteral("Two"));
-    QMenu* menu = two->menu();
+    QMenu* menu = menuOf(two);
     QObject::connect(menu, &QMenu::aboutToShow, menu, [menu, two] {
         QMetaObject::invokeMethod(
             menu,
             [menu, two] {
-                menu->setActiveAction(two->deleteAction());
+                menu->setActiveAction(find<QAction>(two.data(), QStringLiteral("history-delete-action")));
                 QTest::keyClick(menu, Qt::Key_Return);
             },
             Qt::QueuedConnection);
     });
-    QTest::mouseClick(two->menuButton(), Qt::LeftButton);
+    QTest::mouseClick(moreOf(two), Qt::LeftButton);
     ASSERT_TRUE(serveUntil([&] { return two.isNull(); }));
     EXPECT_EQ(titles(model->records()), QStringList{"One"});
 }
@@ -361,11 +407,10 @@ TEST_P(TranslationHistoryRename, SavesThroughTheModel)
     save({record(QStringLiteral("Old title")), record(QStringLiteral("Other"))});
     make();
     TranslationHistoryRow* old = row(QStringLiteral("Old title"));
-    old->renameAction()->trigger();
-    QInputDialog* prompt = view->renamePrompt();
+    chooseRename(old);
+    QInputDialog* prompt = renamePrompt();
     ASSERT_NE(prompt, nullptr);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(prompt));
-    EXPECT_EQ(view->renaming(), old->record().id);
     EXPECT_EQ(prompt->windowTitle(), QStringLiteral("Rename translation"));
     auto* field = prompt->findChild<QLineEdit*>(QStringLiteral("history-rename-field"));
     ASSERT_NE(field, nullptr);
@@ -379,8 +424,7 @@ TEST_P(TranslationHistoryRename, SavesThroughTheModel)
     QTest::keyClicks(field, GetParam().typed);
     QTest::mouseClick(buttons->button(GetParam().save ? QDialogButtonBox::Ok : QDialogButtonBox::Cancel),
                       Qt::LeftButton);
-    ASSERT_TRUE(serveUntil([&] { return view->renamePrompt() == nullptr; }));
-    EXPECT_FALSE(view->renaming().has_value());
+    ASSERT_TRUE(serveUntil([&] { return renamePrompt() == nullptr; }));
     EXPECT_EQ(model->records()[0].title, GetParam().title);
     EXPECT_EQ(model->records()[1].title, QStringLiteral("Other"));
     EXPECT_EQ(row(GetParam().title), old) << "the same row shows the new title";
@@ -399,15 +443,14 @@ TEST_F(TranslationHistoryViewTest, DismissingThePromptRenamesNothing)
 {
     save({record(QStringLiteral("Old title"))});
     make();
-    rows()[0]->renameAction()->trigger();
-    QInputDialog* prompt = view->renamePrompt();
+    chooseRename(rows()[0]);
+    QInputDialog* prompt = renamePrompt();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(prompt));
     auto* field = prompt->findChild<QLineEdit*>(QStringLiteral("history-rename-field"));
     takeScreenshot(*prompt, QStringLiteral("translation-history-rename"), pageBackground(false));
     field->setText(QStringLiteral("Changed"));
     QTest::keyClick(field, Qt::Key_Escape);
-    ASSERT_TRUE(serveUntil([&] { return view->renamePrompt() == nullptr; }));
-    EXPECT_FALSE(view->renaming().has_value());
+    ASSERT_TRUE(serveUntil([&] { return renamePrompt() == nullptr; }));
     EXPECT_EQ(model->records()[0].title, QStringLiteral("Old title"));
 }
 
@@ -418,7 +461,7 @@ TEST_F(TranslationHistoryViewTest, ARowOpensItsRecord)
         QStringLiteral("Keynote"), {line(QStringLiteral("Hi"), QStringLiteral("Hallo"))}, TranslationMode::systemAudio);
     save({saved});
     make();
-    TranslationHistoryOpenButton* open = rows()[0]->openButton();
+    TranslationHistoryOpenButton* open = openOf(rows()[0]);
     ASSERT_TRUE(open->isEnabled());
     QTest::mouseClick(open, Qt::LeftButton, {}, QPoint(open->width() - 10, open->height() / 2));
     EXPECT_EQ(opens, 1);
@@ -444,24 +487,24 @@ TEST_P(TranslationHistoryDuringSession, RowsCannotBeOpenedButCanBeRenamedAndDele
     // A paused session has saved its own record beside the others.
     ASSERT_GE(rows().size(), 2);
     for (TranslationHistoryRow* each : rows()) {
-        EXPECT_FALSE(each->openButton()->isEnabled());
-        EXPECT_TRUE(each->menuButton()->isEnabled());
+        EXPECT_FALSE(openOf(each)->isEnabled());
+        EXPECT_TRUE(moreOf(each)->isEnabled());
     }
-    QTest::mouseClick(row(QStringLiteral("Old"))->openButton(), Qt::LeftButton);
+    QTest::mouseClick(openOf(row(QStringLiteral("Old"))), Qt::LeftButton);
     EXPECT_EQ(opens, 0);
     EXPECT_FALSE(model->viewedRecord().has_value());
 
-    row(QStringLiteral("Gone"))->deleteAction()->trigger();
-    row(QStringLiteral("Old"))->renameAction()->trigger();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(view->renamePrompt()));
-    view->renamePrompt()->setTextValue(QStringLiteral("Renamed"));
-    view->renamePrompt()->accept();
+    chooseDelete(row(QStringLiteral("Gone")));
+    chooseRename(row(QStringLiteral("Old")));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(renamePrompt()));
+    renamePrompt()->setTextValue(QStringLiteral("Renamed"));
+    renamePrompt()->accept();
     const QStringList left = titles(model->records());
     EXPECT_TRUE(left.contains(QStringLiteral("Renamed")));
     EXPECT_FALSE(left.contains(QStringLiteral("Gone")));
     EXPECT_FALSE(left.contains(QStringLiteral("Old")));
     ASSERT_NE(row(QStringLiteral("Renamed")), nullptr);
-    EXPECT_FALSE(row(QStringLiteral("Renamed"))->openButton()->isEnabled());
+    EXPECT_FALSE(openOf(row(QStringLiteral("Renamed")))->isEnabled());
 }
 
 INSTANTIATE_TEST_SUITE_P(States, TranslationHistoryDuringSession, ::testing::Values(false, true),
@@ -472,7 +515,7 @@ TEST_F(TranslationHistoryViewTest, TitlesAreShownAsPlainTextOnOneLine)
 {
     save({record(QStringLiteral("<b>x</b>\ny"), {line(QStringLiteral("a"), QStringLiteral("<i>one</i>\r\ntwo"))})});
     make();
-    TranslationHistoryOpenButton* open = rows()[0]->openButton();
+    TranslationHistoryOpenButton* open = openOf(rows()[0]);
     EXPECT_EQ(open->shownTitle(), QStringLiteral("<b>x</b> y"));
     EXPECT_EQ(open->accessibleName(), QStringLiteral("<b>x</b> y"));
     EXPECT_EQ(open->accessibleDescription().section(QLatin1Char('\n'), 0, 0), QStringLiteral("<i>one</i> two"));
@@ -484,9 +527,9 @@ TEST_F(TranslationHistoryViewTest, ALongTitleIsCutToTheRow)
 {
     save({record(QString(300, QLatin1Char('w')))});
     make();
-    TranslationHistoryOpenButton* open = rows()[0]->openButton();
+    TranslationHistoryOpenButton* open = openOf(rows()[0]);
     EXPECT_TRUE(open->shownTitle().endsWith(QChar(0x2026)));
-    EXPECT_LE(open->x() + open->width(), rows()[0]->menuButton()->x());
+    EXPECT_LE(open->x() + open->width(), moreOf(rows()[0])->x());
     EXPECT_EQ(open->height(), open->sizeHint().height());
 }
 

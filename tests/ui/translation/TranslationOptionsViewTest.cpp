@@ -1,6 +1,7 @@
 #include "ui/translation/TranslationOptionsView.h"
 
 #include "TranslationViewFixture.h"
+#include "support/FindWidget.h"
 #include "support/ScopedLocale.h"
 #include "support/WidgetScreenshot.h"
 #include "ui/kit/ActionButton.h"
@@ -80,7 +81,8 @@ TEST_P(OptionsSections, ShowTheHeaderTheDisplaySettingsAndOnlyTheSectionsOfTheMo
     auto* display = view->findChild<TranslationDisplaySettingsView*>();
     ASSERT_NE(display, nullptr);
     EXPECT_EQ(display->mode(), c.mode);
-    EXPECT_FALSE(display->overlayOnly());
+    // The whole settings, the transcript's font among them.
+    EXPECT_NE(find(display, QStringLiteral("translation-display-transcript-font")), nullptr);
     EXPECT_EQ(part(QStringLiteral("voice")) != nullptr, c.voice);
     EXPECT_EQ(part(QStringLiteral("voice-divider")) != nullptr, c.voice);
     EXPECT_EQ(part(QStringLiteral("languages")) != nullptr, c.languages);

@@ -1,6 +1,7 @@
 #include "ui/translation/TranslationSessionControls.h"
 
 #include "TranslationViewFixture.h"
+#include "support/FindWidget.h"
 #include "support/PixelProbe.h"
 #include "support/WidgetScreenshot.h"
 #include "ui/kit/ActivitySpinner.h"
@@ -247,18 +248,17 @@ TEST_F(TranslationSessionControlsTest, TheSettingsTileOpensTheModesOptionsAboveI
     EXPECT_EQ(tile->accessibleName(), QStringLiteral("Settings"));
     EXPECT_EQ(tile->symbol(), QStringLiteral("gear"));
     QTest::mouseClick(tile, Qt::LeftButton);
-    ASSERT_TRUE(controls->showingSettings());
 
-    PopoverFrame* popover = nullptr;
-    for (QWidget* top : QApplication::topLevelWidgets()) {
-        if (top->objectName() == QStringLiteral("translation-options-popover") && top->isVisible()) {
-            popover = qobject_cast<PopoverFrame*>(top);
-        }
-    }
+    // The popover hangs from the tile while it is open, and goes once closed.
+    const auto popoverOf = [tile] { return find<PopoverFrame>(tile, QStringLiteral("translation-options-popover")); };
+    PopoverFrame* popover = popoverOf();
     ASSERT_NE(popover, nullptr);
+    ASSERT_TRUE(popover->isVisible());
     auto* options = popover->findChild<TranslationOptionsView*>();
     ASSERT_NE(options, nullptr);
-    EXPECT_EQ(options->mode(), TranslationMode::conversation);
+    auto* title = find<KitLabel>(options, QStringLiteral("translation-options-title"));
+    ASSERT_NE(title, nullptr);
+    EXPECT_EQ(title->text(), QStringLiteral("Conversation"));
     EXPECT_EQ(options->size(), QSize(360, 540));
     EXPECT_EQ(popover->shownEdge(), PopoverFrame::Edge::top);
     const QRect tileBox(tile->mapToGlobal(QPoint(0, 0)), tile->size());
@@ -266,7 +266,13 @@ TEST_F(TranslationSessionControlsTest, TheSettingsTileOpensTheModesOptionsAboveI
     EXPECT_NEAR(popover->frameGeometry().center().x(), tileBox.center().x(), 1);
 
     popover->close();
-    ASSERT_TRUE(serveUntil([this] { return !controls->showingSettings(); }));
+    ASSERT_TRUE(serveUntil([&] { return popoverOf() == nullptr; }));
+    // Closed, the tile opens the options again.
+    QTest::mouseClick(tile, Qt::LeftButton);
+    ASSERT_NE(popoverOf(), nullptr);
+    EXPECT_TRUE(popoverOf()->isVisible());
+    popoverOf()->close();
+    ASSERT_TRUE(serveUntil([&] { return popoverOf() == nullptr; }));
 }
 
 TEST_F(TranslationSessionControlsTest, ScreenshotsOfEachState)

@@ -5,6 +5,7 @@
 #include "ui/translation/TranslationView.h"
 
 #include "TranslationViewFixture.h"
+#include "support/FindWidget.h"
 #include "support/PixelProbe.h"
 #include "support/ScriptedFilePanels.h"
 #include "support/WidgetScreenshot.h"
@@ -31,6 +32,8 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
+#include <utility>
 
 namespace {
 
@@ -80,6 +83,22 @@ protected:
         return nullptr;
     }
 
+    // The page the view shows: the start page, the session workspace, the media setup or the media
+    // workspace; none while it shows none of them.
+    static std::optional<ViewContent> shownPage(TranslationView& view)
+    {
+        const std::pair<const char*, ViewContent> pages[] = {{"translation-start-page", ViewContent::start},
+                                                             {"translation-session", ViewContent::session},
+                                                             {"media-setup", ViewContent::mediaSetup},
+                                                             {"media-workspace", ViewContent::mediaWorkspace}};
+        for (const auto& [name, content] : pages) {
+            if (QWidget* page = find(&view, QString::fromLatin1(name)); page != nullptr && page->isVisibleTo(&view)) {
+                return content;
+            }
+        }
+        return std::nullopt;
+    }
+
     // The shown Start button of the start page.
     static ActionButton* startButton(TranslationView& view)
     {
@@ -96,7 +115,9 @@ protected:
         auto* picker = shown<MacSegmentedPicker>(view, QStringLiteral("translation-live-mode"));
         ASSERT_NE(picker, nullptr);
         QTest::mouseClick(picker->segments().at(1), Qt::LeftButton);
-        ASSERT_EQ(view.offeredMode(), TranslationMode::conversation);
+        // Start now begins a conversation.
+        ASSERT_NE(startButton(view), nullptr);
+        ASSERT_EQ(startButton(view)->objectName(), QStringLiteral("translation-mode-conversation"));
         // The selection's slide ends.
         clock->advance(std::chrono::milliseconds(500));
         QCoreApplication::processEvents();
@@ -157,7 +178,7 @@ TEST_P(TranslationViewStartPage, PresentsTheOfferedMode)
     if (c.conversation) {
         chooseConversation(view);
     }
-    EXPECT_EQ(view.content(), ViewContent::start);
+    EXPECT_EQ(shownPage(view), ViewContent::start);
     EXPECT_EQ(shown(view, QStringLiteral("translation-live-mode")) != nullptr, c.liveSwitch);
     EXPECT_EQ(shown(view, QStringLiteral("translation-language-bar")) != nullptr, c.languages);
 
@@ -197,7 +218,7 @@ TEST_P(TranslationViewStartPage, PresentsTheOfferedMode)
     QTest::mouseClick(start, Qt::LeftButton);
     EXPECT_EQ(model->mode(), c.begins);
     EXPECT_TRUE(model->workspacePresented());
-    EXPECT_NE(view.content(), ViewContent::start);
+    EXPECT_NE(shownPage(view), ViewContent::start);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -321,7 +342,7 @@ TEST_P(TranslationViewRefusal, KeepsTheWorkspaceWithTheMessageAndTheLanguagesOpe
     TranslationView& view = make(TranslationFeature::live);
     QTest::mouseClick(startButton(view), Qt::LeftButton);
 
-    EXPECT_EQ(view.content(), ViewContent::session);
+    EXPECT_EQ(shownPage(view), ViewContent::session);
     auto* message = shown<KitLabel>(view, QStringLiteral("translation-message"));
     ASSERT_NE(message, nullptr);
     EXPECT_EQ(message->text(), QString::fromLatin1(GetParam().message));
@@ -347,7 +368,7 @@ TEST_F(TranslationViewTest, RunningSessionShowsTranscriptAndControlsAndLocksTheL
 {
     TranslationView& view = make(TranslationFeature::live);
     run(TranslationMode::microphone);
-    EXPECT_EQ(view.content(), ViewContent::session);
+    EXPECT_EQ(shownPage(view), ViewContent::session);
     EXPECT_EQ(shown<KitLabel>(view, QStringLiteral("translation-title"))->text(), title(TranslationMode::microphone));
     EXPECT_FALSE(shown(view, QStringLiteral("translation-language-bar"))->isEnabled());
     EXPECT_NE(view.findChild<TranscriptPane*>(), nullptr);
@@ -365,7 +386,7 @@ TEST_F(TranslationViewTest, AnotherFeaturesPageDuringALiveSessionOffersTheWayBac
     TranslationView& live = make(TranslationFeature::live);
     run(TranslationMode::microphone);
     TranslationView& crossApp = make(TranslationFeature::crossApp);
-    EXPECT_EQ(crossApp.content(), ViewContent::start);
+    EXPECT_EQ(shownPage(crossApp), ViewContent::start);
     EXPECT_FALSE(startButton(crossApp)->isEnabled());
     EXPECT_FALSE(shown(crossApp, QStringLiteral("translation-language-bar"))->isEnabled());
     auto* back = shown<ActionButton>(crossApp, QStringLiteral("translation-return"));
@@ -379,7 +400,7 @@ TEST_F(TranslationViewTest, AnotherFeaturesPageDuringALiveSessionOffersTheWayBac
     QTest::mouseClick(back, Qt::LeftButton);
     EXPECT_EQ(requested.count(), 1);
     EXPECT_TRUE(model->workspacePresented());
-    EXPECT_EQ(live.content(), ViewContent::session);
+    EXPECT_EQ(shownPage(live), ViewContent::session);
     EXPECT_EQ(model->state(), State::running);
 }
 
@@ -392,7 +413,7 @@ TEST_F(TranslationViewTest, BackWaitsOutAStopAndTheStoppedSessionLeavesTheStartP
     ASSERT_NE(back, nullptr);
     EXPECT_FALSE(back->isEnabled());
     finishStopping();
-    EXPECT_EQ(view.content(), ViewContent::start);
+    EXPECT_EQ(shownPage(view), ViewContent::start);
     EXPECT_TRUE(startButton(view)->isEnabled());
     EXPECT_EQ(shown(view, QStringLiteral("translation-return")), nullptr);
 }
@@ -402,7 +423,7 @@ TEST_F(TranslationViewTest, BackClosesTheWorkspace)
     TranslationView& view = make(TranslationFeature::crossApp);
     run(TranslationMode::systemAudio);
     QTest::mouseClick(shown(view, QStringLiteral("translation-back")), Qt::LeftButton);
-    ASSERT_TRUE(serveUntil([&] { return view.content() == ViewContent::start; }));
+    ASSERT_TRUE(serveUntil([&] { return shownPage(view) == ViewContent::start; }));
     EXPECT_FALSE(model->workspacePresented());
     EXPECT_FALSE(model->isActive());
 }
@@ -416,7 +437,7 @@ TEST_F(TranslationViewTest, AViewedRecordIsReadOnly)
     record.title = QStringLiteral("Team sync <b>notes</b>");
     model->openRecord(record);
     TranslationView& view = make(TranslationFeature::live);
-    ASSERT_EQ(view.content(), ViewContent::session);
+    ASSERT_EQ(shownPage(view), ViewContent::session);
     auto* title = shown<KitLabel>(view, QStringLiteral("translation-title"));
     ASSERT_NE(title, nullptr);
     EXPECT_EQ(title->text(), record.title);
@@ -440,7 +461,7 @@ TEST_F(TranslationViewTest, AViewedMediaRecordShowsInTheSessionWorkspace)
     model->openRecord(record);
     ASSERT_TRUE(model->workspacePresented());
     TranslationView& view = make(TranslationFeature::localVideo);
-    EXPECT_EQ(view.content(), ViewContent::session);
+    EXPECT_EQ(shownPage(view), ViewContent::session);
     EXPECT_EQ(shown<KitLabel>(view, QStringLiteral("translation-title"))->text(), QStringLiteral("Lecture"));
     EXPECT_EQ(view.findChild<MediaSetupView*>(), nullptr);
     EXPECT_EQ(view.findChild<MediaWorkspace*>(), nullptr);
@@ -451,7 +472,8 @@ struct TranslationViewTestOptionsCase
     const char* name;
     bool running;
     bool conversation;
-    TranslationMode shows;
+    // The title of the options shown: those of the mode the page shows.
+    const char* title;
 };
 
 class TranslationViewOptions : public TranslationViewTest,
@@ -474,20 +496,30 @@ TEST_P(TranslationViewOptions, OpenForTheShownMode)
     ASSERT_NE(settings, nullptr);
     EXPECT_EQ(settings->symbol(), QStringLiteral("gear"));
     QTest::mouseClick(settings, Qt::LeftButton);
-    ASSERT_TRUE(view.showingOptions());
+    // The popover hangs from the tile while it is open, and goes once closed.
+    const auto popoverOf = [settings] {
+        return find<PopoverFrame>(settings, QStringLiteral("translation-options-popover"));
+    };
+    ASSERT_NE(popoverOf(), nullptr);
     PopoverFrame* popover = openPopover();
-    ASSERT_NE(popover, nullptr);
+    ASSERT_EQ(popover, popoverOf());
     auto* options = popover->findChild<TranslationOptionsView*>();
     ASSERT_NE(options, nullptr);
-    EXPECT_EQ(options->mode(), GetParam().shows);
+    auto* title = find<KitLabel>(options, QStringLiteral("translation-options-title"));
+    ASSERT_NE(title, nullptr);
+    EXPECT_EQ(title->text(), QString::fromUtf8(GetParam().title));
     popover->close();
-    ASSERT_TRUE(serveUntil([&] { return !view.showingOptions(); }));
+    ASSERT_TRUE(serveUntil([&] { return popoverOf() == nullptr; }));
+    // Closed, the tile opens the options again.
+    QTest::mouseClick(settings, Qt::LeftButton);
+    ASSERT_NE(popoverOf(), nullptr);
+    EXPECT_EQ(openPopover(), popoverOf());
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Modes, TranslationViewOptions,
-    testing::Values(TranslationViewTestOptionsCase{"StartPageConversation", false, true, TranslationMode::conversation},
-                    TranslationViewTestOptionsCase{"RunningMicrophone", true, true, TranslationMode::microphone}),
+    testing::Values(TranslationViewTestOptionsCase{"StartPageConversation", false, true, "Conversation"},
+                    TranslationViewTestOptionsCase{"RunningMicrophone", true, true, "Live interpretation"}),
     [](const testing::TestParamInfo<TranslationViewTestOptionsCase>& info) { return info.param.name; });
 
 TEST_F(TranslationViewTest, LocalVideoShowsTheWorkspaceWhileAskingAndTheSetupOnceAFileIsChosen)
@@ -495,14 +527,14 @@ TEST_F(TranslationViewTest, LocalVideoShowsTheWorkspaceWhileAskingAndTheSetupOnc
     TranslationView& view = make(TranslationFeature::localVideo);
     QTest::mouseClick(startButton(view), Qt::LeftButton);
     EXPECT_EQ(flow->fileRequests, 1);
-    EXPECT_EQ(view.content(), ViewContent::mediaWorkspace);
+    EXPECT_EQ(shownPage(view), ViewContent::mediaWorkspace);
     openFile();
-    EXPECT_EQ(view.content(), ViewContent::mediaSetup);
+    EXPECT_EQ(shownPage(view), ViewContent::mediaSetup);
     auto* setup = shown<MediaSetupView>(view, QStringLiteral("media-setup"));
     ASSERT_NE(setup, nullptr);
     EXPECT_EQ(shown<QLabel>(*setup, QStringLiteral("media-setup-file-name"))->text(), QStringLiteral("talk.mp4"));
     QTest::mouseClick(shown(*setup, QStringLiteral("media-setup-start")), Qt::LeftButton);
-    ASSERT_TRUE(serveUntil([&] { return view.content() == ViewContent::mediaWorkspace; }));
+    ASSERT_TRUE(serveUntil([&] { return shownPage(view) == ViewContent::mediaWorkspace; }));
     EXPECT_NE(shown<MediaWorkspace>(view, QStringLiteral("media-workspace")), nullptr);
 }
 
@@ -540,7 +572,7 @@ TEST_F(TranslationViewFilePanel, CancellingThePanelWithoutAFileReturnsToTheStart
     ASSERT_TRUE(panels->shown.last().open.has_value());
     EXPECT_EQ(panels->shown.last().open->nameFilters, MediaSessionFlow::openRequest().nameFilters);
     panels->choose(std::nullopt);
-    EXPECT_EQ(view.content(), ViewContent::start);
+    EXPECT_EQ(shownPage(view), ViewContent::start);
     EXPECT_FALSE(media->workspacePresented());
     EXPECT_FALSE(media->fileURL().has_value());
 }
@@ -555,10 +587,10 @@ TEST_F(TranslationViewFilePanel, BackFromTheSetupForgetsTheFileAndTheNextStartAs
     TranslationView& view = make(TranslationFeature::localVideo, media.get());
     QTest::mouseClick(startButton(view), Qt::LeftButton);
     panels->choose(QUrl::fromLocalFile(path));
-    ASSERT_EQ(view.content(), ViewContent::mediaSetup);
+    ASSERT_EQ(shownPage(view), ViewContent::mediaSetup);
 
     QTest::mouseClick(shown(view, QStringLiteral("media-setup-back")), Qt::LeftButton);
-    ASSERT_TRUE(serveUntil([&] { return view.content() == ViewContent::start; }));
+    ASSERT_TRUE(serveUntil([&] { return shownPage(view) == ViewContent::start; }));
     EXPECT_FALSE(media->fileURL().has_value());
     EXPECT_FALSE(media->workspacePresented());
 
