@@ -1074,7 +1074,7 @@ TEST_F(JourneyLastStepsTest, ThePracticeStepAtRest)
     EXPECT_EQ(practice->scenePicker()->segments().at(1)->text(), QStringLiteral("Email"));
     EXPECT_EQ(practice->scenePicker()->selection(), QVariant(false));
     EXPECT_FALSE(practice->languageMenu()->isCompact());
-    EXPECT_FALSE(practice->languageMenu()->isChoosing());
+    EXPECT_EQ(find(practice->languageMenu(), QStringLiteral("outputLanguagePopover")), nullptr);
     EXPECT_EQ(practice->dictationButton()->text(), QStringLiteral("Try dictation"));
     EXPECT_EQ(practice->dictationButton()->leadingSymbol(), QStringLiteral("mic.fill"));
     EXPECT_TRUE(practice->dictationButton()->isProminent());
