@@ -212,6 +212,14 @@ protected:
         AudioBars::paint(painter, QRectF(QPointF(0, 0), QSizeF(AudioBars::frame)), values);
         return image;
     }
+    // The bars as `bars` draws them now, on black.
+    static QImage drawn(AudioBars& bars)
+    {
+        QImage image(AudioBars::frame, QImage::Format_RGB32);
+        image.fill(Qt::black);
+        bars.render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+        return image;
+    }
     // The painted height of bar i, measured along its middle column.
     static int barHeight(const QImage& image, int i)
     {
@@ -297,20 +305,16 @@ TEST_F(AudioBarsTest, FollowTheModelsMicrophoneActivityWhileADictationRecords)
     ASSERT_GT(activity.level, 0.03);
     // One metering interval later the animation has arrived at the published bars.
     clock->advance(AudioBars::animationDuration);
-    const auto shown = bars.shownValues();
-    for (int i = 0; i < AudioBars::barCount; ++i) {
-        EXPECT_DOUBLE_EQ(shown[std::size_t(i)], activity.bars[std::size_t(i)]) << "bar " << i;
-    }
+    EXPECT_EQ(drawn(bars), paint(activity.bars));
     EXPECT_EQ(accessible->text(QAccessible::Value), QStringLiteral("Hearing your voice"));
     takeScreenshot(bars, "audio-bars", QColor(28, 28, 30));
 
     // Under reduce motion every bar shows the level, at once.
     source->setReduceMotion(true);
     record(0.1);
-    const double level = model->dictation()->microphoneActivity().level;
-    for (const double value : bars.shownValues()) {
-        EXPECT_DOUBLE_EQ(value, level);
-    }
+    std::array<double, AudioBars::barCount> level{};
+    level.fill(model->dictation()->microphoneActivity().level);
+    EXPECT_EQ(drawn(bars), paint(level));
     takeScreenshot(bars, "audio-bars-reduce-motion", QColor(28, 28, 30));
 }
 
