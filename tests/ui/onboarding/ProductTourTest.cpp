@@ -110,6 +110,22 @@ public:
         return ::find<JourneyProgress>(tour.get(), QStringLiteral("onboarding-progress"));
     }
     TourTextButton* skipButton() const { return ::find<TourTextButton>(tour.get(), QStringLiteral("onboarding-skip")); }
+    // Whether Skip (or Close) is seen: concealed, it draws nothing of itself, not even its title.
+    bool skipIsSeen() const
+    {
+        TourTextButton* button = skipButton();
+        QImage image(button->size(), QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        button->render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+        for (int y = 0; y < image.height(); ++y) {
+            for (int x = 0; x < image.width(); ++x) {
+                if (qAlpha(image.pixel(x, y)) != 0) {
+                    return true;
+                }
+            }
+        }
+        return false;
+    }
     OnboardingPrimaryButton* nextButton() const
     {
         return ::find<OnboardingPrimaryButton>(tour.get(), QStringLiteral("onboarding-next"));
@@ -191,7 +207,7 @@ TEST_F(ProductTourTest, SkipGoesToReadyAndCloseEndsAReplay)
 {
     open();
     // Welcome, first run: Skip is there but neither seen nor pressed; Back is not there at all.
-    EXPECT_TRUE(skipButton()->isConcealed());
+    EXPECT_FALSE(skipIsSeen());
     EXPECT_FALSE(skipButton()->isEnabled());
     EXPECT_EQ(skipButton()->text(), QStringLiteral("Skip"));
     EXPECT_EQ(skipButton()->objectName(), QStringLiteral("onboarding-skip"));
@@ -199,7 +215,7 @@ TEST_F(ProductTourTest, SkipGoesToReadyAndCloseEndsAReplay)
     EXPECT_GE(skipButton()->height(), 38);
 
     AppModelTesting::placeProductJourney(*model, ProductJourney{Page::explore, Demo::video, false});
-    EXPECT_FALSE(skipButton()->isConcealed());
+    EXPECT_TRUE(skipIsSeen());
     click(QStringLiteral("onboarding-skip"));
     EXPECT_EQ(journey(), (ProductJourney{Page::ready, Demo::video, false}));
     // Skip on ready stays; the primary button there completes.
@@ -214,7 +230,7 @@ TEST_F(ProductTourTest, SkipGoesToReadyAndCloseEndsAReplay)
     // Replaying, Close is there on the welcome page and ends the tour at once; Back stays away.
     AppModelTesting::placeProductJourney(*model, ProductJourney{Page::welcome, Demo::interpretation, true});
     settleFade();
-    EXPECT_FALSE(skipButton()->isConcealed());
+    EXPECT_TRUE(skipIsSeen());
     EXPECT_TRUE(skipButton()->isEnabled());
     EXPECT_EQ(skipButton()->text(), QStringLiteral("Close"));
     EXPECT_EQ(skipButton()->accessibleName(), QStringLiteral("Close"));
