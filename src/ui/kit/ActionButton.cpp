@@ -54,14 +54,6 @@ void ActionButton::setLeadingSymbol(const QString& symbol)
     update();
 }
 
-std::optional<QColor> ActionButton::tintColor() const
-{
-    if (!m_prominent) {
-        return std::nullopt;
-    }
-    return Palette::actionTint(appearanceOf(this));
-}
-
 QSize ActionButton::sizeHint() const
 {
     if (!m_symbol.isEmpty()) {

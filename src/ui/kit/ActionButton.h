@@ -5,8 +5,6 @@
 #include <QAbstractButton>
 #include <QColor>
 
-#include <optional>
-
 // An action button of the application: a capsule with its label at 14 px, medium weight. The
 // prominent kind is filled with actionTint; the plain kind is an untinted bezel (material look) or
 // glass (glass look). A destructive button keeps its role in both kinds and draws a plain label in
@@ -38,8 +36,6 @@ public:
     // A system symbol drawn before the label (a label with an icon); empty: the label alone.
     QString leadingSymbol() const { return m_leadingSymbol; }
     void setLeadingSymbol(const QString& symbol);
-    // The colour the style tints the button with: actionTint for the prominent kind, none else.
-    std::optional<QColor> tintColor() const;
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return sizeHint(); }

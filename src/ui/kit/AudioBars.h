@@ -44,8 +44,6 @@ public:
     void setActivity(const MicrophoneActivity& activity, bool animated = true);
     const MicrophoneActivity& activity() const { return m_activity; }
 
-    // The values the bars show at this moment of their animation.
-    std::array<double, barCount> shownValues() const;
     // The accessibility value for the current level.
     QString accessibleValue() const;
 
@@ -55,6 +53,9 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    // The values the bars show at this moment of their animation.
+    std::array<double, barCount> shownValues() const;
+
     MicrophoneActivity m_activity = MicrophoneActivity::silent();
     std::array<Animation, barCount> m_bars;
 };

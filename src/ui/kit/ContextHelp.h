@@ -14,11 +14,8 @@ class ContextHelp : public QWidget
 public:
     explicit ContextHelp(const QString& text, QWidget* parent = nullptr);
 
-    bool isShowing() const { return m_popover && m_popover->isVisible(); }
-    SymbolButton* button() const { return m_button; }
-    QFrame* popover() const { return m_popover; }
-
 private:
+    bool isShowing() const { return m_popover && m_popover->isVisible(); }
     void toggle();
 
     QString m_text;

@@ -171,7 +171,6 @@ void LanguageMenu::open()
             self->choose(code);
         }
     });
-    m_chooser = chooser;
     m_popover = new PopoverFrame(chooser, this);
     m_popover->setObjectName(QStringLiteral("outputLanguagePopover"));
     if (m_compact) {

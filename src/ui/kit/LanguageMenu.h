@@ -38,13 +38,6 @@ public:
     ~LanguageMenu() override;
 
     bool isCompact() const { return m_compact; }
-    // Whether the popover is shown.
-    bool isChoosing() const { return m_choosing; }
-    // The text the label shows now, before any cut.
-    QString labelText() const;
-    // The chooser of the open popover.
-    LanguageChooser* chooser() const { return m_chooser; }
-    PopoverFrame* popover() const { return m_popover; }
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
@@ -64,6 +57,8 @@ protected:
     void hideEvent(QHideEvent* event) override;
 
 private:
+    // The text the label shows now, before any cut.
+    QString labelText() const;
     void refresh();
     void open();
     void choose(const std::optional<QString>& code);
@@ -80,5 +75,4 @@ private:
     bool m_onScreen = false;
     bool m_hovered = false;
     QPointer<PopoverFrame> m_popover;
-    QPointer<LanguageChooser> m_chooser;
 };

@@ -54,9 +54,6 @@ public:
     QVariant selection() const { return m_selection; }
     // Shows `value` as the selection; a value not among the values selects no segment.
     void setSelection(const QVariant& value);
-    bool isStacked() const { return m_stacked; }
-    // The width the side-by-side arrangement needs.
-    int idealHorizontalWidth() const;
     const std::vector<PickerSegment*>& segments() const { return m_segments; }
 
     QSize sizeHint() const override;
@@ -81,6 +78,8 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    // The width the side-by-side arrangement needs.
+    int idealHorizontalWidth() const;
     void choose(int index);
     void arrange();
     int segmentTextWidth(int index) const;

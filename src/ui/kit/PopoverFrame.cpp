@@ -25,7 +25,6 @@ void PopoverFrame::showAt(QWidget* anchor, Edge edge)
     const int above = topLeft.y() - gap - height();
     const int below = topLeft.y() + anchor->height() + gap;
     QPoint at(topLeft.x() + anchor->width() / 2 - width() / 2, edge == Edge::top ? above : below);
-    m_shownEdge = edge;
     if (const QScreen* screen = anchor->screen()) {
         const QRect area = screen->availableGeometry();
         const bool roomAbove = above >= area.top();
@@ -33,10 +32,8 @@ void PopoverFrame::showAt(QWidget* anchor, Edge edge)
         // Clamping alone would lay the panel over its anchor: a tile near the screen's bottom opens
         // its panel above itself instead.
         if (edge == Edge::bottom && !roomBelow && roomAbove) {
-            m_shownEdge = Edge::top;
             at.setY(above);
         } else if (edge == Edge::top && !roomAbove && roomBelow) {
-            m_shownEdge = Edge::bottom;
             at.setY(below);
         }
         at.setX(std::clamp(at.x(), area.left(), std::max(area.left(), area.right() + 1 - width())));

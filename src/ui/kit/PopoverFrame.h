@@ -20,8 +20,6 @@ public:
     // Shows the panel beside `anchor`'s `edge`, centred on it horizontally and kept on its screen.
     // Where the screen has no room for it on that edge but has on the other, it opens on the other.
     void showAt(QWidget* anchor, Edge edge);
-    // The edge of the anchor the panel was last shown at.
-    Edge shownEdge() const { return m_shownEdge; }
 
     static constexpr qreal cornerRadius = 12;
     static constexpr int gap = 6;
@@ -32,7 +30,4 @@ signals:
 protected:
     void paintEvent(QPaintEvent* event) override;
     void hideEvent(QHideEvent* event) override;
-
-private:
-    Edge m_shownEdge = Edge::bottom;
 };

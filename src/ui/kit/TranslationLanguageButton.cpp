@@ -143,7 +143,6 @@ void TranslationLanguageButton::openList()
                                           self->choose(code);
                                       }
                                   });
-    m_list = list;
     m_popover = new PopoverFrame(list, this);
     m_popover->setObjectName(QStringLiteral("translationLanguagePopover"));
     m_popover->showAt(this, PopoverFrame::Edge::bottom);

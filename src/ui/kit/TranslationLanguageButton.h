@@ -3,7 +3,6 @@
 #include <QAbstractButton>
 #include <QPointer>
 
-class LanguageList;
 class PopoverFrame;
 
 // A large labelled button showing a title ("From", "To") over the chosen language; a click opens
@@ -20,13 +19,6 @@ public:
     const QString& title() const { return m_title; }
     const QString& selection() const { return m_selection; }
     void setSelection(const QString& selection);
-    // The catalogue name of the selection, else the selection itself.
-    QString selectedName() const;
-    // Whether the popover is shown.
-    bool isChoosing() const;
-    // The list of the open popover.
-    LanguageList* list() const { return m_list; }
-    PopoverFrame* popover() const { return m_popover; }
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
@@ -43,6 +35,10 @@ protected:
     void leaveEvent(QEvent* event) override;
 
 private:
+    // The catalogue name of the selection, else the selection itself.
+    QString selectedName() const;
+    // Whether the popover is shown.
+    bool isChoosing() const;
     void openList();
     void choose(const std::optional<QString>& code);
     void updateAccessibleName();
@@ -51,5 +47,4 @@ private:
     QString m_selection;
     bool m_hovered = false;
     QPointer<PopoverFrame> m_popover;
-    QPointer<LanguageList> m_list;
 };

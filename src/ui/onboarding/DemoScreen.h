@@ -17,9 +17,6 @@ public:
 
     static int filmHeight(bool compact) { return compact ? 140 : 162; }
 
-    OnboardingFilmPreview* film() const { return m_film; }
-    QWidget* subtitles() const { return m_subtitles; }
-    bool isCompact() const { return m_compact; }
     void setCompact(bool compact);
 
     QSize sizeHint() const override;

@@ -36,8 +36,6 @@ public:
     static int cueFor(double seconds);
 
     int cue() const { return m_cue; }
-    // Whether there is a film to play (the file exists and an engine was made for it).
-    bool hasFilm() const { return m_engine != nullptr; }
     // Where the film's frames arrive.
     VideoFrameSink* sink() const { return m_sink.get(); }
 

@@ -28,11 +28,6 @@ public:
     ~OnboardingFilmPreview() override;
 
     int cue() const;
-    LocalOnboardingFilm& playback() const { return *m_playback; }
-    // Whether the application is active, as last told.
-    bool isApplicationActive() const { return m_active; }
-    // Whether the film layer is drawn over the poster.
-    bool showsFilm() const;
 
 signals:
     void cueChanged(int cue);
@@ -43,6 +38,8 @@ protected:
     void hideEvent(QHideEvent* event) override;
 
 private:
+    // Whether the film layer is drawn over the poster.
+    bool showsFilm() const;
     void syncPlayback();
     void applicationStateChanged(Qt::ApplicationState state);
 

@@ -31,8 +31,6 @@ public:
     // Only dialogs have default buttons: this makes Return and Enter anywhere inside `scope` click the
     // button while it is enabled, unless a focused multi-line text field claims the key first.
     void clickOnReturnWithin(QWidget* scope);
-    // The rounded rectangle the button is drawn in.
-    QRect shapeRect() const;
     // The opacity and scale the button is drawn with now.
     qreal currentOpacity() const;
     qreal currentScale() const;
@@ -45,6 +43,8 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
+    // The rounded rectangle the button is drawn in.
+    QRect shapeRect() const;
     void pressChanged(bool pressed);
 
     // 0 at rest, 1 pressed.

@@ -173,16 +173,6 @@ QString ProductDemoView::replyTranslation(bool chinese)
                    : QStringLiteral("¡Estoy muy bien, gracias! ¿Vienes de visita desde España?");
 }
 
-void ProductDemoView::setDemo(Demo demo)
-{
-    if (demo == m_demo) {
-        return;
-    }
-    m_demo = demo;
-    m_content = Content::bilingual;
-    buildPane();
-}
-
 void ProductDemoView::setCompact(bool compact)
 {
     if (compact == m_compact) {
@@ -202,41 +192,6 @@ void ProductDemoView::setVideoCue(int cue)
 {
     m_videoCue = cue;
     refreshSubtitles();
-}
-
-OnboardingFilmPreview* ProductDemoView::film() const
-{
-    return m_parts.film;
-}
-
-DemoScreen* ProductDemoView::screen() const
-{
-    return m_parts.screen;
-}
-
-MacSegmentedPicker* ProductDemoView::contentPicker() const
-{
-    return m_parts.picker;
-}
-
-TintedLabel* ProductDemoView::subtitleSource() const
-{
-    return m_parts.subtitleSource;
-}
-
-TintedLabel* ProductDemoView::subtitleTranslation() const
-{
-    return m_parts.subtitleTranslation;
-}
-
-DemoDecoration* ProductDemoView::levelBars() const
-{
-    return m_parts.levelBars;
-}
-
-DemoDecoration* ProductDemoView::stopButton() const
-{
-    return m_parts.stopButton;
 }
 
 void ProductDemoView::buildPane()
@@ -354,7 +309,9 @@ QWidget* ProductDemoView::buildMediaPane()
     lines->setSpacing(5);
     const auto white = [](qreal alpha) { return [alpha](Appearance) { return Palette::withAlpha(Qt::white, alpha); }; };
     m_parts.subtitleSource = line(QString(), 14, QFont::Medium, white(0.85), subtitles);
+    m_parts.subtitleSource->setObjectName(QStringLiteral("product-demo-subtitle-source"));
     m_parts.subtitleTranslation = line(QString(), 14, QFont::Medium, white(1.0), subtitles);
+    m_parts.subtitleTranslation->setObjectName(QStringLiteral("product-demo-subtitle-translation"));
     for (TintedLabel* label : {m_parts.subtitleSource.data(), m_parts.subtitleTranslation.data()}) {
         label->setAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
         lines->addWidget(label);

@@ -70,40 +70,19 @@ public:
     static QString replyOriginal(bool chinese);
     static QString replyTranslation(bool chinese);
 
-    Demo demo() const { return m_demo; }
-    // Another demo on the same card: its pane is built anew and the subtitle choice goes back to
-    // bilingual; the film's cue stays as the film left it.
-    void setDemo(Demo demo);
-    bool isCompact() const { return m_compact; }
     void setCompact(bool compact);
-    // Which subtitle lines the media demos show; starts bilingual.
-    Content content() const { return m_content; }
-    void setContent(Content content);
-    // The film's cue as last published; starts at 0 and only the film changes it.
-    int videoCue() const { return m_videoCue; }
-    bool chineseSamples() const { return usesChineseSamples(m_localizations); }
 
     // Draws the card's shadow (black at 3.5 %, blur 18, 8 down) for the card at `card` in the
     // painter's coordinates.
     void paintShadow(QPainter& painter, const QRectF& card);
 
-    QWidget* header() const { return m_header; }
-    QWidget* body() const { return m_body; }
-    // The current demo's pane.
-    QWidget* pane() const { return m_pane; }
-    // The pieces of the pane that show, none where the demo has no such piece.
-    OnboardingFilmPreview* film() const;
-    DemoScreen* screen() const;
-    MacSegmentedPicker* contentPicker() const;
-    TintedLabel* subtitleSource() const;
-    TintedLabel* subtitleTranslation() const;
-    DemoDecoration* levelBars() const;
-    DemoDecoration* stopButton() const;
-
 protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    bool chineseSamples() const { return usesChineseSamples(m_localizations); }
+    // Which subtitle lines the media demos show; starts bilingual.
+    void setContent(Content content);
     // The film reports a cue.
     void setVideoCue(int cue);
     void buildPane();
@@ -120,6 +99,7 @@ private:
     Film m_film;
     QStringList m_localizations;
     Content m_content = Content::bilingual;
+    // The film's cue as last published; starts at 0 and only the film changes it.
     int m_videoCue = 0;
     SoftShadow m_shadow;
 

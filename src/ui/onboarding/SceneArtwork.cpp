@@ -9,14 +9,14 @@
 
 SceneArtwork::SceneArtwork(bool compact, int compactHeight, Clock::Duration frameInterval, QWidget* parent)
     : QWidget(parent), m_compact(compact), m_frameInterval(frameInterval), m_arrivedAt(KitEnvironment::current().now()),
-      m_drawnAt(m_arrivedAt)
+      m_drawnAt(m_arrivedAt), m_applicationActive(QGuiApplication::applicationState() == Qt::ApplicationActive)
 {
     setFixedSize(int(canvas.width()), compact ? compactHeight : int(canvas.height()));
     setAttribute(Qt::WA_TranslucentBackground);
     setAccessibleName(QString());
     KitPainting::followEnvironment(this);
     connect(&KitEnvironment::current(), &KitEnvironment::changed, this, &SceneArtwork::followTimeline);
-    connect(qGuiApp, &QGuiApplication::applicationStateChanged, this, &SceneArtwork::followTimeline);
+    connect(qGuiApp, &QGuiApplication::applicationStateChanged, this, &SceneArtwork::applicationStateChanged);
 }
 
 QTransform SceneArtwork::canvasTransform(QSizeF size, bool compact)
@@ -38,17 +38,14 @@ SceneArtwork::~SceneArtwork()
 
 bool SceneArtwork::isSceneActive() const
 {
-    if (m_forcedActive) {
-        return *m_forcedActive;
-    }
     const QWidget* top = window();
     const QWindow* handle = top ? top->windowHandle() : nullptr;
-    return handle && handle->isExposed() && QGuiApplication::applicationState() == Qt::ApplicationActive;
+    return handle && handle->isExposed() && m_applicationActive;
 }
 
-void SceneArtwork::forceSceneActive(std::optional<bool> active)
+void SceneArtwork::applicationStateChanged(Qt::ApplicationState state)
 {
-    m_forcedActive = active;
+    m_applicationActive = state == Qt::ApplicationActive;
     followTimeline();
 }
 

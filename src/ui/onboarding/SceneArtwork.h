@@ -7,8 +7,6 @@
 #include <QTransform>
 #include <QWidget>
 
-#include <optional>
-
 class QPainter;
 
 // An onboarding artwork that plays from the moment it comes on screen: it repaints at most once
@@ -32,9 +30,6 @@ public:
     // When the artwork last came on screen (the kit clock's uptime).
     Clock::Duration arrivedAt() const { return m_arrivedAt; }
 
-    // Whether the scene is active: the window exposed and the application active, unless forced.
-    bool isSceneActive() const;
-    void forceSceneActive(std::optional<bool> active);
     // Whether frames are being produced.
     bool isAnimating() const;
 
@@ -50,6 +45,9 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // Whether the scene is active: the window exposed and the application active.
+    bool isSceneActive() const;
+    void applicationStateChanged(Qt::ApplicationState state);
     void followTimeline();
 
     bool m_compact;
@@ -57,6 +55,7 @@ private:
     Clock::Duration m_arrivedAt;
     // The time of the last drawing, kept while the timeline is paused.
     Clock::Duration m_drawnAt;
-    std::optional<bool> m_forcedActive;
+    // Whether the application is active, as last told.
+    bool m_applicationActive;
     QPointer<QObject> m_watchedWindow;
 };

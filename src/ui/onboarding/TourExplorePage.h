@@ -39,16 +39,7 @@ public:
 
     // Shows `demo`: its interest's chip selected, its pair listed with it current, its card and detail.
     void showDemo(Demo demo);
-    Demo demo() const { return m_demo; }
-    bool isCompact() const { return m_compact; }
     void setCompact(bool compact);
-
-    RoundedFill* chipBar() const { return m_chipBar; }
-    const QList<TourInterestChip*>& chips() const { return m_chips; }
-    // The rows of the pair shown.
-    QList<TourDemoRow*> rows() const;
-    ProductDemoView* demoView() const { return m_card; }
-    TintedLabel* detailLabel() const { return m_detail; }
 
 signals:
     void interestChosen(ProductJourney::Interest interest);
@@ -58,6 +49,8 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    // The rows of the pair shown.
+    QList<TourDemoRow*> rows() const;
     void buildRows();
 
     ProductDemoView::Film m_film;

@@ -15,7 +15,6 @@ public:
 
     // Changes the title and the accessible name together.
     void setTitle(const QString& title);
-    bool isConcealed() const { return m_concealed; }
     // Concealed: drawn at opacity 0 and disabled; revealed: drawn at 1 and enabled.
     void setConcealed(bool concealed);
 

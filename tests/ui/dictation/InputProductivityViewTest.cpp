@@ -158,16 +158,16 @@ TEST_F(InputProductivityViewTest, TheFootnoteIsBehindTheMinutesHelpButton)
     EXPECT_TRUE(find<QWidget>(&view, QStringLiteral("productivity-minutes"))
                     ->isAncestorOf(find<ContextHelp>(&view, QStringLiteral("productivity-help"))));
     EXPECT_TRUE(find<QWidget>(&view, QStringLiteral("productivity-words"))->findChildren<ContextHelp*>().isEmpty());
-    QTest::mouseClick(find<ContextHelp>(&view, QStringLiteral("productivity-help"))->button(), Qt::LeftButton);
-    ASSERT_TRUE(find<ContextHelp>(&view, QStringLiteral("productivity-help"))->isShowing());
-    auto* text = find<ContextHelp>(&view, QStringLiteral("productivity-help"))
-                     ->popover()
-                     ->findChild<KitLabel*>(QStringLiteral("contextHelpText"));
+    QTest::mouseClick(find(&view, QStringLiteral("contextHelpButton")), Qt::LeftButton);
+    auto* popover = find(&view, QStringLiteral("contextHelpPopover"));
+    ASSERT_NE(popover, nullptr);
+    ASSERT_TRUE(popover->isVisible());
+    auto* text = find<KitLabel>(popover, QStringLiteral("contextHelpText"));
     ASSERT_NE(text, nullptr);
     EXPECT_EQ(text->text(),
               QStringLiteral("On this computer. Estimated against typing 40 words/min, minus recording and "
                              "processing time. Word counts are approximate, not billing usage."));
-    find<ContextHelp>(&view, QStringLiteral("productivity-help"))->popover()->hide();
+    popover->hide();
 }
 
 } // namespace

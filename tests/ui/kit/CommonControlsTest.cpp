@@ -1,3 +1,4 @@
+#include "support/FindWidget.h"
 #include "support/KitFixture.h"
 #include "support/PixelProbe.h"
 
@@ -271,14 +272,19 @@ TEST_F(CommonControlsTest, SettingsRowsCaptionsKeyCapsAndHelp)
     EXPECT_GE(row->height(), 38);
     screenshotsInLightAndDark(page, *source, "settings", pageBackground);
 
-    EXPECT_EQ(help->button()->size(), QSize(28, 28));
-    EXPECT_EQ(help->button()->accessibleName(), QStringLiteral("Details"));
-    QTest::mouseClick(help->button(), Qt::LeftButton);
-    ASSERT_TRUE(help->isShowing());
-    EXPECT_EQ(help->popover()->width(), 320);
-    takeScreenshot(*help->popover(), "contexthelp-popover", pageBackground(false));
-    help->popover()->hide();
-    EXPECT_FALSE(help->isShowing());
+    auto* button = find<SymbolButton>(help, QStringLiteral("contextHelpButton"));
+    ASSERT_NE(button, nullptr);
+    EXPECT_EQ(button->size(), QSize(28, 28));
+    EXPECT_EQ(button->accessibleName(), QStringLiteral("Details"));
+    QTest::mouseClick(button, Qt::LeftButton);
+    auto* popover = find<QFrame>(help, QStringLiteral("contextHelpPopover"));
+    ASSERT_NE(popover, nullptr);
+    ASSERT_TRUE(popover->isVisible());
+    EXPECT_EQ(popover->width(), 320);
+    takeScreenshot(*popover, "contexthelp-popover", pageBackground(false));
+    // Escape closes it, as any popup.
+    QTest::keyClick(popover, Qt::Key_Escape);
+    EXPECT_FALSE(popover->isVisible());
 }
 
 } // namespace

@@ -65,7 +65,7 @@ TEST_P(KitControlKeys, TheKeyChoosesAPickersSegment)
     MacSegmentedPicker picker(
         QStringLiteral("Content"), {0, 1, 2},
         [](const QVariant& value) { return QStringLiteral("Value %1").arg(value.toInt()); }, 0);
-    picker.resize(picker.idealHorizontalWidth(), picker.sizeHint().height());
+    picker.resize(picker.sizeHint());
     QSignalSpy chosen(&picker, &MacSegmentedPicker::selectionChanged);
     press(picker, *picker.segments().at(2));
     EXPECT_EQ(picker.selection(), QVariant(2));

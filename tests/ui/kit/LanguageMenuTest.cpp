@@ -1,6 +1,7 @@
 #include "support/AppModelFixture.h"
 
 #include "dictation/MacAudioRecorder.h"
+#include "support/FindWidget.h"
 #include "support/WidgetScreenshot.h"
 #include "ui/kit/AudioBars.h"
 #include "ui/kit/KitEnvironment.h"
@@ -49,6 +50,21 @@ protected:
         return *menu;
     }
 
+    // The menu's popover while it is shown; a closed one waits, hidden, for its deletion.
+    static PopoverFrame* shownPopover(const LanguageMenu& menu)
+    {
+        for (PopoverFrame* popover : menu.findChildren<PopoverFrame*>(QStringLiteral("outputLanguagePopover"))) {
+            if (popover->isVisible()) {
+                return popover;
+            }
+        }
+        return nullptr;
+    }
+    static LanguageList* shownList(const LanguageMenu& menu)
+    {
+        return find<LanguageList>(shownPopover(menu), QStringLiteral("languageList"));
+    }
+
     std::shared_ptr<FixedAppearanceSource> source = std::make_shared<FixedAppearanceSource>();
     KitEnvironment environment{source, clock};
     std::unique_ptr<LanguageMenu> menu;
@@ -63,7 +79,7 @@ TEST_F(LanguageMenuTest, IsDisabledWhileSignedOutAndWhileDictating)
     EXPECT_EQ(regular.objectName(), QStringLiteral("outputLanguage"));
     EXPECT_FALSE(regular.isEnabled());
     QTest::mouseClick(&regular, Qt::LeftButton);
-    EXPECT_FALSE(regular.isChoosing());
+    EXPECT_EQ(shownPopover(regular), nullptr);
 
     openStore();
     EXPECT_TRUE(regular.isEnabled());
@@ -71,7 +87,7 @@ TEST_F(LanguageMenuTest, IsDisabledWhileSignedOutAndWhileDictating)
     startListening();
     EXPECT_FALSE(regular.isEnabled());
     QTest::mouseClick(&regular, Qt::LeftButton);
-    EXPECT_FALSE(regular.isChoosing());
+    EXPECT_EQ(shownPopover(regular), nullptr);
 
     model->dictation()->resetDictation();
     ASSERT_TRUE(settle([this] { return model->dictation()->phase() == DictationPhase::idle; }));
@@ -93,7 +109,7 @@ TEST_P(LanguageMenuLabel, NamesTheDefaultOutputLanguage)
     start();
     openStore();
     LanguageMenu& shown = showMenu(GetParam().compact);
-    EXPECT_EQ(shown.labelText(), QString::fromUtf8(GetParam().label));
+    EXPECT_EQ(shown.accessibleName(), QString::fromUtf8(GetParam().label));
     EXPECT_NEAR(shown.height(), 8 + 8 + QFontMetrics(KitPainting::font(13, QFont::Medium)).height(), 1);
     const QString name = GetParam().compact ? QStringLiteral("language-menu-compact") : QStringLiteral("language-menu");
     if (GetParam().compact) {
@@ -115,10 +131,10 @@ TEST_F(LanguageMenuTest, AChoiceSetsTheOutputLanguageAndClosesThePopover)
     openStore();
     LanguageMenu& regular = showMenu(false);
     QTest::mouseClick(&regular, Qt::LeftButton);
-    ASSERT_TRUE(regular.isChoosing());
-    LanguageChooser* chooser = regular.chooser();
-    ASSERT_NE(chooser, nullptr);
-    LanguageList* list = chooser->list();
+    ASSERT_NE(shownPopover(regular), nullptr);
+    ASSERT_NE(find<LanguageChooser>(shownPopover(regular), QStringLiteral("languageChooser")), nullptr);
+    LanguageList* list = shownList(regular);
+    ASSERT_NE(list, nullptr);
     EXPECT_EQ(list->findChild<KitLabel*>(QStringLiteral("languageListTitle"))->text(),
               QStringLiteral("Output language"));
     // The fresh cache's favourites, and the original language checked.
@@ -126,22 +142,22 @@ TEST_F(LanguageMenuTest, AChoiceSetsTheOutputLanguageAndClosesThePopover)
     EXPECT_TRUE(list->rowFor(std::nullopt)->state().selected);
     EXPECT_TRUE(list->rowFor(QStringLiteral("zh-Hans"), true)->state().favorite);
     // The regular form opens above itself.
-    EXPECT_LT(regular.popover()->geometry().bottom(), regular.mapToGlobal(QPoint(0, 0)).y());
-    takeScreenshot(*regular.popover(), "language-menu-popover", Palette::pageBackground(Appearance::light));
+    PopoverFrame* popover = shownPopover(regular);
+    EXPECT_LT(popover->geometry().bottom(), regular.mapToGlobal(QPoint(0, 0)).y());
+    takeScreenshot(*popover, "language-menu-popover", Palette::pageBackground(Appearance::light));
 
     QTest::mouseClick(list->rowFor(QStringLiteral("ja"), true)->starButton(), Qt::LeftButton);
     EXPECT_EQ(favorites, QStringList{"ja"});
     QTest::mouseClick(list->rowFor(QStringLiteral("fr"))->chooseButton(), Qt::LeftButton);
     ASSERT_EQ(outputs.size(), 1u);
     EXPECT_EQ(outputs[0], QStringLiteral("fr"));
-    EXPECT_FALSE(regular.isChoosing());
-    EXPECT_FALSE(regular.popover() && regular.popover()->isVisible());
+    EXPECT_EQ(shownPopover(regular), nullptr);
     // The regular form leaves the floating bar alone.
     EXPECT_FALSE(model->bar()->barPopoverPresented());
 
     QTest::mouseClick(&regular, Qt::LeftButton);
-    ASSERT_TRUE(regular.isChoosing());
-    QTest::mouseClick(regular.chooser()->list()->rowFor(std::nullopt)->chooseButton(), Qt::LeftButton);
+    ASSERT_NE(shownPopover(regular), nullptr);
+    QTest::mouseClick(shownList(regular)->rowFor(std::nullopt)->chooseButton(), Qt::LeftButton);
     ASSERT_EQ(outputs.size(), 2u);
     EXPECT_EQ(outputs[1], std::nullopt);
 }
@@ -152,16 +168,17 @@ TEST_F(LanguageMenuTest, TheCompactPopoverIsReportedToTheFloatingBar)
     openStore();
     LanguageMenu& compact = showMenu(true);
     QTest::mouseClick(&compact, Qt::LeftButton);
-    ASSERT_TRUE(compact.isChoosing());
+    ASSERT_NE(shownPopover(compact), nullptr);
     EXPECT_TRUE(model->bar()->barPopoverPresented());
     // Below itself, in the dark scheme.
-    EXPECT_GT(compact.popover()->geometry().top(), compact.mapToGlobal(QPoint(0, compact.height())).y() - 1);
-    EXPECT_EQ(appearanceOf(compact.chooser()), Appearance::dark);
-    takeScreenshot(*compact.popover(), "language-menu-compact-popover", QColor(28, 28, 30));
+    PopoverFrame* popover = shownPopover(compact);
+    EXPECT_GT(popover->geometry().top(), compact.mapToGlobal(QPoint(0, compact.height())).y() - 1);
+    EXPECT_EQ(appearanceOf(find<LanguageChooser>(popover, QStringLiteral("languageChooser"))), Appearance::dark);
+    takeScreenshot(*popover, "language-menu-compact-popover", QColor(28, 28, 30));
 
     // Dismissed by a click elsewhere.
-    compact.popover()->hide();
-    EXPECT_FALSE(compact.isChoosing());
+    popover->hide();
+    EXPECT_EQ(shownPopover(compact), nullptr);
     EXPECT_FALSE(model->bar()->barPopoverPresented());
 
     // Removed while its popover is open: the flag is cleared and the bar looks at the hover again.
@@ -183,6 +200,14 @@ protected:
         image.fill(Qt::black);
         QPainter painter(&image);
         AudioBars::paint(painter, QRectF(QPointF(0, 0), QSizeF(AudioBars::frame)), values);
+        return image;
+    }
+    // The bars as `bars` draws them now, on black.
+    static QImage drawn(AudioBars& bars)
+    {
+        QImage image(AudioBars::frame, QImage::Format_RGB32);
+        image.fill(Qt::black);
+        bars.render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
         return image;
     }
     // The painted height of bar i, measured along its middle column.
@@ -270,20 +295,16 @@ TEST_F(AudioBarsTest, FollowTheModelsMicrophoneActivityWhileADictationRecords)
     ASSERT_GT(activity.level, 0.03);
     // One metering interval later the animation has arrived at the published bars.
     clock->advance(AudioBars::animationDuration);
-    const auto shown = bars.shownValues();
-    for (int i = 0; i < AudioBars::barCount; ++i) {
-        EXPECT_DOUBLE_EQ(shown[std::size_t(i)], activity.bars[std::size_t(i)]) << "bar " << i;
-    }
+    EXPECT_EQ(drawn(bars), paint(activity.bars));
     EXPECT_EQ(accessible->text(QAccessible::Value), QStringLiteral("Hearing your voice"));
     takeScreenshot(bars, "audio-bars", QColor(28, 28, 30));
 
     // Under reduce motion every bar shows the level, at once.
     source->setReduceMotion(true);
     record(0.1);
-    const double level = model->dictation()->microphoneActivity().level;
-    for (const double value : bars.shownValues()) {
-        EXPECT_DOUBLE_EQ(value, level);
-    }
+    std::array<double, AudioBars::barCount> level{};
+    level.fill(model->dictation()->microphoneActivity().level);
+    EXPECT_EQ(drawn(bars), paint(level));
     takeScreenshot(bars, "audio-bars-reduce-motion", QColor(28, 28, 30));
 }
 

@@ -1,6 +1,7 @@
 #include "support/KitFixture.h"
 
 #include "core/InputTargetLanguages.h"
+#include "support/FindWidget.h"
 #include "support/WidgetScreenshot.h"
 #include "ui/kit/KitLabel.h"
 #include "ui/kit/LanguageList.h"
@@ -255,6 +256,22 @@ TEST_F(LanguageListTest, ALongNameStaysOnOneLineCutAtItsEnd)
 
 class TranslationLanguageButtonTest : public KitFixture
 {
+protected:
+    // The button's popover while it is shown; a closed one waits, hidden, for its deletion.
+    static PopoverFrame* shownPopover(const TranslationLanguageButton* button)
+    {
+        for (PopoverFrame* popover :
+             button->findChildren<PopoverFrame*>(QStringLiteral("translationLanguagePopover"))) {
+            if (popover->isVisible()) {
+                return popover;
+            }
+        }
+        return nullptr;
+    }
+    static LanguageList* shownList(const TranslationLanguageButton* button)
+    {
+        return find<LanguageList>(shownPopover(button), QStringLiteral("languageList"));
+    }
 };
 
 TEST_F(TranslationLanguageButtonTest, ChoosingSimplifiedChineseStoresTheCatalogueCode)
@@ -271,8 +288,8 @@ TEST_F(TranslationLanguageButtonTest, ChoosingSimplifiedChineseStoresTheCatalogu
     takeScreenshot(*button, "translation-language-button", Palette::pageBackground(Appearance::light));
 
     QTest::mouseClick(button, Qt::LeftButton);
-    ASSERT_TRUE(button->isChoosing());
-    LanguageList* list = button->list();
+    ASSERT_NE(shownPopover(button), nullptr);
+    LanguageList* list = shownList(button);
     ASSERT_NE(list, nullptr);
     EXPECT_EQ(list->findChild<KitLabel*>(QStringLiteral("languageListTitle"))->text(),
               QStringLiteral("Choose language"));
@@ -280,7 +297,7 @@ TEST_F(TranslationLanguageButtonTest, ChoosingSimplifiedChineseStoresTheCatalogu
     EXPECT_TRUE(list->headers() == QStringList{"All languages"});
     EXPECT_TRUE(list->rowFor(QStringLiteral("en"))->state().selected);
     EXPECT_EQ(list->rowFor(QStringLiteral("en"))->starButton(), nullptr);
-    takeScreenshot(*button->popover(), "translation-language-popover", Palette::pageBackground(Appearance::light));
+    takeScreenshot(*shownPopover(button), "translation-language-popover", Palette::pageBackground(Appearance::light));
 
     QTest::keyClicks(list->searchField()->input(), QStringLiteral("zh-Hans"));
     LanguageOptionRow* chinese = list->rowFor(QStringLiteral("zh-Hans"));
@@ -289,26 +306,24 @@ TEST_F(TranslationLanguageButtonTest, ChoosingSimplifiedChineseStoresTheCatalogu
     EXPECT_EQ(button->selection(), QStringLiteral("zh"));
     ASSERT_EQ(changes.size(), 1);
     EXPECT_EQ(changes[0][0].toString(), QStringLiteral("zh"));
-    EXPECT_FALSE(button->isChoosing());
-    EXPECT_EQ(button->selectedName(), QStringLiteral("Simplified Chinese"));
+    EXPECT_EQ(shownPopover(button), nullptr);
     EXPECT_EQ(button->accessibleName(), QStringLiteral("To: Simplified Chinese"));
 
     // Reopening starts with an empty search, and the stored "zh" marks Simplified Chinese.
     QCoreApplication::processEvents();
     QTest::mouseClick(button, Qt::LeftButton);
-    ASSERT_TRUE(button->isChoosing());
-    EXPECT_TRUE(button->list()->query().isEmpty());
-    EXPECT_TRUE(button->list()->isSelected(QStringLiteral("zh-Hans")));
-    button->popover()->close();
-    EXPECT_FALSE(button->isChoosing());
+    ASSERT_NE(shownPopover(button), nullptr);
+    EXPECT_TRUE(shownList(button)->query().isEmpty());
+    EXPECT_TRUE(shownList(button)->isSelected(QStringLiteral("zh-Hans")));
+    QTest::keyClick(shownPopover(button), Qt::Key_Escape);
+    EXPECT_EQ(shownPopover(button), nullptr);
 }
 
 TEST_F(TranslationLanguageButtonTest, ASelectionOutsideTheCatalogueShowsTheCodeItself)
 {
     TranslationLanguageButton button(QStringLiteral("From"), QStringLiteral("tlh"));
-    EXPECT_EQ(button.selectedName(), QStringLiteral("tlh"));
+    EXPECT_EQ(button.accessibleName(), QStringLiteral("From: tlh"));
     button.setSelection(QStringLiteral("iw"));
-    EXPECT_EQ(button.selectedName(), QStringLiteral("Hebrew"));
     EXPECT_EQ(button.accessibleName(), QStringLiteral("From: Hebrew"));
 }
 

@@ -44,7 +44,6 @@ TEST_P(PopoverPlacement, OpensOnTheAskedEdgeUnlessOnlyTheOtherHasRoom)
     const QPointer<PopoverFrame> popover = new PopoverFrame(content, &anchor);
     popover->showAt(&anchor, c.asked);
 
-    EXPECT_EQ(popover->shownEdge(), c.shown);
     const QRect box = popover->frameGeometry();
     const QRect anchorBox(anchor.mapToGlobal(QPoint(0, 0)), anchor.size());
     EXPECT_TRUE(area.contains(box)) << box.y() << " " << box.height();
@@ -52,6 +51,11 @@ TEST_P(PopoverPlacement, OpensOnTheAskedEdgeUnlessOnlyTheOtherHasRoom)
         EXPECT_EQ(box.bottom() + 1 + PopoverFrame::gap, anchorBox.top());
     } else if (c.besideAnchor) {
         EXPECT_EQ(box.top(), anchorBox.bottom() + 1 + PopoverFrame::gap);
+    } else if (c.shown == Edge::top) {
+        // Kept on its edge, it is only pushed back onto the screen.
+        EXPECT_EQ(box.top(), area.top());
+    } else {
+        EXPECT_EQ(box.bottom(), area.bottom());
     }
     EXPECT_EQ(box.center().x(), anchorBox.center().x());
     popover->close();

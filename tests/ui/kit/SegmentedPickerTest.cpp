@@ -28,6 +28,15 @@ protected:
         };
     }
 
+    // Whether the segments are shown one under the other rather than side by side.
+    static bool stacked(const MacSegmentedPicker& picker)
+    {
+        const auto& segments = picker.segments();
+        return segments.size() > 1 && segments[0]->y() != segments[1]->y();
+    }
+    // The width the picker asks for: all its segments side by side.
+    static int sideBySideWidth(const MacSegmentedPicker& picker) { return picker.sizeHint().width(); }
+
     QColor track(bool dark) const
     {
         const Appearance a = dark ? Appearance::dark : Appearance::light;
@@ -40,9 +49,9 @@ TEST_F(SegmentedPickerTest, SideBySideGeometryFillsAndRadii)
     MacSegmentedPicker picker(QStringLiteral("Content"), {0, 1, 2}, names(), 1);
     picker.setObjectName(QStringLiteral("contentPicker"));
     EXPECT_EQ(picker.accessibleName(), QStringLiteral("Content"));
-    picker.resize(picker.idealHorizontalWidth() + 60, picker.heightForWidth(picker.idealHorizontalWidth() + 60));
+    picker.resize(sideBySideWidth(picker) + 60, picker.heightForWidth(sideBySideWidth(picker) + 60));
     picker.show();
-    ASSERT_FALSE(picker.isStacked());
+    ASSERT_FALSE(stacked(picker));
     EXPECT_EQ(picker.height(), 40);
     const auto& segments = picker.segments();
     ASSERT_EQ(segments.size(), 3u);
@@ -84,17 +93,17 @@ TEST_F(SegmentedPickerTest, StacksWhenNarrowerThanItNeedsAndSwitchesBack)
     auto* picker = new MacSegmentedPicker(QStringLiteral("Content"), {0, 1, 2}, names(), 2);
     column->addWidget(picker);
     column->addStretch();
-    const int ideal = picker->idealHorizontalWidth();
+    const int ideal = sideBySideWidth(*picker);
 
     window.resize(ideal, 200);
     window.show();
     QApplication::processEvents();
-    EXPECT_FALSE(picker->isStacked());
+    EXPECT_FALSE(stacked(*picker));
     EXPECT_EQ(picker->height(), 40);
 
     window.resize(ideal - 1, 200);
     QApplication::processEvents();
-    ASSERT_TRUE(picker->isStacked());
+    ASSERT_TRUE(stacked(*picker));
     const auto& segments = picker->segments();
     for (size_t i = 0; i < segments.size(); ++i) {
         EXPECT_EQ(segments[i]->x(), 3);
@@ -116,7 +125,7 @@ TEST_F(SegmentedPickerTest, StacksWhenNarrowerThanItNeedsAndSwitchesBack)
 
     window.resize(ideal + 100, 200);
     QApplication::processEvents();
-    EXPECT_FALSE(picker->isStacked());
+    EXPECT_FALSE(stacked(*picker));
     EXPECT_TRUE(segments[2]->isChecked());
 }
 

@@ -104,11 +104,8 @@ TEST_P(ActionButtonLooks, ProminentIsTintedWithActionTintPlainNeverAndDestructiv
     const int x = button.height() / 2;
     const int y = 3;
     if (c.prominent) {
-        ASSERT_TRUE(button.tintColor().has_value());
-        EXPECT_EQ(*button.tintColor(), Palette::actionTint(a));
         EXPECT_TRUE(pixelNear(image, x, y, Palette::actionTint(a), 2));
     } else {
-        EXPECT_FALSE(button.tintColor().has_value());
         const QColor fill = image.pixelColor(x, y);
         EXPECT_LT(std::abs(fill.blue() - fill.red()), 12) << fill.name().toStdString();
         // The label is drawn in the destructive colour.

@@ -6,8 +6,10 @@
 #include <QColor>
 #include <QCoreApplication>
 #include <QEvent>
+#include <QGuiApplication>
 #include <QImage>
 #include <QObject>
+#include <QTest>
 #include <QWidget>
 
 #include <chrono>
@@ -35,6 +37,22 @@ protected:
         return false;
     }
 };
+
+// Tells the artworks that the application is active, or not, as the desktop does when its windows
+// gain or lose the focus.
+inline void setApplicationActive(bool active)
+{
+    emit qGuiApp->applicationStateChanged(active ? Qt::ApplicationActive : Qt::ApplicationInactive);
+}
+
+// Shows `widget` as a window on screen, in an application that counts as active: an artwork's scene
+// is active once the window is exposed.
+inline bool showActive(QWidget& widget)
+{
+    setApplicationActive(true);
+    widget.show();
+    return QTest::qWaitForWindowExposed(&widget);
+}
 
 // Moves virtual time on in 1 ms steps, letting each repaint happen.
 inline void passVirtualTime(VirtualClock& clock, std::chrono::milliseconds span)

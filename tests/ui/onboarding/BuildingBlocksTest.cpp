@@ -64,12 +64,15 @@ protected:
         return takeScreenshot(button, name, background(dark));
     }
 
+    // Where the button's rounded shape is drawn: the widget less the room its shadow falls in.
+    QRect shape() const { return button.rect().marginsRemoved(OnboardingPrimaryButton::shadowMargins()); }
+
     OnboardingPrimaryButton button{QStringLiteral("Hello there")};
 };
 
 TEST_F(PrimaryButtonTest, DrawsARoundedBlueGradientOverItsShadow)
 {
-    const QRect shape = button.shapeRect();
+    const QRect shape = this->shape();
     EXPECT_GE(shape.height(), 52);
     EXPECT_EQ(shape.width(), 320 - button.shadowMargins().left() - button.shadowMargins().right());
     EXPECT_EQ(button.accessibleName(), QStringLiteral("Hello there"));
@@ -112,7 +115,7 @@ TEST_F(PrimaryButtonTest, DrawsARoundedBlueGradientOverItsShadow)
 
 TEST_F(PrimaryButtonTest, PressFadesAndShrinksEasingOut)
 {
-    const QRect shape = button.shapeRect();
+    const QRect shape = this->shape();
     QTest::mousePress(&button, Qt::LeftButton, {}, shape.center());
     ASSERT_TRUE(button.isDown());
     EXPECT_DOUBLE_EQ(button.currentOpacity(), 1.0);
@@ -142,7 +145,7 @@ TEST_F(PrimaryButtonTest, PressFadesAndShrinksEasingOut)
 TEST_F(PrimaryButtonTest, UnderReduceMotionAPressFadesAtOnceWithoutShrinking)
 {
     source->setReduceMotion(true);
-    const QRect shape = button.shapeRect();
+    const QRect shape = this->shape();
     QTest::mousePress(&button, Qt::LeftButton, {}, shape.center());
     EXPECT_DOUBLE_EQ(button.currentOpacity(), 0.8);
     EXPECT_DOUBLE_EQ(button.currentScale(), 1.0);
@@ -158,7 +161,7 @@ TEST_F(PrimaryButtonTest, DisabledIsFaintAndCastsNoShadow)
     QSignalSpy clicks(&button, &QAbstractButton::clicked);
     button.setEnabled(false);
     EXPECT_DOUBLE_EQ(button.currentOpacity(), 0.4);
-    const QRect shape = button.shapeRect();
+    const QRect shape = this->shape();
     QTest::mouseClick(&button, Qt::LeftButton, {}, shape.center());
     EXPECT_EQ(clicks.count(), 0);
     EXPECT_DOUBLE_EQ(button.currentOpacity(), 0.4);

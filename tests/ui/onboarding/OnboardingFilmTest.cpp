@@ -97,7 +97,6 @@ TEST_F(FilmFixture, PlaysTheFilmSilentlyRepeatingIntoItsOwnSink)
     EXPECT_TRUE(engine->options.contains(QStringLiteral(":input-repeat=65535")));
     EXPECT_TRUE(engine->options.contains(QStringLiteral(":no-disable-screensaver")));
     EXPECT_EQ(engine->surface.get(), static_cast<MediaVideoSurface*>(playback.sink()));
-    EXPECT_TRUE(playback.hasFilm());
     EXPECT_EQ(engine->plays, 0) << "the film waits for its view";
 }
 
@@ -150,7 +149,6 @@ TEST_F(FilmFixture, WithoutTheFilmFileThereIsNoEngineAndTheCueStaysZero)
     LocalOnboardingFilm playback(engines.factory(), clock, folder.filePath(QStringLiteral("missing.mp4")));
     playback.play();
     pass(3s);
-    EXPECT_FALSE(playback.hasFilm());
     EXPECT_TRUE(engines.engines.empty());
     EXPECT_EQ(playback.cue(), 0);
     EXPECT_EQ(clock->pendingSleepers(), 0);
@@ -177,12 +175,12 @@ TEST_F(FilmFixture, AnEngineThatFailsToStartLogsOneLineAndLeavesThePoster)
     EXPECT_TRUE(pixelNear(shot, 40, 20, poster.pixelColor(40, 20), 8));
 }
 
-// Sends a picture through the film's sink as the engine's video thread would, and waits for it.
-void present(OnboardingFilmPreview& preview, const QColor& color)
+// Sends a picture to the surface the engine draws on, as its video thread would, and waits for it.
+void present(FakeMediaEngine& engine, const QColor& color)
 {
     QImage frame(OnboardingFilmScene::size, QImage::Format_RGB32);
     frame.fill(color);
-    preview.playback().sink()->presentFrame(frame);
+    engine.surface->presentFrame(frame);
     QCoreApplication::processEvents();
 }
 
@@ -195,19 +193,18 @@ TEST_F(FilmFixture, PlaysOnlyWhileShownActiveAndWithoutReduceMotion)
     FakeMediaEngine* engine = engines.last();
     const auto playing = [&] {
         pass(200ms);
-        return engine->isPlaying() && preview.playback().isPlaying();
+        return engine->isPlaying();
     };
     const auto filmShown = [&] {
         const QImage shot = preview.grab().toImage();
         return pixelNear(shot, 160, 90, Qt::red, 2);
     };
     EXPECT_TRUE(playing());
-    present(preview, Qt::red);
+    present(*engine, Qt::red);
     EXPECT_TRUE(filmShown());
 
     source->setReduceMotion(true);
     EXPECT_FALSE(playing());
-    EXPECT_FALSE(preview.showsFilm());
     EXPECT_FALSE(filmShown()) << "reduce motion shows the poster alone";
     source->setReduceMotion(false);
     EXPECT_TRUE(playing());
@@ -365,14 +362,19 @@ TEST_F(OnboardingFilmLibVlcTest, PlaysTheBuiltFilmLoopingWithItsCues)
     QObject::connect(&preview, &OnboardingFilmPreview::cueChanged, [&cues](int cue) { cues.append(cue); });
     preview.resize(320, 180);
     preview.show();
-    ASSERT_TRUE(preview.playback().hasFilm());
+    ASSERT_TRUE(QFileInfo::exists(OnboardingFilmFiles::film()));
     // QTRY_* would only return from the test on a time-out, which GoogleTest does not see as a failure.
     ASSERT_TRUE(QTest::qWaitFor([&] { return preview.cue() == 1; }, 4'000)) << "cue " << preview.cue();
 
     // A frame of the playing film differs from the poster.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !preview.playback().sink()->latestFrame().isNull(); }, 2'000));
     const QImage poster =
         OnboardingFilmScene::frame(0).scaled(320, 180, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            return meanDifference(preview.grab().toImage().convertToFormat(QImage::Format_RGB32),
+                                  poster.convertToFormat(QImage::Format_RGB32)) > 10.0;
+        },
+        2'000));
     const QImage playing = takeScreenshot(preview, QStringLiteral("onboarding-film-preview-playing"), Qt::black)
                                .convertToFormat(QImage::Format_RGB32);
     EXPECT_GT(meanDifference(playing, poster.convertToFormat(QImage::Format_RGB32)), 10.0);
@@ -392,14 +394,13 @@ TEST_F(OnboardingFilmLibVlcTest, WithoutLibvlcThePosterStays)
                                   OnboardingFilmFiles::film(), OnboardingFilmFiles::poster());
     preview.resize(320, 180);
     preview.show();
-    ASSERT_TRUE(preview.playback().hasFilm());
+    ASSERT_TRUE(QFileInfo::exists(OnboardingFilmFiles::film()));
     ASSERT_TRUE(
         QTest::qWaitFor([&] { return !log.messages(QStringLiteral("app.quibrel.onboarding.film")).isEmpty(); }, 2'000));
     const QStringList missing = log.messages(QStringLiteral("app.quibrel.platform.vlc"));
     ASSERT_EQ(missing.size(), 1);
     EXPECT_TRUE(missing.front().contains(QStringLiteral("libquibrel-missing-vlc.so.5")));
     EXPECT_EQ(preview.cue(), 0);
-    EXPECT_TRUE(preview.playback().sink()->latestFrame().isNull());
 
     const QImage shot = takeScreenshot(preview, QStringLiteral("onboarding-film-preview-without-libvlc"), Qt::black)
                             .convertToFormat(QImage::Format_RGB32);

@@ -1,6 +1,7 @@
 #include "ArtworkProbes.h"
 
 #include "support/FakeMediaEngine.h"
+#include "support/FindWidget.h"
 #include "support/KitFixture.h"
 #include "support/PixelProbe.h"
 #include "support/WidgetScreenshot.h"
@@ -15,6 +16,7 @@
 #include "ui/onboarding/ProductDemoView.h"
 #include "ui/onboarding/RoundedFill.h"
 #include "ui/onboarding/TintedLabel.h"
+#include "ui/onboarding/TourExplorePage.h"
 
 #include <QAccessible>
 #include <QGuiApplication>
@@ -61,6 +63,40 @@ protected:
         return view;
     }
 
+    // A part of the card, found by its name as a user finds it on screen; null where the demo has none.
+    template <typename T = QWidget>
+    static T* part(const QWidget* view, const char* name)
+    {
+        return find<T>(view, QString::fromLatin1(name));
+    }
+    static TintedLabel* subtitleSource(const QWidget* view)
+    {
+        return part<TintedLabel>(view, "product-demo-subtitle-source");
+    }
+    static TintedLabel* subtitleTranslation(const QWidget* view)
+    {
+        return part<TintedLabel>(view, "product-demo-subtitle-translation");
+    }
+    static MacSegmentedPicker* contentPicker(const QWidget* view)
+    {
+        return part<MacSegmentedPicker>(view, "product-demo-content");
+    }
+    // Chooses the subtitle lines as a user does, on the video demo's picker.
+    static void chooseContent(const QWidget* view, Content content)
+    {
+        MacSegmentedPicker* picker = contentPicker(view);
+        ASSERT_NE(picker, nullptr);
+        for (PickerSegment* segment : picker->segments()) {
+            if (segment->text() == (content == Content::bilingual  ? QStringLiteral("Bilingual")
+                                    : content == Content::original ? QStringLiteral("Original")
+                                                                   : QStringLiteral("Translation"))) {
+                QTest::mouseClick(segment, Qt::LeftButton);
+                return;
+            }
+        }
+        FAIL() << "no segment for the content";
+    }
+
     // Lets virtual time pass in the film observer's ticks.
     void pass(Clock::Duration duration)
     {
@@ -100,7 +136,7 @@ TEST_P(ProductDemoSamplesTest, TheFirstLocalizationPicksTheSampleLanguages)
     EXPECT_EQ(ProductDemoView::usesChineseSamples(c.localizations), c.chinese);
 
     auto view = card(Demo::conversation, false, c.localizations);
-    const QStringList texts = labelTexts(view->pane());
+    const QStringList texts = labelTexts(part(view.get(), "product-demo-pane"));
     const QStringList expected =
         c.chinese ? QStringList{QStringLiteral("English"),
                                 QStringLiteral("中文"),
@@ -166,10 +202,9 @@ TEST(ProductDemoLines, MediaDemosFollowTheCueAndTheOthersIgnoreIt)
 TEST_F(ProductDemoFixture, TheFilmsCueSwitchesTheSubtitlePair)
 {
     auto view = card(Demo::video, false);
-    ASSERT_NE(view->film(), nullptr);
-    EXPECT_EQ(view->videoCue(), 0);
-    EXPECT_EQ(view->subtitleSource()->text(), QStringLiteral("Now hold on to the railing."));
-    EXPECT_EQ(view->subtitleTranslation()->text(), QStringLiteral("Ahora agárrate a la barandilla."));
+    ASSERT_NE(part<OnboardingFilmPreview>(view.get(), "product-demo-film"), nullptr);
+    EXPECT_EQ(subtitleSource(view.get())->text(), QStringLiteral("Now hold on to the railing."));
+    EXPECT_EQ(subtitleTranslation(view.get())->text(), QStringLiteral("Ahora agárrate a la barandilla."));
 
     FakeMediaEngine* engine = engines.last();
     ASSERT_NE(engine, nullptr);
@@ -177,15 +212,13 @@ TEST_F(ProductDemoFixture, TheFilmsCueSwitchesTheSubtitlePair)
     EXPECT_GT(engine->plays, 0) << "a shown card plays its film";
     engine->forceTime(2100);
     pass(300ms);
-    EXPECT_EQ(view->videoCue(), 1);
-    EXPECT_EQ(view->subtitleSource()->text(), QStringLiteral("Keep your eyes closed, don't peek."));
-    EXPECT_EQ(view->subtitleTranslation()->text(), QStringLiteral("Mantén los ojos cerrados, no mires."));
+    EXPECT_EQ(subtitleSource(view.get())->text(), QStringLiteral("Keep your eyes closed, don't peek."));
+    EXPECT_EQ(subtitleTranslation(view.get())->text(), QStringLiteral("Mantén los ojos cerrados, no mires."));
 
     // The next loop comes round to the first pair.
     engine->forceTime(100);
     pass(300ms);
-    EXPECT_EQ(view->videoCue(), 0);
-    EXPECT_EQ(view->subtitleSource()->text(), QStringLiteral("Now hold on to the railing."));
+    EXPECT_EQ(subtitleSource(view.get())->text(), QStringLiteral("Now hold on to the railing."));
 }
 
 TEST_F(ProductDemoFixture, UnderReduceMotionTheFilmStaysStillOnTheFirstPair)
@@ -196,8 +229,7 @@ TEST_F(ProductDemoFixture, UnderReduceMotionTheFilmStaysStillOnTheFirstPair)
     ASSERT_NE(engine, nullptr);
     pass(500ms);
     EXPECT_EQ(engine->plays, 0);
-    EXPECT_EQ(view->videoCue(), 0);
-    EXPECT_EQ(view->subtitleSource()->text(), QStringLiteral("Now hold on to the railing."));
+    EXPECT_EQ(subtitleSource(view.get())->text(), QStringLiteral("Now hold on to the railing."));
 }
 
 struct ContentCase
@@ -217,7 +249,7 @@ TEST_P(ProductDemoContentTest, ThePickerChoosesTheSubtitleLines)
 {
     const ContentCase& c = GetParam();
     auto view = card(Demo::video, false);
-    MacSegmentedPicker* picker = view->contentPicker();
+    MacSegmentedPicker* picker = contentPicker(view.get());
     ASSERT_NE(picker, nullptr);
     QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(picker);
     ASSERT_NE(accessible, nullptr);
@@ -228,15 +260,16 @@ TEST_P(ProductDemoContentTest, ThePickerChoosesTheSubtitleLines)
     EXPECT_EQ(picker->segments()[2]->text(), QStringLiteral("Translation"));
 
     QTest::mouseClick(picker->segments()[std::size_t(c.segment)], Qt::LeftButton);
-    EXPECT_EQ(view->content(), c.content);
-    EXPECT_EQ(view->subtitleSource()->isVisibleTo(view.get()), c.source);
-    EXPECT_EQ(view->subtitleTranslation()->isVisibleTo(view.get()), c.translation);
+    EXPECT_EQ(picker->selection(), QVariant::fromValue(int(c.content)));
+    EXPECT_EQ(subtitleSource(view.get())->isVisibleTo(view.get()), c.source);
+    EXPECT_EQ(subtitleTranslation(view.get())->isVisibleTo(view.get()), c.translation);
     // The box holds just what it shows.
-    QWidget* box = view->screen()->subtitles();
+    QWidget* box = part(view.get(), "product-demo-subtitles");
+    QWidget* screen = part(view.get(), "product-demo-screen");
     QCoreApplication::processEvents();
-    EXPECT_EQ(box->geometry().bottom(), view->screen()->rect().bottom());
+    EXPECT_EQ(box->geometry().bottom(), screen->rect().bottom());
     if (c.source && c.translation) {
-        EXPECT_LT(view->subtitleSource()->geometry().bottom(), view->subtitleTranslation()->geometry().top());
+        EXPECT_LT(subtitleSource(view.get())->geometry().bottom(), subtitleTranslation(view.get())->geometry().top());
     }
 }
 
@@ -245,22 +278,37 @@ INSTANTIATE_TEST_SUITE_P(Choices, ProductDemoContentTest,
                                            ContentCase{1, Content::original, true, false},
                                            ContentCase{2, Content::translation, false, true}));
 
-// A card that stays shown and changes demo starts the new one bilingual; the film's cue stays.
-TEST_F(ProductDemoFixture, AnotherDemoOnTheSameCardGoesBackToBilingual)
+// Another demo gets a card of its own, which starts bilingual whatever the last one showed.
+TEST_F(ProductDemoFixture, AnotherDemoStartsBilingual)
 {
-    auto view = card(Demo::video, false);
-    view->setContent(Content::original);
-    engines.last()->forceTime(2500);
-    pass(300ms);
-    ASSERT_EQ(view->videoCue(), 1);
+    TourExplorePage explore(ProductDemoView::Film{engines.factory(), clock}, {QStringLiteral("en")}, false);
+    explore.resize(TourExplorePage::maximumWidth, 900);
+    explore.show();
+    explore.showDemo(Demo::video);
+    QCoreApplication::processEvents();
+    // The card on screen; a left one waits, hidden, for its deletion.
+    const auto shownCard = [&explore]() -> ProductDemoView* {
+        for (ProductDemoView* view : explore.findChildren<ProductDemoView*>(QStringLiteral("product-demo"))) {
+            if (view->isVisibleTo(&explore)) {
+                return view;
+            }
+        }
+        return nullptr;
+    };
+    ProductDemoView* video = shownCard();
+    ASSERT_NE(video, nullptr);
+    chooseContent(video, Content::original);
+    ASSERT_FALSE(subtitleTranslation(video)->isVisibleTo(video));
 
-    view->setDemo(Demo::appAudio);
-    EXPECT_EQ(view->content(), Content::bilingual);
-    EXPECT_EQ(view->contentPicker(), nullptr) << "app audio has no picker";
-    EXPECT_EQ(view->videoCue(), 1);
-    EXPECT_EQ(view->subtitleSource()->text(), QStringLiteral("Keep your eyes closed, don't peek."));
-    EXPECT_TRUE(view->subtitleSource()->isVisibleTo(view.get()));
-    EXPECT_TRUE(view->subtitleTranslation()->isVisibleTo(view.get()));
+    explore.showDemo(Demo::appAudio);
+    QCoreApplication::processEvents();
+    ProductDemoView* view = shownCard();
+    ASSERT_NE(view, nullptr);
+    EXPECT_NE(view, video);
+    EXPECT_EQ(contentPicker(view), nullptr) << "app audio has no picker";
+    EXPECT_EQ(subtitleSource(view)->text(), QStringLiteral("Now hold on to the railing."));
+    EXPECT_TRUE(subtitleSource(view)->isVisibleTo(view));
+    EXPECT_TRUE(subtitleTranslation(view)->isVisibleTo(view));
     auto* floating = view->findChild<QWidget*>(QStringLiteral("product-demo-floating"));
     ASSERT_NE(floating, nullptr);
     EXPECT_TRUE(labelTexts(floating).contains(QStringLiteral("Floating subtitles")));
@@ -294,27 +342,32 @@ TEST_P(ProductDemoSizesTest, TheCompactCardUsesEveryCompactValue)
 {
     const bool compact = GetParam();
     auto speech = card(Demo::interpretation, compact);
-    const QMargins header = speech->header()->layout()->contentsMargins();
+    const QMargins header = part(speech.get(), "product-demo-header")->layout()->contentsMargins();
     EXPECT_EQ(header, QMargins(16, compact ? 8 : 16, 16, compact ? 8 : 16));
-    EXPECT_EQ(speech->body()->layout()->contentsMargins(),
+    QWidget* body = part(speech.get(), "product-demo-body");
+    EXPECT_EQ(body->layout()->contentsMargins(),
               QMargins(compact ? 12 : 18, compact ? 12 : 18, compact ? 12 : 18, compact ? 12 : 18));
-    EXPECT_GE(speech->body()->height(), compact ? 190 : 240);
-    EXPECT_EQ(speech->body()->minimumHeight(), compact ? 190 : 240);
-    ASSERT_NE(speech->levelBars(), nullptr);
-    EXPECT_EQ(speech->levelBars()->height(), compact ? 28 : 40);
-    ASSERT_NE(speech->stopButton(), nullptr);
-    EXPECT_EQ(speech->stopButton()->size(), compact ? QSize(28, 28) : QSize(38, 38));
+    EXPECT_GE(body->height(), compact ? 190 : 240);
+    EXPECT_EQ(body->minimumHeight(), compact ? 190 : 240);
+    auto* levelBars = part<DemoDecoration>(speech.get(), "product-demo-bars");
+    ASSERT_NE(levelBars, nullptr);
+    EXPECT_EQ(levelBars->height(), compact ? 28 : 40);
+    auto* stopButton = part<DemoDecoration>(speech.get(), "product-demo-stop");
+    ASSERT_NE(stopButton, nullptr);
+    EXPECT_EQ(stopButton->size(), compact ? QSize(28, 28) : QSize(38, 38));
     auto* sourceCard = speech->findChild<RoundedFill*>(QStringLiteral("product-demo-source-card"));
     ASSERT_NE(sourceCard, nullptr);
     const int padding = compact ? 10 : 18;
     EXPECT_EQ(sourceCard->layout()->contentsMargins(), QMargins(padding, padding, padding, padding));
-    EXPECT_EQ(speech->subtitleSource(), nullptr);
+    EXPECT_EQ(subtitleSource(speech.get()), nullptr);
 
     auto media = card(Demo::video, compact);
-    ASSERT_NE(media->film(), nullptr);
-    EXPECT_EQ(media->film()->height(), compact ? 140 : 162);
-    EXPECT_EQ(media->film()->width(), media->screen()->width());
-    EXPECT_EQ(media->screen()->height(), compact ? 140 : 162);
+    auto* film = part<OnboardingFilmPreview>(media.get(), "product-demo-film");
+    ASSERT_NE(film, nullptr);
+    QWidget* screen = part(media.get(), "product-demo-screen");
+    EXPECT_EQ(film->height(), compact ? 140 : 162);
+    EXPECT_EQ(film->width(), screen->width());
+    EXPECT_EQ(screen->height(), compact ? 140 : 162);
 
     auto writing = card(Demo::speak, compact);
     auto* textCard = writing->findChild<RoundedFill*>(QStringLiteral("product-demo-text-card"));
@@ -323,14 +376,14 @@ TEST_P(ProductDemoSizesTest, TheCompactCardUsesEveryCompactValue)
     EXPECT_EQ(textCard->layout()->contentsMargins().left(), compact ? 14 : 20);
 
     // The same card turned compact in place keeps its film and its choices.
-    OnboardingFilmPreview* film = media->film();
-    media->setContent(Content::translation);
+    chooseContent(media.get(), Content::translation);
     media->setCompact(!compact);
     media->resize(520, media->heightForWidth(520));
     QCoreApplication::processEvents();
-    EXPECT_EQ(media->film(), film);
-    EXPECT_EQ(media->content(), Content::translation);
-    EXPECT_EQ(media->film()->height(), compact ? 162 : 140);
+    EXPECT_EQ(part<OnboardingFilmPreview>(media.get(), "product-demo-film"), film);
+    EXPECT_FALSE(subtitleSource(media.get())->isVisibleTo(media.get()));
+    EXPECT_TRUE(subtitleTranslation(media.get())->isVisibleTo(media.get()));
+    EXPECT_EQ(film->height(), compact ? 162 : 140);
 }
 
 INSTANTIATE_TEST_SUITE_P(Forms, ProductDemoSizesTest, ::testing::Bool(),
@@ -347,6 +400,9 @@ TEST_P(ProductDemoLookTest, LooksLikeAPreviewWindow)
     const Demo demo = GetParam();
     for (const bool compact : {true, false}) {
         auto view = card(demo, compact);
+        QWidget* header = part(view.get(), "product-demo-header");
+        QWidget* stopButton = part(view.get(), "product-demo-stop");
+        QWidget* screen = part(view.get(), "product-demo-screen");
         const QString name = QStringLiteral("product-demo-%1%2").arg(int(demo)).arg(compact ? "-compact" : "");
         // Every wrapped line gets the height its width needs: nothing is cut.
         for (const TintedLabel* label : view->findChildren<TintedLabel*>()) {
@@ -360,31 +416,30 @@ TEST_P(ProductDemoLookTest, LooksLikeAPreviewWindow)
             const QImage& image = dark ? shots.dark : shots.light;
             SCOPED_TRACE(dark ? "dark" : "light");
             // Inside: the surface; the very corner: the page behind the rounded card.
-            EXPECT_TRUE(
-                pixelNear(image, view->width() / 2, view->header()->height() / 2, OnboardingPalette::surface(a)));
+            EXPECT_TRUE(pixelNear(image, view->width() / 2, header->height() / 2, OnboardingPalette::surface(a)));
             EXPECT_TRUE(pixelNear(image, 1, 1, onboardingBackground(dark)));
             // The hairline along the top edge.
             EXPECT_TRUE(pixelNear(image, view->width() / 2, 0,
                                   over(Palette::primary(a, 0.075), OnboardingPalette::surface(a)), 4));
             // The window's first dot, in no platform's colours.
-            const QWidget* dots = view->header()->findChild<DemoDecoration*>();
+            const QWidget* dots = header->findChild<DemoDecoration*>();
             const QPoint first = dots->mapTo(view.get(), QPoint(4, 4));
             EXPECT_TRUE(
                 pixelNear(image, first.x(), first.y(),
                           over(Palette::primary(a, DemoDecoration::windowDotAlpha), OnboardingPalette::surface(a)), 6));
-            if (view->stopButton()) {
-                const QPoint centre = view->stopButton()->mapTo(view.get(), view->stopButton()->rect().center());
+            if (stopButton != nullptr) {
+                const QPoint centre = stopButton->mapTo(view.get(), stopButton->rect().center());
                 // Off the stop symbol, inside the red circle.
-                const QPoint ring = centre + QPoint(0, view->stopButton()->height() / 2 - 3);
+                const QPoint ring = centre + QPoint(0, stopButton->height() / 2 - 3);
                 EXPECT_TRUE(pixelNear(image, ring.x(), ring.y(), Palette::red(a), 6));
             }
-            if (view->screen()) {
+            if (screen != nullptr) {
                 // The screen's top corner is rounded off into the card's surface.
-                const QPoint corner = view->screen()->mapTo(view.get(), QPoint(0, 0));
+                const QPoint corner = screen->mapTo(view.get(), QPoint(0, 0));
                 EXPECT_TRUE(pixelNear(image, corner.x() + 1, corner.y() + 1, OnboardingPalette::surface(a), 6));
                 // The subtitle box: black at 65 % over the film, so no channel is above 35 % (in its
                 // bottom padding, clear of the text and of the rounded corners).
-                const QWidget* box = view->screen()->subtitles();
+                const QWidget* box = part(view.get(), "product-demo-subtitles");
                 const QPoint inBox = box->mapTo(view.get(), QPoint(box->width() / 2, box->height() - 4));
                 const QColor shade = image.pixelColor(inBox);
                 EXPECT_LE(std::max({shade.red(), shade.green(), shade.blue()}), 92);
@@ -407,7 +462,7 @@ TEST_F(ProductDemoFixture, DecorationsAreHiddenFromAccessibility)
         EXPECT_TRUE(decoration->testAttribute(Qt::WA_TransparentForMouseEvents));
     }
     auto media = card(Demo::appAudio, false);
-    EXPECT_TRUE(media->film()->accessibleName().isEmpty());
+    EXPECT_TRUE(part(media.get(), "product-demo-film")->accessibleName().isEmpty());
     const QStringList texts = labelTexts(media.get());
     EXPECT_TRUE(texts.contains(QStringLiteral("Preview · Sample data")));
 }

@@ -110,6 +110,22 @@ public:
         return ::find<JourneyProgress>(tour.get(), QStringLiteral("onboarding-progress"));
     }
     TourTextButton* skipButton() const { return ::find<TourTextButton>(tour.get(), QStringLiteral("onboarding-skip")); }
+    // Whether Skip (or Close) is seen: concealed, it draws nothing of itself, not even its title.
+    bool skipIsSeen() const
+    {
+        TourTextButton* button = skipButton();
+        QImage image(button->size(), QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        button->render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+        for (int y = 0; y < image.height(); ++y) {
+            for (int x = 0; x < image.width(); ++x) {
+                if (qAlpha(image.pixel(x, y)) != 0) {
+                    return true;
+                }
+            }
+        }
+        return false;
+    }
     OnboardingPrimaryButton* nextButton() const
     {
         return ::find<OnboardingPrimaryButton>(tour.get(), QStringLiteral("onboarding-next"));
@@ -125,6 +141,37 @@ public:
     }
     TourExplorePage* explorePage() const { return find<TourExplorePage>(QStringLiteral("onboarding-explore")); }
     ProductDemoView* demoView() const { return find<ProductDemoView>(QStringLiteral("product-demo")); }
+    // The explore page's interest chips, in their order.
+    TourInterestChip* chip(int index) const
+    {
+        return find<TourInterestChip>(QStringLiteral("onboarding-interest-%1").arg(index));
+    }
+    // The demo rows of the pair shown, top to bottom (a left pair's rows wait, hidden, for deletion).
+    QList<TourDemoRow*> demoRows() const
+    {
+        QList<TourDemoRow*> rows;
+        for (const Demo demo : ProductJourney::allDemos) {
+            if (auto* row = find<TourDemoRow>(QStringLiteral("onboarding-demo-%1").arg(int(demo)))) {
+                rows.append(row);
+            }
+        }
+        return rows;
+    }
+    // The title the writing demos' card shows.
+    QString demoTitle() const
+    {
+        auto* title = ::find<QLabel>(demoView(), QStringLiteral("product-demo-title"));
+        return title != nullptr ? title->text() : QString();
+    }
+    TintedLabel* demoDetail() const { return find<TintedLabel>(QStringLiteral("onboarding-demo-detail")); }
+    // Whether the explore page is drawn tightened: its parts 10 apart and its detail at 14 px.
+    bool exploreIsCompact() const
+    {
+        TourExplorePage* explore = explorePage();
+        const bool tight = explore->layout()->spacing() == 10;
+        EXPECT_EQ(demoDetail()->font().pixelSize(), tight ? 14 : 16);
+        return tight;
+    }
     // How far the shown page has faded in, as it is drawn.
     double pageFade() const
     {
@@ -191,7 +238,7 @@ TEST_F(ProductTourTest, SkipGoesToReadyAndCloseEndsAReplay)
 {
     open();
     // Welcome, first run: Skip is there but neither seen nor pressed; Back is not there at all.
-    EXPECT_TRUE(skipButton()->isConcealed());
+    EXPECT_FALSE(skipIsSeen());
     EXPECT_FALSE(skipButton()->isEnabled());
     EXPECT_EQ(skipButton()->text(), QStringLiteral("Skip"));
     EXPECT_EQ(skipButton()->objectName(), QStringLiteral("onboarding-skip"));
@@ -199,7 +246,7 @@ TEST_F(ProductTourTest, SkipGoesToReadyAndCloseEndsAReplay)
     EXPECT_GE(skipButton()->height(), 38);
 
     AppModelTesting::placeProductJourney(*model, ProductJourney{Page::explore, Demo::video, false});
-    EXPECT_FALSE(skipButton()->isConcealed());
+    EXPECT_TRUE(skipIsSeen());
     click(QStringLiteral("onboarding-skip"));
     EXPECT_EQ(journey(), (ProductJourney{Page::ready, Demo::video, false}));
     // Skip on ready stays; the primary button there completes.
@@ -214,7 +261,7 @@ TEST_F(ProductTourTest, SkipGoesToReadyAndCloseEndsAReplay)
     // Replaying, Close is there on the welcome page and ends the tour at once; Back stays away.
     AppModelTesting::placeProductJourney(*model, ProductJourney{Page::welcome, Demo::interpretation, true});
     settleFade();
-    EXPECT_FALSE(skipButton()->isConcealed());
+    EXPECT_TRUE(skipIsSeen());
     EXPECT_TRUE(skipButton()->isEnabled());
     EXPECT_EQ(skipButton()->text(), QStringLiteral("Close"));
     EXPECT_EQ(skipButton()->accessibleName(), QStringLiteral("Close"));
@@ -274,14 +321,14 @@ TEST_F(ProductTourTest, InterestsOpenTheirPairAndBackWalksAcrossPairs)
 
     TourExplorePage* explore = explorePage();
     ASSERT_NE(explore, nullptr);
-    ASSERT_EQ(explore->chips().size(), 3);
+    ASSERT_EQ(explore->findChildren<TourInterestChip*>().size(), 3);
     for (int i = 0; i < 3; ++i) {
-        TourInterestChip* chip = explore->chips()[i];
-        EXPECT_EQ(chip->objectName(), QStringLiteral("onboarding-interest-%1").arg(i));
-        EXPECT_EQ(chip->isSelected(), i == 2);
-        EXPECT_EQ(QAccessible::queryAccessibleInterface(chip)->state().checked, i == 2);
+        TourInterestChip* interest = chip(i);
+        ASSERT_NE(interest, nullptr) << i;
+        EXPECT_EQ(interest->isSelected(), i == 2);
+        EXPECT_EQ(QAccessible::queryAccessibleInterface(interest)->state().checked, i == 2);
     }
-    const QList<TourDemoRow*> rows = explore->rows();
+    const QList<TourDemoRow*> rows = demoRows();
     ASSERT_EQ(rows.size(), 2);
     EXPECT_EQ(rows[0]->text(), QStringLiteral("Speak and translate"));
     EXPECT_EQ(rows[0]->number(), 1);
@@ -293,18 +340,18 @@ TEST_F(ProductTourTest, InterestsOpenTheirPairAndBackWalksAcrossPairs)
     EXPECT_EQ(rows[0]->foreground(),
               Palette::tourHighlight(int(ProductJourney::Interest::keyboard), Appearance::light));
     EXPECT_EQ(rows[1]->foreground(), Palette::secondary(Appearance::light));
-    EXPECT_EQ(explore->detailLabel()->text(), QStringLiteral("Speak your language. Send your reply in theirs."));
+    EXPECT_EQ(demoDetail()->text(), QStringLiteral("Speak your language. Send your reply in theirs."));
     ASSERT_NE(demoView(), nullptr);
-    EXPECT_EQ(demoView()->demo(), Demo::speak);
+    EXPECT_EQ(demoTitle(), QStringLiteral("Message practice"));
 
     // A row picks its demo: a new card, the check mark moves.
     ProductDemoView* speakCard = demoView();
     click(QStringLiteral("onboarding-demo-5"));
     EXPECT_EQ(journey(), (ProductJourney{Page::explore, Demo::read, false}));
     EXPECT_NE(demoView(), speakCard);
-    EXPECT_EQ(demoView()->demo(), Demo::read);
-    EXPECT_FALSE(explore->rows()[0]->isCurrent());
-    EXPECT_TRUE(explore->rows()[1]->isCurrent());
+    EXPECT_EQ(demoTitle(), QStringLiteral("Translate selected text"));
+    EXPECT_FALSE(demoRows()[0]->isCurrent());
+    EXPECT_TRUE(demoRows()[1]->isCurrent());
     EXPECT_EQ(explorePage(), explore) << "demos change within the page";
 
     // "Watch videos" from the chip bar, then Back from appAudio lands on conversation, with its pair.
@@ -312,11 +359,11 @@ TEST_F(ProductTourTest, InterestsOpenTheirPairAndBackWalksAcrossPairs)
     EXPECT_EQ(journey(), (ProductJourney{Page::explore, Demo::appAudio, false}));
     click(QStringLiteral("onboarding-back"));
     EXPECT_EQ(journey(), (ProductJourney{Page::explore, Demo::conversation, false}));
-    ASSERT_EQ(explore->rows().size(), 2);
-    EXPECT_EQ(explore->rows()[0]->objectName(), QStringLiteral("onboarding-demo-0"));
-    EXPECT_EQ(explore->rows()[1]->objectName(), QStringLiteral("onboarding-demo-1"));
-    EXPECT_TRUE(explore->rows()[1]->isCurrent());
-    EXPECT_TRUE(explore->chips()[0]->isSelected());
+    ASSERT_EQ(demoRows().size(), 2);
+    EXPECT_EQ(demoRows()[0]->objectName(), QStringLiteral("onboarding-demo-0"));
+    EXPECT_EQ(demoRows()[1]->objectName(), QStringLiteral("onboarding-demo-1"));
+    EXPECT_TRUE(demoRows()[1]->isCurrent());
+    EXPECT_TRUE(chip(0)->isSelected());
     click(QStringLiteral("onboarding-back"));
     EXPECT_EQ(journey(), (ProductJourney{Page::explore, Demo::interpretation, false}));
     click(QStringLiteral("onboarding-back"));
@@ -363,11 +410,12 @@ TEST_P(ProductTourHeightTest, ThePageAreaHeightDecidesCompact)
     ASSERT_EQ(pageArea()->height(), c.height);
     TourExplorePage* explore = explorePage();
     ASSERT_NE(explore, nullptr);
-    EXPECT_EQ(explore->isCompact(), c.compact);
+    EXPECT_EQ(exploreIsCompact(), c.compact);
     EXPECT_EQ(explore->layout()->spacing(), c.compact ? 10 : 18);
-    EXPECT_EQ(explore->chips()[0]->isCompact(), c.compact);
-    EXPECT_EQ(explore->rows()[0]->isCompact(), c.compact);
-    EXPECT_EQ(demoView()->isCompact(), c.compact);
+    EXPECT_EQ(chip(0)->isCompact(), c.compact);
+    EXPECT_EQ(demoRows()[0]->isCompact(), c.compact);
+    EXPECT_EQ(::find(demoView(), QStringLiteral("product-demo-header"))->layout()->contentsMargins().top(),
+              c.compact ? 8 : 16);
     // The page fills the area exactly; the explore column is centred in it, at most 568 wide.
     EXPECT_EQ(page()->geometry(), pageArea()->rect());
     EXPECT_EQ(explore->width(), 568);
@@ -436,7 +484,7 @@ TEST_F(ProductTourTest, ReturnPressesThePrimaryButtonOncePerPress)
     QTest::keyClick(nextButton(), Qt::Key_Return);
     EXPECT_EQ(presses, 3);
     EXPECT_EQ(journey().demo, Demo::conversation);
-    TourDemoRow* row = explorePage()->rows()[0];
+    TourDemoRow* row = demoRows()[0];
     row->setFocus();
     QTest::keyClick(row, Qt::Key_Return);
     EXPECT_EQ(presses, 4);
@@ -515,10 +563,11 @@ TEST_F(ProductTourTest, EveryPageLooksItsPart)
             const QImage& image = dark ? shots.dark : shots.light;
             const Appearance a = dark ? Appearance::dark : Appearance::light;
             // The chip bar's surface between the chips' fills, and the selected chip's tint.
-            const QPoint bar = explore->chipBar()->mapTo(tour.get(), QPoint(explore->chipBar()->width() / 2, 2));
+            QWidget* chipBar = find(QStringLiteral("onboarding-interest-bar"));
+            const QPoint bar = chipBar->mapTo(tour.get(), QPoint(chipBar->width() / 2, 2));
             EXPECT_TRUE(pixelNear(image, bar.x(), bar.y(), OnboardingPalette::surface(a), 3));
-            TourInterestChip* chip = explore->chips()[int(demo) / 2];
-            const QPoint inChip = chip->mapTo(tour.get(), QPoint(4, chip->height() / 2));
+            TourInterestChip* selected = chip(int(demo) / 2);
+            const QPoint inChip = selected->mapTo(tour.get(), QPoint(4, selected->height() / 2));
             QColor fill = Palette::tourHighlight(int(demo) / 2, a);
             fill.setAlphaF(0.16f);
             EXPECT_TRUE(pixelNear(image, inChip.x(), inChip.y(), over(fill, OnboardingPalette::surface(a)), 4));
@@ -542,7 +591,7 @@ TEST_F(ProductTourTest, TheSmallestWindowStillHoldsTheExplorePage)
         SCOPED_TRACE(int(demo));
         TourExplorePage* explore = explorePage();
         ASSERT_NE(explore, nullptr);
-        EXPECT_TRUE(explore->isCompact());
+        EXPECT_TRUE(exploreIsCompact());
         EXPECT_GE(explore->height(), explore->heightForWidth(explore->width()));
         EXPECT_GE(demoView()->height(), demoView()->heightForWidth(demoView()->width()));
         EXPECT_GE(explore->mapTo(pageArea(), QPoint(0, 0)).y(), 0);

@@ -112,8 +112,7 @@ TEST_F(ReadyArtworkTest, ReduceMotionDrawsTheFinalPoseWithoutTicking)
 {
     source->setReduceMotion(true);
     ReadyToExploreArtwork artwork(false);
-    artwork.forceSceneActive(true);
-    artwork.show();
+    ASSERT_TRUE(showActive(artwork));
     QCoreApplication::processEvents();
     PaintCount count(&artwork);
     pass(1000ms);
@@ -136,9 +135,8 @@ TEST_F(ReadyArtworkTest, ReduceMotionDrawsTheFinalPoseWithoutTicking)
 TEST_F(ReadyArtworkTest, PlaysOnceAtMost30FramesASecondThenHoldsTheFinalPose)
 {
     ReadyToExploreArtwork artwork(false);
-    artwork.forceSceneActive(true);
     pass(300ms);
-    artwork.show();
+    ASSERT_TRUE(showActive(artwork));
     EXPECT_EQ(artwork.arrivedAt(), environment.now());
     EXPECT_TRUE(artwork.isAnimating());
     const QImage start = rendered(artwork);
@@ -175,14 +173,13 @@ TEST_F(ReadyArtworkTest, PlaysOnceAtMost30FramesASecondThenHoldsTheFinalPose)
 TEST_F(ReadyArtworkTest, PausedSceneResumesInTheFinalPoseAfterTheSequenceTime)
 {
     ReadyToExploreArtwork artwork(true);
-    artwork.forceSceneActive(true);
-    artwork.show();
+    ASSERT_TRUE(showActive(artwork));
     pass(500ms);
-    artwork.forceSceneActive(false);
+    setApplicationActive(false);
     const QImage frozen = rendered(artwork);
     pass(3000ms);
     EXPECT_EQ(differingPixels(rendered(artwork), frozen), 0);
-    artwork.forceSceneActive(true);
+    setApplicationActive(true);
     EXPECT_EQ(differingPixels(rendered(artwork), expected(artwork, {1, 0})), 0);
 }
 
@@ -217,8 +214,7 @@ TEST_F(ReadyArtworkTest, ScreenshotsOfTheSequence)
 {
     for (const bool compact : {true, false}) {
         ReadyToExploreArtwork artwork(compact);
-        artwork.forceSceneActive(true);
-        artwork.show();
+        ASSERT_TRUE(showActive(artwork));
         const QString size = compact ? QStringLiteral("compact") : QStringLiteral("full");
         screenshotsInLightAndDark(artwork, *source, QStringLiteral("ready-%1-t0").arg(size), page);
         pass(200ms);

@@ -157,8 +157,7 @@ TEST_F(WelcomeArtworkTest, ReduceMotionDrawsTheStillPoseWithoutTicking)
 {
     source->setReduceMotion(true);
     BridgeWelcomeArtwork artwork(true);
-    artwork.forceSceneActive(true);
-    artwork.show();
+    ASSERT_TRUE(showActive(artwork));
     QCoreApplication::processEvents();
     PaintCount count(&artwork);
     pass(1000ms);
@@ -182,9 +181,8 @@ TEST_F(WelcomeArtworkTest, ReduceMotionDrawsTheStillPoseWithoutTicking)
 TEST_F(WelcomeArtworkTest, AnimatesAtMost24FramesASecondFromItsArrival)
 {
     BridgeWelcomeArtwork artwork(true);
-    artwork.forceSceneActive(true);
     pass(500ms);
-    artwork.show();
+    ASSERT_TRUE(showActive(artwork));
     EXPECT_EQ(artwork.arrivedAt(), environment.now());
     EXPECT_TRUE(artwork.isAnimating());
     QCoreApplication::processEvents();
@@ -200,7 +198,7 @@ TEST_F(WelcomeArtworkTest, AnimatesAtMost24FramesASecondFromItsArrival)
     artwork.hide();
     EXPECT_FALSE(artwork.isAnimating());
     pass(2000ms);
-    artwork.show();
+    ASSERT_TRUE(showActive(artwork));
     EXPECT_EQ(artwork.arrivedAt(), environment.now());
     EXPECT_TRUE(artwork.isAnimating());
 }
@@ -208,10 +206,9 @@ TEST_F(WelcomeArtworkTest, AnimatesAtMost24FramesASecondFromItsArrival)
 TEST_F(WelcomeArtworkTest, AnInactiveSceneFreezesAndResumesWhereTheTimeHasGone)
 {
     BridgeWelcomeArtwork artwork(false);
-    artwork.forceSceneActive(true);
-    artwork.show();
+    ASSERT_TRUE(showActive(artwork));
     pass(700ms);
-    artwork.forceSceneActive(false);
+    setApplicationActive(false);
     EXPECT_FALSE(artwork.isAnimating());
     const QImage frozen = rendered(artwork);
     PaintCount count(&artwork);
@@ -220,7 +217,7 @@ TEST_F(WelcomeArtworkTest, AnInactiveSceneFreezesAndResumesWhereTheTimeHasGone)
     EXPECT_EQ(differingPixels(rendered(artwork), frozen), 0);
     EXPECT_EQ(clock->pendingSleepers(), 0);
 
-    artwork.forceSceneActive(true);
+    setApplicationActive(true);
     QCoreApplication::processEvents();
     EXPECT_GT(count.paints, 0);
     const QImage resumed = rendered(artwork);
@@ -238,15 +235,17 @@ TEST_F(WelcomeArtworkTest, FollowsTheWindowAndTheApplication)
     window.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
     QCoreApplication::processEvents();
-    EXPECT_TRUE(artwork->isSceneActive());
+    EXPECT_TRUE(artwork->isAnimating());
+    // The application losing the focus pauses it; getting it back resumes it.
+    setApplicationActive(false);
+    EXPECT_FALSE(artwork->isAnimating());
+    setApplicationActive(true);
     EXPECT_TRUE(artwork->isAnimating());
     window.hide();
     QCoreApplication::processEvents();
-    EXPECT_FALSE(artwork->isSceneActive());
     EXPECT_FALSE(artwork->isAnimating());
-    // A test's override decides over both.
-    artwork->forceSceneActive(true);
-    EXPECT_TRUE(artwork->isSceneActive());
+    // Active again, a hidden window still plays nothing.
+    setApplicationActive(true);
     EXPECT_FALSE(artwork->isAnimating());
 }
 
@@ -254,8 +253,7 @@ TEST_F(WelcomeArtworkTest, ScreenshotsOfTheHopAndTheWave)
 {
     for (const bool compact : {true, false}) {
         BridgeWelcomeArtwork artwork(compact);
-        artwork.forceSceneActive(true);
-        artwork.show();
+        ASSERT_TRUE(showActive(artwork));
         const QString size = compact ? QStringLiteral("compact") : QStringLiteral("full");
         screenshotsInLightAndDark(artwork, *source, QStringLiteral("welcome-%1-t0").arg(size), page);
         pass(600ms);
