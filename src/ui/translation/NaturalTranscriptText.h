@@ -39,9 +39,6 @@ public:
     void setInk(KitLabel::Ink ink);
     KitLabel::Ink ink() const { return m_ink; }
 
-    // The selected text; empty without a selection.
-    QString selectedText() const;
-
     // The height `value` needs at `width`, kept per (text, size, weight, width) so that a row's
     // height is measured once however often a list asks.
     static int heightFor(const Value& value, int width);
@@ -63,6 +60,8 @@ protected:
     void focusOutEvent(QFocusEvent* event) override;
 
 private:
+    // The selected text; empty without a selection.
+    QString selectedText() const;
     void selectAll();
     // The text laid out at the current width.
     QTextLayout& layout() const;

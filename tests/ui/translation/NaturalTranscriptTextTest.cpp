@@ -147,7 +147,8 @@ TEST_F(NaturalTranscriptTextTest, ShowsMarkupLiterally)
     const Ink markup = inkIn(QStringLiteral("natural-text-markup"));
     EXPECT_GT(markup.right, 5 * plainWidth);
     QTest::keyClick(view.get(), Qt::Key_A, Qt::ControlModifier);
-    EXPECT_EQ(view->selectedText(), QStringLiteral("<b>x</b>"));
+    QTest::keyClick(view.get(), Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("<b>x</b>"));
 }
 
 TEST_F(NaturalTranscriptTextTest, WrapsAVeryLongLineInFull)
@@ -171,8 +172,11 @@ TEST_F(NaturalTranscriptTextTest, WrapsAVeryLongLineInFull)
 TEST_F(NaturalTranscriptTextTest, CopiesTheSelectionWithTheCopyShortcut)
 {
     make(QStringLiteral("Copy me"));
+    QGuiApplication::clipboard()->setText(QStringLiteral("before"));
+    // Without a selection the shortcut copies nothing.
+    QTest::keyClick(view.get(), Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("before"));
     QTest::mouseDClick(view.get(), Qt::LeftButton, {}, QPoint(10, view->height() / 2));
-    EXPECT_EQ(view->selectedText(), QStringLiteral("Copy me"));
     QTest::keyClick(view.get(), Qt::Key_C, Qt::ControlModifier);
     EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("Copy me"));
 }
