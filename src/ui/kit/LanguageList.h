@@ -122,9 +122,8 @@ public:
     QList<LanguageOptionRow*> rows() const;
     // The row of `code` (none: the original entry), made when it was not yet; null when absent.
     LanguageOptionRow* rowFor(const std::optional<QString>& code, bool favoritesSection = false);
-    // The section headers and the empty state now shown.
+    // The section headers now shown.
     QStringList headers() const;
-    bool showsEmptyState() const;
 
 private:
     class Column;

@@ -40,6 +40,17 @@ protected:
         return *list;
     }
 
+    // Whether the list shows its "No matching languages" state; a left one waits, hidden, for deletion.
+    static bool showsEmptyState(const LanguageList& list)
+    {
+        for (const QWidget* box : list.findChildren<QWidget*>(QStringLiteral("noMatchingLanguages"))) {
+            if (box->isVisibleTo(&list)) {
+                return true;
+            }
+        }
+        return false;
+    }
+
     static QString nameOf(const QString& code)
     {
         for (const auto& language : InputTargetLanguages::all()) {
@@ -103,7 +114,7 @@ TEST_P(BlankQuery, ShowsTheOriginalEntryTheFavouritesAndBothHeaders)
         EXPECT_NE(entry.code, QStringLiteral("zh-Hans"));
         EXPECT_NE(entry.code, QStringLiteral("en"));
     }
-    EXPECT_FALSE(shown.showsEmptyState());
+    EXPECT_FALSE(showsEmptyState(shown));
 }
 
 INSTANTIATE_TEST_SUITE_P(LanguageList, BlankQuery, ::testing::Values("", " ", "   ", " \n\t "));
@@ -138,7 +149,7 @@ TEST_P(Search, FiltersTheCatalogueAndHidesTheSections)
     }
     EXPECT_TRUE(shown.headers().isEmpty());
     EXPECT_EQ(shown.rowFor(std::nullopt), nullptr);
-    EXPECT_EQ(shown.showsEmptyState(), GetParam().count == 0);
+    EXPECT_EQ(showsEmptyState(shown), GetParam().count == 0);
     if (GetParam().count == 0) {
         EXPECT_TRUE(shown.rows().isEmpty());
         takeScreenshot(shown, "language-list-no-match", Palette::surface(Appearance::light));
