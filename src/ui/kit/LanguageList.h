@@ -35,9 +35,6 @@ public:
     const QString& name() const { return m_name; }
     const State& state() const { return m_state; }
     bool isHovered() const { return m_hovered; }
-    QAbstractButton* chooseButton() const { return m_choose; }
-    // None when the row shows no star.
-    QAbstractButton* starButton() const { return m_star; }
 
     static constexpr int minimumRowHeight = 40;
     static constexpr qreal cornerRadius = 9;
