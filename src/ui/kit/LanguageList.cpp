@@ -439,16 +439,6 @@ QStringList LanguageList::headers() const
     return shown;
 }
 
-bool LanguageList::showsEmptyState() const
-{
-    for (const Item& item : m_items) {
-        if (item.widget && item.widget->objectName() == QLatin1String("noMatchingLanguages")) {
-            return true;
-        }
-    }
-    return false;
-}
-
 void LanguageList::rebuild()
 {
     // The old widgets go later: a click on one of them may be what changed the list.

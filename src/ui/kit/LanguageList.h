@@ -35,9 +35,6 @@ public:
     const QString& name() const { return m_name; }
     const State& state() const { return m_state; }
     bool isHovered() const { return m_hovered; }
-    QAbstractButton* chooseButton() const { return m_choose; }
-    // None when the row shows no star.
-    QAbstractButton* starButton() const { return m_star; }
 
     static constexpr int minimumRowHeight = 40;
     static constexpr qreal cornerRadius = 9;
@@ -122,9 +119,8 @@ public:
     QList<LanguageOptionRow*> rows() const;
     // The row of `code` (none: the original entry), made when it was not yet; null when absent.
     LanguageOptionRow* rowFor(const std::optional<QString>& code, bool favoritesSection = false);
-    // The section headers and the empty state now shown.
+    // The section headers now shown.
     QStringList headers() const;
-    bool showsEmptyState() const;
 
 private:
     class Column;

@@ -1,5 +1,6 @@
 #include "support/AppModelFixture.h"
 
+#include "LanguageRowButtons.h"
 #include "dictation/MacAudioRecorder.h"
 #include "support/FindWidget.h"
 #include "support/WidgetScreenshot.h"
@@ -146,9 +147,9 @@ TEST_F(LanguageMenuTest, AChoiceSetsTheOutputLanguageAndClosesThePopover)
     EXPECT_LT(popover->geometry().bottom(), regular.mapToGlobal(QPoint(0, 0)).y());
     takeScreenshot(*popover, "language-menu-popover", Palette::pageBackground(Appearance::light));
 
-    QTest::mouseClick(list->rowFor(QStringLiteral("ja"), true)->starButton(), Qt::LeftButton);
+    QTest::mouseClick(starButton(list->rowFor(QStringLiteral("ja"), true)), Qt::LeftButton);
     EXPECT_EQ(favorites, QStringList{"ja"});
-    QTest::mouseClick(list->rowFor(QStringLiteral("fr"))->chooseButton(), Qt::LeftButton);
+    QTest::mouseClick(chooseButton(list->rowFor(QStringLiteral("fr"))), Qt::LeftButton);
     ASSERT_EQ(outputs.size(), 1u);
     EXPECT_EQ(outputs[0], QStringLiteral("fr"));
     EXPECT_EQ(shownPopover(regular), nullptr);
@@ -157,7 +158,7 @@ TEST_F(LanguageMenuTest, AChoiceSetsTheOutputLanguageAndClosesThePopover)
 
     QTest::mouseClick(&regular, Qt::LeftButton);
     ASSERT_NE(shownPopover(regular), nullptr);
-    QTest::mouseClick(shownList(regular)->rowFor(std::nullopt)->chooseButton(), Qt::LeftButton);
+    QTest::mouseClick(chooseButton(shownList(regular)->rowFor(std::nullopt)), Qt::LeftButton);
     ASSERT_EQ(outputs.size(), 2u);
     EXPECT_EQ(outputs[1], std::nullopt);
 }

@@ -1,5 +1,6 @@
 #include "support/KitFixture.h"
 
+#include "LanguageRowButtons.h"
 #include "core/InputTargetLanguages.h"
 #include "support/FindWidget.h"
 #include "support/WidgetScreenshot.h"
@@ -38,6 +39,17 @@ protected:
         list->show();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(list.get()));
         return *list;
+    }
+
+    // Whether the list shows its "No matching languages" state; a left one waits, hidden, for deletion.
+    static bool showsEmptyState(const LanguageList& list)
+    {
+        for (const QWidget* box : list.findChildren<QWidget*>(QStringLiteral("noMatchingLanguages"))) {
+            if (box->isVisibleTo(&list)) {
+                return true;
+            }
+        }
+        return false;
     }
 
     static QString nameOf(const QString& code)
@@ -91,7 +103,7 @@ TEST_P(BlankQuery, ShowsTheOriginalEntryTheFavouritesAndBothHeaders)
     ASSERT_NE(original, nullptr);
     EXPECT_EQ(original->name(), QStringLiteral("Original language"));
     EXPECT_TRUE(original->state().selected);
-    EXPECT_EQ(original->starButton(), nullptr);
+    EXPECT_EQ(starButton(original), nullptr);
     // The favourites, in stored order; "zh" under the name of Simplified Chinese, which "All
     // languages" then leaves out.
     const QList<LanguageOptionRow*> rows = shown.rows();
@@ -103,7 +115,7 @@ TEST_P(BlankQuery, ShowsTheOriginalEntryTheFavouritesAndBothHeaders)
         EXPECT_NE(entry.code, QStringLiteral("zh-Hans"));
         EXPECT_NE(entry.code, QStringLiteral("en"));
     }
-    EXPECT_FALSE(shown.showsEmptyState());
+    EXPECT_FALSE(showsEmptyState(shown));
 }
 
 INSTANTIATE_TEST_SUITE_P(LanguageList, BlankQuery, ::testing::Values("", " ", "   ", " \n\t "));
@@ -138,7 +150,7 @@ TEST_P(Search, FiltersTheCatalogueAndHidesTheSections)
     }
     EXPECT_TRUE(shown.headers().isEmpty());
     EXPECT_EQ(shown.rowFor(std::nullopt), nullptr);
-    EXPECT_EQ(shown.showsEmptyState(), GetParam().count == 0);
+    EXPECT_EQ(showsEmptyState(shown), GetParam().count == 0);
     if (GetParam().count == 0) {
         EXPECT_TRUE(shown.rows().isEmpty());
         takeScreenshot(shown, "language-list-no-match", Palette::surface(Appearance::light));
@@ -160,9 +172,9 @@ TEST_F(LanguageListTest, WhileSearchingAFavouriteStoredInTheServiceSpellingShows
     LanguageOptionRow* row = shown.rowFor(QStringLiteral("zh-Hans"));
     ASSERT_NE(row, nullptr);
     EXPECT_TRUE(row->state().favorite);
-    EXPECT_EQ(row->starButton()->accessibleName(), QStringLiteral("Remove favorite: Simplified Chinese"));
+    EXPECT_EQ(starButton(row)->accessibleName(), QStringLiteral("Remove favorite: Simplified Chinese"));
     // Its star removes the stored "zh" rather than adding "zh-Hans" beside it.
-    QTest::mouseClick(row->starButton(), Qt::LeftButton);
+    QTest::mouseClick(starButton(row), Qt::LeftButton);
     EXPECT_EQ(toggled, QStringList{"zh"});
 }
 
@@ -180,22 +192,22 @@ TEST_P(FavoriteLimit, AFullListDisablesOnlyTheStarsOfTheOthers)
 {
     LanguageList& shown = show(std::nullopt, sixFavorites.mid(0, GetParam().favorites));
     for (LanguageOptionRow* row : shown.rows()) {
-        if (!row->starButton()) {
+        if (!starButton(row)) {
             continue;
         }
         if (row->state().favorite) {
-            EXPECT_TRUE(row->starButton()->isEnabled()) << row->name().toStdString();
+            EXPECT_TRUE(starButton(row)->isEnabled()) << row->name().toStdString();
         } else {
-            EXPECT_EQ(row->starButton()->isEnabled(), GetParam().othersEnabled) << row->name().toStdString();
+            EXPECT_EQ(starButton(row)->isEnabled(), GetParam().othersEnabled) << row->name().toStdString();
         }
     }
     // A disabled star takes no click; a favourite's star still removes it.
     LanguageOptionRow* italian = shown.rowFor(QStringLiteral("it"));
     ASSERT_NE(italian, nullptr);
-    QTest::mouseClick(italian->starButton(), Qt::LeftButton);
+    QTest::mouseClick(starButton(italian), Qt::LeftButton);
     LanguageOptionRow* english = shown.rowFor(QStringLiteral("en"), true);
     ASSERT_NE(english, nullptr);
-    QTest::mouseClick(english->starButton(), Qt::LeftButton);
+    QTest::mouseClick(starButton(english), Qt::LeftButton);
     const QStringList expected = GetParam().othersEnabled ? QStringList{"it", "en"} : QStringList{"en"};
     EXPECT_EQ(toggled, expected);
     if (!GetParam().othersEnabled) {
@@ -231,12 +243,12 @@ TEST_F(LanguageListTest, ClicksReportTheCodeInInterfaceFormAndTheStarTheStoredCo
     LanguageOptionRow* chinese = shown.rowFor(QStringLiteral("zh"), true);
     ASSERT_NE(chinese, nullptr);
     EXPECT_TRUE(chinese->state().selected);
-    EXPECT_TRUE(chinese->chooseButton()->isChecked());
+    EXPECT_TRUE(chooseButton(chinese)->isChecked());
     EXPECT_FALSE(shown.rowFor(std::nullopt)->state().selected);
 
-    QTest::mouseClick(chinese->chooseButton(), Qt::LeftButton);
-    QTest::mouseClick(shown.rowFor(QStringLiteral("iw"), true)->starButton(), Qt::LeftButton);
-    QTest::mouseClick(shown.rowFor(std::nullopt)->chooseButton(), Qt::LeftButton);
+    QTest::mouseClick(chooseButton(chinese), Qt::LeftButton);
+    QTest::mouseClick(starButton(shown.rowFor(QStringLiteral("iw"), true)), Qt::LeftButton);
+    QTest::mouseClick(chooseButton(shown.rowFor(std::nullopt)), Qt::LeftButton);
     ASSERT_EQ(selections.size(), 2u);
     EXPECT_EQ(selections[0], QStringLiteral("zh-Hans"));
     EXPECT_EQ(selections[1], std::nullopt);
@@ -251,7 +263,7 @@ TEST_F(LanguageListTest, ALongNameStaysOnOneLineCutAtItsEnd)
     LanguageOptionRow* row = shown.rows().value(2);
     ASSERT_NE(row, nullptr);
     EXPECT_EQ(row->height(), LanguageOptionRow::minimumRowHeight);
-    EXPECT_EQ(row->chooseButton()->toolTip(), row->name());
+    EXPECT_EQ(chooseButton(row)->toolTip(), row->name());
 }
 
 class TranslationLanguageButtonTest : public KitFixture
@@ -296,13 +308,13 @@ TEST_F(TranslationLanguageButtonTest, ChoosingSimplifiedChineseStoresTheCatalogu
     EXPECT_EQ(list->rowFor(std::nullopt), nullptr);
     EXPECT_TRUE(list->headers() == QStringList{"All languages"});
     EXPECT_TRUE(list->rowFor(QStringLiteral("en"))->state().selected);
-    EXPECT_EQ(list->rowFor(QStringLiteral("en"))->starButton(), nullptr);
+    EXPECT_EQ(starButton(list->rowFor(QStringLiteral("en"))), nullptr);
     takeScreenshot(*shownPopover(button), "translation-language-popover", Palette::pageBackground(Appearance::light));
 
     QTest::keyClicks(list->searchField()->input(), QStringLiteral("zh-Hans"));
     LanguageOptionRow* chinese = list->rowFor(QStringLiteral("zh-Hans"));
     ASSERT_NE(chinese, nullptr);
-    QTest::mouseClick(chinese->chooseButton(), Qt::LeftButton);
+    QTest::mouseClick(chooseButton(chinese), Qt::LeftButton);
     EXPECT_EQ(button->selection(), QStringLiteral("zh"));
     ASSERT_EQ(changes.size(), 1);
     EXPECT_EQ(changes[0][0].toString(), QStringLiteral("zh"));
