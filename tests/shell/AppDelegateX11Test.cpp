@@ -208,7 +208,7 @@ TEST_F(AppDelegateX11, CheckForUpdatesInABuildWithoutAFeedSaysWhyWithoutACard)
     const auto cards = [this] {
         int shown = 0;
         for (const UpdateReminder* reminder : window->findChildren<UpdateReminder*>()) {
-            shown += reminder->card()->isVisible() ? 1 : 0;
+            shown += find<QWidget>(reminder, QStringLiteral("updateReminderCard"))->isVisible() ? 1 : 0;
         }
         return shown;
     };

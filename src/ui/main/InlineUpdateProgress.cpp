@@ -141,8 +141,3 @@ void InlineUpdateProgress::refresh()
 
     m_restart->setVisible(u.canRetryTermination() && u.phase() == AppUpdates::Phase::installing);
 }
-
-KitLabel* InlineUpdateProgress::statusLabel() const
-{
-    return m_status;
-}

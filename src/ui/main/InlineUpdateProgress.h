@@ -22,8 +22,6 @@ public:
     // The progress as a whole-number percentage in the user's locale ("42%").
     static QString percentText(double progress);
 
-    KitLabel* statusLabel() const;
-
 private:
     void refresh();
 

@@ -32,7 +32,6 @@ public:
     Provider provider() const { return m_provider; }
     bool isBusy() const { return m_busy; }
     void setBusy(bool busy);
-    ActivitySpinner* spinner() const { return m_spinner; }
 
     static constexpr int tileHeight = 48;
     static constexpr qreal cornerRadius = 14;

@@ -106,8 +106,3 @@ void UpdatePreferences::refresh()
 
     m_automatic->setChecked(u.automaticallyChecks());
 }
-
-KitLabel* UpdatePreferences::statusLabel() const
-{
-    return m_status;
-}

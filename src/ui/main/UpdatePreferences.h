@@ -27,11 +27,6 @@ public:
     void setBusy(bool busy);
     bool isBusy() const { return m_busy; }
 
-    UpdateInstallButton* installButton() const { return m_install; }
-    InlineUpdateProgress* progress() const { return m_progress; }
-    KitLabel* statusLabel() const;
-    SwitchToggle* automaticChecks() const { return m_automatic; }
-
 private:
     void refresh();
 

@@ -106,8 +106,3 @@ void UpdateReminder::refresh()
     m_completion->setText(completion ? u.statusText() : QString());
     updateGeometry();
 }
-
-KitLabel* UpdateReminder::statusLabel() const
-{
-    return m_status;
-}

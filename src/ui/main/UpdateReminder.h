@@ -25,11 +25,6 @@ public:
     // Whether it shows anything now.
     bool isShowingSomething() const;
 
-    QWidget* card() const { return m_card; }
-    InlineUpdateProgress* progress() const { return m_progress; }
-    KitLabel* statusLabel() const;
-    UpdateInstallButton* installButton() const { return m_install; }
-
     static constexpr int statusLines = 2;
 
 private:

@@ -119,8 +119,8 @@ public:
     // A sign-in through a provider runs: its tile shows the spinner.
     bool anyProviderSpins() const
     {
-        return providerButton(Provider::apple)->spinner()->isVisible() ||
-               providerButton(Provider::google)->spinner()->isVisible();
+        return find<ActivitySpinner>(providerButton(Provider::apple), QStringLiteral("providerSpinner"))->isVisible() ||
+               find<ActivitySpinner>(providerButton(Provider::google), QStringLiteral("providerSpinner"))->isVisible();
     }
     QWidget* signInChoices() const { return part("account-choices"); }
     KitLabel* signInHeader() const { return part<KitLabel>("account-header"); }
@@ -293,14 +293,16 @@ TEST_F(AccountViewTest, DuringAnAppleSignInOnlyAppleSpinsAtFullStrengthUntilTheM
     providerBrowserOpens = true;
     open();
     QTest::mouseClick(providerButton(Provider::apple), Qt::LeftButton, {}, QPoint(40, 24));
-    ASSERT_TRUE(providerButton(Provider::apple)->spinner()->isVisible());
+    ASSERT_TRUE(find<ActivitySpinner>(providerButton(Provider::apple), QStringLiteral("providerSpinner"))->isVisible());
     ASSERT_TRUE(model->account()->accountBusy());
     QCoreApplication::processEvents();
 
     ProviderSignInButton* apple = providerButton(Provider::apple);
-    EXPECT_TRUE(apple->spinner()->isVisible());
-    EXPECT_FALSE(providerButton(Provider::google)->spinner()->isVisible());
-    EXPECT_FALSE(providerButton(Provider::email)->spinner()->isVisible());
+    EXPECT_TRUE(find<ActivitySpinner>(apple, QStringLiteral("providerSpinner"))->isVisible());
+    EXPECT_FALSE(
+        find<ActivitySpinner>(providerButton(Provider::google), QStringLiteral("providerSpinner"))->isVisible());
+    EXPECT_FALSE(
+        find<ActivitySpinner>(providerButton(Provider::email), QStringLiteral("providerSpinner"))->isVisible());
     EXPECT_DOUBLE_EQ(apple->currentOpacity(), 1.0);
     EXPECT_DOUBLE_EQ(providerButton(Provider::google)->currentOpacity(), 0.5);
     EXPECT_EQ(apple->accessibleName(), QStringLiteral("Continue with Apple"));
@@ -309,7 +311,7 @@ TEST_F(AccountViewTest, DuringAnAppleSignInOnlyAppleSpinsAtFullStrengthUntilTheM
     // The user gives up in the browser: the sign-in ends as cancelled, and says nothing.
     providerLogin->cancel();
     ASSERT_TRUE(serveUntil([this] { return !anyProviderSpins(); }));
-    EXPECT_FALSE(apple->spinner()->isVisible());
+    EXPECT_FALSE(find<ActivitySpinner>(apple, QStringLiteral("providerSpinner"))->isVisible());
     EXPECT_FALSE(model->account()->accountBusy());
     EXPECT_EQ(model->message(), std::nullopt);
     EXPECT_DOUBLE_EQ(apple->currentOpacity(), 1.0);

@@ -1,4 +1,5 @@
 #include "ui/main/ProviderSignInButton.h"
+#include "support/FindWidget.h"
 #include "support/KitFixture.h"
 #include "support/PixelProbe.h"
 #include "support/WidgetScreenshot.h"
@@ -218,11 +219,11 @@ TEST_F(ProviderButtonTest, ABusyTileInADisabledGroupKeepsFullStrengthWithItsSpin
         EXPECT_NEAR(drawnOpacity(shot, button(Provider::google), surface), 0.5, 0.02) << name;
         EXPECT_NEAR(drawnOpacity(shot, button(Provider::email), surface), 0.5, 0.02) << name;
     }
-    EXPECT_TRUE(button(Provider::apple).spinner()->isVisible());
-    EXPECT_FALSE(button(Provider::google).spinner()->isVisible());
-    EXPECT_FALSE(button(Provider::email).spinner()->isVisible());
+    EXPECT_TRUE(find<ActivitySpinner>(&button(Provider::apple), QStringLiteral("providerSpinner"))->isVisible());
+    EXPECT_FALSE(find<ActivitySpinner>(&button(Provider::google), QStringLiteral("providerSpinner"))->isVisible());
+    EXPECT_FALSE(find<ActivitySpinner>(&button(Provider::email), QStringLiteral("providerSpinner"))->isVisible());
     EXPECT_EQ(
-        button(Provider::apple).spinner()->geometry().center(),
+        find<ActivitySpinner>(&button(Provider::apple), QStringLiteral("providerSpinner"))->geometry().center(),
         ProviderSignInButton::iconRect(
             button(Provider::apple).width(),
             20 + 10 + QFontMetricsF(button(Provider::apple).font()).horizontalAdvance(button(Provider::apple).text()))
@@ -235,7 +236,7 @@ TEST_F(ProviderButtonTest, ABusyTileInADisabledGroupKeepsFullStrengthWithItsSpin
     EXPECT_EQ(clicks, (std::array<int, 3>{0, 0, 0}));
 
     button(Provider::apple).setBusy(false);
-    EXPECT_FALSE(button(Provider::apple).spinner()->isVisible());
+    EXPECT_FALSE(find<ActivitySpinner>(&button(Provider::apple), QStringLiteral("providerSpinner"))->isVisible());
     EXPECT_DOUBLE_EQ(button(Provider::apple).currentOpacity(), 0.5);
 }
 

@@ -140,17 +140,28 @@ TEST_P(UpdateViewsStates, ShowTheDriversPhaseWithItsTexts)
 
     // The reminder of the account menu.
     EXPECT_EQ(reminder->isShowingSomething(), c.reminder != StateCase::Reminder::nothing);
-    EXPECT_EQ(shown(reminder->progress()), c.reminder == StateCase::Reminder::progress);
-    EXPECT_EQ(shown(reminder->statusLabel()), c.reminder == StateCase::Reminder::status);
-    EXPECT_EQ(shown(reminder->installButton()), c.reminder == StateCase::Reminder::status);
+    EXPECT_EQ(shown(::find<InlineUpdateProgress>(reminder, QStringLiteral("inlineUpdateProgress"))),
+              c.reminder == StateCase::Reminder::progress);
+    EXPECT_EQ(shown(::find<KitLabel>(reminder, QStringLiteral("updateReminderStatus"))),
+              c.reminder == StateCase::Reminder::status);
+    EXPECT_EQ(shown(::find<UpdateInstallButton>(reminder, QStringLiteral("installUpdateNow"))),
+              c.reminder == StateCase::Reminder::status);
     if (c.reminder == StateCase::Reminder::progress) {
-        EXPECT_EQ(reminder->progress()->statusLabel()->text(), status);
-        EXPECT_EQ(shown(::find<QAbstractButton>(reminder->progress(), QStringLiteral("cancelUpdate"))), c.cancel);
+        EXPECT_EQ(::find<KitLabel>(::find<InlineUpdateProgress>(reminder, QStringLiteral("inlineUpdateProgress")),
+                                   QStringLiteral("updateStatus"))
+                      ->text(),
+                  status);
+        EXPECT_EQ(shown(::find<QAbstractButton>(
+                      ::find<InlineUpdateProgress>(reminder, QStringLiteral("inlineUpdateProgress")),
+                      QStringLiteral("cancelUpdate"))),
+                  c.cancel);
     } else if (c.reminder == StateCase::Reminder::status) {
-        EXPECT_EQ(reminder->statusLabel()->text(), status);
-        EXPECT_EQ(reminder->statusLabel()->toolTip(), status);
-        EXPECT_EQ(reminder->installButton()->text(), QString::fromUtf8(c.reminderAction ? c.reminderAction : c.action));
-        EXPECT_EQ(reminder->installButton()->objectName(), QStringLiteral("installUpdateNow"));
+        EXPECT_EQ(::find<KitLabel>(reminder, QStringLiteral("updateReminderStatus"))->text(), status);
+        EXPECT_EQ(::find<KitLabel>(reminder, QStringLiteral("updateReminderStatus"))->toolTip(), status);
+        EXPECT_EQ(::find<UpdateInstallButton>(reminder, QStringLiteral("installUpdateNow"))->text(),
+                  QString::fromUtf8(c.reminderAction ? c.reminderAction : c.action));
+        EXPECT_EQ(::find<UpdateInstallButton>(reminder, QStringLiteral("installUpdateNow"))->objectName(),
+                  QStringLiteral("installUpdateNow"));
     }
 
     if (c.reminder == StateCase::Reminder::nothing) {
@@ -167,19 +178,23 @@ TEST_P(UpdateViewsStates, ShowTheDriversPhaseWithItsTexts)
     const QString action = QString::fromUtf8(c.action);
     EXPECT_EQ(shown(::find<CheckForUpdatesButton>(preferences, QStringLiteral("checkForUpdates"))),
               !working && action == QLatin1String("check"));
-    EXPECT_EQ(shown(preferences->installButton()), !working && !action.isEmpty() && action != QLatin1String("check"));
-    if (shown(preferences->installButton())) {
-        EXPECT_EQ(preferences->installButton()->text(), action);
-        EXPECT_TRUE(preferences->installButton()->isEnabled());
+    EXPECT_EQ(shown(::find<UpdateInstallButton>(preferences, QStringLiteral("installUpdate"))),
+              !working && !action.isEmpty() && action != QLatin1String("check"));
+    if (shown(::find<UpdateInstallButton>(preferences, QStringLiteral("installUpdate")))) {
+        EXPECT_EQ(::find<UpdateInstallButton>(preferences, QStringLiteral("installUpdate"))->text(), action);
+        EXPECT_TRUE(::find<UpdateInstallButton>(preferences, QStringLiteral("installUpdate"))->isEnabled());
     }
-    EXPECT_EQ(shown(preferences->progress()), working);
+    EXPECT_EQ(shown(::find<InlineUpdateProgress>(preferences, QStringLiteral("inlineUpdateProgress"))), working);
     const bool statusLine = !working && !status.isEmpty() && c.phase != Phase::available;
-    EXPECT_EQ(shown(preferences->statusLabel()), statusLine);
+    EXPECT_EQ(shown(::find<KitLabel>(preferences, QStringLiteral("updateStatusText"))), statusLine);
     if (statusLine) {
-        EXPECT_EQ(preferences->statusLabel()->text(), status);
+        EXPECT_EQ(::find<KitLabel>(preferences, QStringLiteral("updateStatusText"))->text(), status);
     }
     if (working) {
-        EXPECT_EQ(preferences->progress()->statusLabel()->text(), status);
+        EXPECT_EQ(::find<KitLabel>(::find<InlineUpdateProgress>(preferences, QStringLiteral("inlineUpdateProgress")),
+                                   QStringLiteral("updateStatus"))
+                      ->text(),
+                  status);
     }
     const bool available = updates->availableVersion().has_value();
     EXPECT_EQ(shown(::find<KitLabel>(preferences, QStringLiteral("availableVersion"))), available);
@@ -260,7 +275,7 @@ TEST_F(UpdateViewsTest, TheDownloadShowsAnIndicatorUntilItsLengthIsKnownThenAWho
 {
     QLocale::setDefault(QLocale(QLocale::English));
     download();
-    InlineUpdateProgress* progress = preferences->progress();
+    InlineUpdateProgress* progress = ::find<InlineUpdateProgress>(preferences, QStringLiteral("inlineUpdateProgress"));
     EXPECT_TRUE(shown(::find<QProgressBar>(progress, QStringLiteral("updateProgress"))));
     EXPECT_EQ(::find<QProgressBar>(progress, QStringLiteral("updateProgress"))->maximum(), 0);
     EXPECT_FALSE(shown(::find<KitLabel>(progress, QStringLiteral("updatePercent"))));
@@ -271,7 +286,10 @@ TEST_F(UpdateViewsTest, TheDownloadShowsAnIndicatorUntilItsLengthIsKnownThenAWho
     EXPECT_EQ(::find<QProgressBar>(progress, QStringLiteral("updateProgress"))->text(), QStringLiteral("42%"));
     ASSERT_TRUE(shown(::find<KitLabel>(progress, QStringLiteral("updatePercent"))));
     EXPECT_EQ(::find<KitLabel>(progress, QStringLiteral("updatePercent"))->text(), QStringLiteral("42%"));
-    EXPECT_EQ(::find<KitLabel>(reminder->progress(), QStringLiteral("updatePercent"))->text(), QStringLiteral("42%"));
+    EXPECT_EQ(::find<KitLabel>(::find<InlineUpdateProgress>(reminder, QStringLiteral("inlineUpdateProgress")),
+                               QStringLiteral("updatePercent"))
+                  ->text(),
+              QStringLiteral("42%"));
     takeScreenshot(window, QStringLiteral("update-views-downloading-42"), Palette::pageBackground(Appearance::light));
 
     // Unpacking shows its bar without a percentage and cannot be cancelled.
@@ -285,14 +303,14 @@ TEST_F(UpdateViewsTest, TheDownloadShowsAnIndicatorUntilItsLengthIsKnownThenAWho
 TEST_F(UpdateViewsTest, TheCancelButtonCancelsTheRun)
 {
     download();
-    InlineUpdateProgress* progress = reminder->progress();
+    InlineUpdateProgress* progress = ::find<InlineUpdateProgress>(reminder, QStringLiteral("inlineUpdateProgress"));
     ASSERT_TRUE(shown(::find<QAbstractButton>(progress, QStringLiteral("cancelUpdate"))));
     EXPECT_EQ(::find<QAbstractButton>(progress, QStringLiteral("cancelUpdate"))->accessibleName(),
               QStringLiteral("Cancel update"));
     QTest::mouseClick(::find<QAbstractButton>(progress, QStringLiteral("cancelUpdate")), Qt::LeftButton);
     EXPECT_EQ(cancellations, 1);
     EXPECT_EQ(updates->phase(), Phase::available);
-    EXPECT_TRUE(shown(reminder->installButton()));
+    EXPECT_TRUE(shown(::find<UpdateInstallButton>(reminder, QStringLiteral("installUpdateNow"))));
 }
 
 TEST_F(UpdateViewsTest, RestartNowRetriesQuittingForTheInstallation)
@@ -301,7 +319,9 @@ TEST_F(UpdateViewsTest, RestartNowRetriesQuittingForTheInstallation)
     download();
     question = fake->reportReady();
     fake->driver.installingUpdate(false, [&retries] { ++retries; });
-    QAbstractButton* restart = ::find<QAbstractButton>(preferences->progress(), QStringLiteral("restartNow"));
+    QAbstractButton* restart =
+        ::find<QAbstractButton>(::find<InlineUpdateProgress>(preferences, QStringLiteral("inlineUpdateProgress")),
+                                QStringLiteral("restartNow"));
     ASSERT_TRUE(shown(restart));
     EXPECT_EQ(restart->text(), QStringLiteral("Restart now"));
     QTest::mouseClick(restart, Qt::LeftButton);
@@ -311,10 +331,10 @@ TEST_F(UpdateViewsTest, RestartNowRetriesQuittingForTheInstallation)
 TEST_F(UpdateViewsTest, AnUpdateFoundIsInstalledFromTheReminderAndItsProgressFollows)
 {
     find();
-    QTest::mouseClick(reminder->installButton(), Qt::LeftButton);
+    QTest::mouseClick(::find<UpdateInstallButton>(reminder, QStringLiteral("installUpdateNow")), Qt::LeftButton);
     EXPECT_TRUE(question->answeredWith(UpdateChoice::install));
     EXPECT_EQ(updates->phase(), Phase::downloading);
-    EXPECT_TRUE(shown(reminder->progress()));
+    EXPECT_TRUE(shown(::find<InlineUpdateProgress>(reminder, QStringLiteral("inlineUpdateProgress"))));
 }
 
 TEST_F(UpdateViewsTest, WhileTheUserIsBusyTheInstallAndCheckButtonsAreDisabled)
@@ -322,10 +342,10 @@ TEST_F(UpdateViewsTest, WhileTheUserIsBusyTheInstallAndCheckButtonsAreDisabled)
     find();
     preferences->setBusy(true);
     reminder->setBusy(true);
-    EXPECT_FALSE(preferences->installButton()->isEnabled());
-    EXPECT_FALSE(reminder->installButton()->isEnabled());
+    EXPECT_FALSE(::find<UpdateInstallButton>(preferences, QStringLiteral("installUpdate"))->isEnabled());
+    EXPECT_FALSE(::find<UpdateInstallButton>(reminder, QStringLiteral("installUpdateNow"))->isEnabled());
     preferences->setBusy(false);
-    EXPECT_TRUE(preferences->installButton()->isEnabled());
+    EXPECT_TRUE(::find<UpdateInstallButton>(preferences, QStringLiteral("installUpdate"))->isEnabled());
 }
 
 TEST_F(UpdateViewsTest, TheCheckCommandStaysAvailableWhileThereIsSomethingToShow)
@@ -388,18 +408,18 @@ TEST_F(UpdateViewsTest, ABuildWithoutAFeedShowsNoCardAndItsCheckSaysWhy)
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&page));
     EXPECT_FALSE(sidebar->isShowingSomething());
     EXPECT_FALSE(signIn->isShowingSomething());
-    EXPECT_FALSE(settings->statusLabel()->isVisibleTo(&page));
+    EXPECT_FALSE(::find<KitLabel>(settings, QStringLiteral("updateStatusText"))->isVisibleTo(&page));
     ASSERT_TRUE(::find<CheckForUpdatesButton>(settings, QStringLiteral("checkForUpdates"))->isVisibleTo(&page));
     ASSERT_TRUE(::find<CheckForUpdatesButton>(settings, QStringLiteral("checkForUpdates"))->isEnabled());
 
     QTest::mouseClick(::find<CheckForUpdatesButton>(settings, QStringLiteral("checkForUpdates")), Qt::LeftButton);
     const QString why = QStringLiteral("Software updates are not set up in this build.");
     EXPECT_FALSE(sidebar->isShowingSomething());
-    EXPECT_FALSE(signIn->card()->isVisibleTo(&page));
+    EXPECT_FALSE(::find<QWidget>(signIn, QStringLiteral("updateReminderCard"))->isVisibleTo(&page));
     EXPECT_TRUE(::find<KitLabel>(signIn, QStringLiteral("updateCompletion"))->isVisibleTo(&page));
     EXPECT_EQ(::find<KitLabel>(signIn, QStringLiteral("updateCompletion"))->text(), why);
-    EXPECT_TRUE(settings->statusLabel()->isVisibleTo(&page));
-    EXPECT_EQ(settings->statusLabel()->text(), why);
+    EXPECT_TRUE(::find<KitLabel>(settings, QStringLiteral("updateStatusText"))->isVisibleTo(&page));
+    EXPECT_EQ(::find<KitLabel>(settings, QStringLiteral("updateStatusText"))->text(), why);
     takeScreenshot(page, QStringLiteral("updates-not-set-up"), Palette::pageBackground(Appearance::light));
 }
 
@@ -410,16 +430,18 @@ TEST_F(UpdateViewsTest, TheReminderCutsALongFailureToTwoLinesAndShowsItWholeInIt
                                             "program holds the files open. Try again after a restart.");
     check();
     failWith(longText);
-    KitLabel* status = reminder->statusLabel();
+    KitLabel* status = ::find<KitLabel>(reminder, QStringLiteral("updateReminderStatus"));
     EXPECT_LE(status->height(), 2 * status->fontMetrics().lineSpacing());
     EXPECT_EQ(status->toolTip(), longText);
-    EXPECT_EQ(preferences->statusLabel()->text(), longText);
-    EXPECT_TRUE(preferences->statusLabel()->textInteractionFlags() & Qt::TextSelectableByMouse);
+    EXPECT_EQ(::find<KitLabel>(preferences, QStringLiteral("updateStatusText"))->text(), longText);
+    EXPECT_TRUE(::find<KitLabel>(preferences, QStringLiteral("updateStatusText"))->textInteractionFlags() &
+                Qt::TextSelectableByMouse);
     // The wrapped texts settle their heights in the layout passes that follow.
     QCoreApplication::processEvents();
     QCoreApplication::processEvents();
-    EXPECT_LE(preferences->statusLabel()->geometry().bottom(),
-              preferences->automaticChecks()->parentWidget()->geometry().top());
+    EXPECT_LE(
+        ::find<KitLabel>(preferences, QStringLiteral("updateStatusText"))->geometry().bottom(),
+        ::find<SwitchToggle>(preferences, QStringLiteral("automaticUpdateChecks"))->parentWidget()->geometry().top());
     takeScreenshot(window, QStringLiteral("update-views-long-failure"), Palette::pageBackground(Appearance::light));
 }
 
@@ -433,7 +455,7 @@ TEST_F(UpdateViewsTest, WithoutAVersionStringTheHeaderReadsTheNameAlone)
 
 TEST_F(UpdateViewsTest, TheSwitchSetsTheUpdatersSettingAndShowsWhatItReports)
 {
-    SwitchToggle* toggle = preferences->automaticChecks();
+    SwitchToggle* toggle = ::find<SwitchToggle>(preferences, QStringLiteral("automaticUpdateChecks"));
     EXPECT_TRUE(toggle->isChecked());
     EXPECT_EQ(toggle->accessibleName(), QStringLiteral("Automatically check for updates"));
     QTest::mouseClick(toggle, Qt::LeftButton);
