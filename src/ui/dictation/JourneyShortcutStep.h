@@ -21,9 +21,6 @@ class JourneyShortcutStep : public QWidget
 public:
     explicit JourneyShortcutStep(AppModel* model, QWidget* parent = nullptr);
 
-    QComboBox* picker() const { return m_picker; }
-    SymbolLabel* statusLabel() const { return m_status; }
-
     static constexpr int spacing = 18;
 
 private:

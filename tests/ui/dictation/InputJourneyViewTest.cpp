@@ -982,7 +982,7 @@ public:
 
     QStandardItem* pickerRow(ShortcutChoice choice) const
     {
-        QComboBox* picker = shortcutStep()->picker();
+        QComboBox* picker = find<QComboBox>(shortcutStep(), QStringLiteral("journey-shortcut"));
         auto* rows = qobject_cast<QStandardItemModel*>(picker->model());
         return rows->item(picker->findData(QVariant::fromValue(int(choice))));
     }
@@ -994,8 +994,10 @@ TEST_F(JourneyLastStepsTest, WithoutAJourneyTheShortcutIsNotDetected)
     AppModelTesting::placeInputJourney(*model, std::nullopt);
     JourneyShortcutStep step(model.get());
     JourneyShortcutIllustration illustration(model.get());
-    EXPECT_EQ(step.statusLabel()->text(), QStringLiteral("Hold your shortcut to test it"));
-    EXPECT_EQ(step.statusLabel()->symbol(), QStringLiteral("keyboard"));
+    EXPECT_EQ(find<SymbolLabel>(&step, QStringLiteral("journey-shortcut-status"))->text(),
+              QStringLiteral("Hold your shortcut to test it"));
+    EXPECT_EQ(find<SymbolLabel>(&step, QStringLiteral("journey-shortcut-status"))->symbol(),
+              QStringLiteral("keyboard"));
     EXPECT_EQ(find<ShortcutKeyCard>(&illustration, QStringLiteral("journey-shortcut-key"))->borderColor(),
               Palette::hairline(Appearance::light));
     EXPECT_FALSE(find<FnShortcutHelp>(&step, QStringLiteral("fnShortcutHelp"))->isVisibleTo(&step));
@@ -1009,7 +1011,7 @@ TEST_F(JourneyLastStepsTest, TheShortcutIsDetectedWithoutRecording)
     open(Step::shortcut);
     JourneyShortcutStep* shortcut = shortcutStep();
     ASSERT_NE(shortcut, nullptr);
-    QComboBox* picker = shortcut->picker();
+    QComboBox* picker = find<QComboBox>(shortcut, QStringLiteral("journey-shortcut"));
     EXPECT_EQ(picker->accessibleName(), QStringLiteral("Dictation shortcut"));
     ASSERT_EQ(picker->count(), 3);
     EXPECT_EQ(picker->itemText(0), QStringLiteral("Ctrl+Alt"));
@@ -1020,7 +1022,8 @@ TEST_F(JourneyLastStepsTest, TheShortcutIsDetectedWithoutRecording)
     EXPECT_EQ(find<KitLabel>(shortcut, QStringLiteral("journey-shortcut-note"))->text(),
               QStringLiteral("No recording starts during this test."));
     ShortcutKeyCard* card = find<ShortcutKeyCard>(shortcutIllustration(), QStringLiteral("journey-shortcut-key"));
-    EXPECT_EQ(shortcut->statusLabel()->text(), QStringLiteral("Hold your shortcut to test it"));
+    EXPECT_EQ(find<SymbolLabel>(shortcut, QStringLiteral("journey-shortcut-status"))->text(),
+              QStringLiteral("Hold your shortcut to test it"));
     EXPECT_EQ(card->borderColor(), Palette::hairline(Appearance::light));
     EXPECT_EQ(find<KitLabel>(shortcutIllustration(), QStringLiteral("journey-shortcut-gesture"))->text(),
               QStringLiteral("Hold · Speak · Release"));
@@ -1035,8 +1038,10 @@ TEST_F(JourneyLastStepsTest, TheShortcutIsDetectedWithoutRecording)
     settleNow();
     ASSERT_TRUE(model->inputJourney()->shortcutDetected);
     EXPECT_EQ(model->dictation()->phase(), DictationPhase::idle);
-    EXPECT_EQ(shortcut->statusLabel()->text(), QStringLiteral("Shortcut detected"));
-    EXPECT_EQ(shortcut->statusLabel()->symbol(), QStringLiteral("checkmark.circle.fill"));
+    EXPECT_EQ(find<SymbolLabel>(shortcut, QStringLiteral("journey-shortcut-status"))->text(),
+              QStringLiteral("Shortcut detected"));
+    EXPECT_EQ(find<SymbolLabel>(shortcut, QStringLiteral("journey-shortcut-status"))->symbol(),
+              QStringLiteral("checkmark.circle.fill"));
     EXPECT_EQ(card->borderColor(), QColor(QStringLiteral("#007AFF")));
     EXPECT_TRUE(continueButton()->isEnabled());
     const QImage image = view->grab().toImage();
@@ -1050,7 +1055,8 @@ TEST_F(JourneyLastStepsTest, TheShortcutIsDetectedWithoutRecording)
     settleNow();
     EXPECT_EQ(model->dictation()->shortcutChoice(), ShortcutChoice::rightOption);
     EXPECT_FALSE(model->inputJourney()->shortcutDetected);
-    EXPECT_EQ(shortcut->statusLabel()->text(), QStringLiteral("Hold your shortcut to test it"));
+    EXPECT_EQ(find<SymbolLabel>(shortcut, QStringLiteral("journey-shortcut-status"))->text(),
+              QStringLiteral("Hold your shortcut to test it"));
     EXPECT_EQ(card->borderColor(), Palette::hairline(Appearance::light));
     EXPECT_EQ(card->choice(), ShortcutChoice::rightOption);
     EXPECT_FALSE(find<FnShortcutHelp>(shortcut, QStringLiteral("fnShortcutHelp"))->isVisible());
@@ -1063,7 +1069,7 @@ TEST_F(JourneyLastStepsTest, FnShowsItsKeyAndItsHelp)
     model->dictation()->setShortcutChoice(ShortcutChoice::fn);
     open(Step::shortcut);
     JourneyShortcutStep* shortcut = shortcutStep();
-    EXPECT_EQ(shortcut->picker()->currentText(), QStringLiteral("Fn"));
+    EXPECT_EQ(find<QComboBox>(shortcut, QStringLiteral("journey-shortcut"))->currentText(), QStringLiteral("Fn"));
     EXPECT_EQ(find<ShortcutKeyCard>(shortcutIllustration(), QStringLiteral("journey-shortcut-key"))->choice(),
               ShortcutChoice::fn);
     FnShortcutHelp* help = find<FnShortcutHelp>(shortcut, QStringLiteral("fnShortcutHelp"));
@@ -1083,10 +1089,11 @@ TEST_F(JourneyLastStepsTest, FnShowsItsKeyAndItsHelp)
     EXPECT_EQ(settingsButton->text(), QStringLiteral("Open Keyboard settings"));
     settleNow();
     shoot(QStringLiteral("shortcut-fn"));
-    shortcut->picker()->showPopup();
+    find<QComboBox>(shortcut, QStringLiteral("journey-shortcut"))->showPopup();
     settleNow();
-    takeScreenshot(*shortcut->picker()->view()->window(), QStringLiteral("journey-shortcut-popup"), Qt::white);
-    shortcut->picker()->hidePopup();
+    takeScreenshot(*find<QComboBox>(shortcut, QStringLiteral("journey-shortcut"))->view()->window(),
+                   QStringLiteral("journey-shortcut-popup"), Qt::white);
+    find<QComboBox>(shortcut, QStringLiteral("journey-shortcut"))->hidePopup();
 
     QTest::mouseClick(settingsButton, Qt::LeftButton);
     EXPECT_TRUE(serveUntil([this] { return !desktopSettings->opened.isEmpty(); }));
