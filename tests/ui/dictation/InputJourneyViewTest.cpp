@@ -79,6 +79,14 @@ bool cardStacked(const JourneyCompleteIllustration* illustration)
     return layout != nullptr && layout->direction() == QBoxLayout::TopToBottom;
 }
 
+// Whether the shortcut's key card draws its border in `colour` (over its white) at the middle of its
+// left edge.
+bool keyCardBorderIs(QWidget* card, const QColor& colour)
+{
+    const QImage image = card->grab().toImage();
+    return pixelNear(image, 1, card->height() / 2, over(colour, Qt::white), 8);
+}
+
 // The symbol the language illustration shows: the one of its two large symbols on screen.
 QString shownSymbol(const JourneyLanguageIllustration* illustration)
 {
@@ -997,8 +1005,8 @@ TEST_F(JourneyLastStepsTest, WithoutAJourneyTheShortcutIsNotDetected)
               QStringLiteral("Hold your shortcut to test it"));
     EXPECT_EQ(find<SymbolLabel>(&step, QStringLiteral("journey-shortcut-status"))->symbol(),
               QStringLiteral("keyboard"));
-    EXPECT_EQ(find<ShortcutKeyCard>(&illustration, QStringLiteral("journey-shortcut-key"))->borderColor(),
-              Palette::hairline(Appearance::light));
+    EXPECT_TRUE(keyCardBorderIs(find<ShortcutKeyCard>(&illustration, QStringLiteral("journey-shortcut-key")),
+                                Palette::hairline(Appearance::light)));
     EXPECT_FALSE(find<FnShortcutHelp>(&step, QStringLiteral("fnShortcutHelp"))->isVisibleTo(&step));
 }
 
@@ -1023,7 +1031,7 @@ TEST_F(JourneyLastStepsTest, TheShortcutIsDetectedWithoutRecording)
     ShortcutKeyCard* card = find<ShortcutKeyCard>(shortcutIllustration(), QStringLiteral("journey-shortcut-key"));
     EXPECT_EQ(find<SymbolLabel>(shortcut, QStringLiteral("journey-shortcut-status"))->text(),
               QStringLiteral("Hold your shortcut to test it"));
-    EXPECT_EQ(card->borderColor(), Palette::hairline(Appearance::light));
+    EXPECT_TRUE(keyCardBorderIs(card, Palette::hairline(Appearance::light)));
     EXPECT_EQ(find<KitLabel>(shortcutIllustration(), QStringLiteral("journey-shortcut-gesture"))->text(),
               QStringLiteral("Hold · Speak · Release"));
     shoot(QStringLiteral("shortcut"));
@@ -1041,7 +1049,7 @@ TEST_F(JourneyLastStepsTest, TheShortcutIsDetectedWithoutRecording)
               QStringLiteral("Shortcut detected"));
     EXPECT_EQ(find<SymbolLabel>(shortcut, QStringLiteral("journey-shortcut-status"))->symbol(),
               QStringLiteral("checkmark.circle.fill"));
-    EXPECT_EQ(card->borderColor(), QColor(QStringLiteral("#007AFF")));
+    EXPECT_TRUE(keyCardBorderIs(card, QColor(QStringLiteral("#007AFF"))));
     EXPECT_TRUE(continueButton()->isEnabled());
     const QImage image = view->grab().toImage();
     const QPoint edge = card->mapTo(view.get(), QPoint(1, card->height() / 2));
@@ -1056,7 +1064,7 @@ TEST_F(JourneyLastStepsTest, TheShortcutIsDetectedWithoutRecording)
     EXPECT_FALSE(model->inputJourney()->shortcutDetected);
     EXPECT_EQ(find<SymbolLabel>(shortcut, QStringLiteral("journey-shortcut-status"))->text(),
               QStringLiteral("Hold your shortcut to test it"));
-    EXPECT_EQ(card->borderColor(), Palette::hairline(Appearance::light));
+    EXPECT_TRUE(keyCardBorderIs(card, Palette::hairline(Appearance::light)));
     EXPECT_EQ(card->accessibleName(), QStringLiteral("Right Alt"));
     EXPECT_FALSE(find<FnShortcutHelp>(shortcut, QStringLiteral("fnShortcutHelp"))->isVisible());
 }
