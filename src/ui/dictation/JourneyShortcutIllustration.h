@@ -17,7 +17,6 @@ class JourneyShortcutIllustration : public QWidget
 public:
     explicit JourneyShortcutIllustration(AppModel* model, QWidget* parent = nullptr);
 
-
     static constexpr int spacing = 28;
     static constexpr qreal shadowRadius = 20;
     static constexpr qreal shadowOpacity = 0.06;

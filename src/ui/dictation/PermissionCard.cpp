@@ -32,14 +32,16 @@ QWidget* symbolLabel(const QString& symbol, const QString& text, qreal pixels, Q
 
 } // namespace
 
-PermissionCard::PermissionCard(const QString& title, const QString& symbol, QWidget* parent)
-    : QWidget(parent), m_symbol(symbol)
+PermissionCard::PermissionCard(const QString& title, const QString& symbol, QWidget* parent) : QWidget(parent)
 {
     setAccessibleName(title);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(padding, padding, padding, padding);
     column->setSpacing(spacing);
-    column->addWidget(symbolLabel(symbol, title, 15, QFont::DemiBold, KitLabel::Ink::primary, this, &m_title));
+    QWidget* heading = symbolLabel(symbol, title, 15, QFont::DemiBold, KitLabel::Ink::primary, this, &m_title);
+    heading->findChild<SymbolView*>()->setObjectName(QStringLiteral("permission-symbol"));
+    m_title->setObjectName(QStringLiteral("permission-title"));
+    column->addWidget(heading);
 
     KitLabel* enabledText = nullptr;
     m_enabled = symbolLabel("checkmark.circle.fill"_symbol, tr("Enabled"), 13, QFont::Medium, KitLabel::Ink::accent,

@@ -28,11 +28,8 @@ public:
     // the microphone card, which waits until accessibility and the shortcut work.
     static Status statusFor(bool enabled, bool microphoneCard, bool accessibilityReady);
 
-    Status status() const { return m_status; }
     void setStatus(Status status);
 
-    QString symbol() const { return m_symbol; }
-    KitLabel* titleLabel() const { return m_title; }
     // The colour of the border as it is drawn now.
     QColor borderColor() const;
 
@@ -48,7 +45,6 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    QString m_symbol;
     Status m_status = Status::waiting;
     KitLabel* m_title;
     QWidget* m_enabled;

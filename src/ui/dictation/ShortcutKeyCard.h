@@ -13,12 +13,8 @@ class ShortcutKeyCard : public QWidget
 public:
     explicit ShortcutKeyCard(QWidget* parent = nullptr);
 
-    ShortcutChoice choice() const { return m_choice; }
     void setChoice(ShortcutChoice choice);
-    bool detected() const { return m_detected; }
     void setDetected(bool detected);
-    // The border as drawn now.
-    QColor borderColor() const;
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return sizeHint(); }
@@ -35,6 +31,8 @@ protected:
 
 private:
     QSize contentSize() const;
+    // The border as drawn now.
+    QColor borderColor() const;
 
     ShortcutChoice m_choice = ShortcutChoice::controlOption;
     bool m_detected = false;

@@ -79,6 +79,14 @@ bool cardStacked(const JourneyCompleteIllustration* illustration)
     return layout != nullptr && layout->direction() == QBoxLayout::TopToBottom;
 }
 
+// Whether the shortcut's key card draws its border in `colour` (over its white) at the middle of its
+// left edge.
+bool keyCardBorderIs(QWidget* card, const QColor& colour)
+{
+    const QImage image = card->grab().toImage();
+    return pixelNear(image, 1, card->height() / 2, over(colour, Qt::white), 8);
+}
+
 // The symbol the language illustration shows: the one of its two large symbols on screen.
 QString shownSymbol(const JourneyLanguageIllustration* illustration)
 {
@@ -699,7 +707,6 @@ TEST_P(PermissionCardsTest, ShowEachPermissionsState)
     const QImage image = view->grab().toImage();
     for (const auto& [card, status] : cards) {
         SCOPED_TRACE(card->objectName().toStdString());
-        EXPECT_EQ(card->status(), status);
         EXPECT_EQ(find<QWidget>(card, QStringLiteral("permission-enabled"))->isVisible(), status == Status::enabled);
         EXPECT_EQ(find<ActionButton>(card, QStringLiteral("permission-allow"))->isVisible(), status == Status::allow);
         EXPECT_TRUE(find<ActionButton>(card, QStringLiteral("permission-allow"))->isProminent());
@@ -714,15 +721,15 @@ TEST_P(PermissionCardsTest, ShowEachPermissionsState)
         const QPoint inside = card->mapTo(view.get(), QPoint(card->width() - 4, card->height() / 2));
         EXPECT_TRUE(pixelNear(image, inside.x(), inside.y(), Qt::white, 1));
     }
-    EXPECT_EQ(
-        find<PermissionCard>(permissions, QStringLiteral("journey-permission-accessibility"))->titleLabel()->text(),
-        QStringLiteral("Insert words into other apps"));
-    EXPECT_EQ(find<PermissionCard>(permissions, QStringLiteral("journey-permission-accessibility"))->symbol(),
+    const PermissionCard* accessibility = cards[0].first;
+    const PermissionCard* microphone = cards[1].first;
+    EXPECT_EQ(find<KitLabel>(accessibility, QStringLiteral("permission-title"))->text(),
+              QStringLiteral("Insert words into other apps"));
+    EXPECT_EQ(find<SymbolView>(accessibility, QStringLiteral("permission-symbol"))->symbol(),
               QStringLiteral("cursorarrow.click"));
-    EXPECT_EQ(find<PermissionCard>(permissions, QStringLiteral("journey-permission-microphone"))->titleLabel()->text(),
+    EXPECT_EQ(find<KitLabel>(microphone, QStringLiteral("permission-title"))->text(),
               QStringLiteral("Hear your voice"));
-    EXPECT_EQ(find<PermissionCard>(permissions, QStringLiteral("journey-permission-microphone"))->symbol(),
-              QStringLiteral("mic"));
+    EXPECT_EQ(find<SymbolView>(microphone, QStringLiteral("permission-symbol"))->symbol(), QStringLiteral("mic"));
     EXPECT_EQ(find<LinkButton>(permissions, QStringLiteral("journey-permission-help"))->text(),
               QStringLiteral("Enabled, but not working?"));
     ASSERT_NE(walkthrough(), nullptr);
@@ -752,7 +759,7 @@ TEST_P(AccessibilityAllowTest, TurnsTheSwitchOnAndOpensTheSettings)
     allow(true, trusted, false);
     open(Step::permissions);
     PermissionCard* card = find<PermissionCard>(permissionsStep(), QStringLiteral("journey-permission-accessibility"));
-    ASSERT_EQ(card->status(), PermissionCard::Status::allow);
+    ASSERT_TRUE(find<ActionButton>(card, QStringLiteral("permission-allow"))->isVisible());
     QTest::mouseClick(find<ActionButton>(card, QStringLiteral("permission-allow")), Qt::LeftButton);
     EXPECT_TRUE(serveUntil([this] { return !desktopSettings->opened.isEmpty(); }));
     EXPECT_TRUE(desktopSettings->accessibilityEnabled);
@@ -768,7 +775,7 @@ TEST_F(InputJourneyViewTest, MicrophoneAllowOpensTheSoundSettings)
     allow(false, true, true);
     open(Step::permissions);
     PermissionCard* card = find<PermissionCard>(permissionsStep(), QStringLiteral("journey-permission-microphone"));
-    ASSERT_EQ(card->status(), PermissionCard::Status::allow);
+    ASSERT_TRUE(find<ActionButton>(card, QStringLiteral("permission-allow"))->isVisible());
     QTest::mouseClick(find<ActionButton>(card, QStringLiteral("permission-allow")), Qt::LeftButton);
     EXPECT_TRUE(serveUntil([this] { return !desktopSettings->opened.isEmpty(); }));
     EXPECT_EQ(desktopSettings->opened, QList<DesktopSettings::Pane>{DesktopSettings::Pane::sound});
@@ -998,8 +1005,8 @@ TEST_F(JourneyLastStepsTest, WithoutAJourneyTheShortcutIsNotDetected)
               QStringLiteral("Hold your shortcut to test it"));
     EXPECT_EQ(find<SymbolLabel>(&step, QStringLiteral("journey-shortcut-status"))->symbol(),
               QStringLiteral("keyboard"));
-    EXPECT_EQ(find<ShortcutKeyCard>(&illustration, QStringLiteral("journey-shortcut-key"))->borderColor(),
-              Palette::hairline(Appearance::light));
+    EXPECT_TRUE(keyCardBorderIs(find<ShortcutKeyCard>(&illustration, QStringLiteral("journey-shortcut-key")),
+                                Palette::hairline(Appearance::light)));
     EXPECT_FALSE(find<FnShortcutHelp>(&step, QStringLiteral("fnShortcutHelp"))->isVisibleTo(&step));
 }
 
@@ -1024,7 +1031,7 @@ TEST_F(JourneyLastStepsTest, TheShortcutIsDetectedWithoutRecording)
     ShortcutKeyCard* card = find<ShortcutKeyCard>(shortcutIllustration(), QStringLiteral("journey-shortcut-key"));
     EXPECT_EQ(find<SymbolLabel>(shortcut, QStringLiteral("journey-shortcut-status"))->text(),
               QStringLiteral("Hold your shortcut to test it"));
-    EXPECT_EQ(card->borderColor(), Palette::hairline(Appearance::light));
+    EXPECT_TRUE(keyCardBorderIs(card, Palette::hairline(Appearance::light)));
     EXPECT_EQ(find<KitLabel>(shortcutIllustration(), QStringLiteral("journey-shortcut-gesture"))->text(),
               QStringLiteral("Hold · Speak · Release"));
     shoot(QStringLiteral("shortcut"));
@@ -1042,7 +1049,7 @@ TEST_F(JourneyLastStepsTest, TheShortcutIsDetectedWithoutRecording)
               QStringLiteral("Shortcut detected"));
     EXPECT_EQ(find<SymbolLabel>(shortcut, QStringLiteral("journey-shortcut-status"))->symbol(),
               QStringLiteral("checkmark.circle.fill"));
-    EXPECT_EQ(card->borderColor(), QColor(QStringLiteral("#007AFF")));
+    EXPECT_TRUE(keyCardBorderIs(card, QColor(QStringLiteral("#007AFF"))));
     EXPECT_TRUE(continueButton()->isEnabled());
     const QImage image = view->grab().toImage();
     const QPoint edge = card->mapTo(view.get(), QPoint(1, card->height() / 2));
@@ -1057,8 +1064,8 @@ TEST_F(JourneyLastStepsTest, TheShortcutIsDetectedWithoutRecording)
     EXPECT_FALSE(model->inputJourney()->shortcutDetected);
     EXPECT_EQ(find<SymbolLabel>(shortcut, QStringLiteral("journey-shortcut-status"))->text(),
               QStringLiteral("Hold your shortcut to test it"));
-    EXPECT_EQ(card->borderColor(), Palette::hairline(Appearance::light));
-    EXPECT_EQ(card->choice(), ShortcutChoice::rightOption);
+    EXPECT_TRUE(keyCardBorderIs(card, Palette::hairline(Appearance::light)));
+    EXPECT_EQ(card->accessibleName(), QStringLiteral("Right Alt"));
     EXPECT_FALSE(find<FnShortcutHelp>(shortcut, QStringLiteral("fnShortcutHelp"))->isVisible());
 }
 
@@ -1070,8 +1077,8 @@ TEST_F(JourneyLastStepsTest, FnShowsItsKeyAndItsHelp)
     open(Step::shortcut);
     JourneyShortcutStep* shortcut = shortcutStep();
     EXPECT_EQ(find<QComboBox>(shortcut, QStringLiteral("journey-shortcut"))->currentText(), QStringLiteral("Fn"));
-    EXPECT_EQ(find<ShortcutKeyCard>(shortcutIllustration(), QStringLiteral("journey-shortcut-key"))->choice(),
-              ShortcutChoice::fn);
+    EXPECT_EQ(find<ShortcutKeyCard>(shortcutIllustration(), QStringLiteral("journey-shortcut-key"))->accessibleName(),
+              QStringLiteral("Fn"));
     FnShortcutHelp* help = find<FnShortcutHelp>(shortcut, QStringLiteral("fnShortcutHelp"));
     ASSERT_TRUE(help->isVisible());
     auto* header = find<DisclosureButton>(help, QStringLiteral("fn-help-header"));
