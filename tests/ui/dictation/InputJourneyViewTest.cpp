@@ -1141,8 +1141,9 @@ TEST_F(JourneyLastStepsTest, ThePracticeStepAtRest)
     EXPECT_EQ(find<MacSegmentedPicker>(practice, QStringLiteral("journey-practice-scene"))->selection(),
               QVariant(false));
     EXPECT_FALSE(find<LanguageMenu>(practice, QStringLiteral("outputLanguage"))->isCompact());
-    EXPECT_EQ(find(find<LanguageMenu>(practice, QStringLiteral("outputLanguage")), QStringLiteral("outputLanguagePopover")),
-              nullptr);
+    EXPECT_EQ(
+        find(find<LanguageMenu>(practice, QStringLiteral("outputLanguage")), QStringLiteral("outputLanguagePopover")),
+        nullptr);
     EXPECT_EQ(find<ActionButton>(practice, QStringLiteral("journey-practice-dictation"))->text(),
               QStringLiteral("Try dictation"));
     EXPECT_EQ(find<ActionButton>(practice, QStringLiteral("journey-practice-dictation"))->leadingSymbol(),
