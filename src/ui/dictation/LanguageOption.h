@@ -14,7 +14,6 @@ public:
     LanguageOption(const QString& symbol, const QString& title, QWidget* parent = nullptr);
 
     QString symbol() const { return m_symbol; }
-    bool isSelected() const { return isChecked(); }
     void setSelected(bool selected) { setChecked(selected); }
 
     // The fill and the border as they are drawn now.
@@ -41,6 +40,7 @@ protected:
     void nextCheckState() override {}
 
 private:
+    bool isSelected() const { return isChecked(); }
     int contentHeight() const;
 
     QString m_symbol;

@@ -212,6 +212,14 @@ public:
     {
         return shown<JourneyLanguageStep>(QStringLiteral("journey-language-step"));
     }
+    LanguageOption* keepOption() const
+    {
+        return find<LanguageOption>(languageStep(), QStringLiteral("journey-keep-language"));
+    }
+    LanguageOption* translateOption() const
+    {
+        return find<LanguageOption>(languageStep(), QStringLiteral("journey-translate-voice"));
+    }
     JourneyLanguageIllustration* languageIllustration() const
     {
         return shown<JourneyLanguageIllustration>(QStringLiteral("journey-language-illustration"));
@@ -840,12 +848,10 @@ TEST_F(InputJourneyViewTest, TheDefaultOutputKeepsTheOriginalLanguage)
     open(Step::language);
     JourneyLanguageStep* language = languageStep();
     ASSERT_NE(language, nullptr);
-    EXPECT_TRUE(find<LanguageOption>(language, QStringLiteral("journey-keep-language"))->isSelected());
-    EXPECT_FALSE(find<LanguageOption>(language, QStringLiteral("journey-translate-voice"))->isSelected());
-    EXPECT_EQ(find<LanguageOption>(language, QStringLiteral("journey-keep-language"))->text(),
-              QStringLiteral("Keep original language"));
-    EXPECT_EQ(find<LanguageOption>(language, QStringLiteral("journey-translate-voice"))->text(),
-              QStringLiteral("Translate my voice"));
+    EXPECT_TRUE(keepOption()->isChecked());
+    EXPECT_FALSE(translateOption()->isChecked());
+    EXPECT_EQ(keepOption()->text(), QStringLiteral("Keep original language"));
+    EXPECT_EQ(translateOption()->text(), QStringLiteral("Translate my voice"));
     EXPECT_FALSE(find<LanguageMenu>(language, QStringLiteral("outputLanguage"))->isVisible());
     JourneyLanguageIllustration* illustration = languageIllustration();
     ASSERT_NE(illustration, nullptr);
@@ -860,15 +866,9 @@ TEST_F(InputJourneyViewTest, TheDefaultOutputKeepsTheOriginalLanguage)
     const QColor page = OnboardingPalette::background(Appearance::light);
     QColor selected = Palette::accent(Appearance::light);
     selected.setAlphaF(0.08f);
-    const QPoint keep =
-        find<LanguageOption>(language, QStringLiteral("journey-keep-language"))
-            ->mapTo(view.get(),
-                    QPoint(find<LanguageOption>(language, QStringLiteral("journey-keep-language"))->width() / 2, 4));
+    const QPoint keep = keepOption()->mapTo(view.get(), QPoint(keepOption()->width() / 2, 4));
     EXPECT_TRUE(pixelNear(image, keep.x(), keep.y(), over(selected, page), 2));
-    const QPoint other =
-        find<LanguageOption>(language, QStringLiteral("journey-translate-voice"))
-            ->mapTo(view.get(),
-                    QPoint(find<LanguageOption>(language, QStringLiteral("journey-translate-voice"))->width() / 2, 4));
+    const QPoint other = translateOption()->mapTo(view.get(), QPoint(translateOption()->width() / 2, 4));
     EXPECT_TRUE(pixelNear(image, other.x(), other.y(), Qt::white, 1));
     shoot(QStringLiteral("language-keep"));
 }
@@ -879,12 +879,11 @@ TEST_F(InputJourneyViewTest, TranslateMyVoiceStartsWithEnglish)
 {
     open(Step::language);
     JourneyLanguageStep* language = languageStep();
-    QTest::mouseClick(find<LanguageOption>(language, QStringLiteral("journey-translate-voice")), Qt::LeftButton, {},
-                      QPoint(6, 6));
+    QTest::mouseClick(translateOption(), Qt::LeftButton, {}, QPoint(6, 6));
     ASSERT_TRUE(settleWithin([this] { return output().tag.has_value(); }));
     EXPECT_EQ(output(), OutputLanguage::target(QStringLiteral("en")));
-    EXPECT_TRUE(find<LanguageOption>(language, QStringLiteral("journey-translate-voice"))->isSelected());
-    EXPECT_FALSE(find<LanguageOption>(language, QStringLiteral("journey-keep-language"))->isSelected());
+    EXPECT_TRUE(translateOption()->isChecked());
+    EXPECT_FALSE(keepOption()->isChecked());
     EXPECT_TRUE(find<LanguageMenu>(language, QStringLiteral("outputLanguage"))->isVisible());
     EXPECT_EQ(shownSymbol(languageIllustration()), QStringLiteral("character.bubble"));
     EXPECT_EQ(find<KitLabel>(languageIllustration(), QStringLiteral("journey-language-name"))->text(),
@@ -893,16 +892,16 @@ TEST_F(InputJourneyViewTest, TranslateMyVoiceStartsWithEnglish)
               QStringLiteral("Speak naturally. Your text arrives in the language you choose."));
     shoot(QStringLiteral("language-translate"));
 
-    QTest::mouseClick(find<LanguageOption>(language, QStringLiteral("journey-translate-voice")), Qt::LeftButton);
+    QTest::mouseClick(translateOption(), Qt::LeftButton);
     serveAWhile();
     EXPECT_EQ(output(), OutputLanguage::target(QStringLiteral("en")));
 
     awaitTask(model->preferences()->setOutputLanguage(QStringLiteral("fr")));
-    QTest::mouseClick(find<LanguageOption>(language, QStringLiteral("journey-translate-voice")), Qt::LeftButton);
+    QTest::mouseClick(translateOption(), Qt::LeftButton);
     serveAWhile();
     EXPECT_EQ(output(), OutputLanguage::target(QStringLiteral("fr")));
 
-    QTest::mouseClick(find<LanguageOption>(language, QStringLiteral("journey-keep-language")), Qt::LeftButton);
+    QTest::mouseClick(keepOption(), Qt::LeftButton);
     ASSERT_TRUE(settleWithin([this] { return !output().tag.has_value(); }));
     EXPECT_EQ(output(), OutputLanguage::preserveKind());
     EXPECT_FALSE(find<LanguageMenu>(language, QStringLiteral("outputLanguage"))->isVisible());
@@ -917,7 +916,7 @@ TEST_F(InputJourneyViewTest, ATargetWithoutATagCountsAsTranslating)
     awaitTask(model->preferences()->updatePreferences(untagged));
     ASSERT_EQ(output().kind, QStringLiteral("target"));
     open(Step::language);
-    EXPECT_TRUE(find<LanguageOption>(languageStep(), QStringLiteral("journey-translate-voice"))->isSelected());
+    EXPECT_TRUE(translateOption()->isChecked());
     EXPECT_TRUE(find<LanguageMenu>(languageStep(), QStringLiteral("outputLanguage"))->isVisible());
     EXPECT_EQ(find<KitLabel>(languageIllustration(), QStringLiteral("journey-language-name"))->text(),
               QStringLiteral("Original language"));
@@ -932,10 +931,10 @@ TEST_F(InputJourneyViewTest, KeepingTheLanguageWhileProcessingChangesNothing)
     awaitTask(model->preferences()->setOutputLanguage(QStringLiteral("de")));
     process();
     open(Step::language);
-    QTest::mouseClick(find<LanguageOption>(languageStep(), QStringLiteral("journey-keep-language")), Qt::LeftButton);
+    QTest::mouseClick(keepOption(), Qt::LeftButton);
     settleNow();
     EXPECT_EQ(output(), OutputLanguage::target(QStringLiteral("de")));
-    EXPECT_TRUE(find<LanguageOption>(languageStep(), QStringLiteral("journey-translate-voice"))->isSelected());
+    EXPECT_TRUE(translateOption()->isChecked());
     model->dictation()->resetDictation();
     // The service is asked for the job to cancel until it gives up, before the test ends (the guide's
     // refresh would sleep on).
