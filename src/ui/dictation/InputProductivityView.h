@@ -18,7 +18,6 @@ class InputProductivityView : public QWidget
 public:
     InputProductivityView(const InputProductivity& metrics, bool vertical, QWidget* parent = nullptr);
 
-    const InputProductivity& metrics() const { return m_metrics; }
     void setMetrics(const InputProductivity& metrics);
     void setVertical(bool vertical);
     // The height the card takes at `width` in either arrangement, whichever it shows now, so that an

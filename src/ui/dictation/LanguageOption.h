@@ -13,14 +13,7 @@ class LanguageOption : public QAbstractButton
 public:
     LanguageOption(const QString& symbol, const QString& title, QWidget* parent = nullptr);
 
-    QString symbol() const { return m_symbol; }
     void setSelected(bool selected) { setChecked(selected); }
-
-    // The fill and the border as they are drawn now.
-    QColor fillColor() const;
-    QColor borderColor() const;
-    // Where the selection mark is drawn.
-    QRectF markRect() const;
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
@@ -40,6 +33,12 @@ protected:
     void nextCheckState() override {}
 
 private:
+    // The fill and the border as they are drawn now.
+    QColor fillColor() const;
+    QColor borderColor() const;
+    // Where the selection mark is drawn.
+    QRectF markRect() const;
+
     bool isSelected() const { return isChecked(); }
     int contentHeight() const;
 

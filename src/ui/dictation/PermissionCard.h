@@ -30,9 +30,6 @@ public:
 
     void setStatus(Status status);
 
-    // The colour of the border as it is drawn now.
-    QColor borderColor() const;
-
     static constexpr int padding = 18;
     static constexpr int spacing = 14;
     static constexpr qreal cornerRadius = 16;
@@ -45,6 +42,9 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    // The colour of the border as it is drawn now.
+    QColor borderColor() const;
+
     Status m_status = Status::waiting;
     KitLabel* m_title;
     QWidget* m_enabled;
