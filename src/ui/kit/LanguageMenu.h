@@ -37,8 +37,6 @@ public:
     LanguageMenu(AppModel* model, bool compact, LanguageEdits edits, QWidget* parent = nullptr);
     ~LanguageMenu() override;
 
-    bool isCompact() const { return m_compact; }
-
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
 

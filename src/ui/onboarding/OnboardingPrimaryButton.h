@@ -31,9 +31,6 @@ public:
     // Only dialogs have default buttons: this makes Return and Enter anywhere inside `scope` click the
     // button while it is enabled, unless a focused multi-line text field claims the key first.
     void clickOnReturnWithin(QWidget* scope);
-    // The opacity and scale the button is drawn with now.
-    qreal currentOpacity() const;
-    qreal currentScale() const;
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
@@ -45,6 +42,9 @@ protected:
 private:
     // The rounded rectangle the button is drawn in.
     QRect shapeRect() const;
+    // The opacity and scale the button is drawn with now.
+    qreal currentOpacity() const;
+    qreal currentScale() const;
     void pressChanged(bool pressed);
 
     // 0 at rest, 1 pressed.

@@ -27,14 +27,12 @@ public:
     static QTransform canvasTransform(QSizeF size, bool compact);
 
     bool isCompact() const { return m_compact; }
-    // When the artwork last came on screen (the kit clock's uptime).
-    Clock::Duration arrivedAt() const { return m_arrivedAt; }
-
-    // Whether frames are being produced.
-    bool isAnimating() const;
 
 protected:
     SceneArtwork(bool compact, int compactHeight, Clock::Duration frameInterval, QWidget* parent);
+
+    // When the artwork last came on screen (the kit clock's uptime).
+    Clock::Duration arrivedAt() const { return m_arrivedAt; }
 
     // Draws the frame of `at`, the time of the last frame while paused.
     virtual void paintAt(QPainter& painter, Clock::Duration at) = 0;
@@ -45,6 +43,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // Whether frames are being produced.
+    bool isAnimating() const;
     // Whether the scene is active: the window exposed and the application active.
     bool isSceneActive() const;
     void applicationStateChanged(Qt::ApplicationState state);

@@ -75,8 +75,6 @@ public:
     Frame frameAt(Clock::Duration now) const;
     // The switch as last drawn, 0 off to 1 on, read at `now`.
     double switchValue(Clock::Duration now) const { return m_switch.value(now); }
-    // Whether frames are being produced.
-    bool isAnimating() const;
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
@@ -87,6 +85,8 @@ protected:
     void hideEvent(QHideEvent* event) override;
 
 private:
+    // Whether frames are being produced.
+    bool isAnimating() const;
     void restart();
     void followTimeline();
 

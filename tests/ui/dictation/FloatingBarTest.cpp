@@ -195,7 +195,8 @@ TEST_F(FloatingBarTest, IdleOffersTheLanguageStartAndMoreOptions)
     showBar();
     EXPECT_EQ(shownNames(), (QStringList{"outputLanguage", "startDictation", "moreOptions"}));
     auto* menu = item<LanguageMenu>("outputLanguage");
-    EXPECT_TRUE(menu->isCompact());
+    // The compact form gives the kept language its short label.
+    EXPECT_EQ(menu->accessibleName(), QStringLiteral("Original"));
     EXPECT_EQ(menu->width(), 125);
     EXPECT_EQ(menu->focusPolicy(), Qt::NoFocus);
 

@@ -1139,7 +1139,9 @@ TEST_F(JourneyLastStepsTest, ThePracticeStepAtRest)
               QStringLiteral("Email"));
     EXPECT_EQ(find<MacSegmentedPicker>(practice, QStringLiteral("journey-practice-scene"))->selection(),
               QVariant(false));
-    EXPECT_FALSE(find<LanguageMenu>(practice, QStringLiteral("outputLanguage"))->isCompact());
+    // The regular form names the kept language in full, where the compact form would say "Original".
+    EXPECT_EQ(find<LanguageMenu>(practice, QStringLiteral("outputLanguage"))->accessibleName(),
+              QStringLiteral("Original language"));
     EXPECT_EQ(
         find(find<LanguageMenu>(practice, QStringLiteral("outputLanguage")), QStringLiteral("outputLanguagePopover")),
         nullptr);

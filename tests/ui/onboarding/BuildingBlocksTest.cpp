@@ -67,6 +67,42 @@ protected:
     // Where the button's rounded shape is drawn: the widget less the room its shadow falls in.
     QRect shape() const { return button.rect().marginsRemoved(OnboardingPrimaryButton::shadowMargins()); }
 
+    // The button as it is drawn now over the light page, without keeping a screenshot.
+    QImage drawn()
+    {
+        QImage image(button.size(), QImage::Format_ARGB32);
+        image.fill(background(false));
+        button.render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+        return image;
+    }
+
+    // How much of the page the button covers in the red channel at (x, y): the blue has little red
+    // and the light page much.
+    static int ink(const QImage& image, int x, int y) { return background(false).red() - image.pixelColor(x, y).red(); }
+
+    // The opacity `image` is drawn with, read from a pixel inside the shape against the same pixel
+    // of `rest`, drawn at full opacity and scale.
+    qreal drawnOpacity(const QImage& image, const QImage& rest) const
+    {
+        const int x = shape().left() + 8;
+        const int y = shape().center().y();
+        return qreal(ink(image, x, y)) / ink(rest, x, y);
+    }
+
+    // The scale `image` is drawn with: the ink across the middle row, which shrinks with the width
+    // and fades with the opacity, against that of `rest`.
+    qreal drawnScale(const QImage& image, const QImage& rest) const
+    {
+        const int y = shape().center().y();
+        qreal now = 0;
+        qreal full = 0;
+        for (int x = 0; x < image.width(); ++x) {
+            now += ink(image, x, y);
+            full += ink(rest, x, y);
+        }
+        return now / full / drawnOpacity(image, rest);
+    }
+
     OnboardingPrimaryButton button{QStringLiteral("Hello there")};
 };
 
@@ -116,18 +152,20 @@ TEST_F(PrimaryButtonTest, DrawsARoundedBlueGradientOverItsShadow)
 TEST_F(PrimaryButtonTest, PressFadesAndShrinksEasingOut)
 {
     const QRect shape = this->shape();
+    const QImage rest = drawn();
     QTest::mousePress(&button, Qt::LeftButton, {}, shape.center());
     ASSERT_TRUE(button.isDown());
-    EXPECT_DOUBLE_EQ(button.currentOpacity(), 1.0);
+    EXPECT_NEAR(drawnOpacity(drawn(), rest), 1.0, 0.01);
+    EXPECT_NEAR(drawnScale(drawn(), rest), 1.0, 0.002);
 
     clock->advance(75ms);
     // Ease-out: more than half-way at half the time.
-    EXPECT_LT(button.currentScale(), 1.0 - 0.015 * 0.6);
-    EXPECT_LT(button.currentOpacity(), 1.0 - 0.2 * 0.6);
+    EXPECT_LT(drawnScale(drawn(), rest), 1.0 - 0.015 * 0.6);
+    EXPECT_LT(drawnOpacity(drawn(), rest), 1.0 - 0.2 * 0.6);
 
     clock->advance(75ms);
-    EXPECT_DOUBLE_EQ(button.currentOpacity(), 0.8);
-    EXPECT_DOUBLE_EQ(button.currentScale(), 0.985);
+    EXPECT_NEAR(drawnOpacity(drawn(), rest), 0.8, 0.01);
+    EXPECT_NEAR(drawnScale(drawn(), rest), 0.985, 0.002);
     const QImage pressed = shot(QStringLiteral("onboarding-primary-button-pressed"));
     const int midY = shape.center().y();
     // 0.985 of 296 px leaves the outer 2 px of each side uncovered.
@@ -138,17 +176,18 @@ TEST_F(PrimaryButtonTest, PressFadesAndShrinksEasingOut)
 
     QTest::mouseRelease(&button, Qt::LeftButton, {}, shape.center());
     clock->advance(150ms);
-    EXPECT_DOUBLE_EQ(button.currentOpacity(), 1.0);
-    EXPECT_DOUBLE_EQ(button.currentScale(), 1.0);
+    EXPECT_NEAR(drawnOpacity(drawn(), rest), 1.0, 0.01);
+    EXPECT_NEAR(drawnScale(drawn(), rest), 1.0, 0.002);
 }
 
 TEST_F(PrimaryButtonTest, UnderReduceMotionAPressFadesAtOnceWithoutShrinking)
 {
     source->setReduceMotion(true);
     const QRect shape = this->shape();
+    const QImage rest = drawn();
     QTest::mousePress(&button, Qt::LeftButton, {}, shape.center());
-    EXPECT_DOUBLE_EQ(button.currentOpacity(), 0.8);
-    EXPECT_DOUBLE_EQ(button.currentScale(), 1.0);
+    EXPECT_NEAR(drawnOpacity(drawn(), rest), 0.8, 0.01);
+    EXPECT_NEAR(drawnScale(drawn(), rest), 1.0, 0.002);
     EXPECT_FALSE(environment.ticker().isRunning());
     const QImage pressed = shot(QStringLiteral("onboarding-primary-button-pressed-reduced"));
     EXPECT_TRUE(pixelNear(pressed, shape.left() + 1, shape.center().y(),
@@ -159,12 +198,13 @@ TEST_F(PrimaryButtonTest, UnderReduceMotionAPressFadesAtOnceWithoutShrinking)
 TEST_F(PrimaryButtonTest, DisabledIsFaintAndCastsNoShadow)
 {
     QSignalSpy clicks(&button, &QAbstractButton::clicked);
+    const QImage rest = drawn();
     button.setEnabled(false);
-    EXPECT_DOUBLE_EQ(button.currentOpacity(), 0.4);
+    EXPECT_NEAR(drawnOpacity(drawn(), rest), 0.4, 0.01);
     const QRect shape = this->shape();
     QTest::mouseClick(&button, Qt::LeftButton, {}, shape.center());
     EXPECT_EQ(clicks.count(), 0);
-    EXPECT_DOUBLE_EQ(button.currentOpacity(), 0.4);
+    EXPECT_NEAR(drawnOpacity(drawn(), rest), 0.4, 0.01);
 
     const LightAndDark shots =
         screenshotsInLightAndDark(button, *source, "onboarding-primary-button-disabled", background);

@@ -160,7 +160,7 @@ TEST_F(PermissionWalkthroughTest, LoopsAtMost60FramesASecondWhileWaiting)
     walkthrough.resize(600, 400);
     walkthrough.show();
     WalkthroughPicture& shown = *walkthrough.picture();
-    EXPECT_TRUE(shown.isAnimating());
+    EXPECT_TRUE(environment.ticker().isRunning(&shown));
     QCoreApplication::processEvents();
     PaintCount count(&shown);
     pass(1000ms);
@@ -187,11 +187,11 @@ TEST_F(PermissionWalkthroughTest, LoopsAtMost60FramesASecondWhileWaiting)
     // Showing it again does not restart the loop.
     const Clock::Duration epoch = shown.epoch();
     walkthrough.hide();
-    EXPECT_FALSE(shown.isAnimating());
+    EXPECT_FALSE(environment.ticker().isRunning(&shown));
     pass(300ms);
     walkthrough.show();
     EXPECT_EQ(shown.epoch(), epoch);
-    EXPECT_TRUE(shown.isAnimating());
+    EXPECT_TRUE(environment.ticker().isRunning(&shown));
 }
 
 TEST_F(PermissionWalkthroughTest, GrantedShowsTheSwitchOnAndStopsWithTheValueUnchanged)
@@ -202,7 +202,7 @@ TEST_F(PermissionWalkthroughTest, GrantedShowsTheSwitchOnAndStopsWithTheValueUnc
     passTo(*walkthrough.picture(), 1.0);
     walkthrough.setGranted(true);
     WalkthroughPicture& shown = *walkthrough.picture();
-    EXPECT_FALSE(shown.isAnimating());
+    EXPECT_FALSE(environment.ticker().isRunning(&shown));
     const QImage still = picture(walkthrough);
     EXPECT_EQ(shown.switchValue(environment.now()), 1);
     const Frame frame = shown.frameAt(environment.now());
@@ -225,7 +225,7 @@ TEST_F(PermissionWalkthroughTest, GrantedShowsTheSwitchOnAndStopsWithTheValueUnc
 
     // Waiting again restarts the loop, pointer hidden at first.
     walkthrough.setGranted(false);
-    EXPECT_TRUE(shown.isAnimating());
+    EXPECT_TRUE(environment.ticker().isRunning(&shown));
     EXPECT_EQ(shown.epoch(), environment.now());
     EXPECT_EQ(walkthrough.statusLabel()->text(), waiting);
 }
@@ -238,7 +238,7 @@ TEST_F(PermissionWalkthroughTest, ReduceMotionShowsAStillPictureWithTheSwitchOff
     walkthrough.show();
     WalkthroughPicture& shown = *walkthrough.picture();
     EXPECT_EQ(shown.height(), 210);
-    EXPECT_FALSE(shown.isAnimating());
+    EXPECT_FALSE(environment.ticker().isRunning(&shown));
     QCoreApplication::processEvents();
     PaintCount count(&shown);
     pass(3000ms);
@@ -251,7 +251,7 @@ TEST_F(PermissionWalkthroughTest, ReduceMotionShowsAStillPictureWithTheSwitchOff
 
     // Motion allowed again: the loop runs.
     source->setReduceMotion(false);
-    EXPECT_TRUE(shown.isAnimating());
+    EXPECT_TRUE(environment.ticker().isRunning(&shown));
 }
 
 TEST_F(PermissionWalkthroughTest, ThePaneChangingRestartsTheLoopHidingThePointer)

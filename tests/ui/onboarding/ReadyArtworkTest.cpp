@@ -113,14 +113,15 @@ TEST_F(ReadyArtworkTest, ReduceMotionDrawsTheFinalPoseWithoutTicking)
     source->setReduceMotion(true);
     ReadyToExploreArtwork artwork(false);
     ASSERT_TRUE(showActive(artwork));
+    const Clock::Duration arrived = environment.now();
     QCoreApplication::processEvents();
     PaintCount count(&artwork);
     pass(1000ms);
-    EXPECT_FALSE(artwork.isAnimating());
+    EXPECT_FALSE(environment.ticker().isRunning(&artwork));
     EXPECT_EQ(count.paints, 0);
     EXPECT_EQ(clock->pendingSleepers(), 0);
 
-    const ReadyToExploreArtwork::Timing still = artwork.timingAt(artwork.arrivedAt());
+    const ReadyToExploreArtwork::Timing still = artwork.timingAt(arrived);
     EXPECT_EQ(still.p, 1);
     EXPECT_EQ(still.s, 0);
     const QImage image = rendered(artwork);
@@ -137,15 +138,15 @@ TEST_F(ReadyArtworkTest, PlaysOnceAtMost30FramesASecondThenHoldsTheFinalPose)
     ReadyToExploreArtwork artwork(false);
     pass(300ms);
     ASSERT_TRUE(showActive(artwork));
-    EXPECT_EQ(artwork.arrivedAt(), environment.now());
-    EXPECT_TRUE(artwork.isAnimating());
+    const Clock::Duration arrived = environment.now();
+    EXPECT_TRUE(environment.ticker().isRunning(&artwork));
     const QImage start = rendered(artwork);
     EXPECT_EQ(differingPixels(start, expected(artwork, {0, 0})), 0);
     // No star yet, and the shadow's end is short of 61 left of the centre.
     EXPECT_GT(starDistance(start), 100);
     EXPECT_TRUE(pixelNear(start, 160 - 61, 250, page(false), 1));
     // A frame before the arrival draws the start.
-    EXPECT_EQ(artwork.timingAt(artwork.arrivedAt() - 1ms).p, 0);
+    EXPECT_EQ(artwork.timingAt(arrived - 1ms).p, 0);
 
     pass(200ms);
     const QImage stride = rendered(artwork);
@@ -160,11 +161,11 @@ TEST_F(ReadyArtworkTest, PlaysOnceAtMost30FramesASecondThenHoldsTheFinalPose)
     EXPECT_EQ(differingPixels(settled, expected(artwork, {1, 0})), 0);
     EXPECT_LE(starDistance(settled), 12);
     // The timeline keeps ticking on the settled pose.
-    EXPECT_TRUE(artwork.isAnimating());
+    EXPECT_TRUE(environment.ticker().isRunning(&artwork));
 
     // Coming on screen again replays the sequence.
     artwork.hide();
-    EXPECT_FALSE(artwork.isAnimating());
+    EXPECT_FALSE(environment.ticker().isRunning(&artwork));
     pass(500ms);
     artwork.show();
     EXPECT_EQ(differingPixels(rendered(artwork), expected(artwork, {0, 0})), 0);

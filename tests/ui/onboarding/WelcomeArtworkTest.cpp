@@ -111,10 +111,13 @@ protected:
         return image;
     }
 
-    double elapsed(const BridgeWelcomeArtwork& artwork) const
+    // The seconds gone since `arrived`, the time the artwork came on screen.
+    double elapsed(Clock::Duration arrived) const
     {
-        return std::chrono::duration<double>(environment.now() - artwork.arrivedAt()).count();
+        return std::chrono::duration<double>(environment.now() - arrived).count();
     }
+
+    bool animating(const QWidget& artwork) { return environment.ticker().isRunning(&artwork); }
 };
 
 TEST_F(WelcomeArtworkTest, CompactScalesTheSceneIntoA182HighFrame)
@@ -161,7 +164,7 @@ TEST_F(WelcomeArtworkTest, ReduceMotionDrawsTheStillPoseWithoutTicking)
     QCoreApplication::processEvents();
     PaintCount count(&artwork);
     pass(1000ms);
-    EXPECT_FALSE(artwork.isAnimating());
+    EXPECT_FALSE(animating(artwork));
     EXPECT_EQ(count.paints, 0);
 
     const BridgeWelcomeArtwork::Timing still = artwork.timingAt(environment.now());
@@ -173,7 +176,7 @@ TEST_F(WelcomeArtworkTest, ReduceMotionDrawsTheStillPoseWithoutTicking)
 
     // Turning reduce motion off starts the loop from the arrival.
     source->setReduceMotion(false);
-    EXPECT_TRUE(artwork.isAnimating());
+    EXPECT_TRUE(animating(artwork));
     pass(100ms);
     EXPECT_GT(count.paints, 0);
 }
@@ -183,33 +186,36 @@ TEST_F(WelcomeArtworkTest, AnimatesAtMost24FramesASecondFromItsArrival)
     BridgeWelcomeArtwork artwork(true);
     pass(500ms);
     ASSERT_TRUE(showActive(artwork));
-    EXPECT_EQ(artwork.arrivedAt(), environment.now());
-    EXPECT_TRUE(artwork.isAnimating());
+    const Clock::Duration arrived = environment.now();
+    // The hop starts on screen, not when the artwork was made.
+    EXPECT_EQ(differingPixels(rendered(artwork), expected(artwork, BridgeWelcomeArtwork::timing(0))), 0);
+    EXPECT_TRUE(animating(artwork));
     QCoreApplication::processEvents();
     PaintCount count(&artwork);
     pass(1000ms);
     EXPECT_GE(count.paints, 23);
     EXPECT_LE(count.paints, 24);
-    EXPECT_EQ(differingPixels(rendered(artwork), expected(artwork, BridgeWelcomeArtwork::timing(elapsed(artwork)))), 0);
+    EXPECT_EQ(differingPixels(rendered(artwork), expected(artwork, BridgeWelcomeArtwork::timing(elapsed(arrived)))), 0);
     // A frame before the arrival draws the arrival.
-    EXPECT_EQ(artwork.timingAt(artwork.arrivedAt() - 300ms).t, 0);
+    EXPECT_EQ(artwork.timingAt(arrived - 300ms).t, 0);
 
     // Every showing replays the hop.
     artwork.hide();
-    EXPECT_FALSE(artwork.isAnimating());
+    EXPECT_FALSE(animating(artwork));
     pass(2000ms);
     ASSERT_TRUE(showActive(artwork));
-    EXPECT_EQ(artwork.arrivedAt(), environment.now());
-    EXPECT_TRUE(artwork.isAnimating());
+    EXPECT_EQ(differingPixels(rendered(artwork), expected(artwork, BridgeWelcomeArtwork::timing(0))), 0);
+    EXPECT_TRUE(animating(artwork));
 }
 
 TEST_F(WelcomeArtworkTest, AnInactiveSceneFreezesAndResumesWhereTheTimeHasGone)
 {
     BridgeWelcomeArtwork artwork(false);
     ASSERT_TRUE(showActive(artwork));
+    const Clock::Duration arrived = environment.now();
     pass(700ms);
     setApplicationActive(false);
-    EXPECT_FALSE(artwork.isAnimating());
+    EXPECT_FALSE(animating(artwork));
     const QImage frozen = rendered(artwork);
     PaintCount count(&artwork);
     pass(1000ms);
@@ -221,7 +227,7 @@ TEST_F(WelcomeArtworkTest, AnInactiveSceneFreezesAndResumesWhereTheTimeHasGone)
     QCoreApplication::processEvents();
     EXPECT_GT(count.paints, 0);
     const QImage resumed = rendered(artwork);
-    EXPECT_NEAR(elapsed(artwork), 1.7, 1e-9);
+    EXPECT_NEAR(elapsed(arrived), 1.7, 1e-9);
     EXPECT_EQ(differingPixels(resumed, expected(artwork, BridgeWelcomeArtwork::timing(1.7))), 0);
     EXPECT_GT(differingPixels(resumed, frozen), 100);
 }
@@ -235,18 +241,18 @@ TEST_F(WelcomeArtworkTest, FollowsTheWindowAndTheApplication)
     window.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
     QCoreApplication::processEvents();
-    EXPECT_TRUE(artwork->isAnimating());
+    EXPECT_TRUE(animating(*artwork));
     // The application losing the focus pauses it; getting it back resumes it.
     setApplicationActive(false);
-    EXPECT_FALSE(artwork->isAnimating());
+    EXPECT_FALSE(animating(*artwork));
     setApplicationActive(true);
-    EXPECT_TRUE(artwork->isAnimating());
+    EXPECT_TRUE(animating(*artwork));
     window.hide();
     QCoreApplication::processEvents();
-    EXPECT_FALSE(artwork->isAnimating());
+    EXPECT_FALSE(animating(*artwork));
     // Active again, a hidden window still plays nothing.
     setApplicationActive(true);
-    EXPECT_FALSE(artwork->isAnimating());
+    EXPECT_FALSE(animating(*artwork));
 }
 
 TEST_F(WelcomeArtworkTest, ScreenshotsOfTheHopAndTheWave)
