@@ -134,11 +134,12 @@ TEST_P(CardParts, ShowEachItemOnlyUnderItsCondition)
     const PartsCase& c = GetParam();
     TranslationDisplaySettings settings;
     settings.content = c.content;
-    show(c.mode, cardLine(QString::fromUtf8(c.original), QString::fromUtf8(c.translated)), c.floating, false, settings);
+    const TranslationLine line = cardLine(QString::fromUtf8(c.original), QString::fromUtf8(c.translated));
+    show(c.mode, line, c.floating, false, settings);
     EXPECT_EQ(shownParts(), c.parts);
     // A list sizes the card without laying it out, and gets the height the laid-out card takes.
     for (const int width : {360, 180}) {
-        EXPECT_EQ(card->heightFor(card->line(), width), card->heightForWidth(width)) << width;
+        EXPECT_EQ(card->heightFor(line, width), card->heightForWidth(width)) << width;
     }
 }
 
