@@ -230,7 +230,8 @@ TEST_F(FloatingSubtitlesTest, TheMiniPlayerCaptionFollowsThePosition)
     model->presentation()->setDisplaySettings(settings, TranslationMode::media);
     host().setPosition(3.5);
     MediaCurrentCaption* shown = caption();
-    ASSERT_TRUE(shown->line().has_value());
+    const std::optional<TranslationLine> current = model->presentation()->currentLine();
+    ASSERT_TRUE(current.has_value());
     const auto drawn = [](QWidget& widget) {
         QImage image(widget.size(), QImage::Format_ARGB32);
         image.fill(Qt::transparent);
@@ -238,7 +239,7 @@ TEST_F(FloatingSubtitlesTest, TheMiniPlayerCaptionFollowsThePosition)
         return image;
     };
     const auto drawnAs = [&](bool floating) {
-        MediaCurrentCaption twin(shown->line(), shown->settings(), floating, shown->parentWidget());
+        MediaCurrentCaption twin(current, settings, floating, shown->parentWidget());
         twin.resize(shown->size());
         return drawn(twin);
     };
