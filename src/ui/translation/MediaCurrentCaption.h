@@ -38,8 +38,6 @@ public:
     MediaCurrentCaption(std::optional<TranslationLine> line, TranslationDisplaySettings settings, bool floating,
                         QWidget* parent = nullptr);
 
-    bool floating() const { return m_floating; }
-
     static QString placeholderText();
     // The caption's font size in a view `height` high with `chosen` as the settings' size: the size
     // the height allows, never under 12, and never over the chosen size.

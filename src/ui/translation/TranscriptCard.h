@@ -27,9 +27,6 @@ public:
     // Shows `line`; `current` says it is the line under the playback position. Reads the mode, its
     // display settings and the open record from the model at this moment.
     void setLine(const TranslationLine& line, bool current);
-    const TranslationLine& line() const { return m_line; }
-    bool current() const { return m_current; }
-    bool floating() const { return m_floating; }
 
     // The height the card needs to show `line` at `width` under the model's current mode and
     // settings, from the texts' measured heights: a list sizes its rows without laying them out.

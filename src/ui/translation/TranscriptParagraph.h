@@ -21,7 +21,6 @@ public:
     // font.
     void setLine(const TranslationLine& line, bool original);
     const TranslationLine& line() const { return m_line; }
-    NaturalTranscriptText* text() const { return m_text; }
 
     static constexpr int padding = 4;
 

@@ -28,8 +28,6 @@ public:
     TranslationDisplaySettingsView(TranslationModel* model, TranslationMode mode, bool overlayOnly,
                                    QWidget* parent = nullptr);
 
-    TranslationMode mode() const { return m_mode; }
-
     // The height follows the width (heightForWidth): the pickers stack and the previews wrap only
     // when narrow, so the height they need at the narrowest width is no floor at any other.
     QSize minimumSizeHint() const override;

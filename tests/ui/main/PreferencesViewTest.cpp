@@ -5,6 +5,7 @@
 #include "support/FindWidget.h"
 #include "support/WidgetScreenshot.h"
 #include "translation/TranslationModel.h"
+#include "translation/TranslationPresentation.h"
 #include "ui/dictation/DisclosureButton.h"
 #include "ui/dictation/FnShortcutHelp.h"
 #include "ui/dictation/LinkButton.h"
@@ -21,10 +22,12 @@
 #include "ui/main/UpdatePreferences.h"
 #include "ui/translation/TranslationDisplaySettingsView.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QSlider>
 #include <QStandardItemModel>
 #include <QTest>
 #include <QVBoxLayout>
@@ -347,13 +350,31 @@ TEST_F(PreferencesViewTest, TheFloatingBarSwitchIsBoundBothWays)
 TEST_F(PreferencesViewTest, TheTranslationPickerShowsAnotherModesSettingsWithoutTouchingTheSession)
 {
     open();
+    // Each mode gets a transcript font size of its own, so the slider tells whose settings show.
+    TranslationPresentation* presentation = model->translations().presentation();
+    TranslationDisplaySettings microphone = presentation->displaySettings(TranslationMode::microphone);
+    microphone.fontSize = 14;
+    presentation->setDisplaySettings(microphone, TranslationMode::microphone);
+    TranslationDisplaySettings systemAudio = presentation->displaySettings(TranslationMode::systemAudio);
+    systemAudio.fontSize = 30;
+    presentation->setDisplaySettings(systemAudio, TranslationMode::systemAudio);
+    const auto shownSize = [this] {
+        auto* slider = find<QSlider>(displaySettings(), QStringLiteral("translation-display-transcript-size"));
+        return slider != nullptr ? slider->value() : -1;
+    };
     const TranslationMode before = model->translations().mode();
-    EXPECT_EQ(displaySettings()->mode(), TranslationMode::microphone);
+    EXPECT_EQ(shownSize(), 14);
     PickerSegment* appAudio = translationPicker()->segments().at(2);
     EXPECT_EQ(appAudio->text(), QStringLiteral("App audio"));
     press(appAudio);
     EXPECT_TRUE(appAudio->isChecked());
-    EXPECT_EQ(displaySettings()->mode(), TranslationMode::systemAudio);
+    EXPECT_EQ(shownSize(), 30);
+    QCheckBox* bold = find<QCheckBox>(displaySettings(), QStringLiteral("translation-display-transcript-bold"));
+    ASSERT_NE(bold, nullptr);
+    const bool microphoneBold = presentation->displaySettings(TranslationMode::microphone).bold;
+    press(bold);
+    EXPECT_EQ(presentation->displaySettings(TranslationMode::systemAudio).bold, bold->isChecked());
+    EXPECT_EQ(presentation->displaySettings(TranslationMode::microphone).bold, microphoneBold);
     EXPECT_EQ(model->translations().mode(), before);
     EXPECT_FALSE(model->translations().isActive());
 }

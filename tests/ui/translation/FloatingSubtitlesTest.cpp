@@ -175,7 +175,6 @@ TEST_F(FloatingSubtitlesTest, TheMiniPlayerHostsTheVideoWhileTheOverlayShows)
     ASSERT_NE(video(*model), nullptr);
     EXPECT_EQ(video(*model)->parentWidget(), mini);
     EXPECT_EQ(miniPlayer()->video()->geometry(), QRect(0, 0, 520, int(std::lround(238 * 0.68))));
-    EXPECT_TRUE(caption()->floating());
 
     model->presentation()->toggleOverlay();
     EXPECT_EQ(miniPlayer()->video(), nullptr);
@@ -224,6 +223,29 @@ TEST_F(FloatingSubtitlesTest, TheMiniPlayerCaptionFollowsThePosition)
     settings.overlayFontSize = 30;
     model->presentation()->setDisplaySettings(settings, TranslationMode::media);
     EXPECT_EQ(caption()->settings().overlayFontSize, 30);
+
+    // The caption is drawn in the overlay's weight, not the transcript's: drawn as a floating caption
+    // of the same line and size draws it, a caption of the workspace does not.
+    settings.overlayBold = !settings.bold;
+    model->presentation()->setDisplaySettings(settings, TranslationMode::media);
+    host().setPosition(3.5);
+    MediaCurrentCaption* shown = caption();
+    const std::optional<TranslationLine> current = model->presentation()->currentLine();
+    ASSERT_TRUE(current.has_value());
+    const auto drawn = [](QWidget& widget) {
+        QImage image(widget.size(), QImage::Format_ARGB32);
+        image.fill(Qt::transparent);
+        widget.render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+        return image;
+    };
+    const auto drawnAs = [&](bool floating) {
+        MediaCurrentCaption twin(current, settings, floating, shown->parentWidget());
+        twin.resize(shown->size());
+        return drawn(twin);
+    };
+    const QImage image = drawn(*shown);
+    EXPECT_EQ(image, drawnAs(true));
+    EXPECT_NE(image, drawnAs(false));
 }
 
 // With the pointer outside and no control focused, the controls are invisible: the capsule's place

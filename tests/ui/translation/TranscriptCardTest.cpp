@@ -2,6 +2,7 @@
 
 #include "TranslationViewFixture.h"
 #include "core/InputTargetLanguages.h"
+#include "support/FindWidget.h"
 #include "support/PixelProbe.h"
 #include "support/WidgetScreenshot.h"
 #include "ui/kit/KitLabel.h"
@@ -133,11 +134,12 @@ TEST_P(CardParts, ShowEachItemOnlyUnderItsCondition)
     const PartsCase& c = GetParam();
     TranslationDisplaySettings settings;
     settings.content = c.content;
-    show(c.mode, cardLine(QString::fromUtf8(c.original), QString::fromUtf8(c.translated)), c.floating, false, settings);
+    const TranslationLine line = cardLine(QString::fromUtf8(c.original), QString::fromUtf8(c.translated));
+    show(c.mode, line, c.floating, false, settings);
     EXPECT_EQ(shownParts(), c.parts);
     // A list sizes the card without laying it out, and gets the height the laid-out card takes.
     for (const int width : {360, 180}) {
-        EXPECT_EQ(card->heightFor(card->line(), width), card->heightForWidth(width)) << width;
+        EXPECT_EQ(card->heightFor(line, width), card->heightForWidth(width)) << width;
     }
 }
 
@@ -335,14 +337,16 @@ TEST_F(TranscriptCardTest, TheParagraphShowsTheChosenTextFadedWhileItChanges)
     model->presentation()->setDisplaySettings(settings, TranslationMode::microphone);
     TranscriptParagraph paragraph(model.get());
     paragraph.setLine(cardLine(QStringLiteral("Hallo"), QStringLiteral("Hello"), {}, false), true);
-    EXPECT_EQ(paragraph.text()->value(), (NaturalTranscriptText::Value{QStringLiteral("Hallo"), 18, true}));
+    auto* text = find<NaturalTranscriptText>(&paragraph, QStringLiteral("transcript-paragraph-text"));
+    ASSERT_NE(text, nullptr);
+    EXPECT_EQ(text->value(), (NaturalTranscriptText::Value{QStringLiteral("Hallo"), 18, true}));
     auto* fade = qobject_cast<QGraphicsOpacityEffect*>(paragraph.graphicsEffect());
     ASSERT_NE(fade, nullptr);
     EXPECT_TRUE(fade->isEnabled());
     EXPECT_DOUBLE_EQ(fade->opacity(), 0.6);
 
     paragraph.setLine(cardLine(QStringLiteral("Hallo"), QStringLiteral("Hello")), false);
-    EXPECT_EQ(paragraph.text()->value().text, QStringLiteral("Hello"));
+    EXPECT_EQ(text->value().text, QStringLiteral("Hello"));
     EXPECT_FALSE(fade->isEnabled());
 }
 

@@ -2,6 +2,7 @@
 
 #include "TranslationViewFixture.h"
 #include "support/FindWidget.h"
+#include "support/PixelProbe.h"
 #include "support/ScriptedFilePanels.h"
 #include "support/WidgetScreenshot.h"
 #include "translation/TranslationRecord.h"
@@ -102,12 +103,38 @@ protected:
         return rows;
     }
 
+    // Whether the card is drawn with the current line's accent tint, read from its fill under the
+    // texts.
+    bool tinted(QWidget* card) const
+    {
+        const Appearance appearance = appearanceOf(card);
+        const QColor background = pageBackground(appearance == Appearance::dark);
+        QImage image(card->size(), QImage::Format_ARGB32);
+        image.fill(background);
+        card->render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+        QColor tint = Palette::accent(appearance);
+        tint.setAlphaF(0.1F);
+        return pixelNear(image, image.width() / 2, image.height() - 6, over(tint, background), 2);
+    }
+
+    // The line the list shows in `row`'s frame.
+    std::optional<QString> lineOf(const QWidget* row) const
+    {
+        const auto* lines = pane->findChild<TranscriptFilter*>();
+        for (int i = 0; i < lines->count(); ++i) {
+            if (list()->rowFrame(lines->line(i).id) == row->geometry()) {
+                return lines->line(i).id;
+            }
+        }
+        return std::nullopt;
+    }
+
     // The line whose card carries the current line's tint, if any.
     std::optional<QString> tintedLine() const
     {
         for (QWidget* row : shownRows()) {
-            if (auto* card = qobject_cast<TranscriptCard*>(row); card != nullptr && card->current()) {
-                return card->line().id;
+            if (auto* card = qobject_cast<TranscriptCard*>(row); card != nullptr && tinted(card)) {
+                return lineOf(card);
             }
         }
         return std::nullopt;
@@ -417,8 +444,8 @@ TEST_F(MediaTranscript, TheCurrentCardHasTheAccentTint)
     for (QWidget* row : shownRows()) {
         auto* card = qobject_cast<TranscriptCard*>(row);
         ASSERT_NE(card, nullptr);
-        EXPECT_EQ(card->current(), card->line().id == QStringLiteral("line-0"));
-        found = found || card->current();
+        EXPECT_EQ(tinted(card), lineOf(card) == QStringLiteral("line-0"));
+        found = found || tinted(card);
     }
     EXPECT_TRUE(found);
 }
@@ -449,12 +476,14 @@ TEST_F(TranscriptPaneTest, ConversationCardsShowTheirTagsAndTextsAtTheCardsPaddi
         auto* card = qobject_cast<TranscriptCard*>(row);
         ASSERT_NE(card, nullptr);
         // The list gives each card the height it measured; the card's own layout needs just that.
-        EXPECT_EQ(card->height(), card->layout()->totalHeightForWidth(card->width())) << card->line().id.toStdString();
+        EXPECT_EQ(card->height(), card->layout()->totalHeightForWidth(card->width()))
+            << lineOf(card).value_or(QString()).toStdString();
         auto* tag = card->findChild<KitLabel*>(QStringLiteral("transcript-card-language"));
         ASSERT_TRUE(tag && tag->isVisibleTo(card));
-        EXPECT_EQ(tag->geometry().top(), 16) << card->line().id.toStdString();
+        EXPECT_EQ(tag->geometry().top(), 16) << lineOf(card).value_or(QString()).toStdString();
         auto* translation = card->findChild<NaturalTranscriptText*>(QStringLiteral("transcript-card-translation"));
-        EXPECT_EQ(card->height() - translation->geometry().bottom() - 1, 16) << card->line().id.toStdString();
+        EXPECT_EQ(card->height() - translation->geometry().bottom() - 1, 16)
+            << lineOf(card).value_or(QString()).toStdString();
     }
 }
 

@@ -4,6 +4,7 @@
 #include "support/FindWidget.h"
 #include "support/ScopedLocale.h"
 #include "support/WidgetScreenshot.h"
+#include "translation/TranslationPresentation.h"
 #include "ui/kit/ActionButton.h"
 #include "ui/kit/KitLabel.h"
 #include "ui/kit/SwitchToggle.h"
@@ -75,12 +76,21 @@ TEST_P(OptionsSections, ShowTheHeaderTheDisplaySettingsAndOnlyTheSectionsOfTheMo
         model->begin(TranslationMode::media);
         openFile();
     }
+    // Each mode gets a transcript font size of its own, so the slider tells whose settings show.
+    const auto sizeOf = [](TranslationMode mode) { return 14 + 2 * int(mode); };
+    for (const TranslationMode mode : allTranslationModes) {
+        TranslationDisplaySettings settings = model->presentation()->displaySettings(mode);
+        settings.fontSize = sizeOf(mode);
+        model->presentation()->setDisplaySettings(settings, mode);
+    }
     make(c.mode);
     EXPECT_EQ(part<KitLabel>(QStringLiteral("title"))->text(), QString::fromUtf8(c.title));
     EXPECT_EQ(part<SymbolView>(QStringLiteral("symbol"))->symbol(), QString::fromLatin1(c.symbol));
     auto* display = view->findChild<TranslationDisplaySettingsView*>();
     ASSERT_NE(display, nullptr);
-    EXPECT_EQ(display->mode(), c.mode);
+    auto* size = find<QSlider>(display, QStringLiteral("translation-display-transcript-size"));
+    ASSERT_NE(size, nullptr);
+    EXPECT_EQ(size->value(), sizeOf(c.mode));
     // The whole settings, the transcript's font among them.
     EXPECT_NE(find(display, QStringLiteral("translation-display-transcript-font")), nullptr);
     EXPECT_EQ(part(QStringLiteral("voice")) != nullptr, c.voice);
