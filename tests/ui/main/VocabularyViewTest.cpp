@@ -100,9 +100,17 @@ public:
     {
         QStringList keys;
         for (const VocabularyRow* row : view->list()->rows()) {
-            keys.append(row->keyLabel()->text());
+            keys.append(keyLabel(row)->text());
         }
         return keys;
+    }
+
+    // A row's parts, found by name: its key, its text (none for a word) and its delete button.
+    static KitLabel* keyLabel(const QWidget* row) { return find<KitLabel>(row, QStringLiteral("vocabularyKey")); }
+    static KitLabel* detailLabel(const QWidget* row) { return find<KitLabel>(row, QStringLiteral("vocabularyDetail")); }
+    static SymbolButton* deleteButton(const QWidget* row)
+    {
+        return find<SymbolButton>(row, QStringLiteral("vocabularyDelete"));
     }
 
     void search(const QString& text)
@@ -269,12 +277,12 @@ TEST_F(VocabularyViewTest, SnippetSearchLooksAtThePhraseOnlyAndRowsShowTheText)
     open(false);
     ASSERT_EQ(shownKeys(), (QStringList{"my sign off", "address"}));
     const VocabularyRow* first = view->list()->rows().first();
-    ASSERT_NE(first->detailLabel(), nullptr);
-    EXPECT_EQ(first->detailLabel()->text(), QStringLiteral("Best regards, Alex"));
-    EXPECT_TRUE(first->detailLabel()->toolTip().contains(QStringLiteral("Best regards, Alex")));
+    ASSERT_NE(detailLabel(first), nullptr);
+    EXPECT_EQ(detailLabel(first)->text(), QStringLiteral("Best regards, Alex"));
+    EXPECT_TRUE(detailLabel(first)->toolTip().contains(QStringLiteral("Best regards, Alex")));
     const VocabularyRow* second = view->list()->rows().last();
-    EXPECT_LE(second->detailLabel()->height(), 3 * second->detailLabel()->fontMetrics().lineSpacing());
-    EXPECT_EQ(first->deleteButton()->accessibleName(), QStringLiteral("Delete entry: my sign off"));
+    EXPECT_LE(detailLabel(second)->height(), 3 * detailLabel(second)->fontMetrics().lineSpacing());
+    EXPECT_EQ(deleteButton(first)->accessibleName(), QStringLiteral("Delete entry: my sign off"));
     shots(*window, QStringLiteral("vocabulary-snippets"));
 
     search(QStringLiteral("regards"));
@@ -288,11 +296,11 @@ TEST_F(VocabularyViewTest, TextsThatLookLikeMarkupAreShownAsTyped)
     signIn({}, {{QStringLiteral("<b>bold</b>"), QStringLiteral("<i>x</i> & <a href=\"y\">z</a>")}});
     open(false);
     const VocabularyRow* row = view->list()->rows().first();
-    EXPECT_EQ(row->keyLabel()->textFormat(), Qt::PlainText);
-    EXPECT_EQ(row->detailLabel()->textFormat(), Qt::PlainText);
-    EXPECT_EQ(row->detailLabel()->text(), QStringLiteral("<i>x</i> & <a href=\"y\">z</a>"));
+    EXPECT_EQ(keyLabel(row)->textFormat(), Qt::PlainText);
+    EXPECT_EQ(detailLabel(row)->textFormat(), Qt::PlainText);
+    EXPECT_EQ(detailLabel(row)->text(), QStringLiteral("<i>x</i> & <a href=\"y\">z</a>"));
     QTextDocument tooltip;
-    tooltip.setHtml(row->detailLabel()->toolTip());
+    tooltip.setHtml(detailLabel(row)->toolTip());
     EXPECT_EQ(tooltip.toPlainText(), QStringLiteral("<i>x</i> & <a href=\"y\">z</a>"));
 }
 
@@ -300,7 +308,7 @@ TEST_F(VocabularyViewTest, AWordRowHasNoSecondLineAndTheLastFilteredRowNoDivider
 {
     signIn({QStringLiteral("Ada"), QStringLiteral("Adam"), QStringLiteral("Eve")});
     open();
-    EXPECT_EQ(view->list()->rows().first()->detailLabel(), nullptr);
+    EXPECT_EQ(detailLabel(view->list()->rows().first()), nullptr);
     EXPECT_EQ(view->list()->dividers().size(), 2);
     // The divider follows the filtered list: "Adam" is now the last row.
     search(QStringLiteral("ada"));
@@ -331,7 +339,7 @@ TEST_F(VocabularyViewTest, DeletingTheOnlyEntryBringsBackTheEmptyState)
     signIn({QStringLiteral("Quibrel")});
     open();
     ASSERT_EQ(view->list()->rows().size(), 1);
-    SymbolButton* remove = view->list()->rows().first()->deleteButton();
+    SymbolButton* remove = deleteButton(view->list()->rows().first());
     QTest::mouseClick(remove, Qt::LeftButton);
     EXPECT_FALSE(remove->isEnabled()) << "off while the deletion runs";
     ASSERT_TRUE(serveUntil([this] { return model->preferences()->cache().dictionary.isEmpty(); }));
@@ -346,11 +354,11 @@ TEST_F(VocabularyViewTest, ADeletionTheStoreRefusesShowsItsMessageAndKeepsTheRow
     signIn({QStringLiteral("Quibrel")}, {}, InputCache::maximumQueuedChanges);
     open();
     model->setMessage(std::nullopt);
-    QTest::mouseClick(view->list()->rows().first()->deleteButton(), Qt::LeftButton);
+    QTest::mouseClick(deleteButton(view->list()->rows().first()), Qt::LeftButton);
     ASSERT_TRUE(serveUntil([this] { return model->message().has_value(); }));
     ASSERT_TRUE(serveUntil([this] { return !view->isDeleting(model->preferences()->cache().dictionary.first().id); }));
     EXPECT_EQ(shownKeys(), QStringList{QStringLiteral("Quibrel")});
-    EXPECT_TRUE(view->list()->rows().first()->deleteButton()->isEnabled()) << "it may be tried again";
+    EXPECT_TRUE(deleteButton(view->list()->rows().first())->isEnabled()) << "it may be tried again";
 }
 
 TEST_F(VocabularyViewTest, ATooLongWordKeepsTheSheetOpenWithTheMessageAndCancelKeepsTheText)
