@@ -425,14 +425,17 @@ TEST_F(VocabularyViewTest, TheSnippetSheetWantsAPhraseAndAText)
     termInput(sheet)->setFocus();
     QTest::keyClicks(termInput(sheet), QStringLiteral("sig"));
     EXPECT_FALSE(find<ActionButton>(sheet, QStringLiteral("vocabularyAdd"))->isEnabled());
-    QPlainTextEdit* text = expansionEditor(sheet)->editor();
+    auto* text = find<QPlainTextEdit>(sheet, QStringLiteral("vocabularyExpansionText"));
     text->setFocus();
     QTest::keyClicks(text, QStringLiteral("  "));
     QTest::keyClick(text, Qt::Key_Return);
     EXPECT_FALSE(find<ActionButton>(sheet, QStringLiteral("vocabularyAdd"))->isEnabled())
         << "white space and a line break only";
     EXPECT_TRUE(sheet->isVisible()) << "Return in the text is a line break";
-    EXPECT_EQ(expansionEditor(sheet)->borderColor(), Palette::accent(Appearance::light));
+    // The text's border, drawn at the middle of its top edge, takes the accent while it has the focus.
+    const VocabularyExpansionEditor* field = expansionEditor(sheet);
+    const QPoint edge = field->mapTo(sheet, QPoint(field->width() / 2, 0));
+    EXPECT_TRUE(pixelNear(sheet->grab().toImage(), edge.x(), edge.y(), Palette::accent(Appearance::light), 3));
     QTest::keyClicks(text, QStringLiteral("Best regards"));
     EXPECT_TRUE(find<ActionButton>(sheet, QStringLiteral("vocabularyAdd"))->isEnabled());
     shots(*sheet, QStringLiteral("vocabulary-snippet-sheet"));
