@@ -96,10 +96,22 @@ public:
         ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
     }
 
+    // The list's rows and the dividers between them, in order.
+    QList<VocabularyRow*> rows() const
+    {
+        return find<VocabularyList>(view, QStringLiteral("vocabularyList"))
+            ->findChildren<VocabularyRow*>(QStringLiteral("vocabularyRow"), Qt::FindDirectChildrenOnly);
+    }
+    QList<QWidget*> dividers() const
+    {
+        return find<VocabularyList>(view, QStringLiteral("vocabularyList"))
+            ->findChildren<QWidget*>(QStringLiteral("vocabularyDivider"), Qt::FindDirectChildrenOnly);
+    }
+
     QStringList shownKeys() const
     {
         QStringList keys;
-        for (const VocabularyRow* row : view->list()->rows()) {
+        for (const VocabularyRow* row : rows()) {
             keys.append(keyLabel(row)->text());
         }
         return keys;
@@ -276,11 +288,11 @@ TEST_F(VocabularyViewTest, SnippetSearchLooksAtThePhraseOnlyAndRowsShowTheText)
                 {QStringLiteral("address"), QStringLiteral("1 Main Street\nSpringfield\n12345\nUSA")}});
     open(false);
     ASSERT_EQ(shownKeys(), (QStringList{"my sign off", "address"}));
-    const VocabularyRow* first = view->list()->rows().first();
+    const VocabularyRow* first = rows().first();
     ASSERT_NE(detailLabel(first), nullptr);
     EXPECT_EQ(detailLabel(first)->text(), QStringLiteral("Best regards, Alex"));
     EXPECT_TRUE(detailLabel(first)->toolTip().contains(QStringLiteral("Best regards, Alex")));
-    const VocabularyRow* second = view->list()->rows().last();
+    const VocabularyRow* second = rows().last();
     EXPECT_LE(detailLabel(second)->height(), 3 * detailLabel(second)->fontMetrics().lineSpacing());
     EXPECT_EQ(deleteButton(first)->accessibleName(), QStringLiteral("Delete entry: my sign off"));
     shots(*window, QStringLiteral("vocabulary-snippets"));
@@ -295,7 +307,7 @@ TEST_F(VocabularyViewTest, TextsThatLookLikeMarkupAreShownAsTyped)
 {
     signIn({}, {{QStringLiteral("<b>bold</b>"), QStringLiteral("<i>x</i> & <a href=\"y\">z</a>")}});
     open(false);
-    const VocabularyRow* row = view->list()->rows().first();
+    const VocabularyRow* row = rows().first();
     EXPECT_EQ(keyLabel(row)->textFormat(), Qt::PlainText);
     EXPECT_EQ(detailLabel(row)->textFormat(), Qt::PlainText);
     EXPECT_EQ(detailLabel(row)->text(), QStringLiteral("<i>x</i> & <a href=\"y\">z</a>"));
@@ -308,16 +320,16 @@ TEST_F(VocabularyViewTest, AWordRowHasNoSecondLineAndTheLastFilteredRowNoDivider
 {
     signIn({QStringLiteral("Ada"), QStringLiteral("Adam"), QStringLiteral("Eve")});
     open();
-    EXPECT_EQ(detailLabel(view->list()->rows().first()), nullptr);
-    EXPECT_EQ(view->list()->dividers().size(), 2);
+    EXPECT_EQ(detailLabel(rows().first()), nullptr);
+    EXPECT_EQ(dividers().size(), 2);
     // The divider follows the filtered list: "Adam" is now the last row.
     search(QStringLiteral("ada"));
     ASSERT_EQ(shownKeys(), (QStringList{"Ada", "Adam"}));
-    ASSERT_EQ(view->list()->dividers().size(), 1);
+    ASSERT_EQ(dividers().size(), 1);
     QCoreApplication::processEvents();
-    QWidget* divider = view->list()->dividers().first();
-    EXPECT_GT(divider->y(), view->list()->rows().first()->y());
-    EXPECT_LT(divider->y(), view->list()->rows().last()->y());
+    QWidget* divider = dividers().first();
+    EXPECT_GT(divider->y(), rows().first()->y());
+    EXPECT_LT(divider->y(), rows().last()->y());
     EXPECT_EQ(divider->layout()->contentsMargins().left(), VocabularyList::dividerLeading);
     EXPECT_EQ(divider->layout()->contentsMargins().right(), VocabularyList::dividerTrailing);
 
@@ -338,8 +350,8 @@ TEST_F(VocabularyViewTest, DeletingTheOnlyEntryBringsBackTheEmptyState)
 {
     signIn({QStringLiteral("Quibrel")});
     open();
-    ASSERT_EQ(view->list()->rows().size(), 1);
-    SymbolButton* remove = deleteButton(view->list()->rows().first());
+    ASSERT_EQ(rows().size(), 1);
+    SymbolButton* remove = deleteButton(rows().first());
     QTest::mouseClick(remove, Qt::LeftButton);
     EXPECT_FALSE(remove->isEnabled()) << "off while the deletion runs";
     ASSERT_TRUE(serveUntil([this] { return model->preferences()->cache().dictionary.isEmpty(); }));
@@ -354,11 +366,11 @@ TEST_F(VocabularyViewTest, ADeletionTheStoreRefusesShowsItsMessageAndKeepsTheRow
     signIn({QStringLiteral("Quibrel")}, {}, InputCache::maximumQueuedChanges);
     open();
     model->setMessage(std::nullopt);
-    QTest::mouseClick(deleteButton(view->list()->rows().first()), Qt::LeftButton);
+    QTest::mouseClick(deleteButton(rows().first()), Qt::LeftButton);
     ASSERT_TRUE(serveUntil([this] { return model->message().has_value(); }));
     ASSERT_TRUE(serveUntil([this] { return !view->isDeleting(model->preferences()->cache().dictionary.first().id); }));
     EXPECT_EQ(shownKeys(), QStringList{QStringLiteral("Quibrel")});
-    EXPECT_TRUE(deleteButton(view->list()->rows().first())->isEnabled()) << "it may be tried again";
+    EXPECT_TRUE(deleteButton(rows().first())->isEnabled()) << "it may be tried again";
 }
 
 TEST_F(VocabularyViewTest, ATooLongWordKeepsTheSheetOpenWithTheMessageAndCancelKeepsTheText)
