@@ -49,8 +49,8 @@ public:
 
     void TearDown() override
     {
-        if (view && view->sheet()) {
-            view->sheet()->hide();
+        if (view && sheet()) {
+            sheet()->hide();
         }
         delete window;
     }
@@ -96,16 +96,25 @@ public:
         ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
     }
 
+    // The page's parts, found by name as a user sees them.
+    QString headingTitle() const
+    {
+        return find<KitLabel>(find<PageHeading>(view, QStringLiteral("vocabularyHeading")), QStringLiteral("pageTitle"))
+            ->text();
+    }
+    SearchField* searchField() const { return find<SearchField>(view, QStringLiteral("vocabularySearch")); }
+    VocabularyList* list() const { return find<VocabularyList>(view, QStringLiteral("vocabularyList")); }
+    // The add sheet, from its first opening on.
+    VocabularySheet* sheet() const { return find<VocabularySheet>(view, QStringLiteral("vocabularySheet")); }
+
     // The list's rows and the dividers between them, in order.
     QList<VocabularyRow*> rows() const
     {
-        return find<VocabularyList>(view, QStringLiteral("vocabularyList"))
-            ->findChildren<VocabularyRow*>(QStringLiteral("vocabularyRow"), Qt::FindDirectChildrenOnly);
+        return list()->findChildren<VocabularyRow*>(QStringLiteral("vocabularyRow"), Qt::FindDirectChildrenOnly);
     }
     QList<QWidget*> dividers() const
     {
-        return find<VocabularyList>(view, QStringLiteral("vocabularyList"))
-            ->findChildren<QWidget*>(QStringLiteral("vocabularyDivider"), Qt::FindDirectChildrenOnly);
+        return list()->findChildren<QWidget*>(QStringLiteral("vocabularyDivider"), Qt::FindDirectChildrenOnly);
     }
 
     QStringList shownKeys() const
@@ -127,7 +136,7 @@ public:
 
     void search(const QString& text)
     {
-        QLineEdit* input = view->searchField()->input();
+        QLineEdit* input = searchField()->input();
         input->setFocus();
         input->selectAll();
         QTest::keyClick(input, Qt::Key_Backspace);
@@ -166,9 +175,9 @@ public:
     {
         ActionButton* button = headerAddButton()->isVisible() ? headerAddButton() : firstEntryButton();
         QTest::mouseClick(button, Qt::LeftButton);
-        VocabularySheet* sheet = view->sheet();
-        EXPECT_TRUE(sheet && QTest::qWaitForWindowExposed(sheet));
-        return sheet;
+        VocabularySheet* shown = sheet();
+        EXPECT_TRUE(shown && QTest::qWaitForWindowExposed(shown));
+        return shown;
     }
 
     void shots(QWidget& widget, const QString& name)
@@ -205,11 +214,11 @@ TEST_P(VocabularyEmpty, AnEmptyListShowsItsEmptyStateWithoutSearchOrHeaderButton
 {
     signIn({});
     open(GetParam().dictionary);
-    EXPECT_EQ(view->heading()->titleLabel()->text(), QString::fromUtf8(GetParam().heading));
+    EXPECT_EQ(headingTitle(), QString::fromUtf8(GetParam().heading));
     EXPECT_TRUE(emptyState()->isVisible());
-    EXPECT_FALSE(view->searchField()->isVisible());
+    EXPECT_FALSE(searchField()->isVisible());
     EXPECT_FALSE(headerAddButton()->isVisible());
-    EXPECT_FALSE(view->list()->isVisible());
+    EXPECT_FALSE(list()->isVisible());
     EXPECT_FALSE(noMatches()->isVisible());
     QStringList texts;
     for (const QLabel* label : emptyState()->findChildren<QLabel*>()) {
@@ -223,10 +232,10 @@ TEST_P(VocabularyEmpty, AnEmptyListShowsItsEmptyStateWithoutSearchOrHeaderButton
 
     QTest::mouseClick(firstEntryButton(), Qt::LeftButton);
     EXPECT_TRUE(adding());
-    ASSERT_TRUE(view->sheet() && QTest::qWaitForWindowExposed(view->sheet()));
-    EXPECT_EQ(find<KitLabel>(view->sheet(), QStringLiteral("vocabularySheetTitle"))->text(), view->addTitle());
-    EXPECT_EQ(view->sheet()->width(), VocabularySheet::sheetWidth);
-    EXPECT_EQ(expansionEditor(view->sheet()) == nullptr, GetParam().dictionary);
+    ASSERT_TRUE(sheet() && QTest::qWaitForWindowExposed(sheet()));
+    EXPECT_EQ(find<KitLabel>(sheet(), QStringLiteral("vocabularySheetTitle"))->text(), view->addTitle());
+    EXPECT_EQ(sheet()->width(), VocabularySheet::sheetWidth);
+    EXPECT_EQ(expansionEditor(sheet()) == nullptr, GetParam().dictionary);
 }
 
 INSTANTIATE_TEST_SUITE_P(Pages, VocabularyEmpty,
@@ -254,7 +263,7 @@ TEST_P(VocabularySearch, TheSearchIsAnUntrimmedCaseInsensitiveContainmentOnTheKe
     search(GetParam().search);
     EXPECT_EQ(view->search(), GetParam().search);
     EXPECT_EQ(shownKeys(), GetParam().shown);
-    EXPECT_EQ(view->list()->isVisible(), !GetParam().shown.isEmpty());
+    EXPECT_EQ(list()->isVisible(), !GetParam().shown.isEmpty());
     EXPECT_EQ(noMatches()->isVisible(), GetParam().shown.isEmpty());
 }
 
@@ -274,11 +283,11 @@ TEST_F(VocabularyViewTest, NoMatchOffersClearSearchWhichBringsBackEveryRowInStor
     EXPECT_EQ(shownKeys(), (QStringList{"zeta", "alpha", "mu"})) << "stored order, not sorted";
     search(QStringLiteral("nothing like it"));
     ASSERT_TRUE(noMatches()->isVisible());
-    EXPECT_TRUE(view->searchField()->isVisible());
+    EXPECT_TRUE(searchField()->isVisible());
     shots(*window, QStringLiteral("vocabulary-no-matches"));
     QTest::mouseClick(clearSearchButton(), Qt::LeftButton);
     EXPECT_EQ(view->search(), QString());
-    EXPECT_EQ(view->searchField()->text(), QString());
+    EXPECT_EQ(searchField()->text(), QString());
     EXPECT_EQ(shownKeys(), (QStringList{"zeta", "alpha", "mu"}));
 }
 
@@ -339,10 +348,10 @@ TEST_F(VocabularyViewTest, AWordRowHasNoSecondLineAndTheLastFilteredRowNoDivider
         screenshotsInLightAndDark(*window, *source, QStringLiteral("vocabulary-words"), [](bool dark) {
             return Palette::pageBackground(dark ? Appearance::dark : Appearance::light);
         });
-    const QPoint inside = view->list()->mapTo(window, QPoint(view->list()->width() - 6, 30));
+    const QPoint inside = list()->mapTo(window, QPoint(list()->width() - 6, 30));
     EXPECT_TRUE(pixelNear(images.light, inside.x(), inside.y(), QColor(0xFF, 0xFF, 0xFF), 2));
     EXPECT_TRUE(pixelNear(images.dark, inside.x(), inside.y(), QColor(0x1E, 0x1E, 0x1E), 2));
-    const QPoint corner = view->list()->mapTo(window, QPoint(1, 1));
+    const QPoint corner = list()->mapTo(window, QPoint(1, 1));
     EXPECT_TRUE(pixelNear(images.light, corner.x(), corner.y(), Palette::pageBackground(Appearance::light), 2));
 }
 
@@ -358,7 +367,7 @@ TEST_F(VocabularyViewTest, DeletingTheOnlyEntryBringsBackTheEmptyState)
     QCoreApplication::processEvents();
     EXPECT_TRUE(emptyState()->isVisible());
     EXPECT_FALSE(headerAddButton()->isVisible());
-    EXPECT_FALSE(view->searchField()->isVisible());
+    EXPECT_FALSE(searchField()->isVisible());
 }
 
 TEST_F(VocabularyViewTest, ADeletionTheStoreRefusesShowsItsMessageAndKeepsTheRow)
