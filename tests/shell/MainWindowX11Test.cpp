@@ -69,6 +69,12 @@ public:
 
     ContentView& content() const { return *window->contentView(); }
     SidebarColumn& sidebar() const { return *content().sidebar(); }
+    // The sidebar's page rows in their order, and the row of a page, found by name.
+    QList<SidebarRow*> sidebarRows() const { return sidebar().findChildren<SidebarRow*>(); }
+    SidebarRow* sidebarRow(Page page) const
+    {
+        return find<SidebarRow>(&sidebar(), QStringLiteral("nav-") + SidebarPages::rawValue(page));
+    }
     DetailColumn& detail() const { return *content().detail(); }
 
     // Completes the tour from its last page's own button.
@@ -256,7 +262,7 @@ TEST_F(MainWindowX11, SidebarRowsFollowTheModelsPage)
     startSignedIn();
     open();
     QStringList names;
-    for (const SidebarRow* row : sidebar().rows()) {
+    for (const SidebarRow* row : sidebarRows()) {
         names.append(row->objectName());
     }
     EXPECT_EQ(names, (QStringList{QStringLiteral("nav-translation"), QStringLiteral("nav-home"),
@@ -264,7 +270,7 @@ TEST_F(MainWindowX11, SidebarRowsFollowTheModelsPage)
                                   QStringLiteral("nav-history")}));
 
     model->setPage(Page::dictionary);
-    for (SidebarRow* row : sidebar().rows()) {
+    for (SidebarRow* row : sidebarRows()) {
         const bool home = row->page() == Page::home;
         EXPECT_EQ(highlightedOnScreen(*row), home) << row->objectName().toStdString();
         EXPECT_EQ(row->titleFont().weight(), home ? QFont::Medium : QFont::Normal);
@@ -277,7 +283,7 @@ TEST_F(MainWindowX11, SidebarRowsFollowTheModelsPage)
         });
     // The tiles' colours, read 2 pixels inside the top edge of each 22-pixel tile, clear of its symbol.
     const auto tileAt = [this](const QImage& shot, Page page) {
-        const SidebarRow* row = sidebar().row(page);
+        const SidebarRow* row = sidebarRow(page);
         return shot.pixelColor(
             row->mapTo(window.get(), QPoint(SidebarRow::horizontalInset + 14, row->height() / 2 - 9)));
     };
@@ -288,14 +294,14 @@ TEST_F(MainWindowX11, SidebarRowsFollowTheModelsPage)
     QTest::mouseClick(find<PlainToolButton>(&detail(), QStringLiteral("keyboard-tool-back")), Qt::LeftButton);
     EXPECT_EQ(model->page(), Page::home);
 
-    SidebarRow* crossApp = sidebar().row(Page::crossApp);
+    SidebarRow* crossApp = sidebarRow(Page::crossApp);
     QTest::mouseClick(crossApp, Qt::LeftButton);
     EXPECT_EQ(model->page(), Page::crossApp);
     EXPECT_TRUE(highlightedOnScreen(*crossApp));
 
     model->dictation()->startDictation(false);
     ASSERT_TRUE(settle([this] { return model->dictation()->phase() == DictationPhase::listening; }));
-    SidebarRow* keyboard = sidebar().row(Page::home);
+    SidebarRow* keyboard = sidebarRow(Page::home);
     QTest::mouseClick(keyboard, Qt::LeftButton);
     EXPECT_EQ(model->page(), Page::crossApp);
     EXPECT_TRUE(highlightedOnScreen(*crossApp));
@@ -319,7 +325,7 @@ TEST_P(MainWindowLiveDotX11, MarksTheRowOfTheRunningSessionUntilPaused)
     startSignedIn();
     open();
     ASSERT_TRUE(beginTranslation(GetParam().mode));
-    for (const SidebarRow* row : sidebar().rows()) {
+    for (const SidebarRow* row : sidebarRows()) {
         EXPECT_EQ(showsLiveIndicator(*row), row->page() == GetParam().page) << row->objectName().toStdString();
     }
     EXPECT_FALSE(find<QAction>(&sidebar(), QStringLiteral("nav-onboarding"))->isEnabled());
@@ -330,7 +336,7 @@ TEST_P(MainWindowLiveDotX11, MarksTheRowOfTheRunningSessionUntilPaused)
 
     pauseTranslation();
     ASSERT_EQ(translations->state(), TranslationModel::State::paused);
-    for (const SidebarRow* row : sidebar().rows()) {
+    for (const SidebarRow* row : sidebarRows()) {
         EXPECT_FALSE(showsLiveIndicator(*row)) << row->objectName().toStdString();
     }
     EXPECT_FALSE(find<QAction>(&sidebar(), QStringLiteral("nav-onboarding"))->isEnabled());
@@ -354,7 +360,7 @@ TEST_F(MainWindowX11, TheAccountMenusEntriesActOnTheModel)
     EXPECT_EQ(find<SidebarAccountMenu>(&sidebar(), QStringLiteral("sidebarAccountMenu"))->popupMode(),
               QToolButton::InstantPopup);
     QStringList entries;
-    for (const QAction* action : sidebar().menu()->actions()) {
+    for (const QAction* action : find<QMenu>(&sidebar(), QStringLiteral("sidebarAccountMenuEntries"))->actions()) {
         entries.append(action->isSeparator() ? QStringLiteral("-") : action->objectName());
     }
     EXPECT_EQ(entries, (QStringList{QStringLiteral("nav-account"), QStringLiteral("nav-settings"), QStringLiteral("-"),
@@ -396,7 +402,7 @@ TEST_F(MainWindowX11, FinishSetupAndTheKeyboardRowLeadToTheGuideUntilInputIsRead
     awaitTask(model->refreshPermissions());
     ASSERT_TRUE(model->inputReady());
     EXPECT_FALSE(find<PlainToolButton>(&sidebar(), QStringLiteral("sidebarFinishSetup"))->isVisible());
-    QTest::mouseClick(sidebar().row(Page::home), Qt::LeftButton);
+    QTest::mouseClick(sidebarRow(Page::home), Qt::LeftButton);
     EXPECT_EQ(content().screen(), Screen::guide) << "the guide was never completed";
 }
 
@@ -595,7 +601,7 @@ TEST_F(MainWindowX11, HistoryOpensOnTheModesPageAndScrolledPagesStartAtTheTop)
     ASSERT_GT(settingsScroll->verticalScrollBar()->maximum(), 0);
     settingsScroll->verticalScrollBar()->setValue(settingsScroll->verticalScrollBar()->maximum());
 
-    QTest::mouseClick(sidebar().row(Page::history), Qt::LeftButton);
+    QTest::mouseClick(sidebarRow(Page::history), Qt::LeftButton);
     EXPECT_EQ(model->page(), Page::history);
     ASSERT_NE(detail().scrollArea(), nullptr);
     EXPECT_EQ(detail().scrollArea()->verticalScrollBar()->value(), 0);

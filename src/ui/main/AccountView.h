@@ -65,7 +65,6 @@ public:
     const QString& code() const { return m_code; }
     void setCode(const QString& code);
     Mode mode() const { return m_mode; }
-    bool sending() const { return m_sending; }
     int cooldown() const { return m_cooldown; }
 
     // A request, a sign-in, a dictation or a live translation runs: the sign-in buttons are off.

@@ -26,9 +26,6 @@ public:
     static constexpr std::array<AppModel::Page, 3> toolPages{AppModel::Page::inputHistory, AppModel::Page::dictionary,
                                                              AppModel::Page::snippets};
 
-    // The five rows in order: languages, style, then the tool pages.
-    const QList<PreferenceLinkRow*>& rows() const { return m_rows; }
-
     static constexpr int dividerInset = 48;
     static constexpr QSize languagesSize{400, 520};
     static constexpr int styleWidth = 440;
@@ -44,6 +41,7 @@ private:
     void refresh();
 
     AppModel& m_model;
+    // The five rows in order: languages, style, then the tool pages.
     QList<PreferenceLinkRow*> m_rows;
     QPointer<InputPreferencesSheet> m_languages;
     QPointer<InputPreferencesSheet> m_style;

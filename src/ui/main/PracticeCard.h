@@ -19,9 +19,6 @@ class PracticeCard : public QWidget
 public:
     explicit PracticeCard(AppModel& model, QWidget* parent = nullptr);
 
-    // The border's colour now.
-    QColor borderColor() const;
-
     static constexpr qreal cornerRadius = 24;
     static constexpr int padding = 24;
     static constexpr int editorHeight = 140;
@@ -33,6 +30,8 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    // The border's colour now.
+    QColor borderColor() const;
     void practiceTextChanged();
     void editorTextChanged();
     void refresh();

@@ -127,17 +127,6 @@ int ResultView::sheetHeight(const QString& transcript, const QString& text)
     return int(std::clamp(height, qreal(minimumHeight), qreal(maximumHeight)));
 }
 
-QList<Card*> ResultView::cards() const
-{
-    QList<Card*> shown;
-    for (Card* card : {m_original.card, m_output.card}) {
-        if (!card->isHidden()) {
-            shown.append(card);
-        }
-    }
-    return shown;
-}
-
 void ResultView::refresh()
 {
     // Another part of the program may close the sheet by clearing the flag.

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QDialog>
-#include <QList>
 
 class ActionButton;
 class AppModel;
@@ -24,9 +23,6 @@ public:
     // The sheet's height for these texts: each text's wrapped height at 16 px in a 508-wide box,
     // times 1.35 plus 76, summed, plus 204, kept within 310…580.
     static int sheetHeight(const QString& transcript, const QString& text);
-
-    // The cards shown now, in order.
-    QList<Card*> cards() const;
 
     static constexpr int sheetWidth = 620;
     static constexpr int minimumHeight = 310;

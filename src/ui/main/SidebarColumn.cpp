@@ -129,16 +129,6 @@ SidebarColumn::SidebarColumn(AppModel& model, QWidget* parent) : QWidget(parent)
     refresh();
 }
 
-SidebarRow* SidebarColumn::row(AppModel::Page page) const
-{
-    for (SidebarRow* row : m_rows) {
-        if (row->page() == page) {
-            return row;
-        }
-    }
-    return nullptr;
-}
-
 void SidebarColumn::rowClicked(AppModel::Page page)
 {
     if (page == AppModel::Page::home) {

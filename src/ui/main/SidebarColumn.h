@@ -23,12 +23,6 @@ class SidebarColumn : public QWidget
 public:
     explicit SidebarColumn(AppModel& model, QWidget* parent = nullptr);
 
-    // The rows in their order.
-    const QList<SidebarRow*>& rows() const { return m_rows; }
-    SidebarRow* row(AppModel::Page page) const;
-    UpdateReminder* updateReminder() const { return m_updates; }
-    QMenu* menu() const { return m_menu; }
-
     static constexpr int minimumColumnWidth = 220;
     static constexpr int idealColumnWidth = 240;
     static constexpr int maximumColumnWidth = 280;
@@ -45,6 +39,7 @@ private:
     void refresh();
 
     AppModel& m_model;
+    // The rows in their order.
     QList<SidebarRow*> m_rows;
     PlainToolButton* m_finishSetup;
     UpdateReminder* m_updates;

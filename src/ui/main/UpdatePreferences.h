@@ -25,7 +25,6 @@ public:
 
     // Whether the user is busy (recording or translating), as the hosting page sees it.
     void setBusy(bool busy);
-    bool isBusy() const { return m_busy; }
 
 private:
     void refresh();

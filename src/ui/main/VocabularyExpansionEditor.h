@@ -13,9 +13,6 @@ public:
     VocabularyExpansionEditor(const QString& accessibleName, QWidget* parent = nullptr);
 
     QPlainTextEdit* editor() const { return m_editor; }
-    bool isFocused() const;
-    // The border's colour as it is drawn now.
-    QColor borderColor() const;
 
     static constexpr int editorHeight = 140;
     static constexpr int innerPadding = 10;
@@ -27,5 +24,9 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    bool isFocused() const;
+    // The border's colour as it is drawn now.
+    QColor borderColor() const;
+
     QPlainTextEdit* m_editor;
 };

@@ -38,6 +38,7 @@ void VocabularyList::refresh()
             // The divider follows the filtered list: none after its last entry.
             if (entry.id != entries.last().id) {
                 auto* inset = new QWidget(this);
+                inset->setObjectName(QStringLiteral("vocabularyDivider"));
                 auto* line = new QHBoxLayout(inset);
                 line->setContentsMargins(dividerLeading, 0, dividerTrailing, 0);
                 line->addWidget(new Divider(inset));

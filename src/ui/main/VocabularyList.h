@@ -19,10 +19,6 @@ public:
     // Follows the view's filtered entries and its pending deletions.
     void refresh();
 
-    const QList<VocabularyRow*>& rows() const { return m_rows; }
-    // The dividers, in row order (one fewer than the rows).
-    const QList<QWidget*>& dividers() const { return m_dividers; }
-
     static constexpr qreal cornerRadius = 20;
     static constexpr int dividerLeading = 56;
     static constexpr int dividerTrailing = 20;
@@ -35,5 +31,6 @@ private:
     QVBoxLayout* m_column;
     QList<VocabularyView::Entry> m_shown;
     QList<VocabularyRow*> m_rows;
+    // The dividers, in row order (one fewer than the rows).
     QList<QWidget*> m_dividers;
 };

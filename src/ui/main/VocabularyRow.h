@@ -18,17 +18,13 @@ public:
     const VocabularyView::Entry& entry() const { return m_entry; }
     void setDeleteEnabled(bool enabled);
 
-    KitLabel* keyLabel() const { return m_key; }
-    // None for a word, or a snippet without text.
-    KitLabel* detailLabel() const { return m_detail; }
-    SymbolButton* deleteButton() const { return m_delete; }
-
 signals:
     void deleteRequested();
 
 private:
     VocabularyView::Entry m_entry;
     KitLabel* m_key;
+    // None for a word, or a snippet without text.
     KitLabel* m_detail = nullptr;
     SymbolButton* m_delete;
 };

@@ -50,6 +50,7 @@ VocabularyView::VocabularyView(AppModel& model, bool dictionary, QWidget* parent
     auto* header = new QHBoxLayout;
     header->setSpacing(12);
     m_heading = new PageHeading(title(), QString(), this);
+    m_heading->setObjectName(QStringLiteral("vocabularyHeading"));
     header->addWidget(m_heading, 0, Qt::AlignVCenter);
     header->addStretch(1);
     m_headerAdd = new ActionButton(addTitle(), /*prominent*/ true, ActionButton::Role::none, this);

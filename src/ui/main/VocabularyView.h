@@ -73,13 +73,6 @@ public:
     QString title() const;
     QString addTitle() const;
 
-    // The parts, for tests.
-    PageHeading* heading() const { return m_heading; }
-    SearchField* searchField() const { return m_searchField; }
-    VocabularyList* list() const { return m_list; }
-    // The sheet while it is made (from the first opening on).
-    VocabularySheet* sheet() const { return m_sheet; }
-
     static constexpr int spacing = 24;
     static constexpr int searchWidth = 360;
 
@@ -112,5 +105,6 @@ private:
     QWidget* m_noMatches;
     ActionButton* m_clearSearch;
     VocabularyList* m_list;
+    // Made at the first opening.
     VocabularySheet* m_sheet = nullptr;
 };

@@ -142,6 +142,8 @@ public:
     KitLabel* inboxHint() const { return sheetPart<KitLabel>("account-inbox-hint"); }
     QWidget* codeRow() const { return sheetPart("account-code-row"); }
     ActionButton* codeButton() const { return sheetPart<ActionButton>("account-send-code"); }
+    // A code request runs: the code button says so.
+    bool sendingCode() const { return codeButton()->text() == QStringLiteral("Sending…"); }
     ActionButton* submitButton() const { return sheetPart<ActionButton>("account-submit"); }
     ActivitySpinner* submitSpinner() const { return sheetPart<ActivitySpinner>("account-submit-spinner"); }
     LinkButton* firstLink() const { return sheetPart<LinkButton>("account-first-link"); }
@@ -424,7 +426,7 @@ TEST_F(AccountViewTest, ACodeRequestCountsDownFromSixtyOnTheClockWithTheAddressT
     EXPECT_FALSE(firstLink()->isEnabled());
     EXPECT_FALSE(closeButton()->isEnabled());
     shots(*form(), QStringLiteral("account-sheet-sending"));
-    ASSERT_TRUE(serveUntil([this] { return !view->sending(); }));
+    ASSERT_TRUE(serveUntil([this] { return !sendingCode(); }));
 
     EXPECT_EQ(lastBody(sendCodePath).value(QStringLiteral("email")).toString(), QStringLiteral("a@b.c"));
     EXPECT_EQ(view->cooldown(), 60);
@@ -511,7 +513,7 @@ TEST_P(AccountCodeFailures, TheErrorShowsAndSendCodeIsAvailableAtOnce)
     openSheet(GetParam().mode);
     type(emailField(), QStringLiteral("a@b.c"));
     pressSendCode();
-    ASSERT_TRUE(serveUntil([this] { return !view->sending(); }));
+    ASSERT_TRUE(serveUntil([this] { return !sendingCode(); }));
 
     EXPECT_EQ(model->message(), GetParam().message);
     EXPECT_TRUE(messageLabel()->isVisible());
@@ -643,14 +645,14 @@ TEST_F(AccountViewTest, EscapeClosesTheSheetOnlyOnceNoRequestRuns)
     type(emailField(), QStringLiteral("a@b.c"));
     type(passwordField(), QStringLiteral("secret"));
     pressSendCode();
-    ASSERT_TRUE(view->sending());
+    ASSERT_TRUE(sendingCode());
     QTest::keyClick(form(), Qt::Key_Escape);
     form()->reject();
     EXPECT_TRUE(sheetOpen()) << "a running request holds the sheet";
     EXPECT_TRUE(sheetOpen());
     EXPECT_EQ(view->password(), QStringLiteral("secret"));
 
-    ASSERT_TRUE(serveUntil([this] { return !view->sending(); }));
+    ASSERT_TRUE(serveUntil([this] { return !sendingCode(); }));
     QTest::keyClick(form(), Qt::Key_Escape);
     EXPECT_FALSE(sheetOpen());
     EXPECT_FALSE(sheetOpen());

@@ -93,11 +93,16 @@ public:
     InputPreferencesSheet* styleSheet() const { return newest<InputPreferencesSheet>(links, "inputStyleSheet"); }
     bool showingLanguages() const { return shown<InputPreferencesSheet>(links, "inputLanguagesSheet"); }
     bool showingStyle() const { return shown<InputPreferencesSheet>(links, "inputStyleSheet"); }
+    // The five rows in the order they stand: languages, style, then the tool pages.
+    QList<PreferenceLinkRow*> rows() const
+    {
+        return links->findChildren<PreferenceLinkRow*>(QString(), Qt::FindDirectChildrenOnly);
+    }
     // Every row answers.
     bool rowsEnabled() const
     {
-        return std::all_of(links->rows().cbegin(), links->rows().cend(),
-                           [](const PreferenceLinkRow* row) { return row->isEnabled(); });
+        const QList<PreferenceLinkRow*> all = rows();
+        return std::all_of(all.cbegin(), all.cend(), [](const PreferenceLinkRow* row) { return row->isEnabled(); });
     }
 
     // The picker's parts, by name.
@@ -142,7 +147,7 @@ public:
 
     InputLanguageHintsView* openLanguages()
     {
-        click(links->rows().at(0));
+        click(rows().at(0));
         EXPECT_TRUE(showingLanguages());
         InputPreferencesSheet* sheet = languagesSheet();
         EXPECT_TRUE(sheet && QTest::qWaitForWindowExposed(sheet));
@@ -195,10 +200,10 @@ TEST_F(InputPreferencesLinksTest, FiveRowsInOrderWithTheirSymbolsAndIdentifiers)
                              "Shortcuts"};
     const QStringList symbols{"waveform", "fanblades", "text.bubble", "character.book.closed", "text.badge.plus"};
     const QStringList names{"", "", "keyboard-tool-inputHistory", "keyboard-tool-dictionary", "keyboard-tool-snippets"};
-    ASSERT_EQ(links->rows().size(), 5);
+    ASSERT_EQ(rows().size(), 5);
     int lastTop = -1;
     for (int i = 0; i < 5; ++i) {
-        PreferenceLinkRow* row = links->rows().at(i);
+        PreferenceLinkRow* row = rows().at(i);
         EXPECT_EQ(row->text(), titles.at(i));
         EXPECT_EQ(row->symbol(), symbols.at(i));
         EXPECT_EQ(row->objectName(), names.at(i));
@@ -221,7 +226,7 @@ TEST_P(InputPreferencesLinksPages, AToolRowSelectsItsPageAndBringsTheWindowForwa
     const Page page = InputPreferencesLinks::toolPages.at(GetParam());
     model->setPage(Page::settings);
     const int shown = windowsShown;
-    click(links->rows().at(2 + GetParam()));
+    click(rows().at(2 + GetParam()));
     EXPECT_EQ(model->page(), page);
     EXPECT_EQ(windowsShown, shown + 1);
 }
@@ -233,7 +238,7 @@ TEST_F(InputPreferencesLinksTest, SignedOutNoRowReacts)
     open(/*signedIn*/ false);
     const Page before = model->page();
     EXPECT_FALSE(rowsEnabled());
-    for (PreferenceLinkRow* row : links->rows()) {
+    for (PreferenceLinkRow* row : rows()) {
         click(row);
     }
     EXPECT_EQ(model->page(), before);
@@ -251,7 +256,7 @@ TEST_F(InputPreferencesLinksTest, WhileDictatingNoRowReactsAndAfterwardsTheyDo)
     ASSERT_TRUE(settleWithin([this] { return model->dictation()->phase() == DictationPhase::listening; }));
     EXPECT_FALSE(rowsEnabled());
     const int shown = windowsShown;
-    for (PreferenceLinkRow* row : links->rows()) {
+    for (PreferenceLinkRow* row : rows()) {
         click(row);
     }
     EXPECT_EQ(model->page(), Page::settings);
@@ -302,7 +307,7 @@ TEST_F(InputPreferencesLinksTest, TheStyleSheetEditsTheInstructionsAndSavesThemT
 {
     open();
     awaitTask(model->preferences()->saveCustomPrompt(QStringLiteral("Short sentences.")));
-    click(links->rows().at(1));
+    click(rows().at(1));
     ASSERT_TRUE(showingStyle());
     InputPreferencesSheet* sheet = styleSheet();
     ASSERT_TRUE(sheet && QTest::qWaitForWindowExposed(sheet));
@@ -441,7 +446,7 @@ TEST_F(InputPreferencesLinksTest, AnOpenSheetAnswersDuringADictationAndClosesOnS
     EXPECT_FALSE(showingLanguages());
     model->dictation()->resetDictation();
 
-    click(links->rows().at(1));
+    click(rows().at(1));
     ASSERT_TRUE(showingStyle());
     InputPreferencesSheet* style = styleSheet();
     ASSERT_TRUE(style && QTest::qWaitForWindowExposed(style));

@@ -139,7 +139,7 @@ TEST_F(PracticeCardTest, ButtonAndBorderFollowThePhase)
     QObject::connect(model->dictation(), &DictationSession::phaseChanged, card, [&] {
         ActionButton* button = find<ActionButton>(card, QStringLiteral("practiceDictation"));
         seen.emplace_back(model->dictation()->phase(), button->text(), button->leadingSymbol(), button->isEnabled(),
-                          card->borderColor());
+                          topEdge());
     });
     ActionButton* button = find<ActionButton>(card, QStringLiteral("practiceDictation"));
     EXPECT_EQ(button->objectName(), QStringLiteral("practiceDictation"));
@@ -166,6 +166,12 @@ TEST_F(PracticeCardTest, ButtonAndBorderFollowThePhase)
     EXPECT_EQ(button->text(), QStringLiteral("Try dictation"));
     EXPECT_TRUE(button->isEnabled());
 
+    // The border as drawn over the card's surface: the accent while listening, the hairline otherwise.
+    const QColor surface = Palette::surface(light);
+    QColor accent = Palette::accent(light);
+    accent.setAlphaF(accent.alphaF() * 0.5);
+    QColor hairline = Palette::hairline(light);
+    hairline.setAlphaF(hairline.alphaF() * 0.5);
     bool sawPreparing = false;
     bool sawProcessing = false;
     for (const auto& [phase, text, symbol, enabled, border] : seen) {
@@ -174,7 +180,8 @@ TEST_F(PracticeCardTest, ButtonAndBorderFollowThePhase)
         EXPECT_EQ(symbol, listening ? QStringLiteral("checkmark") : QStringLiteral("mic.fill"));
         const bool working = phase == DictationPhase::preparing || phase == DictationPhase::processing;
         EXPECT_EQ(enabled, !working) << int(phase);
-        EXPECT_EQ(border.rgb(), (listening ? Palette::accent(light) : Palette::hairline(light)).rgb());
+        EXPECT_LE(distance(border, over(listening ? accent : hairline, surface)), 12)
+            << int(phase) << ' ' << border.name().toStdString();
         sawPreparing = sawPreparing || phase == DictationPhase::preparing;
         sawProcessing = sawProcessing || phase == DictationPhase::processing;
     }
@@ -182,11 +189,6 @@ TEST_F(PracticeCardTest, ButtonAndBorderFollowThePhase)
     EXPECT_TRUE(sawProcessing);
 
     // The probe: the accent border only while listening.
-    const QColor surface = Palette::surface(light);
-    QColor accent = Palette::accent(light);
-    accent.setAlphaF(accent.alphaF() * 0.5);
-    QColor hairline = Palette::hairline(light);
-    hairline.setAlphaF(hairline.alphaF() * 0.5);
     EXPECT_LE(distance(listeningEdge, over(accent, surface)), 12) << listeningEdge.name().toStdString();
     EXPECT_LE(distance(idleEdge, over(hairline, surface)), 12) << idleEdge.name().toStdString();
     EXPECT_LE(distance(topEdge(), idleEdge), 2);

@@ -2,6 +2,7 @@
 #include "support/AppModelFixture.h"
 
 #include "service/MacProviderSignIn.h"
+#include "support/FakeUpdateFramework.h"
 #include "support/FindWidget.h"
 #include "support/WidgetScreenshot.h"
 #include "translation/TranslationModel.h"
@@ -18,9 +19,11 @@
 #include "ui/kit/PageHeading.h"
 #include "ui/kit/PopoverFrame.h"
 #include "ui/kit/SwitchToggle.h"
+#include "ui/main/CheckForUpdatesButton.h"
 #include "ui/main/InputPreferencesLinks.h"
 #include "ui/main/UpdatePreferences.h"
 #include "ui/translation/TranslationDisplaySettingsView.h"
+#include "updates/AppUpdates.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -111,6 +114,21 @@ public:
     QWidget* privacyBody() const { return part("settingsPrivacyBody"); }
     LinkButton* reviewPermissionsButton() const { return part<LinkButton>("settingsReviewPermissions"); }
     UpdatePreferences* updatePreferences() const { return part<UpdatePreferences>("updatePreferences"); }
+    // While the user is busy the updates section holds back its check button.
+    bool updatesHeldBack() const
+    {
+        return !find<CheckForUpdatesButton>(updatePreferences(), QStringLiteral("checkForUpdates"))->isEnabled();
+    }
+    // The updates run, as the application starts them, over a framework that may check: only a busy
+    // user holds the check button back.
+    void allowUpdateChecks()
+    {
+        updates->start(true);
+        ASSERT_NE(updater, nullptr);
+        updater->setCanCheck(true);
+        QCoreApplication::processEvents();
+        ASSERT_FALSE(updatesHeldBack());
+    }
     ActionButton* signOutButton() const { return part<ActionButton>("settingsSignOut"); }
     // The sign-out confirmation on screen, if any.
     QMessageBox* signOutConfirmation() const
@@ -243,12 +261,13 @@ INSTANTIATE_TEST_SUITE_P(Desktops, PreferencesKeyboardSettings,
 TEST_F(PreferencesViewTest, WhileListeningTheGuideTheWritingCardTheShortcutAndSignOutAreOff)
 {
     open();
+    allowUpdateChecks();
     dictate();
     EXPECT_FALSE(setupGuideButton()->isEnabled());
     EXPECT_FALSE(writingCard()->isEnabled());
     EXPECT_FALSE(shortcutPicker()->isEnabled());
     EXPECT_FALSE(signOutButton()->isEnabled());
-    EXPECT_TRUE(updatePreferences()->isBusy());
+    EXPECT_TRUE(updatesHeldBack());
     EXPECT_TRUE(floatingBarToggle()->isEnabled()) << "the rest stays usable";
     model->dictation()->resetDictation();
     QCoreApplication::processEvents();
@@ -256,35 +275,37 @@ TEST_F(PreferencesViewTest, WhileListeningTheGuideTheWritingCardTheShortcutAndSi
     EXPECT_TRUE(writingCard()->isEnabled());
     EXPECT_TRUE(shortcutPicker()->isEnabled());
     EXPECT_TRUE(signOutButton()->isEnabled());
-    EXPECT_FALSE(updatePreferences()->isBusy());
+    EXPECT_FALSE(updatesHeldBack());
 }
 
 TEST_F(PreferencesViewTest, AnAccountActionDisablesOnlySignOutAndMakesTheUpdatesBusy)
 {
     providerBrowserOpens = true;
     open();
+    allowUpdateChecks();
     auto signingIn = model->account()->signInWithProvider(MacLoginProvider::apple);
     ASSERT_TRUE(model->account()->accountBusy());
     QCoreApplication::processEvents();
     EXPECT_FALSE(signOutButton()->isEnabled());
-    EXPECT_TRUE(updatePreferences()->isBusy());
+    EXPECT_TRUE(updatesHeldBack());
     EXPECT_TRUE(setupGuideButton()->isEnabled());
     EXPECT_TRUE(writingCard()->isEnabled());
     EXPECT_TRUE(shortcutPicker()->isEnabled());
     providerLogin->cancel();
     ASSERT_TRUE(serveUntil([this] { return !model->account()->accountBusy(); }));
     EXPECT_TRUE(signOutButton()->isEnabled());
-    EXPECT_FALSE(updatePreferences()->isBusy());
+    EXPECT_FALSE(updatesHeldBack());
 }
 
 TEST_F(PreferencesViewTest, WhileTranslatingSignOutAndTheGuideAreOff)
 {
     open();
+    allowUpdateChecks();
     ASSERT_TRUE(startTranslation());
     QCoreApplication::processEvents();
     EXPECT_FALSE(signOutButton()->isEnabled());
     EXPECT_FALSE(setupGuideButton()->isEnabled());
-    EXPECT_TRUE(updatePreferences()->isBusy());
+    EXPECT_TRUE(updatesHeldBack());
     EXPECT_TRUE(writingCard()->isEnabled());
 }
 

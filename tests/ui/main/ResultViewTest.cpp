@@ -45,14 +45,28 @@ public:
         return *sheet;
     }
 
+    // The cards shown now, in order, as they stand in the sheet's scrolling column.
+    static QList<Card*> cards(const ResultView& view)
+    {
+        QList<Card*> shown;
+        for (Card* card : find<QScrollArea>(&view, QStringLiteral("resultScroll"))
+                              ->widget()
+                              ->findChildren<Card*>(QString(), Qt::FindDirectChildrenOnly)) {
+            if (!card->isHidden()) {
+                shown.append(card);
+            }
+        }
+        return shown;
+    }
+
     // The title and the text of the index-th card shown, as the sheet reads them out.
     static QString cardTitle(const ResultView& view, int index)
     {
-        return find<KitLabel>(view.cards().at(index), QStringLiteral("resultCardTitle"))->text();
+        return find<KitLabel>(cards(view).at(index), QStringLiteral("resultCardTitle"))->text();
     }
     static QString cardText(const ResultView& view, int index)
     {
-        return find<KitLabel>(view.cards().at(index), QStringLiteral("resultCardText"))->text();
+        return find<KitLabel>(cards(view).at(index), QStringLiteral("resultCardText"))->text();
     }
 
     void shoot(const QString& name)
@@ -99,11 +113,11 @@ TEST_P(ResultViewCards, ShowTheCardsAtTheirHeight)
     EXPECT_GE(view.height(), c.minimumHeight);
     EXPECT_LE(view.height(), c.maximumHeight);
     QStringList titles;
-    for (int i = 0; i < view.cards().size(); ++i) {
+    for (int i = 0; i < cards(view).size(); ++i) {
         titles.append(cardTitle(view, i));
     }
     EXPECT_EQ(titles, c.titles);
-    EXPECT_EQ(cardText(view, view.cards().size() - 1), c.text);
+    EXPECT_EQ(cardText(view, cards(view).size() - 1), c.text);
     if (c.titles.size() == 2 && c.transcript.value_or(QString()).isEmpty()) {
         EXPECT_EQ(cardText(view, 0), QStringLiteral("Original unavailable"));
     }
@@ -139,7 +153,7 @@ TEST_F(ResultViewTest, ALongOutputScrollsInTheTallestSheet)
     dictate(text, text);
     ResultView& view = open();
     EXPECT_EQ(view.size(), QSize(620, 580));
-    ASSERT_EQ(view.cards().size(), 1);
+    ASSERT_EQ(cards(view).size(), 1);
     EXPECT_EQ(cardText(view, 0), text);
     EXPECT_TRUE(QTest::qWaitFor([&] {
         return find<QScrollArea>(&view, QStringLiteral("resultScroll"))->verticalScrollBar()->maximum() > 1000;
@@ -185,9 +199,9 @@ TEST_F(ResultViewTest, FollowsANewResult)
 {
     dictate(QStringLiteral("First."), QStringLiteral("First."));
     ResultView& view = open();
-    EXPECT_EQ(view.cards().size(), 1);
+    EXPECT_EQ(cards(view).size(), 1);
     dictate(QStringLiteral("Zweite."), QStringLiteral("Second."));
-    EXPECT_EQ(view.cards().size(), 2);
+    EXPECT_EQ(cards(view).size(), 2);
     EXPECT_EQ(cardText(view, 0), QStringLiteral("Second."));
     EXPECT_EQ(cardText(view, 1), QStringLiteral("Zweite."));
     EXPECT_GT(view.height(), 310);

@@ -49,8 +49,8 @@ public:
 
     void TearDown() override
     {
-        if (view && view->sheet()) {
-            view->sheet()->hide();
+        if (view && sheet()) {
+            sheet()->hide();
         }
         delete window;
     }
@@ -96,18 +96,47 @@ public:
         ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
     }
 
+    // The page's parts, found by name as a user sees them.
+    QString headingTitle() const
+    {
+        return find<KitLabel>(find<PageHeading>(view, QStringLiteral("vocabularyHeading")), QStringLiteral("pageTitle"))
+            ->text();
+    }
+    SearchField* searchField() const { return find<SearchField>(view, QStringLiteral("vocabularySearch")); }
+    VocabularyList* list() const { return find<VocabularyList>(view, QStringLiteral("vocabularyList")); }
+    // The add sheet, from its first opening on.
+    VocabularySheet* sheet() const { return find<VocabularySheet>(view, QStringLiteral("vocabularySheet")); }
+
+    // The list's rows and the dividers between them, in order.
+    QList<VocabularyRow*> rows() const
+    {
+        return list()->findChildren<VocabularyRow*>(QStringLiteral("vocabularyRow"), Qt::FindDirectChildrenOnly);
+    }
+    QList<QWidget*> dividers() const
+    {
+        return list()->findChildren<QWidget*>(QStringLiteral("vocabularyDivider"), Qt::FindDirectChildrenOnly);
+    }
+
     QStringList shownKeys() const
     {
         QStringList keys;
-        for (const VocabularyRow* row : view->list()->rows()) {
-            keys.append(row->keyLabel()->text());
+        for (const VocabularyRow* row : rows()) {
+            keys.append(keyLabel(row)->text());
         }
         return keys;
     }
 
+    // A row's parts, found by name: its key, its text (none for a word) and its delete button.
+    static KitLabel* keyLabel(const QWidget* row) { return find<KitLabel>(row, QStringLiteral("vocabularyKey")); }
+    static KitLabel* detailLabel(const QWidget* row) { return find<KitLabel>(row, QStringLiteral("vocabularyDetail")); }
+    static SymbolButton* deleteButton(const QWidget* row)
+    {
+        return find<SymbolButton>(row, QStringLiteral("vocabularyDelete"));
+    }
+
     void search(const QString& text)
     {
-        QLineEdit* input = view->searchField()->input();
+        QLineEdit* input = searchField()->input();
         input->setFocus();
         input->selectAll();
         QTest::keyClick(input, Qt::Key_Backspace);
@@ -146,9 +175,9 @@ public:
     {
         ActionButton* button = headerAddButton()->isVisible() ? headerAddButton() : firstEntryButton();
         QTest::mouseClick(button, Qt::LeftButton);
-        VocabularySheet* sheet = view->sheet();
-        EXPECT_TRUE(sheet && QTest::qWaitForWindowExposed(sheet));
-        return sheet;
+        VocabularySheet* shown = sheet();
+        EXPECT_TRUE(shown && QTest::qWaitForWindowExposed(shown));
+        return shown;
     }
 
     void shots(QWidget& widget, const QString& name)
@@ -185,11 +214,11 @@ TEST_P(VocabularyEmpty, AnEmptyListShowsItsEmptyStateWithoutSearchOrHeaderButton
 {
     signIn({});
     open(GetParam().dictionary);
-    EXPECT_EQ(view->heading()->titleLabel()->text(), QString::fromUtf8(GetParam().heading));
+    EXPECT_EQ(headingTitle(), QString::fromUtf8(GetParam().heading));
     EXPECT_TRUE(emptyState()->isVisible());
-    EXPECT_FALSE(view->searchField()->isVisible());
+    EXPECT_FALSE(searchField()->isVisible());
     EXPECT_FALSE(headerAddButton()->isVisible());
-    EXPECT_FALSE(view->list()->isVisible());
+    EXPECT_FALSE(list()->isVisible());
     EXPECT_FALSE(noMatches()->isVisible());
     QStringList texts;
     for (const QLabel* label : emptyState()->findChildren<QLabel*>()) {
@@ -203,10 +232,10 @@ TEST_P(VocabularyEmpty, AnEmptyListShowsItsEmptyStateWithoutSearchOrHeaderButton
 
     QTest::mouseClick(firstEntryButton(), Qt::LeftButton);
     EXPECT_TRUE(adding());
-    ASSERT_TRUE(view->sheet() && QTest::qWaitForWindowExposed(view->sheet()));
-    EXPECT_EQ(find<KitLabel>(view->sheet(), QStringLiteral("vocabularySheetTitle"))->text(), view->addTitle());
-    EXPECT_EQ(view->sheet()->width(), VocabularySheet::sheetWidth);
-    EXPECT_EQ(expansionEditor(view->sheet()) == nullptr, GetParam().dictionary);
+    ASSERT_TRUE(sheet() && QTest::qWaitForWindowExposed(sheet()));
+    EXPECT_EQ(find<KitLabel>(sheet(), QStringLiteral("vocabularySheetTitle"))->text(), view->addTitle());
+    EXPECT_EQ(sheet()->width(), VocabularySheet::sheetWidth);
+    EXPECT_EQ(expansionEditor(sheet()) == nullptr, GetParam().dictionary);
 }
 
 INSTANTIATE_TEST_SUITE_P(Pages, VocabularyEmpty,
@@ -234,7 +263,7 @@ TEST_P(VocabularySearch, TheSearchIsAnUntrimmedCaseInsensitiveContainmentOnTheKe
     search(GetParam().search);
     EXPECT_EQ(view->search(), GetParam().search);
     EXPECT_EQ(shownKeys(), GetParam().shown);
-    EXPECT_EQ(view->list()->isVisible(), !GetParam().shown.isEmpty());
+    EXPECT_EQ(list()->isVisible(), !GetParam().shown.isEmpty());
     EXPECT_EQ(noMatches()->isVisible(), GetParam().shown.isEmpty());
 }
 
@@ -254,11 +283,11 @@ TEST_F(VocabularyViewTest, NoMatchOffersClearSearchWhichBringsBackEveryRowInStor
     EXPECT_EQ(shownKeys(), (QStringList{"zeta", "alpha", "mu"})) << "stored order, not sorted";
     search(QStringLiteral("nothing like it"));
     ASSERT_TRUE(noMatches()->isVisible());
-    EXPECT_TRUE(view->searchField()->isVisible());
+    EXPECT_TRUE(searchField()->isVisible());
     shots(*window, QStringLiteral("vocabulary-no-matches"));
     QTest::mouseClick(clearSearchButton(), Qt::LeftButton);
     EXPECT_EQ(view->search(), QString());
-    EXPECT_EQ(view->searchField()->text(), QString());
+    EXPECT_EQ(searchField()->text(), QString());
     EXPECT_EQ(shownKeys(), (QStringList{"zeta", "alpha", "mu"}));
 }
 
@@ -268,13 +297,13 @@ TEST_F(VocabularyViewTest, SnippetSearchLooksAtThePhraseOnlyAndRowsShowTheText)
                 {QStringLiteral("address"), QStringLiteral("1 Main Street\nSpringfield\n12345\nUSA")}});
     open(false);
     ASSERT_EQ(shownKeys(), (QStringList{"my sign off", "address"}));
-    const VocabularyRow* first = view->list()->rows().first();
-    ASSERT_NE(first->detailLabel(), nullptr);
-    EXPECT_EQ(first->detailLabel()->text(), QStringLiteral("Best regards, Alex"));
-    EXPECT_TRUE(first->detailLabel()->toolTip().contains(QStringLiteral("Best regards, Alex")));
-    const VocabularyRow* second = view->list()->rows().last();
-    EXPECT_LE(second->detailLabel()->height(), 3 * second->detailLabel()->fontMetrics().lineSpacing());
-    EXPECT_EQ(first->deleteButton()->accessibleName(), QStringLiteral("Delete entry: my sign off"));
+    const VocabularyRow* first = rows().first();
+    ASSERT_NE(detailLabel(first), nullptr);
+    EXPECT_EQ(detailLabel(first)->text(), QStringLiteral("Best regards, Alex"));
+    EXPECT_TRUE(detailLabel(first)->toolTip().contains(QStringLiteral("Best regards, Alex")));
+    const VocabularyRow* second = rows().last();
+    EXPECT_LE(detailLabel(second)->height(), 3 * detailLabel(second)->fontMetrics().lineSpacing());
+    EXPECT_EQ(deleteButton(first)->accessibleName(), QStringLiteral("Delete entry: my sign off"));
     shots(*window, QStringLiteral("vocabulary-snippets"));
 
     search(QStringLiteral("regards"));
@@ -287,12 +316,12 @@ TEST_F(VocabularyViewTest, TextsThatLookLikeMarkupAreShownAsTyped)
 {
     signIn({}, {{QStringLiteral("<b>bold</b>"), QStringLiteral("<i>x</i> & <a href=\"y\">z</a>")}});
     open(false);
-    const VocabularyRow* row = view->list()->rows().first();
-    EXPECT_EQ(row->keyLabel()->textFormat(), Qt::PlainText);
-    EXPECT_EQ(row->detailLabel()->textFormat(), Qt::PlainText);
-    EXPECT_EQ(row->detailLabel()->text(), QStringLiteral("<i>x</i> & <a href=\"y\">z</a>"));
+    const VocabularyRow* row = rows().first();
+    EXPECT_EQ(keyLabel(row)->textFormat(), Qt::PlainText);
+    EXPECT_EQ(detailLabel(row)->textFormat(), Qt::PlainText);
+    EXPECT_EQ(detailLabel(row)->text(), QStringLiteral("<i>x</i> & <a href=\"y\">z</a>"));
     QTextDocument tooltip;
-    tooltip.setHtml(row->detailLabel()->toolTip());
+    tooltip.setHtml(detailLabel(row)->toolTip());
     EXPECT_EQ(tooltip.toPlainText(), QStringLiteral("<i>x</i> & <a href=\"y\">z</a>"));
 }
 
@@ -300,16 +329,16 @@ TEST_F(VocabularyViewTest, AWordRowHasNoSecondLineAndTheLastFilteredRowNoDivider
 {
     signIn({QStringLiteral("Ada"), QStringLiteral("Adam"), QStringLiteral("Eve")});
     open();
-    EXPECT_EQ(view->list()->rows().first()->detailLabel(), nullptr);
-    EXPECT_EQ(view->list()->dividers().size(), 2);
+    EXPECT_EQ(detailLabel(rows().first()), nullptr);
+    EXPECT_EQ(dividers().size(), 2);
     // The divider follows the filtered list: "Adam" is now the last row.
     search(QStringLiteral("ada"));
     ASSERT_EQ(shownKeys(), (QStringList{"Ada", "Adam"}));
-    ASSERT_EQ(view->list()->dividers().size(), 1);
+    ASSERT_EQ(dividers().size(), 1);
     QCoreApplication::processEvents();
-    QWidget* divider = view->list()->dividers().first();
-    EXPECT_GT(divider->y(), view->list()->rows().first()->y());
-    EXPECT_LT(divider->y(), view->list()->rows().last()->y());
+    QWidget* divider = dividers().first();
+    EXPECT_GT(divider->y(), rows().first()->y());
+    EXPECT_LT(divider->y(), rows().last()->y());
     EXPECT_EQ(divider->layout()->contentsMargins().left(), VocabularyList::dividerLeading);
     EXPECT_EQ(divider->layout()->contentsMargins().right(), VocabularyList::dividerTrailing);
 
@@ -319,10 +348,10 @@ TEST_F(VocabularyViewTest, AWordRowHasNoSecondLineAndTheLastFilteredRowNoDivider
         screenshotsInLightAndDark(*window, *source, QStringLiteral("vocabulary-words"), [](bool dark) {
             return Palette::pageBackground(dark ? Appearance::dark : Appearance::light);
         });
-    const QPoint inside = view->list()->mapTo(window, QPoint(view->list()->width() - 6, 30));
+    const QPoint inside = list()->mapTo(window, QPoint(list()->width() - 6, 30));
     EXPECT_TRUE(pixelNear(images.light, inside.x(), inside.y(), QColor(0xFF, 0xFF, 0xFF), 2));
     EXPECT_TRUE(pixelNear(images.dark, inside.x(), inside.y(), QColor(0x1E, 0x1E, 0x1E), 2));
-    const QPoint corner = view->list()->mapTo(window, QPoint(1, 1));
+    const QPoint corner = list()->mapTo(window, QPoint(1, 1));
     EXPECT_TRUE(pixelNear(images.light, corner.x(), corner.y(), Palette::pageBackground(Appearance::light), 2));
 }
 
@@ -330,15 +359,15 @@ TEST_F(VocabularyViewTest, DeletingTheOnlyEntryBringsBackTheEmptyState)
 {
     signIn({QStringLiteral("Quibrel")});
     open();
-    ASSERT_EQ(view->list()->rows().size(), 1);
-    SymbolButton* remove = view->list()->rows().first()->deleteButton();
+    ASSERT_EQ(rows().size(), 1);
+    SymbolButton* remove = deleteButton(rows().first());
     QTest::mouseClick(remove, Qt::LeftButton);
     EXPECT_FALSE(remove->isEnabled()) << "off while the deletion runs";
     ASSERT_TRUE(serveUntil([this] { return model->preferences()->cache().dictionary.isEmpty(); }));
     QCoreApplication::processEvents();
     EXPECT_TRUE(emptyState()->isVisible());
     EXPECT_FALSE(headerAddButton()->isVisible());
-    EXPECT_FALSE(view->searchField()->isVisible());
+    EXPECT_FALSE(searchField()->isVisible());
 }
 
 TEST_F(VocabularyViewTest, ADeletionTheStoreRefusesShowsItsMessageAndKeepsTheRow)
@@ -346,11 +375,11 @@ TEST_F(VocabularyViewTest, ADeletionTheStoreRefusesShowsItsMessageAndKeepsTheRow
     signIn({QStringLiteral("Quibrel")}, {}, InputCache::maximumQueuedChanges);
     open();
     model->setMessage(std::nullopt);
-    QTest::mouseClick(view->list()->rows().first()->deleteButton(), Qt::LeftButton);
+    QTest::mouseClick(deleteButton(rows().first()), Qt::LeftButton);
     ASSERT_TRUE(serveUntil([this] { return model->message().has_value(); }));
     ASSERT_TRUE(serveUntil([this] { return !view->isDeleting(model->preferences()->cache().dictionary.first().id); }));
     EXPECT_EQ(shownKeys(), QStringList{QStringLiteral("Quibrel")});
-    EXPECT_TRUE(view->list()->rows().first()->deleteButton()->isEnabled()) << "it may be tried again";
+    EXPECT_TRUE(deleteButton(rows().first())->isEnabled()) << "it may be tried again";
 }
 
 TEST_F(VocabularyViewTest, ATooLongWordKeepsTheSheetOpenWithTheMessageAndCancelKeepsTheText)
@@ -417,14 +446,17 @@ TEST_F(VocabularyViewTest, TheSnippetSheetWantsAPhraseAndAText)
     termInput(sheet)->setFocus();
     QTest::keyClicks(termInput(sheet), QStringLiteral("sig"));
     EXPECT_FALSE(find<ActionButton>(sheet, QStringLiteral("vocabularyAdd"))->isEnabled());
-    QPlainTextEdit* text = expansionEditor(sheet)->editor();
+    auto* text = find<QPlainTextEdit>(sheet, QStringLiteral("vocabularyExpansionText"));
     text->setFocus();
     QTest::keyClicks(text, QStringLiteral("  "));
     QTest::keyClick(text, Qt::Key_Return);
     EXPECT_FALSE(find<ActionButton>(sheet, QStringLiteral("vocabularyAdd"))->isEnabled())
         << "white space and a line break only";
     EXPECT_TRUE(sheet->isVisible()) << "Return in the text is a line break";
-    EXPECT_EQ(expansionEditor(sheet)->borderColor(), Palette::accent(Appearance::light));
+    // The text's border, drawn at the middle of its top edge, takes the accent while it has the focus.
+    const VocabularyExpansionEditor* field = expansionEditor(sheet);
+    const QPoint edge = field->mapTo(sheet, QPoint(field->width() / 2, 0));
+    EXPECT_TRUE(pixelNear(sheet->grab().toImage(), edge.x(), edge.y(), Palette::accent(Appearance::light), 3));
     QTest::keyClicks(text, QStringLiteral("Best regards"));
     EXPECT_TRUE(find<ActionButton>(sheet, QStringLiteral("vocabularyAdd"))->isEnabled());
     shots(*sheet, QStringLiteral("vocabulary-snippet-sheet"));
