@@ -91,7 +91,7 @@ endfunction()
 # instead of one process per test: starting a Qt test process costs more than most tests take, and
 # that start-up was most of a full run's time. A failing shard's output names the failing tests; run
 # the program with --gtest_filter to repeat one.
-function(quibrel_add_test_shards target x11_filter)
+function(quibrel_add_test_shards target x11_filter sound)
     math(EXPR last "${QUIBREL_TEST_SHARDS} - 1")
     set(others "")
     if(x11_filter)
@@ -101,25 +101,34 @@ function(quibrel_add_test_shards target x11_filter)
         add_test(NAME ${target}.shard${index} COMMAND ${target} ${others})
         set_tests_properties(${target}.shard${index} PROPERTIES
             ENVIRONMENT "GTEST_TOTAL_SHARDS=${QUIBREL_TEST_SHARDS};GTEST_SHARD_INDEX=${index}")
+        if(sound)
+            set_tests_properties(${target}.shard${index} PROPERTIES RESOURCE_LOCK audio)
+        endif()
         if(x11_filter)
             add_test(NAME ${target}.x11.shard${index} COMMAND ${target} "--gtest_filter=${x11_filter}")
-            set_tests_properties(${target}.x11.shard${index} PROPERTIES RESOURCE_LOCK x11-input
+            set(locks x11-input)
+            if(sound)
+                list(APPEND locks audio)
+            endif()
+            set_tests_properties(${target}.x11.shard${index} PROPERTIES RESOURCE_LOCK "${locks}"
                 ENVIRONMENT "QT_QPA_PLATFORM=xcb;GTEST_TOTAL_SHARDS=${QUIBREL_TEST_SHARDS};GTEST_SHARD_INDEX=${index}")
         endif()
     endforeach()
 endfunction()
 
-# quibrel_add_test(<target> [DEPS <targets...>] [SOURCES <files...>] [X11_TESTS <gtest filter>])
+# quibrel_add_test(<target> [SOUND] [DEPS <targets...>] [SOURCES <files...>] [X11_TESTS <gtest filter>])
 # One GoogleTest executable per src/ folder; tests are listed by CTest when it runs, never
 # while building, so a broken environment cannot break the build.
 # The tests that X11_TESTS selects (a GoogleTest filter, such as "*X11*") use the test session's X11
 # display: they run on Qt's xcb platform and one at a time across the whole run (RESOURCE_LOCK
 # "x11-input"), since they press keys, grab them and take the focus. The others stay parallel.
+# SOUND marks a program with tests that ask the test session's sound server for its microphone: they
+# take turns with the tests that remove that microphone or restart the server (RESOURCE_LOCK "audio").
 # A test's time limit is kept inside the test process (tests/support/TestWatchdog.h), which names the
 # test that ran out; ctest's --timeout (scripts/test) is only the back-stop for a process that hangs
 # outside any test, so no per-test TIMEOUT is set here.
 function(quibrel_add_test target)
-    cmake_parse_arguments(ARG "" "X11_TESTS" "DEPS;SOURCES" ${ARGN})
+    cmake_parse_arguments(ARG "SOUND" "X11_TESTS" "DEPS;SOURCES" ${ARGN})
     file(GLOB sources CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp" "${CMAKE_CURRENT_SOURCE_DIR}/*.h")
     add_executable(${target} ${sources} ${ARG_SOURCES})
     target_link_libraries(${target} PRIVATE quibrel_test_support ${ARG_DEPS})
@@ -131,7 +140,7 @@ function(quibrel_add_test target)
     quibrel_warnings(${target})
     quibrel_keep_macro_sources_apart(${target})
     if(QUIBREL_TEST_SHARDS GREATER 0)
-        quibrel_add_test_shards(${target} "${ARG_X11_TESTS}")
+        quibrel_add_test_shards(${target} "${ARG_X11_TESTS}" "${ARG_SOUND}")
     elseif(ARG_X11_TESTS)
         gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES
             TEST_FILTER "-${ARG_X11_TESTS}")
