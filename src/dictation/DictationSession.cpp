@@ -389,10 +389,7 @@ QCoro::Task<void> DictationSession::startDictationChecked(bool practice, QUuid g
     setShortcutActive(true);
     emit m_model.presentationChanged();
 
-    cancelOperation();
-    CancellationSource operation;
-    m_operation = operation;
-    auto capturing = prepareCapture(m_generation, operation.token());
+    auto capturing = prepareCapture(m_generation, startOperation());
     Q_UNUSED(capturing);
 }
 
@@ -565,6 +562,14 @@ void DictationSession::cancelOperation()
     }
 }
 
+CancellationToken DictationSession::startOperation()
+{
+    cancelOperation();
+    CancellationSource operation;
+    m_operation = operation;
+    return operation.token();
+}
+
 void DictationSession::discardRecording()
 {
     auto discarding = m_model.m_services.recorder->discard();
@@ -632,10 +637,7 @@ void DictationSession::submit(std::optional<QString> text, std::optional<QString
     setShortcutActive(true);
     emit m_model.presentationChanged();
 
-    cancelOperation();
-    CancellationSource operation;
-    m_operation = operation;
-    auto running = runSubmission(m_generation, operation.token(), *m_model.account()->userID(),
+    auto running = runSubmission(m_generation, startOperation(), *m_model.account()->userID(),
                                  m_pendingSubmission->text, m_pendingSubmission->audio);
     Q_UNUSED(running);
 }

@@ -184,6 +184,8 @@ private:
     void setLastResult(const QString& text, const QString& transcript, bool show);
     void followRecorder();
     void cancelOperation();
+    // Cancels the running operation and starts the next one; its token ends it in turn.
+    CancellationToken startOperation();
     void resetShortcutGesture();
     void setShortcutActive(bool active);
     void copyText(const QString& text) const;

@@ -212,10 +212,7 @@ void DictationSession::retryKeptInput()
         setPhase(DictationPhase::processing);
         setShortcutActive(true);
         emit m_model.presentationChanged();
-        cancelOperation();
-        CancellationSource operation;
-        m_operation = operation;
-        auto retrying = runRetry(m_generation, operation.token(), *m_recovery);
+        auto retrying = runRetry(m_generation, startOperation(), *m_recovery);
         Q_UNUSED(retrying);
         return;
     }
