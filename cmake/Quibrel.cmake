@@ -141,13 +141,28 @@ function(quibrel_add_test target)
     quibrel_keep_macro_sources_apart(${target})
     if(QUIBREL_TEST_SHARDS GREATER 0)
         quibrel_add_test_shards(${target} "${ARG_X11_TESTS}" "${ARG_SOUND}")
-    elseif(ARG_X11_TESTS)
-        gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES
-            TEST_FILTER "-${ARG_X11_TESTS}")
-        gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES
-            TEST_FILTER "${ARG_X11_TESTS}"
-            PROPERTIES RESOURCE_LOCK x11-input ENVIRONMENT QT_QPA_PLATFORM=xcb)
     else()
-        gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES)
+        # One CTest entry per test, with the same locks as the shards above.
+        set(sound_lock "")
+        if(ARG_SOUND)
+            set(sound_lock PROPERTIES RESOURCE_LOCK audio)
+        endif()
+        if(ARG_X11_TESTS)
+            gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES
+                TEST_FILTER "-${ARG_X11_TESTS}" ${sound_lock})
+            gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES
+                TEST_FILTER "${ARG_X11_TESTS}" TEST_LIST ${target}_X11_TESTS
+                PROPERTIES RESOURCE_LOCK x11-input ENVIRONMENT QT_QPA_PLATFORM=xcb)
+            if(ARG_SOUND)
+                # The discovered tests' properties take no list, so the second lock is set on them
+                # by a script CTest reads after the discovery's own.
+                set(script "${CMAKE_CURRENT_BINARY_DIR}/${target}_sound_lock.cmake")
+                file(WRITE "${script}"
+                    "set_tests_properties(\${${target}_X11_TESTS} PROPERTIES RESOURCE_LOCK \"x11-input;audio\")\n")
+                set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${script}")
+            endif()
+        else()
+            gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES ${sound_lock})
+        endif()
     endif()
 endfunction()
