@@ -43,7 +43,8 @@ TEST_F(MainWindowTest, ShowsTheGuideAsItsWholeContentWhileItIsOpen)
     MainWindow window(*model, clock);
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
-    QWidget* columns = window.contentView()->columns();
+    QWidget* columns = find<QSplitter>(&window, QStringLiteral("columns"));
+    ASSERT_NE(columns, nullptr);
     EXPECT_TRUE(columns->isVisible());
     EXPECT_EQ(window.inputJourney(), nullptr);
 

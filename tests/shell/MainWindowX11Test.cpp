@@ -68,14 +68,28 @@ public:
     }
 
     ContentView& content() const { return *window->contentView(); }
-    SidebarColumn& sidebar() const { return *content().sidebar(); }
+    // The shown control of type T named `name` in the window: a screen or sheet that went is hidden
+    // until it is deleted, and a new one of the same name may already show.
+    template <typename T>
+    T* shown(const QString& name) const
+    {
+        for (T* candidate : window->findChildren<T*>(name)) {
+            if (candidate->isVisible()) {
+                return candidate;
+            }
+        }
+        return nullptr;
+    }
+    SidebarColumn& sidebar() const { return *find<SidebarColumn>(window.get(), QStringLiteral("sidebar")); }
     // The sidebar's page rows in their order, and the row of a page, found by name.
     QList<SidebarRow*> sidebarRows() const { return sidebar().findChildren<SidebarRow*>(); }
     SidebarRow* sidebarRow(Page page) const
     {
         return find<SidebarRow>(&sidebar(), QStringLiteral("nav-") + SidebarPages::rawValue(page));
     }
-    DetailColumn& detail() const { return *content().detail(); }
+    DetailColumn& detail() const { return *find<DetailColumn>(window.get(), QStringLiteral("detail")); }
+    HelpSheet* helpSheet() const { return shown<HelpSheet>(QStringLiteral("helpSheet")); }
+    SignInScreen* signInScreen() const { return shown<SignInScreen>(QStringLiteral("signInScreen")); }
 
     // Completes the tour from its last page's own button.
     void completeTour()
@@ -91,7 +105,7 @@ public:
     // Drags the splitter's handle by `dx` as a mouse would.
     void dragSplitter(int dx)
     {
-        QSplitterHandle* handle = content().columns()->handle(1);
+        QSplitterHandle* handle = find<QSplitter>(window.get(), QStringLiteral("columns"))->handle(1);
         const QPoint from = handle->rect().center();
         const QPoint to = from + QPoint(dx, 0);
         const auto send = [handle](QEvent::Type type, QPoint at, Qt::MouseButtons buttons) {
@@ -125,11 +139,7 @@ public:
     // Chooses "Help" in the account menu.
     void openHelp() const { find<QAction>(&sidebar(), QStringLiteral("nav-help"))->trigger(); }
 
-    bool helpShowing() const
-    {
-        const auto* sheet = find<HelpSheet>(window.get(), QStringLiteral("helpSheet"));
-        return sheet != nullptr && sheet->isVisible();
-    }
+    bool helpShowing() const { return helpSheet() != nullptr; }
 
     // What a screen reader hears of the red dot of a running translation.
     static bool showsLiveIndicator(const SidebarRow& row)
@@ -164,9 +174,9 @@ TEST_F(MainWindowX11, SignedOutTheTourThenTheSignInScreen)
     EXPECT_EQ(content().screen(), Screen::signIn);
     settings->sync();
     EXPECT_TRUE(settings->value(QStringLiteral("product.guide.v1")).toBool());
-    ASSERT_NE(content().signInScreen(), nullptr);
-    EXPECT_TRUE(content().signInScreen()->isVisible());
-    EXPECT_EQ(content().signInScreen()->geometry(), window->rect());
+    ASSERT_NE(signInScreen(), nullptr);
+    EXPECT_TRUE(signInScreen()->isVisible());
+    EXPECT_EQ(signInScreen()->geometry(), window->rect());
     screenshots(QStringLiteral("main-window-sign-in"));
 
     AppModelTesting::placeInputJourney(*model, InputJourney{});
@@ -219,7 +229,7 @@ TEST_F(MainWindowX11, SignedInTheTourThenTheGuideThenTheColumns)
 
     model->journeys()->finishInputJourney(false);
     EXPECT_EQ(content().screen(), Screen::columns);
-    EXPECT_TRUE(content().columns()->isVisible());
+    EXPECT_TRUE(find<QSplitter>(window.get(), QStringLiteral("columns"))->isVisible());
 }
 
 // The sidebar starts 240 wide and a drag keeps it within 220 to 280 and the page at least 550; the
@@ -341,7 +351,7 @@ TEST_P(MainWindowLiveDotX11, MarksTheRowOfTheRunningSessionUntilPaused)
     }
     EXPECT_FALSE(find<QAction>(&sidebar(), QStringLiteral("nav-onboarding"))->isEnabled());
     openHelp();
-    HelpSheet* help = content().helpSheet();
+    HelpSheet* help = helpSheet();
     ASSERT_NE(help, nullptr);
     EXPECT_FALSE(find<ActionButton>(help, QStringLiteral("helpExplore"))->isEnabled());
     EXPECT_TRUE(find<ActionButton>(help, QStringLiteral("helpSetupGuide"))->isEnabled());
@@ -430,7 +440,7 @@ TEST_F(MainWindowX11, TheHelpSheetOpensFromTheMenuAndClosesOnEscape)
     open();
     openHelp();
     EXPECT_TRUE(helpShowing());
-    HelpSheet* help = content().helpSheet();
+    HelpSheet* help = helpSheet();
     ASSERT_NE(help, nullptr);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(help));
     EXPECT_EQ(help->width(), 520);
@@ -451,14 +461,14 @@ TEST_F(MainWindowX11, TheHelpSheetOpensFromTheMenuAndClosesOnEscape)
 
     // "Setup guide" closes the sheet and opens the guide over the window.
     openHelp();
-    QTest::mouseClick(find<ActionButton>(content().helpSheet(), QStringLiteral("helpSetupGuide")), Qt::LeftButton);
+    QTest::mouseClick(find<ActionButton>(helpSheet(), QStringLiteral("helpSetupGuide")), Qt::LeftButton);
     EXPECT_FALSE(helpShowing());
     EXPECT_EQ(content().screen(), Screen::guide);
 
     // "Explore Quibrel" closes it and replays the tour over the whole window.
     model->journeys()->finishInputJourney(false);
     openHelp();
-    QTest::mouseClick(find<ActionButton>(content().helpSheet(), QStringLiteral("helpExplore")), Qt::LeftButton);
+    QTest::mouseClick(find<ActionButton>(helpSheet(), QStringLiteral("helpExplore")), Qt::LeftButton);
     EXPECT_FALSE(helpShowing());
     EXPECT_EQ(content().screen(), Screen::tour);
     ASSERT_NE(window->productTour(), nullptr);
@@ -477,7 +487,7 @@ TEST_F(MainWindowX11, SigningOutClosesEverySheetAndPopover)
     account->menu()->popup(account->mapToGlobal(QPoint(0, account->height())));
     ASSERT_TRUE(QTest::qWaitForWindowExposed(account->menu()));
     openHelp();
-    const QPointer<HelpSheet> help = content().helpSheet();
+    const QPointer<HelpSheet> help = helpSheet();
     ASSERT_NE(help, nullptr);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(help));
 
@@ -524,9 +534,9 @@ TEST_F(MainWindowX11, TheMessageBannerComesAndGoesWithTheMessage)
 
     model->account()->resetAccount();
     ASSERT_EQ(content().screen(), Screen::signIn);
-    EXPECT_FALSE(find<KitLabel>(content().signInScreen(), QStringLiteral("signInMessage"))->isVisible());
+    EXPECT_FALSE(find<KitLabel>(signInScreen(), QStringLiteral("signInMessage"))->isVisible());
     model->setMessage(text);
-    EXPECT_TRUE(find<KitLabel>(content().signInScreen(), QStringLiteral("signInMessage"))->isVisible());
+    EXPECT_TRUE(find<KitLabel>(signInScreen(), QStringLiteral("signInMessage"))->isVisible());
 }
 
 // A local change the service refused shows the conflict card; a failing "Use cloud settings" keeps

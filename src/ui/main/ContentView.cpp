@@ -55,18 +55,6 @@ void ContentView::makeColumns()
     connect(m_sidebar, &SidebarColumn::helpRequested, this, [this] { setShowingHelp(true); });
 }
 
-QSplitter* ContentView::columns()
-{
-    makeColumns();
-    return m_columns;
-}
-
-SidebarColumn* ContentView::sidebar()
-{
-    makeColumns();
-    return m_sidebar;
-}
-
 DetailColumn* ContentView::detail()
 {
     makeColumns();
@@ -261,11 +249,6 @@ ProductOnboardingView* ContentView::productTour() const
     return m_tour;
 }
 
-SignInScreen* ContentView::signInScreen() const
-{
-    return m_signIn;
-}
-
 InputJourneyView* ContentView::inputJourney() const
 {
     return m_journey;
@@ -279,9 +262,4 @@ InputIssueView* ContentView::issueDetails() const
 ResultView* ContentView::lastResult() const
 {
     return m_lastResult;
-}
-
-HelpSheet* ContentView::helpSheet() const
-{
-    return m_help;
 }

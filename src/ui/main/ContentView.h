@@ -51,15 +51,11 @@ public:
     void setServiceConfigured(bool configured);
 
     ProductOnboardingView* productTour() const;
-    SignInScreen* signInScreen() const;
     InputJourneyView* inputJourney() const;
-    // The two columns, made by the first call if no screen has needed them yet.
-    QSplitter* columns();
-    SidebarColumn* sidebar();
+    // The page column, made by the first call if no screen has needed the two columns yet.
     DetailColumn* detail();
     InputIssueView* issueDetails() const;
     ResultView* lastResult() const;
-    HelpSheet* helpSheet() const;
 
 private:
     void setShowingHelp(bool showing);
