@@ -88,6 +88,8 @@ public:
         return find<SidebarRow>(&sidebar(), QStringLiteral("nav-") + SidebarPages::rawValue(page));
     }
     DetailColumn& detail() const { return *find<DetailColumn>(window.get(), QStringLiteral("detail")); }
+    // The scrolled page's area now, null on a page that does not scroll.
+    QScrollArea* pageScroll() const { return shown<QScrollArea>(QStringLiteral("pageScroll")); }
     HelpSheet* helpSheet() const { return shown<HelpSheet>(QStringLiteral("helpSheet")); }
     SignInScreen* signInScreen() const { return shown<SignInScreen>(QStringLiteral("signInScreen")); }
 
@@ -596,7 +598,7 @@ TEST_F(MainWindowX11, HistoryOpensOnTheModesPageAndScrolledPagesStartAtTheTop)
     open();
 
     model->setPage(Page::settings);
-    QScrollArea* settingsScroll = detail().scrollArea();
+    QScrollArea* settingsScroll = pageScroll();
     ASSERT_NE(settingsScroll, nullptr);
     // The page's column takes the whole width up to 860, in the middle: here the whole width.
     QWidget* stack = settingsScroll->widget()->findChild<QWidget*>(QStringLiteral("pageStack"));
@@ -613,8 +615,8 @@ TEST_F(MainWindowX11, HistoryOpensOnTheModesPageAndScrolledPagesStartAtTheTop)
 
     QTest::mouseClick(sidebarRow(Page::history), Qt::LeftButton);
     EXPECT_EQ(model->page(), Page::history);
-    ASSERT_NE(detail().scrollArea(), nullptr);
-    EXPECT_EQ(detail().scrollArea()->verticalScrollBar()->value(), 0);
+    ASSERT_NE(pageScroll(), nullptr);
+    EXPECT_EQ(pageScroll()->verticalScrollBar()->value(), 0);
 
     ASSERT_TRUE(settle([this] { return !translations->records().isEmpty(); }));
     auto* list = detail().findChild<TranslationHistoryList*>();

@@ -138,7 +138,6 @@ void DetailColumn::buildArea(AppModel::Page page)
         m_area->deleteLater();
     }
     m_area = nullptr;
-    m_scroll = nullptr;
     m_pageView = nullptr;
     m_translation = nullptr;
     m_inputHistory = nullptr;
@@ -201,7 +200,6 @@ void DetailColumn::buildArea(AppModel::Page page)
         scroll->setWidget(content);
         // The column's own background shows through (the scroll area would fill it with the desktop's).
         content->setAutoFillBackground(false);
-        m_scroll = scroll;
         m_area = scroll;
     }
     m_layout->addWidget(m_area, 1);
@@ -246,11 +244,6 @@ void DetailColumn::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     painter.fillRect(rect(), Palette::pageBackground(appearanceOf(this)));
-}
-
-QScrollArea* DetailColumn::scrollArea() const
-{
-    return m_scroll;
 }
 
 TranslationView* DetailColumn::translationPage() const

@@ -12,7 +12,6 @@
 
 class PageBanners;
 class PlainToolButton;
-class QScrollArea;
 class QVBoxLayout;
 class TranslationView;
 
@@ -34,8 +33,6 @@ public:
     void setServiceConfigured(bool configured);
 
     PageBanners* banners() const { return m_banners; }
-    // The page area now: the scroll area of a scrolled page, else null.
-    QScrollArea* scrollArea() const;
     // The page view inside the area (home, history, vocabulary, preferences, account, translation
     // screen or input history); null where the page shows none.
     QWidget* pageView() const { return m_pageView; }
@@ -66,7 +63,6 @@ private:
     QWidget* m_bannerHolder;
     PageBanners* m_banners;
     QPointer<QWidget> m_area;
-    QPointer<QScrollArea> m_scroll;
     QPointer<QWidget> m_pageView;
     QPointer<TranslationView> m_translation;
     QPointer<InputHistoryView> m_inputHistory;
