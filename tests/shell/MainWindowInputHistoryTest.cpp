@@ -1,6 +1,8 @@
 #include "support/AppModelFixture.h"
 #include "support/FakeService.h"
 
+#include "ShownScreen.h"
+
 #include "dictation/InputHistoryModel.h"
 #include "dictation/SidebarPages.h"
 #include "service/InputAPI.h"
@@ -53,6 +55,12 @@ public:
         return count;
     }
 
+    // The input history page on screen.
+    InputHistoryView* historyPage() const
+    {
+        return shownIn<InputHistoryView>(*window, QStringLiteral("inputHistoryView"));
+    }
+
     std::shared_ptr<FixedAppearanceSource> appearance = std::make_shared<FixedAppearanceSource>();
     KitEnvironment environment{appearance, clock};
     std::unique_ptr<MainWindow> window;
@@ -61,27 +69,26 @@ public:
 TEST_F(MainWindowInputHistory, ShowsTheSignedInUsersPageForInputHistoryOnly)
 {
     model->setPage(AppModel::Page::home);
-    EXPECT_EQ(window->inputHistory(), nullptr);
+    EXPECT_EQ(window->findChild<InputHistoryView*>(), nullptr);
 
     model->setPage(AppModel::Page::inputHistory);
-    InputHistoryView* page = window->inputHistory();
+    InputHistoryView* page = historyPage();
     ASSERT_NE(page, nullptr);
     EXPECT_EQ(page->userId(), user);
-    EXPECT_TRUE(page->isVisible());
     // The page sits under the way back to the keyboard translation page.
     EXPECT_TRUE(window->findChild<QWidget*>(QStringLiteral("keyboard-tool-back"))->isVisible());
     EXPECT_EQ(InputHistoryView::title(), SidebarPages::title(AppModel::Page::inputHistory));
     ASSERT_TRUE(serveUntil([&] { return historyRequests() == 1 && !page->model()->isBusy(); }));
 
     model->setPage(AppModel::Page::home);
-    EXPECT_EQ(window->inputHistory(), nullptr);
+    EXPECT_EQ(historyPage(), nullptr);
     EXPECT_FALSE(window->findChild<QWidget*>(QStringLiteral("keyboard-tool-back"))->isVisible());
 }
 
 TEST_F(MainWindowInputHistory, AnotherUserGetsANewPageAndNobodySignedInNone)
 {
     model->setPage(AppModel::Page::inputHistory);
-    const QPointer<InputHistoryView> first = window->inputHistory();
+    const QPointer<InputHistoryView> first = historyPage();
     ASSERT_NE(first, nullptr);
 
     const QUuid other = QUuid::createUuid();
@@ -89,11 +96,11 @@ TEST_F(MainWindowInputHistory, AnotherUserGetsANewPageAndNobodySignedInNone)
     ASSERT_EQ(model->account()->userID(), other);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(first.isNull());
-    ASSERT_NE(window->inputHistory(), nullptr);
-    EXPECT_EQ(window->inputHistory()->userId(), other);
+    ASSERT_NE(historyPage(), nullptr);
+    EXPECT_EQ(historyPage()->userId(), other);
 
     model->account()->resetAccount();
-    EXPECT_EQ(window->inputHistory(), nullptr);
+    EXPECT_EQ(historyPage(), nullptr);
 }
 
 } // namespace

@@ -1,4 +1,5 @@
 #include "MainWindowFixture.h"
+#include "ShownScreen.h"
 
 #include "dictation/SidebarPages.h"
 #include "shell/MainWindow.h"
@@ -17,7 +18,6 @@
 #include "ui/kit/KitPainting.h"
 #include "ui/kit/PlainToolButton.h"
 #include "ui/kit/SymbolView.h"
-#include "ui/main/ContentView.h"
 #include "ui/main/DetailColumn.h"
 #include "ui/main/HelpSheet.h"
 #include "ui/main/MessageBanner.h"
@@ -53,7 +53,6 @@
 namespace {
 
 using Page = AppModel::Page;
-using Screen = ContentView::Screen;
 
 // The real main window at its first size.
 class MainWindowX11 : public MainWindowFixture
@@ -67,19 +66,12 @@ public:
         ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
     }
 
-    ContentView& content() const { return *window->contentView(); }
-    // The shown control of type T named `name` in the window: a screen or sheet that went is hidden
-    // until it is deleted, and a new one of the same name may already show.
-    template <typename T>
-    T* shown(const QString& name) const
+    ShownScreen screen() const { return shownScreen(*window); }
+    ProductOnboardingView* tour() const
     {
-        for (T* candidate : window->findChildren<T*>(name)) {
-            if (candidate->isVisible()) {
-                return candidate;
-            }
-        }
-        return nullptr;
+        return shownIn<ProductOnboardingView>(*window, QStringLiteral("onboarding"));
     }
+    InputJourneyView* guide() const { return shownIn<InputJourneyView>(*window, QStringLiteral("inputJourney")); }
     SidebarColumn& sidebar() const { return *find<SidebarColumn>(window.get(), QStringLiteral("sidebar")); }
     // The sidebar's page rows in their order, and the row of a page, found by name.
     QList<SidebarRow*> sidebarRows() const { return sidebar().findChildren<SidebarRow*>(); }
@@ -89,18 +81,19 @@ public:
     }
     DetailColumn& detail() const { return *find<DetailColumn>(window.get(), QStringLiteral("detail")); }
     // The scrolled page's area now, null on a page that does not scroll.
-    QScrollArea* pageScroll() const { return shown<QScrollArea>(QStringLiteral("pageScroll")); }
-    HelpSheet* helpSheet() const { return shown<HelpSheet>(QStringLiteral("helpSheet")); }
-    SignInScreen* signInScreen() const { return shown<SignInScreen>(QStringLiteral("signInScreen")); }
+    QScrollArea* pageScroll() const { return shownIn<QScrollArea>(*window, QStringLiteral("pageScroll")); }
+    HelpSheet* helpSheet() const { return shownIn<HelpSheet>(*window, QStringLiteral("helpSheet")); }
+    SignInScreen* signInScreen() const { return shownIn<SignInScreen>(*window, QStringLiteral("signInScreen")); }
+    PageBanners* banners() const { return find<PageBanners>(&detail(), QStringLiteral("pageBanners")); }
 
     // Completes the tour from its last page's own button.
     void completeTour()
     {
         AppModelTesting::placeProductJourney(
             *model, ProductJourney{ProductJourney::Page::ready, ProductJourney::Demo::read, false});
-        ProductOnboardingView* tour = window->productTour();
-        ASSERT_NE(tour, nullptr);
-        auto* next = find<QAbstractButton>(tour, QStringLiteral("onboarding-next"));
+        ProductOnboardingView* shownTour = tour();
+        ASSERT_NE(shownTour, nullptr);
+        auto* next = find<QAbstractButton>(shownTour, QStringLiteral("onboarding-next"));
         QTest::mouseClick(next, Qt::LeftButton, {}, next->rect().center());
     }
 
@@ -167,13 +160,13 @@ TEST_F(MainWindowX11, SignedOutTheTourThenTheSignInScreen)
     start();
     ASSERT_NE(model->productJourney(), std::nullopt);
     open();
-    EXPECT_EQ(content().screen(), Screen::tour);
-    ASSERT_NE(window->productTour(), nullptr);
-    EXPECT_EQ(window->productTour()->geometry(), window->rect());
+    EXPECT_EQ(screen(), ShownScreen::tour);
+    ASSERT_NE(tour(), nullptr);
+    EXPECT_EQ(tour()->geometry(), window->rect());
     screenshots(QStringLiteral("main-window-tour"));
 
     completeTour();
-    EXPECT_EQ(content().screen(), Screen::signIn);
+    EXPECT_EQ(screen(), ShownScreen::signIn);
     settings->sync();
     EXPECT_TRUE(settings->value(QStringLiteral("product.guide.v1")).toBool());
     ASSERT_NE(signInScreen(), nullptr);
@@ -184,10 +177,10 @@ TEST_F(MainWindowX11, SignedOutTheTourThenTheSignInScreen)
     AppModelTesting::placeInputJourney(*model, InputJourney{});
     for (const Page page : SidebarPages::pages) {
         model->setPage(page);
-        EXPECT_EQ(content().screen(), Screen::signIn) << SidebarPages::rawValue(page).toStdString();
+        EXPECT_EQ(screen(), ShownScreen::signIn) << SidebarPages::rawValue(page).toStdString();
         // Not even made: a signed-out start never pays for them.
         EXPECT_EQ(window->findChild<QSplitter*>(QStringLiteral("columns")), nullptr);
-        EXPECT_EQ(window->inputJourney(), nullptr);
+        EXPECT_EQ(window->findChild<InputJourneyView*>(), nullptr);
     }
 }
 
@@ -218,19 +211,18 @@ TEST_F(MainWindowX11, SignedInTheTourThenTheGuideThenTheColumns)
 {
     startSignedIn();
     open();
-    EXPECT_EQ(content().screen(), Screen::columns);
+    EXPECT_EQ(screen(), ShownScreen::columns);
     AppModelTesting::placeInputJourney(*model, InputJourney{});
     AppModelTesting::placeProductJourney(*model, ProductJourney{});
-    EXPECT_EQ(content().screen(), Screen::tour);
-    EXPECT_EQ(window->inputJourney(), nullptr);
+    EXPECT_EQ(screen(), ShownScreen::tour);
+    EXPECT_EQ(guide(), nullptr);
 
     completeTour();
-    EXPECT_EQ(content().screen(), Screen::guide);
-    ASSERT_NE(window->inputJourney(), nullptr);
-    EXPECT_TRUE(window->inputJourney()->isVisible());
+    EXPECT_EQ(screen(), ShownScreen::guide);
+    ASSERT_NE(guide(), nullptr);
 
     model->journeys()->finishInputJourney(false);
-    EXPECT_EQ(content().screen(), Screen::columns);
+    EXPECT_EQ(screen(), ShownScreen::columns);
     EXPECT_TRUE(find<QSplitter>(window.get(), QStringLiteral("columns"))->isVisible());
 }
 
@@ -261,7 +253,8 @@ TEST_F(MainWindowX11, TheColumnsKeepTheirBoundsAndCtrlCommaOpensThePreferences)
     window->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
     QTest::keyClick(window.get(), Qt::Key_Comma, Qt::ControlModifier);
-    SettingsWindow* settingsWindow = window->settingsWindow();
+    auto* settingsWindow = find<SettingsWindow>(window.get(), QStringLiteral("settingsWindow"));
+    ASSERT_NE(settingsWindow, nullptr);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(settingsWindow));
     EXPECT_NE(qobject_cast<PreferencesView*>(settingsWindow->view()), nullptr);
     settingsWindow->close();
@@ -387,7 +380,7 @@ TEST_F(MainWindowX11, TheAccountMenusEntriesActOnTheModel)
     ASSERT_EQ(openedURLs.size(), 1);
     EXPECT_EQ(openedURLs[0].path(), QStringLiteral("/contact-us"));
     find<QAction>(&sidebar(), QStringLiteral("nav-onboarding"))->trigger();
-    EXPECT_EQ(content().screen(), Screen::tour);
+    EXPECT_EQ(screen(), ShownScreen::tour);
 }
 
 // "Finish setup" shows while voice input is not ready (here the accessibility permission is
@@ -405,7 +398,7 @@ TEST_F(MainWindowX11, FinishSetupAndTheKeyboardRowLeadToTheGuideUntilInputIsRead
     EXPECT_TRUE(find<PlainToolButton>(&sidebar(), QStringLiteral("sidebarFinishSetup"))->isVisible());
     screenshots(QStringLiteral("main-window-finish-setup"));
     QTest::mouseClick(find<PlainToolButton>(&sidebar(), QStringLiteral("sidebarFinishSetup")), Qt::LeftButton);
-    EXPECT_EQ(content().screen(), Screen::guide);
+    EXPECT_EQ(screen(), ShownScreen::guide);
     EXPECT_EQ(model->page(), Page::home);
 
     AppModelTesting::placeInputJourney(*model, std::nullopt);
@@ -415,7 +408,7 @@ TEST_F(MainWindowX11, FinishSetupAndTheKeyboardRowLeadToTheGuideUntilInputIsRead
     ASSERT_TRUE(model->inputReady());
     EXPECT_FALSE(find<PlainToolButton>(&sidebar(), QStringLiteral("sidebarFinishSetup"))->isVisible());
     QTest::mouseClick(sidebarRow(Page::home), Qt::LeftButton);
-    EXPECT_EQ(content().screen(), Screen::guide) << "the guide was never completed";
+    EXPECT_EQ(screen(), ShownScreen::guide) << "the guide was never completed";
 }
 
 // The last result belongs to the two columns: leaving them closes it and clears its flag.
@@ -424,12 +417,12 @@ TEST_F(MainWindowX11, LeavingTheColumnsClosesTheLastResult)
     startSignedIn();
     open();
     model->dictation()->setShowLastResult(true);
-    const QPointer<ResultView> sheet = window->lastResult();
+    const QPointer<ResultView> sheet = shownIn<ResultView>(*window);
     ASSERT_FALSE(sheet.isNull());
     ASSERT_TRUE(QTest::qWaitForWindowExposed(sheet));
 
     AppModelTesting::placeInputJourney(*model, InputJourney{});
-    EXPECT_EQ(content().screen(), Screen::guide);
+    EXPECT_EQ(screen(), ShownScreen::guide);
     EXPECT_TRUE(sheet.isNull() || !sheet->isVisible());
     EXPECT_FALSE(model->dictation()->showLastResult());
 }
@@ -465,15 +458,15 @@ TEST_F(MainWindowX11, TheHelpSheetOpensFromTheMenuAndClosesOnEscape)
     openHelp();
     QTest::mouseClick(find<ActionButton>(helpSheet(), QStringLiteral("helpSetupGuide")), Qt::LeftButton);
     EXPECT_FALSE(helpShowing());
-    EXPECT_EQ(content().screen(), Screen::guide);
+    EXPECT_EQ(screen(), ShownScreen::guide);
 
     // "Explore Quibrel" closes it and replays the tour over the whole window.
     model->journeys()->finishInputJourney(false);
     openHelp();
     QTest::mouseClick(find<ActionButton>(helpSheet(), QStringLiteral("helpExplore")), Qt::LeftButton);
     EXPECT_FALSE(helpShowing());
-    EXPECT_EQ(content().screen(), Screen::tour);
-    ASSERT_NE(window->productTour(), nullptr);
+    EXPECT_EQ(screen(), ShownScreen::tour);
+    ASSERT_NE(tour(), nullptr);
     EXPECT_TRUE(model->productJourney()->replay);
 }
 
@@ -494,7 +487,7 @@ TEST_F(MainWindowX11, SigningOutClosesEverySheetAndPopover)
     ASSERT_TRUE(QTest::qWaitForWindowExposed(help));
 
     awaitTask(model->account()->signOut());
-    EXPECT_EQ(content().screen(), Screen::signIn);
+    EXPECT_EQ(screen(), ShownScreen::signIn);
     EXPECT_TRUE(help.isNull() || !help->isVisible());
     EXPECT_FALSE(helpShowing());
     EXPECT_FALSE(account->menu()->isVisible());
@@ -511,31 +504,31 @@ TEST_F(MainWindowX11, TheMessageBannerComesAndGoesWithTheMessage)
     open();
     model->setMessage(std::nullopt);
     model->setPage(Page::translation);
-    TranslationView* screen = window->translationPage();
-    ASSERT_NE(screen, nullptr);
-    EXPECT_EQ(screen->mapTo(&detail(), QPoint(0, 0)), QPoint(0, 0));
-    EXPECT_FALSE(detail().banners()->isVisible());
+    TranslationView* page = shownIn<TranslationView>(*window);
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(page->mapTo(&detail(), QPoint(0, 0)), QPoint(0, 0));
+    EXPECT_FALSE(banners()->isVisible());
 
     const QString text = QStringLiteral("The service could not be reached. Check the connection and try again; "
                                         "this sentence is long enough to wrap within the banner.");
     model->setMessage(text);
     QCoreApplication::processEvents();
-    EXPECT_TRUE(detail().banners()->isVisible());
-    EXPECT_EQ(screen->mapTo(&detail(), QPoint(0, 0)).y(), detail().banners()->height());
+    EXPECT_TRUE(banners()->isVisible());
+    EXPECT_EQ(page->mapTo(&detail(), QPoint(0, 0)).y(), banners()->height());
     screenshots(QStringLiteral("main-window-translation-message"));
 
     model->setPage(Page::settings);
-    MessageBanner* banner = find<MessageBanner>(detail().banners(), QStringLiteral("messageBanner"));
+    MessageBanner* banner = find<MessageBanner>(banners(), QStringLiteral("messageBanner"));
     ASSERT_TRUE(banner->isVisible());
     EXPECT_EQ(find<KitLabel>(banner, QStringLiteral("messageText"))->text(), text);
     EXPECT_TRUE(find<KitLabel>(banner, QStringLiteral("messageText"))->textInteractionFlags() &
                 Qt::TextSelectableByMouse);
     QTest::mouseClick(find<SymbolButton>(banner, QStringLiteral("messageDismiss")), Qt::LeftButton);
     EXPECT_EQ(model->message(), std::nullopt);
-    EXPECT_FALSE(detail().banners()->isVisible());
+    EXPECT_FALSE(banners()->isVisible());
 
     model->account()->resetAccount();
-    ASSERT_EQ(content().screen(), Screen::signIn);
+    ASSERT_EQ(screen(), ShownScreen::signIn);
     EXPECT_FALSE(find<KitLabel>(signInScreen(), QStringLiteral("signInMessage"))->isVisible());
     model->setMessage(text);
     EXPECT_TRUE(find<KitLabel>(signInScreen(), QStringLiteral("signInMessage"))->isVisible());
@@ -554,7 +547,7 @@ TEST_F(MainWindowX11, UseCloudSettingsResolvesTheConflict)
     ASSERT_TRUE(
         settle([this] { return model->preferences()->hasSyncConflict() && !model->preferences()->syncBusy(); }));
     model->setMessage(std::nullopt);
-    SyncConflictCard* card = find<SyncConflictCard>(detail().banners(), QStringLiteral("syncConflictCard"));
+    SyncConflictCard* card = find<SyncConflictCard>(banners(), QStringLiteral("syncConflictCard"));
     ASSERT_TRUE(card->isVisible());
     screenshots(QStringLiteral("main-window-settings-conflict"));
 
@@ -570,11 +563,11 @@ TEST_F(MainWindowX11, UseCloudSettingsResolvesTheConflict)
     EXPECT_EQ(preferenceReads(), readsBefore + 1) << "one reload for two presses";
     EXPECT_TRUE(card->isVisible());
     ASSERT_NE(model->message(), std::nullopt);
-    EXPECT_TRUE(find<MessageBanner>(detail().banners(), QStringLiteral("messageBanner"))->isVisible());
-    EXPECT_EQ(find<KitLabel>(find<MessageBanner>(detail().banners(), QStringLiteral("messageBanner")),
-                             QStringLiteral("messageText"))
-                  ->text(),
-              *model->message());
+    EXPECT_TRUE(find<MessageBanner>(banners(), QStringLiteral("messageBanner"))->isVisible());
+    EXPECT_EQ(
+        find<KitLabel>(find<MessageBanner>(banners(), QStringLiteral("messageBanner")), QStringLiteral("messageText"))
+            ->text(),
+        *model->message());
     EXPECT_TRUE(find<ActionButton>(card, QStringLiteral("syncConflictUseCloud"))->isEnabled());
 
     QTest::mouseClick(find<ActionButton>(card, QStringLiteral("syncConflictUseCloud")), Qt::LeftButton);
@@ -631,8 +624,7 @@ TEST_F(MainWindowX11, HistoryOpensOnTheModesPageAndScrolledPagesStartAtTheTop)
     EXPECT_EQ(translations->mode(), TranslationMode::conversation);
     EXPECT_EQ(model->page(), Page::translation);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    ASSERT_NE(window->translationPage(), nullptr);
-    EXPECT_TRUE(window->translationPage()->isVisible());
+    EXPECT_NE(shownIn<TranslationView>(*window), nullptr);
 }
 
 } // namespace
