@@ -138,16 +138,11 @@ void DetailColumn::buildArea(AppModel::Page page)
         m_area->deleteLater();
     }
     m_area = nullptr;
-    m_pageView = nullptr;
-    m_translation = nullptr;
-    m_inputHistory = nullptr;
 
     const std::optional<QUuid> user = m_model.account()->userID();
     if (page == AppModel::Page::inputHistory && user && m_historyServices) {
         // No banners on this page.
-        m_inputHistory = new InputHistoryView(*user, *m_historyServices, this);
-        m_pageView = m_inputHistory;
-        m_area = m_inputHistory;
+        m_area = new InputHistoryView(*user, *m_historyServices, this);
     } else if (const std::optional<TranslationFeature> feature = detailFeature(page)) {
         auto* area = new QWidget(this);
         area->setObjectName(QStringLiteral("translationArea"));
@@ -158,9 +153,7 @@ void DetailColumn::buildArea(AppModel::Page page)
         m_banners->setTranslationLayout(true);
         m_banners->setVisible(m_banners->hasContent());
         column->addWidget(m_banners);
-        m_translation = new TranslationView(&m_model.translations(), *feature, area);
-        column->addWidget(m_translation, 1);
-        m_pageView = m_translation;
+        column->addWidget(new TranslationView(&m_model.translations(), *feature, area), 1);
         m_area = area;
     } else {
         auto* scroll = new QScrollArea(this);
@@ -188,9 +181,8 @@ void DetailColumn::buildArea(AppModel::Page page)
         m_banners->setTranslationLayout(false);
         m_banners->setVisible(m_banners->hasContent());
         column->addWidget(m_banners);
-        m_pageView = makeScrolledView(page, stack);
-        if (m_pageView) {
-            column->addWidget(m_pageView);
+        if (QWidget* pageView = makeScrolledView(page, stack)) {
+            column->addWidget(pageView);
         }
         column->addStretch(1);
         // As wide as the column allows up to the limit, the rest split evenly on both sides.
@@ -244,9 +236,4 @@ void DetailColumn::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     painter.fillRect(rect(), Palette::pageBackground(appearanceOf(this)));
-}
-
-TranslationView* DetailColumn::translationPage() const
-{
-    return m_translation;
 }
