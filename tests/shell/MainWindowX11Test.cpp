@@ -278,7 +278,7 @@ TEST_F(MainWindowX11, SidebarRowsFollowTheModelsPage)
     for (SidebarRow* row : sidebarRows()) {
         const bool home = row->page() == Page::home;
         EXPECT_EQ(highlightedOnScreen(*row), home) << row->objectName().toStdString();
-        EXPECT_EQ(row->titleFont().weight(), home ? QFont::Medium : QFont::Normal);
+        EXPECT_EQ(row->font().weight(), home ? QFont::Medium : QFont::Normal);
     }
     EXPECT_TRUE(find<PlainToolButton>(&detail(), QStringLiteral("keyboard-tool-back"))->isVisible());
     QCoreApplication::processEvents();
