@@ -256,7 +256,8 @@ TEST_F(MainWindowX11, TheColumnsKeepTheirBoundsAndCtrlCommaOpensThePreferences)
     auto* settingsWindow = find<SettingsWindow>(window.get(), QStringLiteral("settingsWindow"));
     ASSERT_NE(settingsWindow, nullptr);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(settingsWindow));
-    EXPECT_NE(qobject_cast<PreferencesView*>(settingsWindow->view()), nullptr);
+    EXPECT_EQ(settingsWindow->widget()->objectName(), QStringLiteral("preferencesView"));
+    EXPECT_NE(settingsWindow->widget()->findChild<PreferencesView*>(), nullptr);
     settingsWindow->close();
 }
 
