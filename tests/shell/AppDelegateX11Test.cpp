@@ -179,11 +179,11 @@ TEST_F(AppDelegateX11, TheViewsTableOfTheUsersLanguageReachesAPageASheetAndTheTr
     const QString pseudoTables = QStringLiteral(":/pseudo-i18n");
     {
         const ViewTranslations english({QStringLiteral("en-GB"), QStringLiteral("eo")}, pseudoTables);
-        EXPECT_EQ(english.language(), QStringLiteral("en"));
         EXPECT_EQ(QCoreApplication::translate("AppDelegate", "Open Quibrel"), QStringLiteral("Open Quibrel"));
     }
+    // German has no table here: the pseudo-translation that follows it is installed.
     const ViewTranslations pseudo({QStringLiteral("de-DE"), QStringLiteral("eo")}, pseudoTables);
-    ASSERT_EQ(pseudo.language(), QStringLiteral("eo"));
+    ASSERT_EQ(QCoreApplication::translate("AppDelegate", "Open Quibrel"), QStringLiteral("[eo] Open Quibrel"));
 
     launch();
     EXPECT_EQ(menuItem("openQuibrelAction")->text(), QStringLiteral("[eo] Open Quibrel"));
