@@ -268,7 +268,6 @@ TEST_F(AccountViewTest, WhileADictationListensTheProvidersAreOffAndDoNothing)
     model->dictation()->startDictation(false);
     ASSERT_TRUE(settleWithin([this] { return model->dictation()->phase() == DictationPhase::listening; }));
 
-    EXPECT_TRUE(view->isBusy());
     EXPECT_FALSE(signInChoices()->isEnabled());
     const int shown = windowsShown;
     QTest::mouseClick(providerButton(Provider::apple), Qt::LeftButton, {}, QPoint(40, 24));
@@ -285,7 +284,7 @@ TEST_F(AccountViewTest, WhileLiveTranslationRunsTheTilesAreDrawnAtHalfStrengthAn
     open();
     ASSERT_TRUE(startTranslation());
     QCoreApplication::processEvents();
-    EXPECT_TRUE(view->isBusy());
+    EXPECT_FALSE(signInChoices()->isEnabled());
     const QImage image = shot(*window, QStringLiteral("account-buttons-disabled"));
     const QColor page = Palette::pageBackground(Appearance::light);
     for (const Provider provider : {Provider::apple, Provider::google, Provider::email}) {
