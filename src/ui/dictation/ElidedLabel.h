@@ -11,7 +11,6 @@ class ElidedLabel : public QWidget
 public:
     ElidedLabel(qreal pixels, QFont::Weight weight, int maximumWidth, QWidget* parent = nullptr);
 
-    QString text() const { return m_text; }
     void setText(const QString& text);
     // The text as drawn at the current width.
     QString shownText() const;

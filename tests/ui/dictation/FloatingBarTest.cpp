@@ -235,7 +235,7 @@ TEST_F(FloatingBarTest, RecordingAndProcessingShowTheirControls)
     process();
     fit();
     EXPECT_EQ(shownNames(), (QStringList{"cancelDictation", "ActivitySpinner", "writingLabel"}));
-    EXPECT_EQ(item<ElidedLabel>("writingLabel")->text(), QStringLiteral("Writing…"));
+    EXPECT_EQ(item<ElidedLabel>("writingLabel")->accessibleName(), QStringLiteral("Writing…"));
     EXPECT_EQ(item<ElidedLabel>("writingLabel")->width(), 90);
     EXPECT_EQ(bar->findChild<ActivitySpinner*>()->size(), QSize(16, 16));
     shoot(QStringLiteral("floating-bar-processing"));
@@ -322,7 +322,7 @@ TEST_P(FloatingBarLanguage, IsShownAsPlainTextWithinItsWidth)
     listen();
     fit();
     auto* label = item<ElidedLabel>("outputLanguageLabel");
-    EXPECT_EQ(label->text(), QString::fromUtf8(GetParam().tag));
+    EXPECT_EQ(label->accessibleName(), QString::fromUtf8(GetParam().tag));
     EXPECT_LE(label->width(), 82);
     EXPECT_EQ(label->toolTip(), Qt::convertFromPlainText(QString::fromUtf8(GetParam().tag)));
     if (GetParam().shown != nullptr) {
