@@ -660,7 +660,8 @@ TEST_F(InputJourneyViewTest, ANewShortcutChoiceHasToBeDetectedAgain)
 TEST_F(InputJourneyViewTest, StepChangesFadeIn)
 {
     open(Step::overview);
-    auto* effect = qobject_cast<QGraphicsOpacityEffect*>(stage()->content()->graphicsEffect());
+    auto* effect = qobject_cast<QGraphicsOpacityEffect*>(
+        find<QWidget>(stage(), QStringLiteral("journey-middle"))->graphicsEffect());
     ASSERT_NE(effect, nullptr);
     EXPECT_FALSE(effect->isEnabled()) << "at rest";
     pressContinue();
