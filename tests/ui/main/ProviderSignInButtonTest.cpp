@@ -288,7 +288,9 @@ TEST(GoogleLogoSegment, EachPieceIsOneClosedFigureOfLinesAndCubicCurvesOnTheGrid
 {
     QRectF all;
     for (const Kind kind : kinds) {
-        const QPainterPath outline = GoogleLogoSegment(kind).outline();
+        // Drawn into the grid's own square, the piece lies on the grid unscaled.
+        const QPainterPath outline =
+            GoogleLogoSegment(kind).path(QRectF(0, 0, GoogleLogoSegment::grid, GoogleLogoSegment::grid));
         EXPECT_EQ(outline.toSubpathPolygons().size(), 1) << int(kind);
         bool curved = false;
         for (int i = 0; i < outline.elementCount(); ++i) {
