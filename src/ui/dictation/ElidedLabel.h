@@ -12,8 +12,6 @@ public:
     ElidedLabel(qreal pixels, QFont::Weight weight, int maximumWidth, QWidget* parent = nullptr);
 
     void setText(const QString& text);
-    // The text as drawn at the current width.
-    QString shownText() const;
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
@@ -22,5 +20,8 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    // The text as drawn at the current width.
+    QString shownText() const;
+
     QString m_text;
 };
