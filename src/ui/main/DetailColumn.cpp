@@ -142,7 +142,7 @@ void DetailColumn::buildArea(AppModel::Page page)
     const std::optional<QUuid> user = m_model.account()->userID();
     if (page == AppModel::Page::inputHistory && user && m_historyServices) {
         // No banners on this page.
-        m_area = new InputHistoryView(*user, *m_historyServices, this);
+        m_area = new InputHistoryView(std::make_shared<InputHistoryModel>(*user, *m_historyServices), this);
     } else if (const std::optional<TranslationFeature> feature = detailFeature(page)) {
         auto* area = new QWidget(this);
         area->setObjectName(QStringLiteral("translationArea"));
