@@ -60,7 +60,6 @@ public:
 
     // Hands the main window over; the same window again changes nothing.
     void attach(QWidget* window);
-    QWidget* window() const { return m_window; }
 
     // The launch sequence: callbacks, the update driver, the tray item, the bar panel, the
     // observers, then the main window to the front and the bar placed.

@@ -43,10 +43,6 @@ public:
     static QStringList pluginFolders(const QString& programFolder);
     // The file name of the live room's plugin.
     static QString roomPluginFile();
-    // The file name of the audio input plugin.
-    static QString audioInputPluginFile();
-    // The file name of the WebSocket plugin.
-    static QString webSocketPluginFile();
 
     // The room backend for make(): the live room's web page from the plugin `pluginFile` in the
     // first of `pluginFolders` that holds it, loaded when a live session first needs a room and
@@ -55,4 +51,10 @@ public:
     static std::shared_ptr<OnDemandRoomBackend> makeRooms(std::shared_ptr<Clock> clock, QStringList pluginFolders,
                                                           QString pluginFile,
                                                           std::optional<RoomBackendPlugin::Page> page = {});
+
+private:
+    // The file name of the audio input plugin.
+    static QString audioInputPluginFile();
+    // The file name of the WebSocket plugin.
+    static QString webSocketPluginFile();
 };

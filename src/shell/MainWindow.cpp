@@ -2,8 +2,7 @@
 
 #include "dictation/AppModel.h"
 #include "shell/SettingsWindow.h"
-#include "ui/main/DetailColumn.h"
-#include "ui/main/PageBanners.h"
+#include "ui/main/ContentView.h"
 
 #include <QAction>
 #include <QGuiApplication>
@@ -66,41 +65,6 @@ void MainWindow::setOnboardingFilm(MediaEngineFactory engines)
     if (m_content) {
         m_content->setOnboardingFilm(m_filmEngines);
     }
-}
-
-ProductOnboardingView* MainWindow::productTour()
-{
-    return contentView()->productTour();
-}
-
-InputJourneyView* MainWindow::inputJourney()
-{
-    return contentView()->inputJourney();
-}
-
-InputIssueView* MainWindow::issueDetails()
-{
-    return contentView()->issueDetails();
-}
-
-ResultView* MainWindow::lastResult()
-{
-    return contentView()->lastResult();
-}
-
-InputIssueBanner* MainWindow::issueBanner()
-{
-    return contentView()->detail()->banners()->issueBanner();
-}
-
-TranslationView* MainWindow::translationPage()
-{
-    return contentView()->detail()->translationPage();
-}
-
-InputHistoryView* MainWindow::inputHistory()
-{
-    return contentView()->detail()->inputHistory();
 }
 
 void MainWindow::placeCentred()

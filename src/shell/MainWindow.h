@@ -3,7 +3,6 @@
 #include "core/Clock.h"
 #include "platform/MediaEngine.h"
 #include "ui/dictation/InputHistoryView.h"
-#include "ui/main/ContentView.h"
 
 #include <QWidget>
 
@@ -11,13 +10,8 @@
 #include <optional>
 
 class AppModel;
-class InputIssueBanner;
-class InputIssueView;
-class InputJourneyView;
-class ProductOnboardingView;
-class ResultView;
+class ContentView;
 class SettingsWindow;
-class TranslationView;
 
 // The main window: at least 850 x 640, first opened at 1000 x 730 in the middle of the screen. Its
 // content is the ContentView, which chooses between the product tour, the sign-in screen, the
@@ -37,40 +31,24 @@ public:
 
     // The frame of a first opening: the default size centred on the primary screen's available area.
     void placeCentred();
-    // The settings window, opened with the desktop's preferences shortcut (Ctrl+,).
-    SettingsWindow* settingsWindow();
-    void openSettings();
-
-    ContentView* contentView();
 
     void setVisible(bool visible) override;
 
     // What the input history page needs, from the composition root; without it that page shows
     // nothing but its header.
     void setInputHistoryServices(InputHistoryView::Services services);
-    // The input history page while it is shown: the signed-in user's, made anew for every user.
-    InputHistoryView* inputHistory();
 
     // What plays the onboarding film in the tour's media demos, from the composition root; without
     // it the demos show the film's poster.
     void setOnboardingFilm(MediaEngineFactory engines);
-    // The product tour while it is shown.
-    ProductOnboardingView* productTour();
-
-    // The translation page while one of the three translation features is the model's page: made
-    // anew for every feature, so that each starts with its own fresh choices.
-    TranslationView* translationPage();
-
-    // The issue banner above the pages.
-    InputIssueBanner* issueBanner();
-    // The voice-input guide while it is shown.
-    InputJourneyView* inputJourney();
-    // The details sheet of the shown issue while the model asks for it.
-    InputIssueView* issueDetails();
-    // The last-result sheet while the model asks for it.
-    ResultView* lastResult();
 
 private:
+    // The content, made by the first call.
+    ContentView* contentView();
+    // The settings window, opened with the desktop's preferences shortcut (Ctrl+,).
+    SettingsWindow* settingsWindow();
+    void openSettings();
+
     AppModel& m_model;
     std::shared_ptr<Clock> m_clock;
     bool m_serviceConfigured;

@@ -45,11 +45,10 @@ void SettingsWindow::open()
     auto* layout = new QVBoxLayout(content);
     layout->setContentsMargins(padding, padding, padding, padding);
     if (signedIn) {
-        m_view = new PreferencesView(m_model, content);
+        layout->addWidget(new PreferencesView(m_model, content));
     } else {
-        m_view = new AccountView(m_model, m_clock, content);
+        layout->addWidget(new AccountView(m_model, m_clock, content));
     }
-    layout->addWidget(m_view);
     layout->addStretch(1);
     // The previous content goes with its view.
     setWidget(content);

@@ -18,13 +18,10 @@ public:
 
     // Builds the content for the model's user now and shows the window.
     void open();
-    // The account or preferences view shown now.
-    QWidget* view() const { return m_view; }
 
     static constexpr int padding = 28;
 
 private:
     AppModel& m_model;
     std::shared_ptr<Clock> m_clock;
-    QWidget* m_view = nullptr;
 };

@@ -13,7 +13,6 @@ ViewTranslations::ViewTranslations(const QStringList& languages, const QString& 
     for (const QString& language : languages) {
         const QLocale locale(language);
         if (locale.language() == QLocale::English) {
-            m_language = QStringLiteral("en");
             return;
         }
         if (locale.language() == QLocale::C) {
@@ -24,7 +23,6 @@ ViewTranslations::ViewTranslations(const QStringList& languages, const QString& 
         if (!views->load(QLocale(language), tableName, QStringLiteral("_"), directory)) {
             continue;
         }
-        m_language = language;
         QCoreApplication::installTranslator(views.get());
         m_installed.push_back(std::move(views));
         // Qt's own texts in the same language, where the system carries them.

@@ -27,11 +27,6 @@ public:
     ViewTranslations(const ViewTranslations&) = delete;
     ViewTranslations& operator=(const ViewTranslations&) = delete;
 
-    // The language chosen ("de", "pt-BR"), "en" for the source language, or empty when none of the
-    // languages was English or had a table.
-    QString language() const { return m_language; }
-
 private:
-    QString m_language;
     std::vector<std::unique_ptr<QTranslator>> m_installed;
 };

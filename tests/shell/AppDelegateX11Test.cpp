@@ -1,5 +1,7 @@
 #include "support/AppModelFixture.h"
 
+#include "ShownScreen.h"
+
 #include "dictation/PasteboardLease.h"
 #include "platform/SessionEvents.h"
 #include "platform/linux/X11WindowTraits.h"
@@ -177,11 +179,11 @@ TEST_F(AppDelegateX11, TheViewsTableOfTheUsersLanguageReachesAPageASheetAndTheTr
     const QString pseudoTables = QStringLiteral(":/pseudo-i18n");
     {
         const ViewTranslations english({QStringLiteral("en-GB"), QStringLiteral("eo")}, pseudoTables);
-        EXPECT_EQ(english.language(), QStringLiteral("en"));
         EXPECT_EQ(QCoreApplication::translate("AppDelegate", "Open Quibrel"), QStringLiteral("Open Quibrel"));
     }
+    // German has no table here: the pseudo-translation that follows it is installed.
     const ViewTranslations pseudo({QStringLiteral("de-DE"), QStringLiteral("eo")}, pseudoTables);
-    ASSERT_EQ(pseudo.language(), QStringLiteral("eo"));
+    ASSERT_EQ(QCoreApplication::translate("AppDelegate", "Open Quibrel"), QStringLiteral("[eo] Open Quibrel"));
 
     launch();
     EXPECT_EQ(menuItem("openQuibrelAction")->text(), QStringLiteral("[eo] Open Quibrel"));
@@ -627,7 +629,8 @@ TEST_F(AppDelegateX11, SettingsShowTheAccountOrThePreferencesByTheUser)
 {
     launch();
     QTest::keyClick(window.get(), Qt::Key_Comma, Qt::ControlModifier);
-    SettingsWindow* settings = window->settingsWindow();
+    auto* settings = find<SettingsWindow>(window.get(), QStringLiteral("settingsWindow"));
+    ASSERT_NE(settings, nullptr);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(settings));
     EXPECT_EQ(settings->size(), QSize(660, 640));
     EXPECT_EQ(settings->widget()->objectName(), QStringLiteral("accountView"));
@@ -635,7 +638,8 @@ TEST_F(AppDelegateX11, SettingsShowTheAccountOrThePreferencesByTheUser)
 
     openStore();
     EXPECT_EQ(settings->widget()->objectName(), QStringLiteral("accountView")) << "kept until opened again";
-    window->openSettings();
+    // Opened again, as Ctrl+, opens it.
+    find<QAction>(window.get(), QStringLiteral("openSettingsAction"))->trigger();
     EXPECT_EQ(settings->widget()->objectName(), QStringLiteral("preferencesView"));
 }
 
@@ -888,15 +892,15 @@ TEST_F(AppDelegateX11, TheMainWindowHostsTheIssueBannerAndSheet)
 {
     launch();
     openStore();
-    EXPECT_TRUE(window->issueBanner()->isHidden());
+    EXPECT_TRUE(find<InputIssueBanner>(window.get(), QStringLiteral("inputIssueBanner"))->isHidden());
     microphonePermission->authorized = false;
     model->dictation()->startDictation(false);
     ASSERT_TRUE(settle([this] { return model->dictation()->inputIssue().has_value(); }));
-    EXPECT_FALSE(window->issueBanner()->isHidden());
+    EXPECT_FALSE(find<InputIssueBanner>(window.get(), QStringLiteral("inputIssueBanner"))->isHidden());
     takeScreenshot(*window, QStringLiteral("shell-main-window-issue"), Qt::white);
 
     model->dictation()->setShowInputFailure(true);
-    InputIssueView* sheet = window->issueDetails();
+    InputIssueView* sheet = shownIn<InputIssueView>(*window, QStringLiteral("inputIssueDetails"));
     ASSERT_NE(sheet, nullptr);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(sheet));
     EXPECT_EQ(sheet->parentWidget()->window(), window.get());
@@ -905,10 +909,9 @@ TEST_F(AppDelegateX11, TheMainWindowHostsTheIssueBannerAndSheet)
     EXPECT_FALSE(model->dictation()->showInputFailure());
 
     model->dictation()->setShowInputFailure(true);
-    ASSERT_NE(window->issueDetails(), nullptr);
-    EXPECT_TRUE(window->issueDetails()->isVisible());
+    EXPECT_NE(shownIn<InputIssueView>(*window, QStringLiteral("inputIssueDetails")), nullptr);
     model->dictation()->setShowInputFailure(false);
-    EXPECT_TRUE(window->issueDetails() == nullptr || !window->issueDetails()->isVisible());
+    EXPECT_EQ(shownIn<InputIssueView>(*window, QStringLiteral("inputIssueDetails")), nullptr);
 }
 
 TEST_F(AppDelegateX11, TheModelsFullScreenFlagOpensAndClosesTheMediaWindow)

@@ -30,7 +30,7 @@ TEST_F(ApplicationX11, TheProgramLaunchesWithoutWebEngineAndItsFirstLiveSessionR
     EXPECT_TRUE(maps.contains("libQt6WebEngineCore")) << "the live session ran without the room page";
     EXPECT_TRUE(maps.contains(QFile::encodeName(ApplicationServices::roomPluginFile())));
     // The microphone session's permission asked the audio input plugin.
-    EXPECT_TRUE(maps.contains(QFile::encodeName(ApplicationServices::audioInputPluginFile())));
+    EXPECT_TRUE(maps.contains(QFile::encodeName(QStringLiteral(QUIBREL_AUDIO_INPUT_PLUGIN_FILE))));
 
     program.terminate();
     EXPECT_TRUE(ended(program, 30000));

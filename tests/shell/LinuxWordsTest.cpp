@@ -1,5 +1,6 @@
 #include "support/AppModelFixture.h"
 #include "support/AppModelTesting.h"
+#include "support/FindWidget.h"
 
 #include "core/InputIssue.h"
 #include "core/TranslationServiceError.h"
@@ -139,10 +140,12 @@ TEST_F(LinuxWordsTest, NoScreenNamesAnotherPlatform)
             found << shown(QStringLiteral("page %1 (%2)").arg(int(page)).arg(shortcut));
         }
     }
-    window->openSettings();
-    ASSERT_NE(window->settingsWindow(), nullptr);
+    // Opened as Ctrl+, opens it.
+    find<QAction>(window.get(), QStringLiteral("openSettingsAction"))->trigger();
+    auto* settingsWindow = find<SettingsWindow>(window.get(), QStringLiteral("settingsWindow"));
+    ASSERT_NE(settingsWindow, nullptr);
     QCoreApplication::processEvents();
-    found << foreign(QStringLiteral("settings window"), textsOf(*window->settingsWindow()));
+    found << foreign(QStringLiteral("settings window"), textsOf(*settingsWindow));
 
     // What is painted rather than shown in widgets, and the texts the views take from the engines.
     for (const auto& row : WalkthroughSidebar::rows()) {

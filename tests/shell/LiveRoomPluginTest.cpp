@@ -209,15 +209,16 @@ TEST_F(LiveRoomPluginX11, TheInstalledProgramFindsThePluginInItsLibraryFolder)
     ASSERT_EQ(translations->state(), TranslationModel::State::running)
         << translations->message().value_or(QString()).toStdString();
     // The media stream's connections, as the composition root makes them from the same folders.
-    OnDemandWebSocketConnector sockets(installed, ApplicationServices::webSocketPluginFile());
+    OnDemandWebSocketConnector sockets(installed, QStringLiteral(QUIBREL_WEBSOCKET_PLUGIN_FILE));
     EXPECT_NE(sockets.connection({}, 1024), nullptr);
     QFile maps(QStringLiteral("/proc/self/maps"));
     ASSERT_TRUE(maps.open(QIODevice::ReadOnly));
     const QList<QByteArray> lines = maps.readAll().split('\n');
     // The room's plugin, the audio input plugin that the microphone session's permission loaded, and
     // the WebSocket plugin.
-    for (const QString& plugin : {ApplicationServices::roomPluginFile(), ApplicationServices::audioInputPluginFile(),
-                                  ApplicationServices::webSocketPluginFile()}) {
+    for (const QString& plugin :
+         {ApplicationServices::roomPluginFile(), QStringLiteral(QUIBREL_AUDIO_INPUT_PLUGIN_FILE),
+          QStringLiteral(QUIBREL_WEBSOCKET_PLUGIN_FILE)}) {
         const bool fromInstall = std::any_of(lines.begin(), lines.end(), [&](const QByteArray& line) {
             return line.contains(QFile::encodeName(prefix.path())) && line.endsWith(QFile::encodeName(plugin));
         });

@@ -1,5 +1,7 @@
 #include "support/AppModelFixture.h"
 
+#include "ShownScreen.h"
+
 #include "shell/MainWindow.h"
 #include "support/AppModelTesting.h"
 #include "support/FindWidget.h"
@@ -13,6 +15,7 @@
 #include "ui/translation/TranslationView.h"
 
 #include <QLabel>
+#include <QPointer>
 #include <QSplitter>
 #include <QTest>
 
@@ -43,31 +46,33 @@ TEST_F(MainWindowTest, ShowsTheGuideAsItsWholeContentWhileItIsOpen)
     MainWindow window(*model, clock);
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
-    QWidget* columns = window.contentView()->columns();
+    QWidget* columns = find<QSplitter>(&window, QStringLiteral("columns"));
+    ASSERT_NE(columns, nullptr);
     EXPECT_TRUE(columns->isVisible());
-    EXPECT_EQ(window.inputJourney(), nullptr);
+    EXPECT_EQ(window.findChild<InputJourneyView*>(), nullptr);
 
     AppModelTesting::placeInputJourney(*model, InputJourney{});
-    InputJourneyView* guide = window.inputJourney();
+    const QPointer<InputJourneyView> guide = shownIn<InputJourneyView>(window, QStringLiteral("inputJourney"));
     ASSERT_NE(guide, nullptr);
-    EXPECT_TRUE(guide->isVisible());
     EXPECT_EQ(guide->geometry(), window.rect());
     EXPECT_FALSE(columns->isVisible());
 
     // A tour takes precedence; the guide comes back, new, once it has gone.
     AppModelTesting::placeProductJourney(*model, ProductJourney{});
-    EXPECT_EQ(window.inputJourney(), nullptr);
+    EXPECT_EQ(shownScreen(window), ShownScreen::tour);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(guide.isNull());
     AppModelTesting::placeProductJourney(*model, std::nullopt);
-    ASSERT_NE(window.inputJourney(), nullptr);
-    EXPECT_TRUE(window.inputJourney()->isVisible());
+    EXPECT_EQ(shownScreen(window), ShownScreen::guide);
 
     // Back on the overview closes it from its own button.
-    QTest::mouseClick(find(window.inputJourney(), QStringLiteral("journey-back")), Qt::LeftButton);
-    EXPECT_EQ(window.inputJourney(), nullptr);
+    QTest::mouseClick(
+        find(shownIn<InputJourneyView>(window, QStringLiteral("inputJourney")), QStringLiteral("journey-back")),
+        Qt::LeftButton);
+    EXPECT_EQ(shownScreen(window), ShownScreen::columns);
     EXPECT_EQ(model->page(), AppModel::Page::translation);
     // The page comes back: the translation screen, which carries its own title.
-    ASSERT_NE(window.translationPage(), nullptr);
-    EXPECT_TRUE(window.translationPage()->isVisible());
+    EXPECT_NE(shownIn<TranslationView>(window), nullptr);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(window.findChild<InputJourneyView*>(), nullptr);
 }
@@ -80,35 +85,32 @@ TEST_F(MainWindowTest, ShowsTheTourAsItsWholeContentUntilItIsCompleted)
     MainWindow window(*model, clock);
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
-    EXPECT_EQ(window.productTour(), nullptr);
+    EXPECT_EQ(window.findChild<ProductOnboardingView*>(), nullptr);
 
     AppModelTesting::placeInputJourney(*model, InputJourney{});
-    ASSERT_NE(window.inputJourney(), nullptr);
+    ASSERT_EQ(shownScreen(window), ShownScreen::guide);
     settings->remove(QStringLiteral("product.guide.v1"));
     AppModelTesting::placeProductJourney(
         *model, ProductJourney{ProductJourney::Page::ready, ProductJourney::Demo::read, false});
-    ProductOnboardingView* tour = window.productTour();
+    ProductOnboardingView* tour = shownIn<ProductOnboardingView>(window, QStringLiteral("onboarding"));
     ASSERT_NE(tour, nullptr);
-    EXPECT_TRUE(tour->isVisible());
     EXPECT_EQ(tour->geometry(), window.rect());
-    EXPECT_EQ(window.inputJourney(), nullptr);
+    EXPECT_EQ(shownScreen(window), ShownScreen::tour);
 
     auto* next = find<QAbstractButton>(tour, QStringLiteral("onboarding-next"));
     QTest::mouseClick(next, Qt::LeftButton, {}, next->rect().center());
     EXPECT_EQ(model->productJourney(), std::nullopt);
-    EXPECT_EQ(window.productTour(), nullptr);
+    EXPECT_EQ(shownIn<ProductOnboardingView>(window), nullptr);
     settings->sync();
     EXPECT_EQ(settings->value(QStringLiteral("product.guide.v1")).toBool(), true);
-    ASSERT_NE(window.inputJourney(), nullptr);
-    EXPECT_TRUE(window.inputJourney()->isVisible());
+    EXPECT_EQ(shownScreen(window), ShownScreen::guide);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(window.findChild<ProductOnboardingView*>(), nullptr);
 
     // Replaying opens a new tour over the page.
     AppModelTesting::placeInputJourney(*model, std::nullopt);
     model->journeys()->replayProductJourney();
-    ASSERT_NE(window.productTour(), nullptr);
-    EXPECT_TRUE(window.productTour()->isVisible());
+    EXPECT_EQ(shownScreen(window), ShownScreen::tour);
     EXPECT_EQ(model->productJourney()->replay, true);
 }
 
@@ -124,25 +126,25 @@ TEST_F(MainWindowTest, PresentsTheLastResultWhileTheModelAsksForIt)
     MainWindow window(*model, clock);
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
-    EXPECT_EQ(window.lastResult(), nullptr);
+    EXPECT_EQ(window.findChild<ResultView*>(), nullptr);
 
     model->dictation()->setShowLastResult(true);
-    ResultView* first = window.lastResult();
+    const QPointer<ResultView> first = shownIn<ResultView>(window);
     ASSERT_NE(first, nullptr);
-    EXPECT_TRUE(first->isVisible());
     EXPECT_EQ(first->windowModality(), Qt::WindowModal);
     EXPECT_EQ(first->parentWidget()->window(), &window);
 
     QTest::mouseClick(find<ActionButton>(first, QStringLiteral("resultDone")), Qt::LeftButton);
     EXPECT_FALSE(model->dictation()->showLastResult());
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    EXPECT_EQ(window.lastResult(), nullptr);
+    EXPECT_TRUE(first.isNull());
+    EXPECT_EQ(window.findChild<ResultView*>(), nullptr);
 
     model->dictation()->setShowLastResult(true);
-    ASSERT_NE(window.lastResult(), nullptr);
-    EXPECT_TRUE(window.lastResult()->isVisible());
+    const QPointer<ResultView> second = shownIn<ResultView>(window);
+    ASSERT_NE(second, nullptr);
     model->dictation()->setShowLastResult(false);
-    EXPECT_FALSE(window.lastResult() && window.lastResult()->isVisible());
+    EXPECT_TRUE(second.isNull() || !second->isVisible());
 }
 
 } // namespace

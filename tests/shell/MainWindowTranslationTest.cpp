@@ -1,6 +1,8 @@
 #include "support/AppModelFixture.h"
 #include "support/FakeService.h"
 
+#include "ShownScreen.h"
+
 #include "shell/MainWindow.h"
 #include "translation/TranslationModel.h"
 #include "ui/kit/KitEnvironment.h"
@@ -39,7 +41,7 @@ public:
 TEST_F(MainWindowTranslation, EachTranslationPageShowsAFreshScreenOfItsFeature)
 {
     model->setPage(AppModel::Page::home);
-    EXPECT_EQ(window->translationPage(), nullptr);
+    EXPECT_EQ(shownIn<TranslationView>(*window), nullptr);
 
     struct Step
     {
@@ -52,7 +54,7 @@ TEST_F(MainWindowTranslation, EachTranslationPageShowsAFreshScreenOfItsFeature)
                             Step{AppModel::Page::crossApp, "translation-mode-systemAudio"},
                             Step{AppModel::Page::localVideo, "translation-mode-media"}}) {
         model->setPage(step.page);
-        TranslationView* view = window->translationPage();
+        TranslationView* view = shownIn<TranslationView>(*window);
         ASSERT_NE(view, nullptr);
         // The page of the feature offers the feature's mode.
         EXPECT_NE(view->findChild<QWidget*>(QString::fromLatin1(step.start)), nullptr) << step.start;
@@ -66,7 +68,7 @@ TEST_F(MainWindowTranslation, EachTranslationPageShowsAFreshScreenOfItsFeature)
     }
 
     model->setPage(AppModel::Page::home);
-    EXPECT_EQ(window->translationPage(), nullptr);
+    EXPECT_EQ(shownIn<TranslationView>(*window), nullptr);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(before.isNull());
 }
@@ -77,15 +79,14 @@ TEST_F(MainWindowTranslation, AHiddenWindowMakesItsPagesScreenWhenItShows)
 {
     model->setPage(AppModel::Page::crossApp);
     MainWindow hidden(*model, clock);
-    EXPECT_EQ(hidden.translationPage(), nullptr);
+    EXPECT_EQ(hidden.findChild<TranslationView*>(), nullptr);
     model->setPage(AppModel::Page::localVideo);
-    EXPECT_EQ(hidden.translationPage(), nullptr);
+    EXPECT_EQ(hidden.findChild<TranslationView*>(), nullptr);
 
     hidden.show();
-    ASSERT_NE(hidden.translationPage(), nullptr);
-    EXPECT_NE(hidden.translationPage()->findChild<QWidget*>(QStringLiteral("translation-mode-media")), nullptr)
-        << "the local video page";
-    EXPECT_TRUE(hidden.translationPage()->isVisible());
+    TranslationView* shown = shownIn<TranslationView>(hidden);
+    ASSERT_NE(shown, nullptr);
+    EXPECT_NE(shown->findChild<QWidget*>(QStringLiteral("translation-mode-media")), nullptr) << "the local video page";
 }
 
 } // namespace

@@ -1,4 +1,5 @@
 #include "MainWindowFixture.h"
+#include "ShownScreen.h"
 
 #include "dictation/SidebarPages.h"
 #include "shell/MainWindow.h"
@@ -17,7 +18,6 @@
 #include "ui/kit/KitPainting.h"
 #include "ui/kit/PlainToolButton.h"
 #include "ui/kit/SymbolView.h"
-#include "ui/main/ContentView.h"
 #include "ui/main/DetailColumn.h"
 #include "ui/main/HelpSheet.h"
 #include "ui/main/MessageBanner.h"
@@ -53,7 +53,6 @@
 namespace {
 
 using Page = AppModel::Page;
-using Screen = ContentView::Screen;
 
 // The real main window at its first size.
 class MainWindowX11 : public MainWindowFixture
@@ -67,31 +66,41 @@ public:
         ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
     }
 
-    ContentView& content() const { return *window->contentView(); }
-    SidebarColumn& sidebar() const { return *content().sidebar(); }
+    ShownScreen screen() const { return shownScreen(*window); }
+    ProductOnboardingView* tour() const
+    {
+        return shownIn<ProductOnboardingView>(*window, QStringLiteral("onboarding"));
+    }
+    InputJourneyView* guide() const { return shownIn<InputJourneyView>(*window, QStringLiteral("inputJourney")); }
+    SidebarColumn& sidebar() const { return *find<SidebarColumn>(window.get(), QStringLiteral("sidebar")); }
     // The sidebar's page rows in their order, and the row of a page, found by name.
     QList<SidebarRow*> sidebarRows() const { return sidebar().findChildren<SidebarRow*>(); }
     SidebarRow* sidebarRow(Page page) const
     {
         return find<SidebarRow>(&sidebar(), QStringLiteral("nav-") + SidebarPages::rawValue(page));
     }
-    DetailColumn& detail() const { return *content().detail(); }
+    DetailColumn& detail() const { return *find<DetailColumn>(window.get(), QStringLiteral("detail")); }
+    // The scrolled page's area now, null on a page that does not scroll.
+    QScrollArea* pageScroll() const { return shownIn<QScrollArea>(*window, QStringLiteral("pageScroll")); }
+    HelpSheet* helpSheet() const { return shownIn<HelpSheet>(*window, QStringLiteral("helpSheet")); }
+    SignInScreen* signInScreen() const { return shownIn<SignInScreen>(*window, QStringLiteral("signInScreen")); }
+    PageBanners* banners() const { return find<PageBanners>(&detail(), QStringLiteral("pageBanners")); }
 
     // Completes the tour from its last page's own button.
     void completeTour()
     {
         AppModelTesting::placeProductJourney(
             *model, ProductJourney{ProductJourney::Page::ready, ProductJourney::Demo::read, false});
-        ProductOnboardingView* tour = window->productTour();
-        ASSERT_NE(tour, nullptr);
-        auto* next = find<QAbstractButton>(tour, QStringLiteral("onboarding-next"));
+        ProductOnboardingView* shownTour = tour();
+        ASSERT_NE(shownTour, nullptr);
+        auto* next = find<QAbstractButton>(shownTour, QStringLiteral("onboarding-next"));
         QTest::mouseClick(next, Qt::LeftButton, {}, next->rect().center());
     }
 
     // Drags the splitter's handle by `dx` as a mouse would.
     void dragSplitter(int dx)
     {
-        QSplitterHandle* handle = content().columns()->handle(1);
+        QSplitterHandle* handle = find<QSplitter>(window.get(), QStringLiteral("columns"))->handle(1);
         const QPoint from = handle->rect().center();
         const QPoint to = from + QPoint(dx, 0);
         const auto send = [handle](QEvent::Type type, QPoint at, Qt::MouseButtons buttons) {
@@ -125,11 +134,7 @@ public:
     // Chooses "Help" in the account menu.
     void openHelp() const { find<QAction>(&sidebar(), QStringLiteral("nav-help"))->trigger(); }
 
-    bool helpShowing() const
-    {
-        const auto* sheet = find<HelpSheet>(window.get(), QStringLiteral("helpSheet"));
-        return sheet != nullptr && sheet->isVisible();
-    }
+    bool helpShowing() const { return helpSheet() != nullptr; }
 
     // What a screen reader hears of the red dot of a running translation.
     static bool showsLiveIndicator(const SidebarRow& row)
@@ -155,27 +160,27 @@ TEST_F(MainWindowX11, SignedOutTheTourThenTheSignInScreen)
     start();
     ASSERT_NE(model->productJourney(), std::nullopt);
     open();
-    EXPECT_EQ(content().screen(), Screen::tour);
-    ASSERT_NE(window->productTour(), nullptr);
-    EXPECT_EQ(window->productTour()->geometry(), window->rect());
+    EXPECT_EQ(screen(), ShownScreen::tour);
+    ASSERT_NE(tour(), nullptr);
+    EXPECT_EQ(tour()->geometry(), window->rect());
     screenshots(QStringLiteral("main-window-tour"));
 
     completeTour();
-    EXPECT_EQ(content().screen(), Screen::signIn);
+    EXPECT_EQ(screen(), ShownScreen::signIn);
     settings->sync();
     EXPECT_TRUE(settings->value(QStringLiteral("product.guide.v1")).toBool());
-    ASSERT_NE(content().signInScreen(), nullptr);
-    EXPECT_TRUE(content().signInScreen()->isVisible());
-    EXPECT_EQ(content().signInScreen()->geometry(), window->rect());
+    ASSERT_NE(signInScreen(), nullptr);
+    EXPECT_TRUE(signInScreen()->isVisible());
+    EXPECT_EQ(signInScreen()->geometry(), window->rect());
     screenshots(QStringLiteral("main-window-sign-in"));
 
     AppModelTesting::placeInputJourney(*model, InputJourney{});
     for (const Page page : SidebarPages::pages) {
         model->setPage(page);
-        EXPECT_EQ(content().screen(), Screen::signIn) << SidebarPages::rawValue(page).toStdString();
+        EXPECT_EQ(screen(), ShownScreen::signIn) << SidebarPages::rawValue(page).toStdString();
         // Not even made: a signed-out start never pays for them.
         EXPECT_EQ(window->findChild<QSplitter*>(QStringLiteral("columns")), nullptr);
-        EXPECT_EQ(window->inputJourney(), nullptr);
+        EXPECT_EQ(window->findChild<InputJourneyView*>(), nullptr);
     }
 }
 
@@ -206,20 +211,19 @@ TEST_F(MainWindowX11, SignedInTheTourThenTheGuideThenTheColumns)
 {
     startSignedIn();
     open();
-    EXPECT_EQ(content().screen(), Screen::columns);
+    EXPECT_EQ(screen(), ShownScreen::columns);
     AppModelTesting::placeInputJourney(*model, InputJourney{});
     AppModelTesting::placeProductJourney(*model, ProductJourney{});
-    EXPECT_EQ(content().screen(), Screen::tour);
-    EXPECT_EQ(window->inputJourney(), nullptr);
+    EXPECT_EQ(screen(), ShownScreen::tour);
+    EXPECT_EQ(guide(), nullptr);
 
     completeTour();
-    EXPECT_EQ(content().screen(), Screen::guide);
-    ASSERT_NE(window->inputJourney(), nullptr);
-    EXPECT_TRUE(window->inputJourney()->isVisible());
+    EXPECT_EQ(screen(), ShownScreen::guide);
+    ASSERT_NE(guide(), nullptr);
 
     model->journeys()->finishInputJourney(false);
-    EXPECT_EQ(content().screen(), Screen::columns);
-    EXPECT_TRUE(content().columns()->isVisible());
+    EXPECT_EQ(screen(), ShownScreen::columns);
+    EXPECT_TRUE(find<QSplitter>(window.get(), QStringLiteral("columns"))->isVisible());
 }
 
 // The sidebar starts 240 wide and a drag keeps it within 220 to 280 and the page at least 550; the
@@ -249,9 +253,11 @@ TEST_F(MainWindowX11, TheColumnsKeepTheirBoundsAndCtrlCommaOpensThePreferences)
     window->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
     QTest::keyClick(window.get(), Qt::Key_Comma, Qt::ControlModifier);
-    SettingsWindow* settingsWindow = window->settingsWindow();
+    auto* settingsWindow = find<SettingsWindow>(window.get(), QStringLiteral("settingsWindow"));
+    ASSERT_NE(settingsWindow, nullptr);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(settingsWindow));
-    EXPECT_NE(qobject_cast<PreferencesView*>(settingsWindow->view()), nullptr);
+    EXPECT_EQ(settingsWindow->widget()->objectName(), QStringLiteral("preferencesView"));
+    EXPECT_NE(settingsWindow->widget()->findChild<PreferencesView*>(), nullptr);
     settingsWindow->close();
 }
 
@@ -273,7 +279,7 @@ TEST_F(MainWindowX11, SidebarRowsFollowTheModelsPage)
     for (SidebarRow* row : sidebarRows()) {
         const bool home = row->page() == Page::home;
         EXPECT_EQ(highlightedOnScreen(*row), home) << row->objectName().toStdString();
-        EXPECT_EQ(row->titleFont().weight(), home ? QFont::Medium : QFont::Normal);
+        EXPECT_EQ(row->font().weight(), home ? QFont::Medium : QFont::Normal);
     }
     EXPECT_TRUE(find<PlainToolButton>(&detail(), QStringLiteral("keyboard-tool-back"))->isVisible());
     QCoreApplication::processEvents();
@@ -341,7 +347,7 @@ TEST_P(MainWindowLiveDotX11, MarksTheRowOfTheRunningSessionUntilPaused)
     }
     EXPECT_FALSE(find<QAction>(&sidebar(), QStringLiteral("nav-onboarding"))->isEnabled());
     openHelp();
-    HelpSheet* help = content().helpSheet();
+    HelpSheet* help = helpSheet();
     ASSERT_NE(help, nullptr);
     EXPECT_FALSE(find<ActionButton>(help, QStringLiteral("helpExplore"))->isEnabled());
     EXPECT_TRUE(find<ActionButton>(help, QStringLiteral("helpSetupGuide"))->isEnabled());
@@ -375,7 +381,7 @@ TEST_F(MainWindowX11, TheAccountMenusEntriesActOnTheModel)
     ASSERT_EQ(openedURLs.size(), 1);
     EXPECT_EQ(openedURLs[0].path(), QStringLiteral("/contact-us"));
     find<QAction>(&sidebar(), QStringLiteral("nav-onboarding"))->trigger();
-    EXPECT_EQ(content().screen(), Screen::tour);
+    EXPECT_EQ(screen(), ShownScreen::tour);
 }
 
 // "Finish setup" shows while voice input is not ready (here the accessibility permission is
@@ -393,7 +399,7 @@ TEST_F(MainWindowX11, FinishSetupAndTheKeyboardRowLeadToTheGuideUntilInputIsRead
     EXPECT_TRUE(find<PlainToolButton>(&sidebar(), QStringLiteral("sidebarFinishSetup"))->isVisible());
     screenshots(QStringLiteral("main-window-finish-setup"));
     QTest::mouseClick(find<PlainToolButton>(&sidebar(), QStringLiteral("sidebarFinishSetup")), Qt::LeftButton);
-    EXPECT_EQ(content().screen(), Screen::guide);
+    EXPECT_EQ(screen(), ShownScreen::guide);
     EXPECT_EQ(model->page(), Page::home);
 
     AppModelTesting::placeInputJourney(*model, std::nullopt);
@@ -403,7 +409,7 @@ TEST_F(MainWindowX11, FinishSetupAndTheKeyboardRowLeadToTheGuideUntilInputIsRead
     ASSERT_TRUE(model->inputReady());
     EXPECT_FALSE(find<PlainToolButton>(&sidebar(), QStringLiteral("sidebarFinishSetup"))->isVisible());
     QTest::mouseClick(sidebarRow(Page::home), Qt::LeftButton);
-    EXPECT_EQ(content().screen(), Screen::guide) << "the guide was never completed";
+    EXPECT_EQ(screen(), ShownScreen::guide) << "the guide was never completed";
 }
 
 // The last result belongs to the two columns: leaving them closes it and clears its flag.
@@ -412,12 +418,12 @@ TEST_F(MainWindowX11, LeavingTheColumnsClosesTheLastResult)
     startSignedIn();
     open();
     model->dictation()->setShowLastResult(true);
-    const QPointer<ResultView> sheet = window->lastResult();
+    const QPointer<ResultView> sheet = shownIn<ResultView>(*window);
     ASSERT_FALSE(sheet.isNull());
     ASSERT_TRUE(QTest::qWaitForWindowExposed(sheet));
 
     AppModelTesting::placeInputJourney(*model, InputJourney{});
-    EXPECT_EQ(content().screen(), Screen::guide);
+    EXPECT_EQ(screen(), ShownScreen::guide);
     EXPECT_TRUE(sheet.isNull() || !sheet->isVisible());
     EXPECT_FALSE(model->dictation()->showLastResult());
 }
@@ -430,7 +436,7 @@ TEST_F(MainWindowX11, TheHelpSheetOpensFromTheMenuAndClosesOnEscape)
     open();
     openHelp();
     EXPECT_TRUE(helpShowing());
-    HelpSheet* help = content().helpSheet();
+    HelpSheet* help = helpSheet();
     ASSERT_NE(help, nullptr);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(help));
     EXPECT_EQ(help->width(), 520);
@@ -451,17 +457,17 @@ TEST_F(MainWindowX11, TheHelpSheetOpensFromTheMenuAndClosesOnEscape)
 
     // "Setup guide" closes the sheet and opens the guide over the window.
     openHelp();
-    QTest::mouseClick(find<ActionButton>(content().helpSheet(), QStringLiteral("helpSetupGuide")), Qt::LeftButton);
+    QTest::mouseClick(find<ActionButton>(helpSheet(), QStringLiteral("helpSetupGuide")), Qt::LeftButton);
     EXPECT_FALSE(helpShowing());
-    EXPECT_EQ(content().screen(), Screen::guide);
+    EXPECT_EQ(screen(), ShownScreen::guide);
 
     // "Explore Quibrel" closes it and replays the tour over the whole window.
     model->journeys()->finishInputJourney(false);
     openHelp();
-    QTest::mouseClick(find<ActionButton>(content().helpSheet(), QStringLiteral("helpExplore")), Qt::LeftButton);
+    QTest::mouseClick(find<ActionButton>(helpSheet(), QStringLiteral("helpExplore")), Qt::LeftButton);
     EXPECT_FALSE(helpShowing());
-    EXPECT_EQ(content().screen(), Screen::tour);
-    ASSERT_NE(window->productTour(), nullptr);
+    EXPECT_EQ(screen(), ShownScreen::tour);
+    ASSERT_NE(tour(), nullptr);
     EXPECT_TRUE(model->productJourney()->replay);
 }
 
@@ -477,12 +483,12 @@ TEST_F(MainWindowX11, SigningOutClosesEverySheetAndPopover)
     account->menu()->popup(account->mapToGlobal(QPoint(0, account->height())));
     ASSERT_TRUE(QTest::qWaitForWindowExposed(account->menu()));
     openHelp();
-    const QPointer<HelpSheet> help = content().helpSheet();
+    const QPointer<HelpSheet> help = helpSheet();
     ASSERT_NE(help, nullptr);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(help));
 
     awaitTask(model->account()->signOut());
-    EXPECT_EQ(content().screen(), Screen::signIn);
+    EXPECT_EQ(screen(), ShownScreen::signIn);
     EXPECT_TRUE(help.isNull() || !help->isVisible());
     EXPECT_FALSE(helpShowing());
     EXPECT_FALSE(account->menu()->isVisible());
@@ -499,34 +505,34 @@ TEST_F(MainWindowX11, TheMessageBannerComesAndGoesWithTheMessage)
     open();
     model->setMessage(std::nullopt);
     model->setPage(Page::translation);
-    TranslationView* screen = window->translationPage();
-    ASSERT_NE(screen, nullptr);
-    EXPECT_EQ(screen->mapTo(&detail(), QPoint(0, 0)), QPoint(0, 0));
-    EXPECT_FALSE(detail().banners()->isVisible());
+    TranslationView* page = shownIn<TranslationView>(*window);
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(page->mapTo(&detail(), QPoint(0, 0)), QPoint(0, 0));
+    EXPECT_FALSE(banners()->isVisible());
 
     const QString text = QStringLiteral("The service could not be reached. Check the connection and try again; "
                                         "this sentence is long enough to wrap within the banner.");
     model->setMessage(text);
     QCoreApplication::processEvents();
-    EXPECT_TRUE(detail().banners()->isVisible());
-    EXPECT_EQ(screen->mapTo(&detail(), QPoint(0, 0)).y(), detail().banners()->height());
+    EXPECT_TRUE(banners()->isVisible());
+    EXPECT_EQ(page->mapTo(&detail(), QPoint(0, 0)).y(), banners()->height());
     screenshots(QStringLiteral("main-window-translation-message"));
 
     model->setPage(Page::settings);
-    MessageBanner* banner = find<MessageBanner>(detail().banners(), QStringLiteral("messageBanner"));
+    MessageBanner* banner = find<MessageBanner>(banners(), QStringLiteral("messageBanner"));
     ASSERT_TRUE(banner->isVisible());
     EXPECT_EQ(find<KitLabel>(banner, QStringLiteral("messageText"))->text(), text);
     EXPECT_TRUE(find<KitLabel>(banner, QStringLiteral("messageText"))->textInteractionFlags() &
                 Qt::TextSelectableByMouse);
     QTest::mouseClick(find<SymbolButton>(banner, QStringLiteral("messageDismiss")), Qt::LeftButton);
     EXPECT_EQ(model->message(), std::nullopt);
-    EXPECT_FALSE(detail().banners()->isVisible());
+    EXPECT_FALSE(banners()->isVisible());
 
     model->account()->resetAccount();
-    ASSERT_EQ(content().screen(), Screen::signIn);
-    EXPECT_FALSE(find<KitLabel>(content().signInScreen(), QStringLiteral("signInMessage"))->isVisible());
+    ASSERT_EQ(screen(), ShownScreen::signIn);
+    EXPECT_FALSE(find<KitLabel>(signInScreen(), QStringLiteral("signInMessage"))->isVisible());
     model->setMessage(text);
-    EXPECT_TRUE(find<KitLabel>(content().signInScreen(), QStringLiteral("signInMessage"))->isVisible());
+    EXPECT_TRUE(find<KitLabel>(signInScreen(), QStringLiteral("signInMessage"))->isVisible());
 }
 
 // A local change the service refused shows the conflict card; a failing "Use cloud settings" keeps
@@ -542,7 +548,7 @@ TEST_F(MainWindowX11, UseCloudSettingsResolvesTheConflict)
     ASSERT_TRUE(
         settle([this] { return model->preferences()->hasSyncConflict() && !model->preferences()->syncBusy(); }));
     model->setMessage(std::nullopt);
-    SyncConflictCard* card = find<SyncConflictCard>(detail().banners(), QStringLiteral("syncConflictCard"));
+    SyncConflictCard* card = find<SyncConflictCard>(banners(), QStringLiteral("syncConflictCard"));
     ASSERT_TRUE(card->isVisible());
     screenshots(QStringLiteral("main-window-settings-conflict"));
 
@@ -558,11 +564,11 @@ TEST_F(MainWindowX11, UseCloudSettingsResolvesTheConflict)
     EXPECT_EQ(preferenceReads(), readsBefore + 1) << "one reload for two presses";
     EXPECT_TRUE(card->isVisible());
     ASSERT_NE(model->message(), std::nullopt);
-    EXPECT_TRUE(find<MessageBanner>(detail().banners(), QStringLiteral("messageBanner"))->isVisible());
-    EXPECT_EQ(find<KitLabel>(find<MessageBanner>(detail().banners(), QStringLiteral("messageBanner")),
-                             QStringLiteral("messageText"))
-                  ->text(),
-              *model->message());
+    EXPECT_TRUE(find<MessageBanner>(banners(), QStringLiteral("messageBanner"))->isVisible());
+    EXPECT_EQ(
+        find<KitLabel>(find<MessageBanner>(banners(), QStringLiteral("messageBanner")), QStringLiteral("messageText"))
+            ->text(),
+        *model->message());
     EXPECT_TRUE(find<ActionButton>(card, QStringLiteral("syncConflictUseCloud"))->isEnabled());
 
     QTest::mouseClick(find<ActionButton>(card, QStringLiteral("syncConflictUseCloud")), Qt::LeftButton);
@@ -586,7 +592,7 @@ TEST_F(MainWindowX11, HistoryOpensOnTheModesPageAndScrolledPagesStartAtTheTop)
     open();
 
     model->setPage(Page::settings);
-    QScrollArea* settingsScroll = detail().scrollArea();
+    QScrollArea* settingsScroll = pageScroll();
     ASSERT_NE(settingsScroll, nullptr);
     // The page's column takes the whole width up to 860, in the middle: here the whole width.
     QWidget* stack = settingsScroll->widget()->findChild<QWidget*>(QStringLiteral("pageStack"));
@@ -603,8 +609,8 @@ TEST_F(MainWindowX11, HistoryOpensOnTheModesPageAndScrolledPagesStartAtTheTop)
 
     QTest::mouseClick(sidebarRow(Page::history), Qt::LeftButton);
     EXPECT_EQ(model->page(), Page::history);
-    ASSERT_NE(detail().scrollArea(), nullptr);
-    EXPECT_EQ(detail().scrollArea()->verticalScrollBar()->value(), 0);
+    ASSERT_NE(pageScroll(), nullptr);
+    EXPECT_EQ(pageScroll()->verticalScrollBar()->value(), 0);
 
     ASSERT_TRUE(settle([this] { return !translations->records().isEmpty(); }));
     auto* list = detail().findChild<TranslationHistoryList*>();
@@ -619,8 +625,7 @@ TEST_F(MainWindowX11, HistoryOpensOnTheModesPageAndScrolledPagesStartAtTheTop)
     EXPECT_EQ(translations->mode(), TranslationMode::conversation);
     EXPECT_EQ(model->page(), Page::translation);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    ASSERT_NE(window->translationPage(), nullptr);
-    EXPECT_TRUE(window->translationPage()->isVisible());
+    EXPECT_NE(shownIn<TranslationView>(*window), nullptr);
 }
 
 } // namespace

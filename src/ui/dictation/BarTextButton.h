@@ -20,8 +20,6 @@ public:
     explicit BarTextButton(Look look, QWidget* parent = nullptr);
 
     Look look() const { return m_look; }
-    // The text as drawn at the current width.
-    QString shownText() const;
 
     static constexpr qreal textPixels = 12;
     static constexpr int capsulePadding = 10;
@@ -34,6 +32,8 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    // The text as drawn at the current width.
+    QString shownText() const;
     QFont textFont() const;
 
     Look m_look;

@@ -11,10 +11,7 @@ class ElidedLabel : public QWidget
 public:
     ElidedLabel(qreal pixels, QFont::Weight weight, int maximumWidth, QWidget* parent = nullptr);
 
-    QString text() const { return m_text; }
     void setText(const QString& text);
-    // The text as drawn at the current width.
-    QString shownText() const;
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
@@ -23,5 +20,8 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    // The text as drawn at the current width.
+    QString shownText() const;
+
     QString m_text;
 };

@@ -16,12 +16,14 @@
 
 InputHistoryRow::InputHistoryRow(InputHistoryItem item, QWidget* parent) : QWidget(parent), m_item(std::move(item))
 {
+    setObjectName(QStringLiteral("input.history.row.") + UuidText::format(m_item.id));
     build();
 }
 
 InputHistoryRow::InputHistoryRow(InputHistoryItem item, InputHistoryRow* pattern, QWidget* parent)
     : QWidget(parent), m_item(std::move(item)), m_pattern(pattern)
 {
+    setObjectName(QStringLiteral("input.history.row.") + UuidText::format(m_item.id));
     QSizePolicy policy = sizePolicy();
     policy.setHeightForWidth(true);
     setSizePolicy(policy);

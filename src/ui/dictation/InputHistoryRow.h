@@ -19,7 +19,7 @@ class SymbolButton;
 // widgets until build(), and meanwhile takes the size the pattern row lays out for its preview, so
 // that the page's height and every row's place are those of the built rows. The first Tab into a
 // row that is not built yet builds it and goes on to its copy button (its delete button going
-// backwards).
+// backwards). A row is named "input.history.row." and its entry's id.
 class InputHistoryRow : public QWidget
 {
     Q_OBJECT
@@ -31,7 +31,6 @@ public:
 
     static constexpr int padding = 18;
 
-    const InputHistoryItem& item() const { return m_item; }
     bool isBuilt() const { return m_copy != nullptr; }
     // Makes the row's widgets, in the focus order right after the row; nothing once built.
     void build();

@@ -22,6 +22,7 @@
 #include <QVBoxLayout>
 
 #include <functional>
+#include <stdexcept>
 
 namespace {
 
@@ -44,9 +45,12 @@ QWidget* centred(QWidget* control, QWidget* parent)
 
 } // namespace
 
-InputHistoryView::InputHistoryView(QUuid userId, Services services, QWidget* parent)
-    : QScrollArea(parent), m_model(std::make_shared<InputHistoryModel>(userId, std::move(services)))
+InputHistoryView::InputHistoryView(std::shared_ptr<InputHistoryModel> model, QWidget* parent)
+    : QScrollArea(parent), m_model(std::move(model))
 {
+    if (!m_model) {
+        throw std::invalid_argument("InputHistoryView needs a model");
+    }
     setObjectName(QStringLiteral("inputHistoryView"));
     setFrameShape(QFrame::NoFrame);
     ThinScrollBarStyle::apply(this);

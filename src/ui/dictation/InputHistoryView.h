@@ -24,7 +24,7 @@ class QVBoxLayout;
 // grouped by day with the newest day first. From it the user copies an entry's finished text,
 // deletes one entry, or clears the whole history on every device. It shows the user's
 // InputHistoryModel, which talks to the service and outlives the page, so a clear or deletion
-// started here finishes after the user leaves. A new page (and model) is made for every user.
+// started here finishes after the user leaves. A new page, with a new model, is made for every user.
 class InputHistoryView : public QScrollArea
 {
     Q_OBJECT
@@ -38,7 +38,8 @@ public:
         QList<InputHistoryItem> items;
     };
 
-    InputHistoryView(QUuid userId, Services services, QWidget* parent = nullptr);
+    // Throws std::invalid_argument without a model.
+    explicit InputHistoryView(std::shared_ptr<InputHistoryModel> model, QWidget* parent = nullptr);
     ~InputHistoryView() override;
 
     static constexpr int maximumContentWidth = 860;
@@ -48,9 +49,6 @@ public:
     // The entries by the local day of their creation, newest day first; an entry whose time cannot be
     // read falls on the day of the distant past, last.
     static QList<DayGroup> dayGroups(const QList<InputHistoryItem>& items);
-
-    const QUuid& userId() const { return m_model->userId(); }
-    const std::shared_ptr<InputHistoryModel>& model() const { return m_model; }
 
 protected:
     void showEvent(QShowEvent* event) override;

@@ -12,7 +12,6 @@ class JourneyStage : public QWidget
 public:
     JourneyStage(QWidget* content, int maximumContentWidth, QWidget* parent = nullptr);
 
-    QWidget* content() const { return m_content; }
     // The width the content is given and the height it asks for at that width.
     int contentWidth() const;
     int contentHeight() const;

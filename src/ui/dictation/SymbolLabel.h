@@ -14,8 +14,6 @@ public:
                 QWidget* parent = nullptr);
 
     QString symbol() const { return m_symbol; }
-    QString text() const { return m_text; }
-    KitLabel::Ink ink() const { return m_ink; }
     void setSymbol(const QString& symbol);
     void setText(const QString& text);
 

@@ -67,8 +67,6 @@ public:
     Mode mode() const { return m_mode; }
     int cooldown() const { return m_cooldown; }
 
-    // A request, a sign-in, a dictation or a live translation runs: the sign-in buttons are off.
-    bool isBusy() const;
     // A code request or an account action runs: the form is off and cannot be dismissed.
     bool formBusy() const;
     bool canSubmit() const;
@@ -103,6 +101,8 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    // A request, a sign-in, a dictation or a live translation runs: the sign-in buttons are off.
+    bool isBusy() const;
     void startProviderSignIn(MacLoginProvider provider);
     void setMode(Mode mode);
     void setSending(bool sending);

@@ -55,24 +55,6 @@ void ContentView::makeColumns()
     connect(m_sidebar, &SidebarColumn::helpRequested, this, [this] { setShowingHelp(true); });
 }
 
-QSplitter* ContentView::columns()
-{
-    makeColumns();
-    return m_columns;
-}
-
-SidebarColumn* ContentView::sidebar()
-{
-    makeColumns();
-    return m_sidebar;
-}
-
-DetailColumn* ContentView::detail()
-{
-    makeColumns();
-    return m_detail;
-}
-
 void ContentView::setOnboardingFilm(MediaEngineFactory engines)
 {
     m_filmEngines = std::move(engines);
@@ -254,34 +236,4 @@ void ContentView::showHelp()
     // However it is dismissed (Close, Escape, one of its actions), the flag follows.
     connect(m_help, &QDialog::finished, this, [this] { setShowingHelp(false); });
     m_help->open();
-}
-
-ProductOnboardingView* ContentView::productTour() const
-{
-    return m_tour;
-}
-
-SignInScreen* ContentView::signInScreen() const
-{
-    return m_signIn;
-}
-
-InputJourneyView* ContentView::inputJourney() const
-{
-    return m_journey;
-}
-
-InputIssueView* ContentView::issueDetails() const
-{
-    return m_issueDetails;
-}
-
-ResultView* ContentView::lastResult() const
-{
-    return m_lastResult;
-}
-
-HelpSheet* ContentView::helpSheet() const
-{
-    return m_help;
 }

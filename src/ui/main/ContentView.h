@@ -33,6 +33,14 @@ class ContentView : public QWidget
 {
     Q_OBJECT
 public:
+    ContentView(AppModel& model, std::shared_ptr<Clock> clock, QWidget* parent = nullptr);
+
+    // What plays the onboarding film in the tour's media demos; without it the demos show the poster.
+    void setOnboardingFilm(MediaEngineFactory engines);
+    void setInputHistoryServices(InputHistoryView::Services services);
+    void setServiceConfigured(bool configured);
+
+private:
     enum class Screen
     {
         tour,
@@ -41,27 +49,6 @@ public:
         columns,
     };
 
-    ContentView(AppModel& model, std::shared_ptr<Clock> clock, QWidget* parent = nullptr);
-
-    Screen screen() const { return m_screen; }
-
-    // What plays the onboarding film in the tour's media demos; without it the demos show the poster.
-    void setOnboardingFilm(MediaEngineFactory engines);
-    void setInputHistoryServices(InputHistoryView::Services services);
-    void setServiceConfigured(bool configured);
-
-    ProductOnboardingView* productTour() const;
-    SignInScreen* signInScreen() const;
-    InputJourneyView* inputJourney() const;
-    // The two columns, made by the first call if no screen has needed them yet.
-    QSplitter* columns();
-    SidebarColumn* sidebar();
-    DetailColumn* detail();
-    InputIssueView* issueDetails() const;
-    ResultView* lastResult() const;
-    HelpSheet* helpSheet() const;
-
-private:
     void setShowingHelp(bool showing);
     void makeColumns();
     void chooseScreen();

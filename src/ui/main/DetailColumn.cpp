@@ -138,17 +138,11 @@ void DetailColumn::buildArea(AppModel::Page page)
         m_area->deleteLater();
     }
     m_area = nullptr;
-    m_scroll = nullptr;
-    m_pageView = nullptr;
-    m_translation = nullptr;
-    m_inputHistory = nullptr;
 
     const std::optional<QUuid> user = m_model.account()->userID();
     if (page == AppModel::Page::inputHistory && user && m_historyServices) {
         // No banners on this page.
-        m_inputHistory = new InputHistoryView(*user, *m_historyServices, this);
-        m_pageView = m_inputHistory;
-        m_area = m_inputHistory;
+        m_area = new InputHistoryView(std::make_shared<InputHistoryModel>(*user, *m_historyServices), this);
     } else if (const std::optional<TranslationFeature> feature = detailFeature(page)) {
         auto* area = new QWidget(this);
         area->setObjectName(QStringLiteral("translationArea"));
@@ -159,9 +153,7 @@ void DetailColumn::buildArea(AppModel::Page page)
         m_banners->setTranslationLayout(true);
         m_banners->setVisible(m_banners->hasContent());
         column->addWidget(m_banners);
-        m_translation = new TranslationView(&m_model.translations(), *feature, area);
-        column->addWidget(m_translation, 1);
-        m_pageView = m_translation;
+        column->addWidget(new TranslationView(&m_model.translations(), *feature, area), 1);
         m_area = area;
     } else {
         auto* scroll = new QScrollArea(this);
@@ -189,9 +181,8 @@ void DetailColumn::buildArea(AppModel::Page page)
         m_banners->setTranslationLayout(false);
         m_banners->setVisible(m_banners->hasContent());
         column->addWidget(m_banners);
-        m_pageView = makeScrolledView(page, stack);
-        if (m_pageView) {
-            column->addWidget(m_pageView);
+        if (QWidget* pageView = makeScrolledView(page, stack)) {
+            column->addWidget(pageView);
         }
         column->addStretch(1);
         // As wide as the column allows up to the limit, the rest split evenly on both sides.
@@ -201,7 +192,6 @@ void DetailColumn::buildArea(AppModel::Page page)
         scroll->setWidget(content);
         // The column's own background shows through (the scroll area would fill it with the desktop's).
         content->setAutoFillBackground(false);
-        m_scroll = scroll;
         m_area = scroll;
     }
     m_layout->addWidget(m_area, 1);
@@ -246,14 +236,4 @@ void DetailColumn::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     painter.fillRect(rect(), Palette::pageBackground(appearanceOf(this)));
-}
-
-QScrollArea* DetailColumn::scrollArea() const
-{
-    return m_scroll;
-}
-
-TranslationView* DetailColumn::translationPage() const
-{
-    return m_translation;
 }

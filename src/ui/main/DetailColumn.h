@@ -12,9 +12,7 @@
 
 class PageBanners;
 class PlainToolButton;
-class QScrollArea;
 class QVBoxLayout;
-class TranslationView;
 
 // The second column of the main window, at least 550 wide: the page view of the model's page. The
 // voice-input pages sit under a "Keyboard translation" header that leads back home. The translation
@@ -32,15 +30,6 @@ public:
     void setInputHistoryServices(InputHistoryView::Services services);
     // Without a service, the account page says there is no account to sign in to.
     void setServiceConfigured(bool configured);
-
-    PageBanners* banners() const { return m_banners; }
-    // The page area now: the scroll area of a scrolled page, else null.
-    QScrollArea* scrollArea() const;
-    // The page view inside the area (home, history, vocabulary, preferences, account, translation
-    // screen or input history); null where the page shows none.
-    QWidget* pageView() const { return m_pageView; }
-    TranslationView* translationPage() const;
-    InputHistoryView* inputHistory() const { return m_inputHistory; }
 
     static constexpr int minimumColumnWidth = 550;
     static constexpr int maximumScrolledWidth = 860;
@@ -66,10 +55,6 @@ private:
     QWidget* m_bannerHolder;
     PageBanners* m_banners;
     QPointer<QWidget> m_area;
-    QPointer<QScrollArea> m_scroll;
-    QPointer<QWidget> m_pageView;
-    QPointer<TranslationView> m_translation;
-    QPointer<InputHistoryView> m_inputHistory;
     std::optional<AppModel::Page> m_shownPage;
     std::optional<QUuid> m_shownUser;
     bool m_shownWithHistory = false;

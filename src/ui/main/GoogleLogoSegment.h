@@ -26,14 +26,14 @@ public:
 
     explicit GoogleLogoSegment(Kind kind) : m_kind(kind) {}
 
-    Kind kind() const { return m_kind; }
-    // The piece on the 24-unit grid.
-    QPainterPath outline() const;
     // The piece scaled by min(width, height) / 24 and centred in `rect`.
     QPainterPath path(const QRectF& rect) const;
     // Its fill: 4285F4, 34A853, FBBC05, EA4335.
     QColor color() const;
 
 private:
+    // The piece on the 24-unit grid.
+    QPainterPath outline() const;
+
     Kind m_kind;
 };

@@ -23,8 +23,6 @@ public:
     // (each banner padded 16 horizontally and 8 at the top).
     void setTranslationLayout(bool translation);
 
-    InputIssueBanner* issueBanner() const { return m_issue; }
-
     static constexpr int scrolledSpacing = 22;
     static constexpr int translationSide = 16;
     static constexpr int translationTop = 8;

@@ -11,7 +11,6 @@ class PreferenceLinkRow : public QAbstractButton
 public:
     PreferenceLinkRow(const QString& symbol, const QString& title, QWidget* parent = nullptr);
 
-    QString symbol() const { return m_symbol; }
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
 

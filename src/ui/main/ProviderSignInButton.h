@@ -29,8 +29,6 @@ public:
 
     static QString title(Provider provider);
 
-    Provider provider() const { return m_provider; }
-    bool isBusy() const { return m_busy; }
     void setBusy(bool busy);
 
     static constexpr int tileHeight = 48;
@@ -44,9 +42,6 @@ public:
     // The icon's frame in a tile `width` wide whose row (icon, spacing and title) is `rowWidth` wide:
     // the row centred on whole pixels, the icon at its start, in the middle of the tile's height.
     static QRectF iconRect(qreal width, qreal rowWidth);
-    // The opacity and scale it is drawn with now.
-    qreal currentOpacity() const;
-    qreal currentScale() const;
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
@@ -59,6 +54,9 @@ protected:
     bool hitButton(const QPoint& position) const override;
 
 private:
+    // The opacity and scale it is drawn with now.
+    qreal currentOpacity() const;
+    qreal currentScale() const;
     void pressChanged(bool pressed);
     void paintTile(QPainter& painter) const;
     qreal rowWidth() const;

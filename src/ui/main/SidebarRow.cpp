@@ -19,6 +19,7 @@ SidebarRow::SidebarRow(AppModel::Page page, QWidget* parent) : QAbstractButton(p
     setFocusPolicy(Qt::TabFocus);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     setAttribute(Qt::WA_Hover);
+    setFont(KitPainting::font(titlePixels, QFont::Normal));
     KitPainting::followEnvironment(this);
     updateAccessibleText();
 }
@@ -29,6 +30,7 @@ void SidebarRow::setHighlighted(bool highlighted)
         return;
     }
     m_highlighted = highlighted;
+    setFont(KitPainting::font(titlePixels, highlighted ? QFont::Medium : QFont::Normal));
     update();
 }
 
@@ -48,14 +50,9 @@ void SidebarRow::updateAccessibleText()
     setAccessibleDescription(m_live ? tr("Translating") : QString());
 }
 
-QFont SidebarRow::titleFont() const
-{
-    return KitPainting::font(titlePixels, m_highlighted ? QFont::Medium : QFont::Normal);
-}
-
 QSize SidebarRow::sizeHint() const
 {
-    const QFontMetricsF metrics(titleFont());
+    const QFontMetricsF metrics(font());
     const int height = int(std::ceil(std::max<qreal>(SidebarIcon::frame, metrics.height()))) + 2 * verticalPadding;
     const int width = 2 * horizontalInset + int(SidebarIcon::frame) + spacing +
                       int(std::ceil(metrics.horizontalAdvance(text()))) + spacing + int(dotSize);
@@ -97,9 +94,9 @@ void SidebarRow::paintEvent(QPaintEvent*)
     x += SidebarIcon::frame + spacing;
     const qreal dotSpace = m_live ? spacing + dotSize : 0;
     const QRectF titleBox(x, 0, std::max<qreal>(0, area.width() - horizontalInset - dotSpace - x), area.height());
-    painter.setFont(titleFont());
+    painter.setFont(font());
     painter.setPen(Palette::primary(appearance));
-    const QString title = QFontMetricsF(titleFont()).elidedText(text(), Qt::ElideRight, titleBox.width());
+    const QString title = QFontMetricsF(font()).elidedText(text(), Qt::ElideRight, titleBox.width());
     painter.drawText(titleBox, Qt::AlignLeft | Qt::AlignVCenter, title);
     if (m_live) {
         const QRectF dot(area.width() - horizontalInset - dotSize, (area.height() - dotSize) / 2, dotSize, dotSize);

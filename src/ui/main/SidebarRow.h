@@ -4,8 +4,9 @@
 
 #include <QAbstractButton>
 
-// One page row of the sidebar, painted: the page's icon, its title at 14 pixels (medium weight while
-// highlighted) and, while a translation of the page's kind runs, a red 6-pixel dot ("Translating").
+// One page row of the sidebar, painted: the page's icon, its title in the row's font of 14 pixels
+// (medium weight while highlighted) and, while a translation of the page's kind runs, a red 6-pixel
+// dot ("Translating").
 // The row does not keep its highlight: the column reads it from the model's page after every change,
 // so a click the model refuses leaves the highlight where it was.
 class SidebarRow : public QAbstractButton
@@ -17,8 +18,6 @@ public:
     AppModel::Page page() const { return m_page; }
     void setHighlighted(bool highlighted);
     void setLiveIndicator(bool live);
-    // The title's font now: medium weight while highlighted.
-    QFont titleFont() const;
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;

@@ -19,9 +19,6 @@ class SignInScreen : public QWidget
 public:
     SignInScreen(AppModel& model, std::shared_ptr<Clock> clock, QWidget* parent = nullptr);
 
-    AccountView* accountView() const { return m_account; }
-    InputIssueBanner* issueBanner() const { return m_issue; }
-
     static constexpr int spacing = 24;
     static constexpr int accountWidth = 380;
     static constexpr int issueMaximumWidth = 440;

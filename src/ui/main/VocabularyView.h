@@ -48,7 +48,6 @@ public:
     void setTerm(const QString& term);
     const QString& expansion() const { return m_expansion; }
     void setExpansion(const QString& expansion);
-    const QString& search() const { return m_search; }
     void setSearch(const QString& search);
     void setAdding(bool adding);
 

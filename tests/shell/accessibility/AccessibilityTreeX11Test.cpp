@@ -2,6 +2,8 @@
 // the test session's AT-SPI bus, the way Orca reads it, and held against the widgets behind it.
 #include "ScreensFixture.h"
 
+#include "shell/ShownScreen.h"
+
 #include "dictation/SidebarPages.h"
 #include "shell/DictationPanel.h"
 #include "shell/PanelGeometry.h"
@@ -9,7 +11,6 @@
 #include "support/BeforeApplication.h"
 #include "ui/dictation/FirstClickHostingView.h"
 #include "ui/dictation/FloatingBar.h"
-#include "ui/main/ContentView.h"
 
 #include <QAbstractButton>
 #include <QAccessible>
@@ -177,7 +178,7 @@ TEST_F(AccessibilityTreeX11, EveryPageOfTheMainWindowReadsRight)
 {
     startSignedIn();
     openMainWindow();
-    ASSERT_EQ(window->contentView()->screen(), ContentView::Screen::columns);
+    ASSERT_EQ(shownScreen(*window), ShownScreen::columns);
     for (const AppModel::Page page : SidebarPages::pages) {
         model->setPage(page);
         QCoreApplication::processEvents();
@@ -205,7 +206,7 @@ TEST_F(AccessibilityTreeX11, TheTourTheSignInScreenAndTheGuideReadRight)
     EXPECT_EQ(back->role, ATSPI_ROLE_PUSH_BUTTON) << back->roleName.toStdString();
 
     AppModelTesting::placeProductJourney(*model, std::nullopt);
-    ASSERT_EQ(window->contentView()->screen(), ContentView::Screen::signIn);
+    ASSERT_EQ(shownScreen(*window), ShownScreen::signIn);
     QCoreApplication::processEvents();
     expectReadable(readOwnTree(), "sign-in");
 }
@@ -215,7 +216,7 @@ TEST_F(AccessibilityTreeX11, TheGuideReadsRight)
     startSignedIn();
     openMainWindow();
     AppModelTesting::placeInputJourney(*model, InputJourney{});
-    ASSERT_EQ(window->contentView()->screen(), ContentView::Screen::guide);
+    ASSERT_EQ(shownScreen(*window), ShownScreen::guide);
     QCoreApplication::processEvents();
     expectReadable(readOwnTree(), "guide");
     expectThinScrollBars("guide");

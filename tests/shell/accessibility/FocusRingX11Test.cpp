@@ -2,12 +2,13 @@
 // holding it shows the kit's focus ring, in light and dark.
 #include "ScreensFixture.h"
 
+#include "shell/ShownScreen.h"
+
 #include "support/AppModelTesting.h"
 #include "support/PixelProbe.h"
 #include "support/WidgetScreenshot.h"
 #include "ui/kit/KitPainting.h"
 #include "ui/kit/Palette.h"
-#include "ui/main/ContentView.h"
 
 #include <QAbstractButton>
 #include <QLineEdit>
@@ -82,7 +83,7 @@ TEST_P(FocusRingX11, TheSignInScreen)
     start();
     setDark(GetParam().dark);
     openMainWindow();
-    ASSERT_EQ(window->contentView()->screen(), ContentView::Screen::signIn);
+    ASSERT_EQ(shownScreen(*window), ShownScreen::signIn);
     EXPECT_GT(tabThrough(*window, QStringLiteral("sign-in")), 2);
 }
 
@@ -92,7 +93,7 @@ TEST_P(FocusRingX11, AGuideStep)
     setDark(GetParam().dark);
     AppModelTesting::placeInputJourney(*model, InputJourney{InputJourney::Step::language});
     openMainWindow();
-    ASSERT_EQ(window->contentView()->screen(), ContentView::Screen::guide);
+    ASSERT_EQ(shownScreen(*window), ShownScreen::guide);
     EXPECT_GT(tabThrough(*window, QStringLiteral("guide")), 2);
 }
 

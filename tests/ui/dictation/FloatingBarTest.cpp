@@ -50,6 +50,34 @@ QSize frameFor(const AppModel& model)
     return {252, 44};
 }
 
+// A widget's own drawing, alone on a transparent image of `size`.
+QImage drawingOf(QWidget& widget, QSize size)
+{
+    QImage image(size, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    widget.render(&image, QPoint(), QRegion(), QWidget::RenderFlags());
+    return image;
+}
+
+// Whether `shown` draws exactly `text`: the same ink as `twin`, a widget of its kind in its font that
+// draws `text` with room to spare and puts none of it beyond `shown`'s width.
+template <typename W>
+bool drawsText(W& shown, W& twin, const QString& text)
+{
+    twin.setFont(shown.font());
+    twin.setText(text);
+    twin.resize(shown.width() + 200, shown.height());
+    const QImage wide = drawingOf(twin, twin.size());
+    const QImage beyond = wide.copy(shown.width(), 0, 200, shown.height());
+    bool nothingBeyond = true;
+    for (int y = 0; y < beyond.height(); ++y) {
+        for (int x = 0; x < beyond.width(); ++x) {
+            nothingBeyond = nothingBeyond && qAlpha(beyond.pixel(x, y)) == 0;
+        }
+    }
+    return nothingBeyond && drawingOf(shown, shown.size()) == wide.copy(QRect(QPoint(), shown.size()));
+}
+
 class FloatingBarTest : public DictationViewFixture
 {
 public:
@@ -227,7 +255,8 @@ TEST_F(FloatingBarTest, RecordingAndProcessingShowTheirControls)
     listen();
     fit();
     EXPECT_EQ(shownNames(), (QStringList{"cancelDictation", "AudioBars", "outputLanguageLabel", "finishDictation"}));
-    EXPECT_EQ(item<ElidedLabel>("outputLanguageLabel")->shownText(), QStringLiteral("Original"));
+    ElidedLabel twin(12, QFont::Normal, 1000);
+    EXPECT_TRUE(drawsText(*item<ElidedLabel>("outputLanguageLabel"), twin, QStringLiteral("Original")));
     record(0.3);
     shoot(QStringLiteral("floating-bar-listening"));
     model->dictation()->resetDictation();
@@ -235,7 +264,7 @@ TEST_F(FloatingBarTest, RecordingAndProcessingShowTheirControls)
     process();
     fit();
     EXPECT_EQ(shownNames(), (QStringList{"cancelDictation", "ActivitySpinner", "writingLabel"}));
-    EXPECT_EQ(item<ElidedLabel>("writingLabel")->text(), QStringLiteral("Writing…"));
+    EXPECT_EQ(item<ElidedLabel>("writingLabel")->accessibleName(), QStringLiteral("Writing…"));
     EXPECT_EQ(item<ElidedLabel>("writingLabel")->width(), 90);
     EXPECT_EQ(bar->findChild<ActivitySpinner*>()->size(), QSize(16, 16));
     shoot(QStringLiteral("floating-bar-processing"));
@@ -278,7 +307,8 @@ TEST_F(FloatingBarTest, NeedsPasteOffersToCopyTheText)
     auto* title = item<BarTextButton>("floatingInputIssue");
     EXPECT_EQ(title->text(), QStringLiteral("Check your text field"));
     EXPECT_EQ(title->toolTip(), Qt::convertFromPlainText(issue.message()));
-    EXPECT_EQ(title->shownText(), title->text()) << "room enough at 360 px";
+    BarTextButton twin(BarTextButton::Look::title);
+    EXPECT_TRUE(drawsText(*title, twin, title->text())) << "room enough at 360 px";
     auto* action = item<BarTextButton>("floatingInputRecovery");
     EXPECT_EQ(action->text(), QStringLiteral("Copy text"));
     EXPECT_GE(action->height(), 30);
@@ -322,14 +352,20 @@ TEST_P(FloatingBarLanguage, IsShownAsPlainTextWithinItsWidth)
     listen();
     fit();
     auto* label = item<ElidedLabel>("outputLanguageLabel");
-    EXPECT_EQ(label->text(), QString::fromUtf8(GetParam().tag));
+    EXPECT_EQ(label->accessibleName(), QString::fromUtf8(GetParam().tag));
     EXPECT_LE(label->width(), 82);
     EXPECT_EQ(label->toolTip(), Qt::convertFromPlainText(QString::fromUtf8(GetParam().tag)));
+    ElidedLabel twin(12, QFont::Normal, 1000);
     if (GetParam().shown != nullptr) {
-        EXPECT_EQ(label->shownText(), QString::fromUtf8(GetParam().shown));
+        EXPECT_TRUE(drawsText(*label, twin, QString::fromUtf8(GetParam().shown)));
     } else {
-        EXPECT_TRUE(label->shownText().endsWith(QChar(0x2026))) << label->shownText().toStdString();
-        EXPECT_LE(label->fontMetrics().horizontalAdvance(label->shownText()), 82);
+        // A beginning of the name and "…", within the label's width.
+        const QString name = QString::fromUtf8(GetParam().tag);
+        bool cut = false;
+        for (qsizetype kept = 1; kept < name.size() && !cut; ++kept) {
+            cut = drawsText(*label, twin, name.left(kept) + QChar(0x2026));
+        }
+        EXPECT_TRUE(cut);
     }
     shoot(QStringLiteral("floating-bar-language-") + QString::fromLatin1(GetParam().name));
 }

@@ -109,15 +109,23 @@ QString interrupted()
     return InputFailure(QStringLiteral("INPUT_ACCOUNT_CHANGED")).userMessage();
 }
 
+const QString rowPrefix = QStringLiteral("input.history.row.");
+
+// The entry's id a row is named by.
+QString idOf(const InputHistoryRow* row)
+{
+    return row->objectName().startsWith(rowPrefix) ? row->objectName().mid(rowPrefix.size()) : QString();
+}
+
 // A row's controls, found by the names the row gives them (the copy button and the trash by the
 // entry's id); none until the row is built.
 InputHistoryCopyButton* copyButton(const InputHistoryRow* row)
 {
-    return find<InputHistoryCopyButton>(row, QStringLiteral("input.history.copy.") + UuidText::format(row->item().id));
+    return find<InputHistoryCopyButton>(row, QStringLiteral("input.history.copy.") + idOf(row));
 }
 SymbolButton* deleteButton(const InputHistoryRow* row)
 {
-    return find<SymbolButton>(row, QStringLiteral("input.history.delete.") + UuidText::format(row->item().id));
+    return find<SymbolButton>(row, QStringLiteral("input.history.delete.") + idOf(row));
 }
 KitLabel* timeLabel(const InputHistoryRow* row)
 {
@@ -169,13 +177,25 @@ protected:
         return true;
     }
 
-    InputHistoryModel& state() const { return *view->model(); }
+    // The page's model, which the page holds while it is open.
+    InputHistoryModel& state() const { return *history.lock(); }
+    // The model's entry a row shows, found by the id the row is named by.
+    const InputHistoryItem& itemOf(const InputHistoryRow* row) const
+    {
+        const QList<InputHistoryItem>& items = state().items();
+        const auto found = std::ranges::find_if(
+            items, [row](const InputHistoryItem& item) { return UuidText::format(item.id) == idOf(row); });
+        EXPECT_NE(found, items.cend()) << row->objectName().toStdString();
+        return found != items.cend() ? *found : items.first();
+    }
     bool idle() const { return !state().isBusy(); }
 
     // Opens the page, which loads the first page; waits until the load has ended.
     void open()
     {
-        view = std::make_unique<InputHistoryView>(user, services());
+        auto model = std::make_shared<InputHistoryModel>(user, services());
+        history = model;
+        view = std::make_unique<InputHistoryView>(std::move(model));
         view->resize(1000, 730);
         view->show();
         ASSERT_TRUE(serveUntil([this] { return service.requestCount() > 0 && idle(); }));
@@ -217,7 +237,7 @@ protected:
         for (const InputHistoryCard* card : cards()) {
             QStringList row;
             for (const InputHistoryRow* r : card->rows()) {
-                row.append(r->item().preview);
+                row.append(itemOf(r).preview);
             }
             previews.append(row.join(u','));
         }
@@ -225,12 +245,7 @@ protected:
     }
     InputHistoryRow* row(const Entry& entry) const
     {
-        for (InputHistoryRow* r : view->findChildren<InputHistoryRow*>()) {
-            if (r->item().id == entry.id) {
-                return r;
-            }
-        }
-        return nullptr;
+        return view->findChild<InputHistoryRow*>(rowPrefix + UuidText::format(entry.id));
     }
     QList<FakeService::Request> requests(const QByteArray& method, const QString& path) const
     {
@@ -272,6 +287,8 @@ protected:
     }
 
     std::unique_ptr<InputHistoryView> view;
+    // The open page's model, held by the page (and by work it started that has not ended).
+    std::weak_ptr<InputHistoryModel> history;
 };
 
 // Entries on three days, listed out of day order, one with a time the service wrote without a zone.
@@ -326,7 +343,7 @@ TEST_F(InputHistoryViewTest, FirstLoadGroupsByDayNewestFirstWithTheDistantPastLa
     ASSERT_NE(first, nullptr);
     ASSERT_NE(copyButton(first), nullptr);
     EXPECT_EQ(copyButton(first)->objectName(), QStringLiteral("input.history.copy.") + UuidText::format(week.first.id));
-    EXPECT_EQ(timeLabel(first)->text(), LocalDateText::shortTime(first->item().createdDate()));
+    EXPECT_EQ(timeLabel(first)->text(), LocalDateText::shortTime(itemOf(first).createdDate()));
     EXPECT_EQ(deleteButton(first)->accessibleName(), QStringLiteral("Delete entry"));
 }
 
@@ -449,7 +466,7 @@ TEST_F(InputHistoryViewTest, ClearFailingOnItsSecondBatchKeepsListAndTokenAndRel
     confirmClear();
     // Every task of the page has ended (only the page holds its model): a reload would have been
     // a fourth request before that.
-    ASSERT_TRUE(serveUntil([this] { return service.requestCount() >= 3 && view->model().use_count() == 1; }));
+    ASSERT_TRUE(serveUntil([this] { return service.requestCount() >= 3 && history.use_count() == 1; }));
     EXPECT_EQ(service.requestCount(), 3);
     EXPECT_EQ(previewsByCard(), QStringList{QStringLiteral("a")});
     EXPECT_EQ(state().clearToken(), QStringLiteral("clear-me"));
@@ -531,7 +548,7 @@ TEST_F(InputHistoryViewTest, ASecondCopyCancelsTheFirstAndOnlyItsTextReachesTheC
     QTest::mouseClick(copyButton(row(b)), Qt::LeftButton);
     // Both copies have ended (only the page holds its model again): the first never writes, and no
     // failure replaces "Copied".
-    ASSERT_TRUE(serveUntil([this] { return clipboard->text().has_value() && view->model().use_count() == 1; }));
+    ASSERT_TRUE(serveUntil([this] { return clipboard->text().has_value() && history.use_count() == 1; }));
     EXPECT_EQ(clipboard->text(), QStringLiteral("Second text."));
     EXPECT_EQ(clipboard->writes, 1);
     EXPECT_EQ(state().message(), QStringLiteral("Copied"));
@@ -564,7 +581,7 @@ TEST_F(InputHistoryViewTest, ACopyCancelledInFlightEndsSilentlyAlsoAsATransferEr
     ASSERT_TRUE(service.waitForRequests(2));
     // Leaving the page cancels the copy whose request hangs: the transfer ends as cancelled.
     view->hide();
-    ASSERT_TRUE(serveUntil([this] { return view->model().use_count() == 1; }));
+    ASSERT_TRUE(serveUntil([this] { return history.use_count() == 1; }));
     EXPECT_EQ(state().message(), std::nullopt);
     EXPECT_EQ(clipboard->writes, 0);
 }
@@ -602,7 +619,7 @@ TEST_F(InputHistoryViewTest, LeavingDuringAClearLetsTheClearFinish)
 
     confirmClear();
     ASSERT_TRUE(service.waitForRequests(2));
-    const std::weak_ptr<InputHistoryModel> controller = view->model();
+    const std::weak_ptr<InputHistoryModel> controller = history;
     view.reset();
     ASSERT_TRUE(serveUntil([&] { return controller.expired(); }));
     EXPECT_EQ(requests("POST", clearPath).size(), 2);
@@ -640,7 +657,7 @@ TEST_F(InputHistoryViewTest, RowsAreBuiltAsTheyComeIntoView)
     };
     EXPECT_TRUE(inView(rows.first()));
     for (const InputHistoryRow* r : rows) {
-        EXPECT_TRUE(!inView(r) || r->isBuilt()) << r->item().preview.toStdString();
+        EXPECT_TRUE(!inView(r) || r->isBuilt()) << idOf(r).toStdString();
     }
     EXPECT_LT(built(), 40);
     EXPECT_FALSE(rows.last()->isBuilt());

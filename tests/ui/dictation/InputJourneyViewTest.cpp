@@ -660,7 +660,8 @@ TEST_F(InputJourneyViewTest, ANewShortcutChoiceHasToBeDetectedAgain)
 TEST_F(InputJourneyViewTest, StepChangesFadeIn)
 {
     open(Step::overview);
-    auto* effect = qobject_cast<QGraphicsOpacityEffect*>(stage()->content()->graphicsEffect());
+    auto* effect = qobject_cast<QGraphicsOpacityEffect*>(
+        find<QWidget>(stage(), QStringLiteral("journey-middle"))->graphicsEffect());
     ASSERT_NE(effect, nullptr);
     EXPECT_FALSE(effect->isEnabled()) << "at rest";
     pressContinue();
@@ -1000,7 +1001,7 @@ TEST_F(JourneyLastStepsTest, WithoutAJourneyTheShortcutIsNotDetected)
     AppModelTesting::placeInputJourney(*model, std::nullopt);
     JourneyShortcutStep step(model.get());
     JourneyShortcutIllustration illustration(model.get());
-    EXPECT_EQ(find<SymbolLabel>(&step, QStringLiteral("journey-shortcut-status"))->text(),
+    EXPECT_EQ(find<SymbolLabel>(&step, QStringLiteral("journey-shortcut-status"))->accessibleName(),
               QStringLiteral("Hold your shortcut to test it"));
     EXPECT_EQ(find<SymbolLabel>(&step, QStringLiteral("journey-shortcut-status"))->symbol(),
               QStringLiteral("keyboard"));
@@ -1028,7 +1029,7 @@ TEST_F(JourneyLastStepsTest, TheShortcutIsDetectedWithoutRecording)
     EXPECT_EQ(find<KitLabel>(shortcut, QStringLiteral("journey-shortcut-note"))->text(),
               QStringLiteral("No recording starts during this test."));
     ShortcutKeyCard* card = find<ShortcutKeyCard>(shortcutIllustration(), QStringLiteral("journey-shortcut-key"));
-    EXPECT_EQ(find<SymbolLabel>(shortcut, QStringLiteral("journey-shortcut-status"))->text(),
+    EXPECT_EQ(find<SymbolLabel>(shortcut, QStringLiteral("journey-shortcut-status"))->accessibleName(),
               QStringLiteral("Hold your shortcut to test it"));
     EXPECT_TRUE(keyCardBorderIs(card, Palette::hairline(Appearance::light)));
     EXPECT_EQ(find<KitLabel>(shortcutIllustration(), QStringLiteral("journey-shortcut-gesture"))->text(),
@@ -1044,7 +1045,7 @@ TEST_F(JourneyLastStepsTest, TheShortcutIsDetectedWithoutRecording)
     settleNow();
     ASSERT_TRUE(model->inputJourney()->shortcutDetected);
     EXPECT_EQ(model->dictation()->phase(), DictationPhase::idle);
-    EXPECT_EQ(find<SymbolLabel>(shortcut, QStringLiteral("journey-shortcut-status"))->text(),
+    EXPECT_EQ(find<SymbolLabel>(shortcut, QStringLiteral("journey-shortcut-status"))->accessibleName(),
               QStringLiteral("Shortcut detected"));
     EXPECT_EQ(find<SymbolLabel>(shortcut, QStringLiteral("journey-shortcut-status"))->symbol(),
               QStringLiteral("checkmark.circle.fill"));
@@ -1061,7 +1062,7 @@ TEST_F(JourneyLastStepsTest, TheShortcutIsDetectedWithoutRecording)
     settleNow();
     EXPECT_EQ(model->dictation()->shortcutChoice(), ShortcutChoice::rightOption);
     EXPECT_FALSE(model->inputJourney()->shortcutDetected);
-    EXPECT_EQ(find<SymbolLabel>(shortcut, QStringLiteral("journey-shortcut-status"))->text(),
+    EXPECT_EQ(find<SymbolLabel>(shortcut, QStringLiteral("journey-shortcut-status"))->accessibleName(),
               QStringLiteral("Hold your shortcut to test it"));
     EXPECT_TRUE(keyCardBorderIs(card, Palette::hairline(Appearance::light)));
     EXPECT_EQ(card->accessibleName(), QStringLiteral("Right Alt"));
@@ -1152,7 +1153,7 @@ TEST_F(JourneyLastStepsTest, ThePracticeStepAtRest)
     EXPECT_TRUE(find<ActionButton>(practice, QStringLiteral("journey-practice-dictation"))->isProminent());
     EXPECT_TRUE(find<ActionButton>(practice, QStringLiteral("journey-practice-dictation"))->isEnabled());
     EXPECT_FALSE(find<LinkButton>(practice, QStringLiteral("journey-practice-cancel"))->isVisible());
-    EXPECT_EQ(find<SymbolLabel>(illustration, QStringLiteral("journey-practice-header"))->text(),
+    EXPECT_EQ(find<SymbolLabel>(illustration, QStringLiteral("journey-practice-header"))->accessibleName(),
               QStringLiteral("Message practice"));
     EXPECT_EQ(find<KitLabel>(illustration, QStringLiteral("journey-practice-suggestion"))->text(),
               QStringLiteral("Try: Shall we meet tomorrow afternoon at three?"));
@@ -1184,7 +1185,7 @@ TEST_F(JourneyLastStepsTest, ThePracticeStepAtRest)
                       Qt::LeftButton);
     EXPECT_TRUE(
         find<MacSegmentedPicker>(practice, QStringLiteral("journey-practice-scene"))->segments().at(1)->isChecked());
-    EXPECT_EQ(find<SymbolLabel>(illustration, QStringLiteral("journey-practice-header"))->text(),
+    EXPECT_EQ(find<SymbolLabel>(illustration, QStringLiteral("journey-practice-header"))->accessibleName(),
               QStringLiteral("Email practice"));
     EXPECT_EQ(find<SymbolLabel>(illustration, QStringLiteral("journey-practice-header"))->symbol(),
               QStringLiteral("envelope"));
@@ -1255,7 +1256,7 @@ TEST_F(JourneyLastStepsTest, APracticeDictationRunsIntoTheArea)
     EXPECT_TRUE(find<ActionButton>(practice, QStringLiteral("journey-practice-dictation"))->isEnabled());
     EXPECT_FALSE(find<LinkButton>(practice, QStringLiteral("journey-practice-cancel"))->isVisible());
     EXPECT_TRUE(find<SymbolLabel>(illustration, QStringLiteral("journey-practice-ready"))->isVisible());
-    EXPECT_EQ(find<SymbolLabel>(illustration, QStringLiteral("journey-practice-ready"))->text(),
+    EXPECT_EQ(find<SymbolLabel>(illustration, QStringLiteral("journey-practice-ready"))->accessibleName(),
               QStringLiteral("Your words, ready to use"));
     EXPECT_TRUE(continueButton()->isEnabled());
     EXPECT_FALSE(tryLaterButton()->isVisible());
@@ -1372,11 +1373,11 @@ TEST_F(JourneyLastStepsTest, TheCompletionSummarises)
     open(Step::complete, true, true);
     JourneyCompleteStep* complete = completeStep();
     ASSERT_NE(complete, nullptr);
-    EXPECT_EQ(find<SymbolLabel>(complete, QStringLiteral("journey-complete-language"))->text(),
+    EXPECT_EQ(find<SymbolLabel>(complete, QStringLiteral("journey-complete-language"))->accessibleName(),
               QStringLiteral("Original language"));
     EXPECT_EQ(find<SymbolLabel>(complete, QStringLiteral("journey-complete-language"))->symbol(),
               QStringLiteral("globe"));
-    EXPECT_EQ(find<SymbolLabel>(complete, QStringLiteral("journey-complete-shortcut"))->text(),
+    EXPECT_EQ(find<SymbolLabel>(complete, QStringLiteral("journey-complete-shortcut"))->accessibleName(),
               QStringLiteral("Ctrl+Alt"));
     EXPECT_EQ(find<SymbolLabel>(complete, QStringLiteral("journey-complete-shortcut"))->symbol(),
               QStringLiteral("keyboard"));
@@ -1401,9 +1402,10 @@ TEST_F(JourneyLastStepsTest, TheCompletionSummarises)
     awaitTask(model->preferences()->setOutputLanguage(QStringLiteral("de")));
     model->dictation()->setShortcutChoice(ShortcutChoice::fn);
     settleNow();
-    EXPECT_EQ(find<SymbolLabel>(complete, QStringLiteral("journey-complete-language"))->text(),
+    EXPECT_EQ(find<SymbolLabel>(complete, QStringLiteral("journey-complete-language"))->accessibleName(),
               InputLanguages::displayName(QStringLiteral("de")));
-    EXPECT_EQ(find<SymbolLabel>(complete, QStringLiteral("journey-complete-shortcut"))->text(), QStringLiteral("Fn"));
+    EXPECT_EQ(find<SymbolLabel>(complete, QStringLiteral("journey-complete-shortcut"))->accessibleName(),
+              QStringLiteral("Fn"));
 }
 
 // A practice dictation is already counted when the completion shows.

@@ -116,6 +116,22 @@ public:
         static const char* const names[] = {"account-apple", "account-google", "account-email-sign-in"};
         return part<ProviderSignInButton>(names[int(provider)]);
     }
+    // The strength a tile is drawn with: its blank surface, beside the title, over a backdrop no tile
+    // colour is near, against its surface colour there.
+    static qreal drawnOpacity(ProviderSignInButton& tile)
+    {
+        const QColor backdrop(255, 0, 0);
+        QImage image(tile.size(), QImage::Format_ARGB32);
+        image.fill(backdrop);
+        tile.render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+        const QColor pixel = image.pixelColor(tile.width() - 30, tile.height() / 2);
+        const QColor surface = Palette::surface(appearanceOf(&tile));
+        const auto distance = [&backdrop](const QColor& color) {
+            return std::abs(backdrop.red() - color.red()) + std::abs(backdrop.green() - color.green()) +
+                   std::abs(backdrop.blue() - color.blue());
+        };
+        return qreal(distance(pixel)) / distance(surface);
+    }
     // A sign-in through a provider runs: its tile shows the spinner.
     bool anyProviderSpins() const
     {
@@ -252,14 +268,13 @@ TEST_F(AccountViewTest, WhileADictationListensTheProvidersAreOffAndDoNothing)
     model->dictation()->startDictation(false);
     ASSERT_TRUE(settleWithin([this] { return model->dictation()->phase() == DictationPhase::listening; }));
 
-    EXPECT_TRUE(view->isBusy());
     EXPECT_FALSE(signInChoices()->isEnabled());
     const int shown = windowsShown;
     QTest::mouseClick(providerButton(Provider::apple), Qt::LeftButton, {}, QPoint(40, 24));
     EXPECT_FALSE(anyProviderSpins());
     EXPECT_EQ(windowsShown, shown) << "no sign-in began";
     for (const Provider provider : {Provider::apple, Provider::google, Provider::email}) {
-        EXPECT_DOUBLE_EQ(providerButton(provider)->currentOpacity(), 0.5);
+        EXPECT_NEAR(drawnOpacity(*providerButton(provider)), 0.5, 0.02);
     }
     model->dictation()->resetDictation();
 }
@@ -269,12 +284,12 @@ TEST_F(AccountViewTest, WhileLiveTranslationRunsTheTilesAreDrawnAtHalfStrengthAn
     open();
     ASSERT_TRUE(startTranslation());
     QCoreApplication::processEvents();
-    EXPECT_TRUE(view->isBusy());
+    EXPECT_FALSE(signInChoices()->isEnabled());
     const QImage image = shot(*window, QStringLiteral("account-buttons-disabled"));
     const QColor page = Palette::pageBackground(Appearance::light);
     for (const Provider provider : {Provider::apple, Provider::google, Provider::email}) {
         ProviderSignInButton* button = providerButton(provider);
-        EXPECT_DOUBLE_EQ(button->currentOpacity(), 0.5);
+        EXPECT_NEAR(drawnOpacity(*button), 0.5, 0.02);
         // The hairline is drawn at half its strength over the page.
         const QPoint top = button->mapTo(window, QPoint(button->width() - 40, 0));
         const QColor edge = over(Palette::primary(Appearance::light, 0.07), Palette::surface(Appearance::light));
@@ -305,8 +320,8 @@ TEST_F(AccountViewTest, DuringAnAppleSignInOnlyAppleSpinsAtFullStrengthUntilTheM
         find<ActivitySpinner>(providerButton(Provider::google), QStringLiteral("providerSpinner"))->isVisible());
     EXPECT_FALSE(
         find<ActivitySpinner>(providerButton(Provider::email), QStringLiteral("providerSpinner"))->isVisible());
-    EXPECT_DOUBLE_EQ(apple->currentOpacity(), 1.0);
-    EXPECT_DOUBLE_EQ(providerButton(Provider::google)->currentOpacity(), 0.5);
+    EXPECT_NEAR(drawnOpacity(*apple), 1.0, 0.02);
+    EXPECT_NEAR(drawnOpacity(*providerButton(Provider::google)), 0.5, 0.02);
     EXPECT_EQ(apple->accessibleName(), QStringLiteral("Continue with Apple"));
     shots(*window, QStringLiteral("account-apple-busy"));
 
@@ -316,7 +331,7 @@ TEST_F(AccountViewTest, DuringAnAppleSignInOnlyAppleSpinsAtFullStrengthUntilTheM
     EXPECT_FALSE(find<ActivitySpinner>(apple, QStringLiteral("providerSpinner"))->isVisible());
     EXPECT_FALSE(model->account()->accountBusy());
     EXPECT_EQ(model->message(), std::nullopt);
-    EXPECT_DOUBLE_EQ(apple->currentOpacity(), 1.0);
+    EXPECT_NEAR(drawnOpacity(*apple), 1.0, 0.02);
 }
 
 // The password rule counts what a reader sees as one character: a family emoji is one.

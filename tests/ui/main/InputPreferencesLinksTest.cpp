@@ -11,6 +11,7 @@
 #include "ui/kit/Card.h"
 #include "ui/kit/KitEnvironment.h"
 #include "ui/kit/KitLabel.h"
+#include "ui/kit/Palette.h"
 #include "ui/kit/SearchField.h"
 #include "ui/kit/Symbols.h"
 #include "ui/main/InputLanguageHintsView.h"
@@ -21,6 +22,7 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QMessageBox>
+#include <QPainter>
 #include <QPointer>
 #include <QPushButton>
 #include <QTest>
@@ -193,6 +195,30 @@ public:
     InputPreferencesLinks* links = nullptr;
 };
 
+// The row's symbol frame as it is drawn, over white.
+QImage drawnSymbol(PreferenceLinkRow& row)
+{
+    QImage image(row.size(), QImage::Format_ARGB32);
+    image.fill(Qt::white);
+    row.render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+    return image.copy(PreferenceLinkRow::sidePadding, 0, PreferenceLinkRow::symbolFrame, row.height());
+}
+
+// The symbol `name` drawn as a row of that size draws its own, over white.
+QImage expectedSymbol(const PreferenceLinkRow& row, const QString& name)
+{
+    QImage image(row.size(), QImage::Format_ARGB32);
+    image.fill(Qt::white);
+    {
+        QPainter painter(&image);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setOpacity(Palette::controlOpacity(row.isEnabled(), false));
+        Symbols::paint(painter, QRectF(PreferenceLinkRow::sidePadding, 0, PreferenceLinkRow::symbolFrame, row.height()),
+                       name, PreferenceLinkRow::symbolPixels, Palette::primary(appearanceOf(&row)));
+    }
+    return image.copy(PreferenceLinkRow::sidePadding, 0, PreferenceLinkRow::symbolFrame, row.height());
+}
+
 TEST_F(InputPreferencesLinksTest, FiveRowsInOrderWithTheirSymbolsAndIdentifiers)
 {
     open();
@@ -205,12 +231,14 @@ TEST_F(InputPreferencesLinksTest, FiveRowsInOrderWithTheirSymbolsAndIdentifiers)
     for (int i = 0; i < 5; ++i) {
         PreferenceLinkRow* row = rows().at(i);
         EXPECT_EQ(row->text(), titles.at(i));
-        EXPECT_EQ(row->symbol(), symbols.at(i));
+        ASSERT_TRUE(Symbols::contains(symbols.at(i)));
+        const QImage symbol = drawnSymbol(*row);
+        EXPECT_EQ(symbol, expectedSymbol(*row, symbols.at(i))) << symbols.at(i).toStdString();
+        EXPECT_NE(symbol, expectedSymbol(*row, QString())) << "a symbol is drawn";
         EXPECT_EQ(row->objectName(), names.at(i));
         EXPECT_GE(row->height(), PreferenceLinkRow::minimumHeight);
         EXPECT_GT(row->y(), lastTop);
         lastTop = row->y();
-        EXPECT_TRUE(Symbols::contains(row->symbol()));
     }
     EXPECT_TRUE(rowsEnabled());
     shots(*window, QStringLiteral("input-links"));

@@ -66,6 +66,45 @@ protected:
                                                : qreal(backdrop.green() - pixel.green()) / green;
     }
 
+    // The tile as it is drawn now over the backdrop, without keeping a screenshot.
+    static QImage drawn(ProviderSignInButton& tile)
+    {
+        QImage image(tile.size(), QImage::Format_ARGB32);
+        image.fill(backdrop);
+        tile.render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+        return image;
+    }
+
+    // How far the pixel at (x, y) lies from the backdrop, in all three channels.
+    static int ink(const QImage& image, int x, int y)
+    {
+        const QColor pixel = image.pixelColor(x, y);
+        return std::abs(backdrop.red() - pixel.red()) + std::abs(backdrop.green() - pixel.green()) +
+               std::abs(backdrop.blue() - pixel.blue());
+    }
+
+    // The opacity `image` of `tile` is drawn with, read from its blank surface against the same pixel
+    // of `rest`, drawn at full opacity and scale.
+    static qreal drawnOpacity(const QImage& image, const QImage& rest, const ProviderSignInButton& tile)
+    {
+        const QPoint blank(tile.width() - 30, tile.height() / 2);
+        return qreal(ink(image, blank.x(), blank.y())) / ink(rest, blank.x(), blank.y());
+    }
+
+    // The scale `image` of `tile` is drawn with: the ink across the middle row, which shrinks with the
+    // width and fades with the opacity, against that of `rest`.
+    static qreal drawnScale(const QImage& image, const QImage& rest, const ProviderSignInButton& tile)
+    {
+        const int y = tile.height() / 2;
+        qreal now = 0;
+        qreal full = 0;
+        for (int x = 0; x < image.width(); ++x) {
+            now += ink(image, x, y);
+            full += ink(rest, x, y);
+        }
+        return now / full / drawnOpacity(image, rest, tile);
+    }
+
     QWidget window;
     QWidget group;
     std::array<ProviderSignInButton*, 3> buttons{};
@@ -169,24 +208,25 @@ INSTANTIATE_TEST_SUITE_P(Cases, ProviderPressStyles,
 TEST_F(ProviderButtonTest, APressAnywhereOnTheTileDimsAndShrinksItEasingOutThenRunsTheAction)
 {
     ProviderSignInButton& apple = button(Provider::apple);
+    const QImage rest = drawn(apple);
     // Beside the title, where the label leaves the tile empty.
     const QPoint beside(apple.width() - 12, apple.height() - 6);
     QTest::mousePress(&apple, Qt::LeftButton, {}, beside);
     ASSERT_TRUE(apple.isDown());
-    EXPECT_DOUBLE_EQ(apple.currentScale(), 1.0) << "the press animates from rest";
+    EXPECT_NEAR(drawnScale(drawn(apple), rest, apple), 1.0, 0.002) << "the press animates from rest";
     clock->advance(60ms);
     // Half the time in, an ease-out is well past half the way.
-    EXPECT_LT(apple.currentScale(), 1.0 - 0.02 * 0.5);
-    EXPECT_LT(apple.currentOpacity(), 1.0 - 0.08 * 0.5);
+    EXPECT_LT(drawnScale(drawn(apple), rest, apple), 1.0 - 0.02 * 0.5);
+    EXPECT_LT(drawnOpacity(drawn(apple), rest, apple), 1.0 - 0.08 * 0.5);
     clock->advance(60ms);
-    EXPECT_DOUBLE_EQ(apple.currentScale(), 0.98);
-    EXPECT_DOUBLE_EQ(apple.currentOpacity(), 0.92);
+    EXPECT_NEAR(drawnScale(drawn(apple), rest, apple), 0.98, 0.002);
+    EXPECT_NEAR(drawnOpacity(drawn(apple), rest, apple), 0.92, 0.01);
     takeScreenshot(window, QStringLiteral("provider-buttons-apple-pressed"),
                    Palette::pageBackground(Appearance::light));
     QTest::mouseRelease(&apple, Qt::LeftButton, {}, beside);
     EXPECT_EQ(clicks, (std::array<int, 3>{1, 0, 0}));
     clock->advance(120ms);
-    EXPECT_DOUBLE_EQ(apple.currentScale(), 1.0);
+    EXPECT_NEAR(drawnScale(drawn(apple), rest, apple), 1.0, 0.002);
 
     // The rounded corner is outside the tile's shape.
     QTest::mouseClick(&apple, Qt::LeftButton, {}, QPoint(1, 1));
@@ -197,9 +237,10 @@ TEST_F(ProviderButtonTest, UnderReduceMotionAPressDimsAtOnceWithoutShrinking)
 {
     source->setReduceMotion(true);
     ProviderSignInButton& email = button(Provider::email);
+    const QImage rest = drawn(email);
     QTest::mousePress(&email, Qt::LeftButton, {}, QPoint(email.width() / 2, 24));
-    EXPECT_DOUBLE_EQ(email.currentOpacity(), 0.92);
-    EXPECT_DOUBLE_EQ(email.currentScale(), 1.0);
+    EXPECT_NEAR(drawnOpacity(drawn(email), rest, email), 0.92, 0.01);
+    EXPECT_NEAR(drawnScale(drawn(email), rest, email), 1.0, 0.002);
     EXPECT_FALSE(environment.ticker().isRunning()) << "nothing animates";
     QTest::mouseRelease(&email, Qt::LeftButton, {}, QPoint(email.width() / 2, 24));
     EXPECT_EQ(clicks[2], 1);
@@ -237,14 +278,19 @@ TEST_F(ProviderButtonTest, ABusyTileInADisabledGroupKeepsFullStrengthWithItsSpin
 
     button(Provider::apple).setBusy(false);
     EXPECT_FALSE(find<ActivitySpinner>(&button(Provider::apple), QStringLiteral("providerSpinner"))->isVisible());
-    EXPECT_DOUBLE_EQ(button(Provider::apple).currentOpacity(), 0.5);
+    QImage faded(window.size(), QImage::Format_ARGB32);
+    faded.fill(backdrop);
+    window.render(&faded, QPoint(), QRegion(), QWidget::DrawChildren);
+    EXPECT_NEAR(drawnOpacity(faded, button(Provider::apple), Palette::surface(Appearance::dark)), 0.5, 0.02);
 }
 
 TEST(GoogleLogoSegment, EachPieceIsOneClosedFigureOfLinesAndCubicCurvesOnTheGrid)
 {
     QRectF all;
     for (const Kind kind : kinds) {
-        const QPainterPath outline = GoogleLogoSegment(kind).outline();
+        // Drawn into the grid's own square, the piece lies on the grid unscaled.
+        const QPainterPath outline =
+            GoogleLogoSegment(kind).path(QRectF(0, 0, GoogleLogoSegment::grid, GoogleLogoSegment::grid));
         EXPECT_EQ(outline.toSubpathPolygons().size(), 1) << int(kind);
         bool curved = false;
         for (int i = 0; i < outline.elementCount(); ++i) {

@@ -261,7 +261,7 @@ TEST_P(VocabularySearch, TheSearchIsAnUntrimmedCaseInsensitiveContainmentOnTheKe
     signIn({QStringLiteral("word"), QStringLiteral("Crossword"), QStringLiteral("a+b (c)"), QStringLiteral("Straße")});
     open();
     search(GetParam().search);
-    EXPECT_EQ(view->search(), GetParam().search);
+    EXPECT_EQ(searchField()->text(), GetParam().search);
     EXPECT_EQ(shownKeys(), GetParam().shown);
     EXPECT_EQ(list()->isVisible(), !GetParam().shown.isEmpty());
     EXPECT_EQ(noMatches()->isVisible(), GetParam().shown.isEmpty());
@@ -286,7 +286,6 @@ TEST_F(VocabularyViewTest, NoMatchOffersClearSearchWhichBringsBackEveryRowInStor
     EXPECT_TRUE(searchField()->isVisible());
     shots(*window, QStringLiteral("vocabulary-no-matches"));
     QTest::mouseClick(clearSearchButton(), Qt::LeftButton);
-    EXPECT_EQ(view->search(), QString());
     EXPECT_EQ(searchField()->text(), QString());
     EXPECT_EQ(shownKeys(), (QStringList{"zeta", "alpha", "mu"}));
 }
