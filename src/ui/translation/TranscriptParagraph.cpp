@@ -22,7 +22,6 @@ TranscriptParagraph::TranscriptParagraph(TranslationModel* model, QWidget* paren
 
 void TranscriptParagraph::setLine(const TranslationLine& line, bool original)
 {
-    m_line = line;
     const TranslationDisplaySettings settings =
         m_model ? m_model->presentation()->displaySettings(m_model->mode()) : TranslationDisplaySettings{};
     m_text->setValue({original ? line.original : line.translated, settings.fontSize, settings.bold});
