@@ -105,8 +105,6 @@ protected:
         return pixelNear(image, capsuleFill().x(), capsuleFill().y(), shown ? over(QColor(0, 0, 0, 179), grey) : grey);
     }
 
-    static VideoView* video(TranslationModel& model) { return NativeMediaPlayer::sharedVideoView(&model); }
-
     std::unique_ptr<FloatingSubtitles> view;
 };
 
@@ -171,9 +169,9 @@ TEST_F(FloatingSubtitlesTest, TheMiniPlayerHostsTheVideoWhileTheOverlayShows)
     EXPECT_EQ(view->minimumSize(), QSize(360, 300));
     auto* mini = qobject_cast<NativeMediaPlayer*>(miniPlayer()->video());
     ASSERT_NE(mini, nullptr);
-    EXPECT_EQ(mini->surface(), NativeMediaPlayer::Surface::miniPlayer);
-    ASSERT_NE(video(*model), nullptr);
-    EXPECT_EQ(video(*model)->parentWidget(), mini);
+    EXPECT_EQ(mini->objectName(), QStringLiteral("video-host-mini-player"));
+    ASSERT_NE(videoView(), nullptr);
+    EXPECT_EQ(videoView()->parentWidget(), mini);
     EXPECT_EQ(miniPlayer()->video()->geometry(), QRect(0, 0, 520, int(std::lround(238 * 0.68))));
 
     model->presentation()->toggleOverlay();
@@ -181,7 +179,7 @@ TEST_F(FloatingSubtitlesTest, TheMiniPlayerHostsTheVideoWhileTheOverlayShows)
     EXPECT_EQ(view->findChild<VideoView*>(), nullptr);
     model->presentation()->toggleOverlay();
     ASSERT_NE(miniPlayer()->video(), nullptr);
-    EXPECT_EQ(video(*model)->parentWidget(), miniPlayer()->video());
+    EXPECT_EQ(videoView()->parentWidget(), miniPlayer()->video());
 
     host().setMediaAspectRatio(1.0);
     // Tall enough that the ratio, not the share of the height, sets the video's height.

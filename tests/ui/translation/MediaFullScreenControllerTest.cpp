@@ -75,7 +75,7 @@ protected:
         ASSERT_EQ(video()->parentWidget(), workspaceHost());
     }
 
-    VideoView* video() const { return NativeMediaPlayer::sharedVideoView(model.get()); }
+    static VideoView* video() { return videoView(); }
     // The full-screen window while it is open, found by its name among the windows on screen.
     static QWidget* fullScreenWindow()
     {
