@@ -10,6 +10,7 @@
 #include "support/WidgetScreenshot.h"
 #include "support/XTestDisplay.h"
 #include "ui/kit/FeatureControl.h"
+#include "ui/translation/CaptionText.h"
 #include "ui/translation/FullScreenMediaView.h"
 #include "ui/translation/MediaTransport.h"
 #include "ui/translation/MediaViewFixture.h"
@@ -252,7 +253,13 @@ TEST_F(MediaFullScreenTest, TheCaptionOverlayLetsClicksThroughToTheVideo)
     ASSERT_NE(content, nullptr);
     auto* caption = find<VideoCaptionOverlay>(content, QStringLiteral("full-screen-caption"));
     ASSERT_NE(caption, nullptr);
-    EXPECT_TRUE(caption->line().has_value());
+    // It shows the line at the position: a screen reader reads its texts.
+    EXPECT_EQ(caption->accessibleName(),
+              CaptionText::shownTexts(model->lines().at(0),
+                                      model->presentation()->displaySettings(TranslationMode::media).content)
+                  .texts()
+                  .join(QLatin1Char('\n')));
+    EXPECT_FALSE(caption->accessibleName().isEmpty());
     EXPECT_TRUE(caption->testAttribute(Qt::WA_TransparentForMouseEvents));
     const QPoint low(content->width() / 2, content->height() - FullScreenMediaView::captionBottom - 60);
     EXPECT_EQ(content->childAt(low), video());
