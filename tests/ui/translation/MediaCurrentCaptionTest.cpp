@@ -100,7 +100,7 @@ TEST_P(CaptionFontChoice, TheFloatingCaptionTakesTheOverlaySettings)
         MediaCurrentCaption::layout(line, settings, c.floating, QRectF(0, 0, 500, 400), Appearance::light, caption);
     ASSERT_EQ(blocks.size(), 2u);
     for (const auto& block : blocks) {
-        EXPECT_NEAR(block.text.pixelSize(), c.expectedPixels, 0.01);
+        EXPECT_NEAR(CaptionText::pixelsOf(block.text.font(), caption), c.expectedPixels, 0.01);
         EXPECT_EQ(block.text.font().weight(), c.expectedWeight);
     }
 }
@@ -145,7 +145,7 @@ TEST_P(CaptionContent, ShowsTheChosenTextsInTheirColoursOrThePlaceholder)
     const auto blocks = MediaCurrentCaption::layout(c.line, settingsWith(c.content), false, QRectF(0, 0, 500, 200),
                                                     Appearance::light, caption);
     // The placeholder keeps the callout font, whatever the caption's size.
-    EXPECT_NEAR(blocks.front().text.pixelSize(), placeholder ? 12 : 20, 0.01);
+    EXPECT_NEAR(CaptionText::pixelsOf(blocks.front().text.font(), caption), placeholder ? 12 : 20, 0.01);
     EXPECT_EQ(caption.accessibleName(), placeholder ? MediaCurrentCaption::placeholderText()
                                                     : QStringList([&] {
                                                           QStringList texts;
