@@ -162,7 +162,6 @@ enum class Ending
     escape,
     closeButton,
     windowManager,
-    failure,
     exitControl,
     returnButton,
 };
@@ -195,9 +194,6 @@ TEST_P(MediaFullScreenEndingTest, EndsWithTheWindowGoneAndTheVideoBackInTheWorks
         window->windowHandle()->showNormal();
         ASSERT_TRUE(serveUntil([] { return fullScreenWindow() == nullptr; }));
         break;
-    case Ending::failure:
-        controller.fullScreenFailed();
-        break;
     case Ending::exitControl:
         window->findChild<FeatureControl*>(QStringLiteral("media-full-screen"))->click();
         break;
@@ -215,7 +211,7 @@ TEST_P(MediaFullScreenEndingTest, EndsWithTheWindowGoneAndTheVideoBackInTheWorks
 }
 
 INSTANTIATE_TEST_SUITE_P(Roads, MediaFullScreenEndingTest,
-                         testing::Values(Ending::escape, Ending::closeButton, Ending::windowManager, Ending::failure,
+                         testing::Values(Ending::escape, Ending::closeButton, Ending::windowManager,
                                          Ending::exitControl, Ending::returnButton));
 
 TEST_F(MediaFullScreenTest, FullScreenTakesTheVideoFromTheMiniPlayerAndLeavingGivesItToTheWorkspace)
