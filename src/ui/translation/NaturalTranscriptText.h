@@ -8,6 +8,8 @@
 
 #include <memory>
 
+class NaturalWritingDirection;
+
 // One transcript text, laid out in the writing direction of its own dominant language
 // (NaturalWritingDirection): a Hebrew or Arabic line is flush right and reads right to left, a Latin
 // line beside it flush left. Plain text, never markup; wrapped to the width and never cut short;
@@ -18,7 +20,8 @@ class NaturalTranscriptText : public QWidget
 {
     Q_OBJECT
 public:
-    explicit NaturalTranscriptText(QWidget* parent = nullptr);
+    // `directions` tells each text's writing direction; it outlives the text.
+    explicit NaturalTranscriptText(NaturalWritingDirection& directions, QWidget* parent = nullptr);
 
     // The three values the text is compared by: equal when all three are (a size that is no number
     // never is).
@@ -39,8 +42,8 @@ public:
     void setInk(KitLabel::Ink ink);
     KitLabel::Ink ink() const { return m_ink; }
 
-    // The height `value` needs at `width`, kept per (text, size, weight, width) so that a row's
-    // height is measured once however often a list asks.
+    // The height `value` needs at `width` in the shared writing directions, kept per (text, size,
+    // weight, width) so that a row's height is measured once however often a list asks.
     static int heightFor(const Value& value, int width);
 
     static constexpr qreal lineSpacing = 6;
@@ -68,6 +71,7 @@ private:
     // The position in the text under `point`.
     int positionAt(const QPointF& point) const;
 
+    NaturalWritingDirection* m_directions;
     Value m_value;
     Qt::LayoutDirection m_direction = Qt::LeftToRight;
     KitLabel::Ink m_ink = KitLabel::Ink::primary;
