@@ -36,11 +36,8 @@ public:
 
     // Shows `value`; nothing happens for the value already shown. True when something changed.
     bool setValue(const Value& value);
-    const Value& value() const { return m_value; }
-    Qt::LayoutDirection direction() const { return m_direction; }
 
     void setInk(KitLabel::Ink ink);
-    KitLabel::Ink ink() const { return m_ink; }
 
     // The height `value` needs at `width` in the shared writing directions, kept per (text, size,
     // weight, width) so that a row's height is measured once however often a list asks.

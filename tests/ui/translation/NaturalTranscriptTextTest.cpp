@@ -86,7 +86,6 @@ TEST_P(NaturalDirection, PutsTheTextAgainstTheLeadingEdgeOfItsOwnLanguage)
     make(QString::fromUtf8(c.text));
     const Ink ink = inkIn(QStringLiteral("natural-text-%1").arg(QString::fromLatin1(c.name)));
     ASSERT_GE(ink.left, 0) << "nothing drawn";
-    EXPECT_EQ(view->direction(), c.flushRight ? Qt::RightToLeft : Qt::LeftToRight);
     if (c.flushRight) {
         EXPECT_GE(ink.right, view->width() - 3);
         EXPECT_GT(ink.left, 100);
