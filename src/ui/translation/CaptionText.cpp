@@ -48,7 +48,7 @@ void singleLine(const QString& text, const QFont& font, const QPaintDevice* devi
 
 CaptionText::CaptionText(const QString& text, const QFont& font, qreal minimumScale, qreal width,
                          const QPaintDevice& device)
-    : m_device(&device), m_text(text), m_width(width), m_font(font), m_pixels(pixelsOf(font, device))
+    : m_device(&device), m_text(text), m_width(width), m_font(font)
 {
     // Plain text: its breaks are line breaks, as the layout knows them.
     m_text.replace(QStringLiteral("\r\n"), QString(QChar::LineSeparator));
@@ -58,11 +58,10 @@ CaptionText::CaptionText(const QString& text, const QFont& font, qreal minimumSc
     }
     m_direction = m_text.isRightToLeft() ? Qt::RightToLeft : Qt::LeftToRight;
 
-    const qreal full = m_pixels;
+    const qreal full = pixelsOf(font, device);
     const qreal floor = full * minimumScale;
     QList<Span> spans;
     for (qreal pixels = full;; pixels = std::max(pixels - shrinkStep, floor)) {
-        m_pixels = pixels;
         m_font.setPointSizeF(pointsFor(pixels, device));
         spans = wrap(m_font);
         if (spans.size() <= maximumLines || !(pixels > floor)) {
@@ -70,11 +69,11 @@ CaptionText::CaptionText(const QString& text, const QFont& font, qreal minimumSc
         }
     }
 
-    m_elided = spans.size() > maximumLines;
+    const bool elided = spans.size() > maximumLines;
     for (qsizetype i = 0; i < std::min<qsizetype>(spans.size(), maximumLines); ++i) {
         m_lines.append(lineText(spans[i]));
     }
-    if (m_elided) {
+    if (elided) {
         // The last shown line carries the rest of the text, cut where it meets the width.
         const QString rest = m_text.mid(spans[maximumLines - 1].start);
         const qsizetype hardBreak = rest.indexOf(QChar::LineSeparator);

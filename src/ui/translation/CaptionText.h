@@ -50,11 +50,8 @@ public:
 
     // The font the lines are drawn in, after any shrinking.
     const QFont& font() const { return m_font; }
-    qreal pixelSize() const { return m_pixels; }
     // The lines as drawn, without the spaces they were broken at.
     const QStringList& lines() const { return m_lines; }
-    // Whether the text was cut: it needed more lines even at the floor.
-    bool elided() const { return m_elided; }
     // The widest line by the lines' heights.
     QSizeF size() const { return m_size; }
 
@@ -77,10 +74,8 @@ private:
     Qt::LayoutDirection m_direction = Qt::LeftToRight;
     qreal m_width;
     QFont m_font;
-    qreal m_pixels = 0;
     QStringList m_lines;
     QList<qreal> m_lineWidths;
     QList<qreal> m_lineHeights;
-    bool m_elided = false;
     QSizeF m_size;
 };

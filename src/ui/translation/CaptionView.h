@@ -16,11 +16,13 @@ class CaptionView : public QWidget
 public:
     void setLine(std::optional<TranslationLine> line);
     void setSettings(const TranslationDisplaySettings& settings);
-    const std::optional<TranslationLine>& line() const { return m_line; }
-    const TranslationDisplaySettings& settings() const { return m_settings; }
 
 protected:
     CaptionView(std::optional<TranslationLine> line, TranslationDisplaySettings settings, QWidget* parent);
+
+    // What the view paints.
+    const std::optional<TranslationLine>& line() const { return m_line; }
+    const TranslationDisplaySettings& settings() const { return m_settings; }
 
     // What the accessibility tree reads: the shown texts, one a line.
     virtual QString accessibleText() const;

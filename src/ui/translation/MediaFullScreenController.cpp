@@ -89,11 +89,6 @@ void MediaFullScreenController::close()
     }
 }
 
-void MediaFullScreenController::fullScreenFailed()
-{
-    close();
-}
-
 bool MediaFullScreenController::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == m_window) {

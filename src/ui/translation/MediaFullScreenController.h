@@ -10,8 +10,9 @@ class TranslationModel;
 // Owns the full-screen media window and keeps it in step with the model's full-screen flag: the flag
 // turning true opens a 1000 × 700 window centred on the main window's screen and puts it into full
 // screen; turning false leaves full screen, which closes the window. The window going away by any
-// other road (its close button, the window manager leaving full screen, a failure to enter it) closes
-// it as well and writes the flag back to false. The window never stays open as an ordinary window.
+// other road (its close button, the window manager leaving full screen or refusing to enter it, which
+// X11 reports alike as the window's state leaving full screen) closes it as well and writes the flag
+// back to false. The window never stays open as an ordinary window.
 //
 // The shell makes one controller for the life of the process and calls update whenever the model's
 // presentation announces fullScreenUpdated. The model is held weakly.
@@ -27,9 +28,6 @@ public:
 
     // Follows the flag of the model's presentation (on its fullScreenUpdated).
     void update(TranslationModel* model);
-    // The window system could not put the window into full screen. This system tells no such thing;
-    // the path is kept for a window system that does.
-    void fullScreenFailed();
 
     // The window's title: the file's name as it stands, or "Quibrel" without a file.
     static QString title(const TranslationModel& model);

@@ -26,7 +26,6 @@ public:
     QWidget* video() const { return m_video; }
     // Puts `video` (or none) in the video area; the one before is deleted.
     void setVideo(QWidget* video);
-    QWidget* caption() const { return m_caption; }
 
 protected:
     void resizeEvent(QResizeEvent* event) override;

@@ -23,7 +23,10 @@ public:
 
     NativeMediaPlayer(TranslationModel* model, Surface surface, QWidget* parent = nullptr);
 
-    Surface surface() const { return m_surface; }
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
     // Whether this host's surface owns the video under the model's flags now.
     bool ownsVideo() const;
     // The video view this host holds now, or null.
@@ -33,10 +36,6 @@ public:
     // It lives in whichever host took it last.
     static VideoView* sharedVideoView(TranslationModel* model);
 
-protected:
-    void resizeEvent(QResizeEvent* event) override;
-
-private:
     // Takes the video view when this surface owns it; otherwise changes nothing.
     void attachVideoView();
 

@@ -85,7 +85,8 @@ std::unique_ptr<QTextLayout> layoutOf(const NaturalTranscriptText::Value& value,
 
 } // namespace
 
-NaturalTranscriptText::NaturalTranscriptText(QWidget* parent) : QWidget(parent)
+NaturalTranscriptText::NaturalTranscriptText(NaturalWritingDirection& directions, QWidget* parent)
+    : QWidget(parent), m_directions(&directions)
 {
     QSizePolicy policy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     policy.setHeightForWidth(true);
@@ -103,7 +104,7 @@ bool NaturalTranscriptText::setValue(const Value& value)
     const bool textChanged = value.text != m_value.text;
     m_value = value;
     if (textChanged) {
-        m_direction = NaturalWritingDirection::of(value.text);
+        m_direction = m_directions->of(value.text);
         m_anchor = m_cursor = -1;
     }
     m_layout.reset();
@@ -131,7 +132,7 @@ int NaturalTranscriptText::heightFor(const Value& value, int width)
     if (heights.size() >= keptHeights) {
         heights.clear();
     }
-    const auto layout = layoutOf(value, NaturalWritingDirection::of(value.text));
+    const auto layout = layoutOf(value, NaturalWritingDirection::shared().of(value.text));
     const int height = int(std::ceil(lay(*layout, std::max(width, 1))));
     heights.insert(key, height);
     return height;

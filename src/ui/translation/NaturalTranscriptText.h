@@ -8,6 +8,8 @@
 
 #include <memory>
 
+class NaturalWritingDirection;
+
 // One transcript text, laid out in the writing direction of its own dominant language
 // (NaturalWritingDirection): a Hebrew or Arabic line is flush right and reads right to left, a Latin
 // line beside it flush left. Plain text, never markup; wrapped to the width and never cut short;
@@ -18,7 +20,8 @@ class NaturalTranscriptText : public QWidget
 {
     Q_OBJECT
 public:
-    explicit NaturalTranscriptText(QWidget* parent = nullptr);
+    // `directions` tells each text's writing direction; it outlives the text.
+    explicit NaturalTranscriptText(NaturalWritingDirection& directions, QWidget* parent = nullptr);
 
     // The three values the text is compared by: equal when all three are (a size that is no number
     // never is).
@@ -33,14 +36,11 @@ public:
 
     // Shows `value`; nothing happens for the value already shown. True when something changed.
     bool setValue(const Value& value);
-    const Value& value() const { return m_value; }
-    Qt::LayoutDirection direction() const { return m_direction; }
 
     void setInk(KitLabel::Ink ink);
-    KitLabel::Ink ink() const { return m_ink; }
 
-    // The height `value` needs at `width`, kept per (text, size, weight, width) so that a row's
-    // height is measured once however often a list asks.
+    // The height `value` needs at `width` in the shared writing directions, kept per (text, size,
+    // weight, width) so that a row's height is measured once however often a list asks.
     static int heightFor(const Value& value, int width);
 
     static constexpr qreal lineSpacing = 6;
@@ -68,6 +68,7 @@ private:
     // The position in the text under `point`.
     int positionAt(const QPointF& point) const;
 
+    NaturalWritingDirection* m_directions;
     Value m_value;
     Qt::LayoutDirection m_direction = Qt::LeftToRight;
     KitLabel::Ink m_ink = KitLabel::Ink::primary;

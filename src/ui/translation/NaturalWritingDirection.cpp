@@ -9,30 +9,13 @@
 
 namespace {
 
-// What the examination of one text found: a direction of its own, or none (the preferred language
-// decides, and that may change after the text was examined).
-using Found = std::optional<bool>;
-
-struct Examined
-{
-    QHash<QString, Found> rightToLeft;
-    std::optional<QString> preferred;
-    int runs = 0;
-};
-
-Examined& examined()
-{
-    static Examined state;
-    return state;
-}
-
 // Transcripts grow without end; the answers kept are bounded so that a long session does not keep
 // every line it ever showed.
 constexpr qsizetype keptTexts = 8192;
 
-// The direction of the strongly directional characters in the majority; none when there is none or
-// there are as many of each.
-Found majorityDirection(const QString& text)
+// The direction of the strongly directional characters in the majority (right to left or not); none
+// when there is none or there are as many of each.
+std::optional<bool> majorityDirection(const QString& text)
 {
     int rightToLeft = 0;
     int leftToRight = 0;
@@ -60,13 +43,12 @@ Found majorityDirection(const QString& text)
     return rightToLeft > leftToRight;
 }
 
-Found examine(const QString& text)
+// Whether a language is written right to left.
+bool isRightToLeft(const QString& language)
 {
-    ++examined().runs;
-    if (const std::optional<QString> language = NaturalWritingDirection::dominantLanguage(text)) {
-        return NaturalWritingDirection::isRightToLeft(*language);
-    }
-    return majorityDirection(text);
+    // ICU reads locale ids with underscores; interface languages come as BCP 47 tags.
+    const QByteArray name = QString(language).replace(QLatin1Char('-'), QLatin1Char('_')).toLatin1();
+    return uloc_isRightToLeft(name.constData());
 }
 
 } // namespace
@@ -93,42 +75,37 @@ std::optional<QString> NaturalWritingDirection::dominantLanguage(const QString& 
     return code == QLatin1String("iw") ? QStringLiteral("he") : code;
 }
 
-bool NaturalWritingDirection::isRightToLeft(const QString& language)
+NaturalWritingDirection::NaturalWritingDirection(std::optional<QString> preferredLanguage, Detector detect)
+    : m_preferred(std::move(preferredLanguage)), m_detect(std::move(detect))
 {
-    // ICU reads locale ids with underscores; interface languages come as BCP 47 tags.
-    const QByteArray name = QString(language).replace(QLatin1Char('-'), QLatin1Char('_')).toLatin1();
-    return uloc_isRightToLeft(name.constData());
+}
+
+NaturalWritingDirection& NaturalWritingDirection::shared()
+{
+    static NaturalWritingDirection directions;
+    return directions;
 }
 
 Qt::LayoutDirection NaturalWritingDirection::of(const QString& text)
 {
-    Examined& state = examined();
-    auto kept = state.rightToLeft.constFind(text);
-    if (kept == state.rightToLeft.cend()) {
-        if (state.rightToLeft.size() >= keptTexts) {
-            state.rightToLeft.clear();
+    auto kept = m_examined.constFind(text);
+    if (kept == m_examined.cend()) {
+        if (m_examined.size() >= keptTexts) {
+            m_examined.clear();
         }
-        kept = state.rightToLeft.insert(text, examine(text));
+        const std::optional<QString> language = m_detect(text);
+        kept =
+            m_examined.insert(text, language ? std::optional<bool>(isRightToLeft(*language)) : majorityDirection(text));
     }
     const bool rightToLeft = kept->has_value() ? **kept : isRightToLeft(preferredLanguage());
     return rightToLeft ? Qt::RightToLeft : Qt::LeftToRight;
 }
 
-void NaturalWritingDirection::setPreferredLanguage(std::optional<QString> language)
+QString NaturalWritingDirection::preferredLanguage() const
 {
-    examined().preferred = std::move(language);
-}
-
-QString NaturalWritingDirection::preferredLanguage()
-{
-    if (examined().preferred) {
-        return *examined().preferred;
+    if (m_preferred) {
+        return *m_preferred;
     }
     const QStringList languages = QLocale::system().uiLanguages();
     return languages.isEmpty() ? QStringLiteral("en") : languages.first();
-}
-
-int NaturalWritingDirection::examinations()
-{
-    return examined().runs;
 }

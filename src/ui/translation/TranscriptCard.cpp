@@ -9,6 +9,7 @@
 #include "ui/kit/PlainToolButton.h"
 #include "ui/kit/Symbols.h"
 #include "ui/translation/NaturalTranscriptText.h"
+#include "ui/translation/NaturalWritingDirection.h"
 
 #include <QGraphicsOpacityEffect>
 #include <QPainter>
@@ -53,7 +54,7 @@ TranscriptCard::TranscriptCard(TranslationModel* model, bool floating, QWidget* 
     connect(m_play, &QToolButton::clicked, this, &TranscriptCard::seek);
     column->addWidget(m_play, 0, Qt::AlignLeading);
 
-    m_original = new NaturalTranscriptText(this);
+    m_original = new NaturalTranscriptText(NaturalWritingDirection::shared(), this);
     m_original->setObjectName(QStringLiteral("transcript-card-original"));
     m_original->setInk(floating ? KitLabel::Ink::secondary : KitLabel::Ink::primary);
     column->addWidget(m_original);
@@ -64,7 +65,7 @@ TranscriptCard::TranscriptCard(TranslationModel* model, bool floating, QWidget* 
     m_divider->setFixedHeight(1);
     column->addWidget(m_divider);
 
-    m_translation = new NaturalTranscriptText(this);
+    m_translation = new NaturalTranscriptText(NaturalWritingDirection::shared(), this);
     m_translation->setObjectName(QStringLiteral("transcript-card-translation"));
     column->addWidget(m_translation);
 

@@ -2,6 +2,7 @@
 
 #include "translation/TranslationModel.h"
 #include "ui/translation/NaturalTranscriptText.h"
+#include "ui/translation/NaturalWritingDirection.h"
 #include "ui/translation/TranscriptCard.h"
 
 #include <QGraphicsOpacityEffect>
@@ -12,7 +13,7 @@ TranscriptParagraph::TranscriptParagraph(TranslationModel* model, QWidget* paren
     setObjectName(QStringLiteral("transcript-paragraph"));
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, padding, 0, padding);
-    m_text = new NaturalTranscriptText(this);
+    m_text = new NaturalTranscriptText(NaturalWritingDirection::shared(), this);
     m_text->setObjectName(QStringLiteral("transcript-paragraph-text"));
     column->addWidget(m_text);
     m_fade = new QGraphicsOpacityEffect(this);
@@ -22,7 +23,6 @@ TranscriptParagraph::TranscriptParagraph(TranslationModel* model, QWidget* paren
 
 void TranscriptParagraph::setLine(const TranslationLine& line, bool original)
 {
-    m_line = line;
     const TranslationDisplaySettings settings =
         m_model ? m_model->presentation()->displaySettings(m_model->mode()) : TranslationDisplaySettings{};
     m_text->setValue({original ? line.original : line.translated, settings.fontSize, settings.bold});

@@ -20,13 +20,11 @@ public:
     // Shows the original of `line` when `original`, else its translation, at the mode's transcript
     // font.
     void setLine(const TranslationLine& line, bool original);
-    const TranslationLine& line() const { return m_line; }
 
     static constexpr int padding = 4;
 
 private:
     QPointer<TranslationModel> m_model;
-    TranslationLine m_line;
     NaturalTranscriptText* m_text = nullptr;
     QGraphicsOpacityEffect* m_fade = nullptr;
 };

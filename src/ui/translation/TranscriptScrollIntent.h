@@ -17,8 +17,6 @@ public:
     TranscriptScrollIntent(QWidget* area, std::function<void()> action);
     ~TranscriptScrollIntent() override;
 
-    void setAction(std::function<void()> action) { m_action = std::move(action); }
-
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 

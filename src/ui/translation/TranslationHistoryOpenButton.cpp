@@ -27,6 +27,29 @@ int lineHeight(qreal pixels, QFont::Weight weight)
     return QFontMetrics(KitPainting::font(pixels, weight)).height();
 }
 
+// `text` on one line: every line break (a CR LF pair counting as one) becomes a space.
+QString oneLine(const QString& text)
+{
+    QString line = text;
+    line.replace(QStringLiteral("\r\n"), QStringLiteral(" "));
+    for (QChar& c : line) {
+        switch (c.unicode()) {
+        case u'\n':
+        case u'\r':
+        case u'\v':
+        case u'\f':
+        case 0x0085:
+        case 0x2028:
+        case 0x2029:
+            c = QLatin1Char(' ');
+            break;
+        default:
+            break;
+        }
+    }
+    return line;
+}
+
 } // namespace
 
 TranslationHistoryOpenButton::TranslationHistoryOpenButton(const TranslationRecord& record, QWidget* parent)
@@ -61,32 +84,9 @@ void TranslationHistoryOpenButton::setRecord(const TranslationRecord& record)
     update();
 }
 
-QString TranslationHistoryOpenButton::shownTitle() const
+QString TranslationHistoryOpenButton::elided(const QString& text, const QFont& font, int width)
 {
-    return QFontMetrics(KitPainting::font(titlePixels, QFont::DemiBold))
-        .elidedText(m_title, Qt::ElideRight, textRect().width());
-}
-
-QString TranslationHistoryOpenButton::oneLine(const QString& text)
-{
-    QString line = text;
-    line.replace(QStringLiteral("\r\n"), QStringLiteral(" "));
-    for (QChar& c : line) {
-        switch (c.unicode()) {
-        case u'\n':
-        case u'\r':
-        case u'\v':
-        case u'\f':
-        case 0x0085:
-        case 0x2028:
-        case 0x2029:
-            c = QLatin1Char(' ');
-            break;
-        default:
-            break;
-        }
-    }
-    return line;
+    return QFontMetrics(font).elidedText(text, Qt::ElideRight, width);
 }
 
 int TranslationHistoryOpenButton::textHeight() const
@@ -163,7 +163,7 @@ void TranslationHistoryOpenButton::paintEvent(QPaintEvent*)
         painter.setFont(font);
         painter.setPen(color);
         const QRect line(box.left(), y, box.width(), metrics.height());
-        painter.drawText(line, int(align) | Qt::TextSingleLine, metrics.elidedText(text, Qt::ElideRight, box.width()));
+        painter.drawText(line, int(align) | Qt::TextSingleLine, elided(text, font, box.width()));
         y += metrics.height() + textSpacing;
     };
     draw(m_title, titlePixels, QFont::DemiBold, Palette::primary(appearance));

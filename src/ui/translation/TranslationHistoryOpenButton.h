@@ -4,6 +4,7 @@
 
 #include <QAbstractButton>
 #include <QColor>
+#include <QFont>
 
 class FeatureIcon;
 
@@ -19,11 +20,8 @@ public:
 
     void setRecord(const TranslationRecord& record);
 
-    // The title as drawn at the current width.
-    QString shownTitle() const;
-
-    // `text` on one line: every line break (a CR LF pair counting as one) becomes a space.
-    static QString oneLine(const QString& text);
+    // `text` as one line of `font` draws it in `width` pixels: cut with "…" where it does not fit.
+    static QString elided(const QString& text, const QFont& font, int width);
 
     static constexpr qreal iconSize = 42;
     static constexpr int iconSpacing = 16;

@@ -113,21 +113,22 @@ TEST_P(CaptionFit, WrapsThenShrinksThenElides)
     for (const QString& shown : fitted->lines()) {
         EXPECT_LE(QFontMetricsF(fitted->font(), widget.get()).horizontalAdvance(shown), column + 0.5);
     }
+    // The size the lines are drawn at, in pixels of the widget.
+    const qreal pixels = CaptionText::pixelsOf(fitted->font(), *widget);
     switch (c.expect) {
     case Expect::wraps:
-        EXPECT_DOUBLE_EQ(fitted->pixelSize(), fullSize);
+        EXPECT_NEAR(pixels, fullSize, 1e-6);
         break;
     case Expect::shrinks:
-        EXPECT_GT(fitted->pixelSize(), floor);
-        EXPECT_LT(fitted->pixelSize(), fullSize);
+        EXPECT_GT(pixels, floor + 1e-6);
+        EXPECT_LT(pixels, fullSize - 1e-6);
         // In half-pixel steps.
-        EXPECT_DOUBLE_EQ(std::fmod(fullSize - fitted->pixelSize(), 0.5), 0.0);
+        EXPECT_NEAR(std::remainder(fullSize - pixels, 0.5), 0.0, 1e-6);
         break;
     case Expect::elides:
-        EXPECT_DOUBLE_EQ(fitted->pixelSize(), floor);
+        EXPECT_NEAR(pixels, floor, 1e-6);
         break;
     }
-    EXPECT_EQ(fitted->elided(), c.expect == Expect::elides);
     if (c.expect == Expect::elides) {
         EXPECT_TRUE(fitted->lines().last().endsWith(QChar(0x2026)));
         EXPECT_TRUE(text.startsWith(fitted->lines().first()));
@@ -149,14 +150,12 @@ TEST(CaptionText, LineBreaksInTheTextAreKept)
     const QFont font = CaptionText::systemFont(20, QFont::Normal, device);
     const CaptionText twoLines(QStringLiteral("first\nsecond"), font, 0.5, 400, device);
     EXPECT_EQ(twoLines.lines(), (QStringList{QStringLiteral("first"), QStringLiteral("second")}));
-    EXPECT_FALSE(twoLines.elided());
-    EXPECT_DOUBLE_EQ(twoLines.pixelSize(), 20);
+    EXPECT_NEAR(CaptionText::pixelsOf(twoLines.font(), device), 20, 1e-6);
 
     // A third line cannot be shown at any size: the second says that more follows.
     const CaptionText threeLines(QStringLiteral("first\r\nsecond\nthird"), font, 0.5, 400, device);
     EXPECT_EQ(threeLines.lines(), (QStringList{QStringLiteral("first"), QStringLiteral("second…")}));
-    EXPECT_TRUE(threeLines.elided());
-    EXPECT_DOUBLE_EQ(threeLines.pixelSize(), 10);
+    EXPECT_NEAR(CaptionText::pixelsOf(threeLines.font(), device), 10, 1e-6);
 }
 
 TEST(CaptionText, FractionalSizesArePixelsOnTheDevice)

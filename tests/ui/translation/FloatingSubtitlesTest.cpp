@@ -8,6 +8,7 @@
 #include "support/ServeUntil.h"
 #include "support/WidgetScreenshot.h"
 #include "ui/kit/PlainToolButton.h"
+#include "ui/translation/CaptionText.h"
 #include "ui/translation/MediaCurrentCaption.h"
 #include "ui/translation/MediaViewFixture.h"
 #include "ui/translation/MiniPlayerLayout.h"
@@ -105,8 +106,6 @@ protected:
         return pixelNear(image, capsuleFill().x(), capsuleFill().y(), shown ? over(QColor(0, 0, 0, 179), grey) : grey);
     }
 
-    static VideoView* video(TranslationModel& model) { return NativeMediaPlayer::sharedVideoView(&model); }
-
     std::unique_ptr<FloatingSubtitles> view;
 };
 
@@ -171,9 +170,9 @@ TEST_F(FloatingSubtitlesTest, TheMiniPlayerHostsTheVideoWhileTheOverlayShows)
     EXPECT_EQ(view->minimumSize(), QSize(360, 300));
     auto* mini = qobject_cast<NativeMediaPlayer*>(miniPlayer()->video());
     ASSERT_NE(mini, nullptr);
-    EXPECT_EQ(mini->surface(), NativeMediaPlayer::Surface::miniPlayer);
-    ASSERT_NE(video(*model), nullptr);
-    EXPECT_EQ(video(*model)->parentWidget(), mini);
+    EXPECT_EQ(mini->objectName(), QStringLiteral("video-host-mini-player"));
+    ASSERT_NE(videoView(), nullptr);
+    EXPECT_EQ(videoView()->parentWidget(), mini);
     EXPECT_EQ(miniPlayer()->video()->geometry(), QRect(0, 0, 520, int(std::lround(238 * 0.68))));
 
     model->presentation()->toggleOverlay();
@@ -181,7 +180,7 @@ TEST_F(FloatingSubtitlesTest, TheMiniPlayerHostsTheVideoWhileTheOverlayShows)
     EXPECT_EQ(view->findChild<VideoView*>(), nullptr);
     model->presentation()->toggleOverlay();
     ASSERT_NE(miniPlayer()->video(), nullptr);
-    EXPECT_EQ(video(*model)->parentWidget(), miniPlayer()->video());
+    EXPECT_EQ(videoView()->parentWidget(), miniPlayer()->video());
 
     host().setMediaAspectRatio(1.0);
     // Tall enough that the ratio, not the share of the height, sets the video's height.
@@ -212,20 +211,22 @@ TEST_F(FloatingSubtitlesTest, TheMiniPlayerCaptionFollowsThePosition)
     make();
     ASSERT_NE(caption(), nullptr);
     host().setPosition(3.5);
-    ASSERT_TRUE(caption()->line().has_value());
-    EXPECT_EQ(caption()->line()->id, QStringLiteral("b"));
+    // A screen reader reads the texts of line "b" that the caption shows.
+    const TranslationDisplaySettings::Content content =
+        model->presentation()->displaySettings(TranslationMode::media).content;
+    EXPECT_EQ(caption()->accessibleName(),
+              CaptionText::shownTexts(model->lines().at(1), content).texts().join(QLatin1Char('\n')));
     enter();
     screenshotsInLightAndDark(*view, *source, QStringLiteral("floating-subtitles-mini-player"), pageBackground);
     host().setPosition(2.5);
-    EXPECT_FALSE(caption()->line().has_value());
+    EXPECT_EQ(caption()->accessibleName(), MediaCurrentCaption::placeholderText());
 
     TranslationDisplaySettings settings = model->presentation()->displaySettings(TranslationMode::media);
     settings.overlayFontSize = 30;
     model->presentation()->setDisplaySettings(settings, TranslationMode::media);
-    EXPECT_EQ(caption()->settings().overlayFontSize, 30);
 
-    // The caption is drawn in the overlay's weight, not the transcript's: drawn as a floating caption
-    // of the same line and size draws it, a caption of the workspace does not.
+    // The caption is drawn in the overlay's size and weight, not the transcript's: drawn as a floating
+    // caption of the same line in these settings draws it, a caption of the workspace does not.
     settings.overlayBold = !settings.bold;
     model->presentation()->setDisplaySettings(settings, TranslationMode::media);
     host().setPosition(3.5);

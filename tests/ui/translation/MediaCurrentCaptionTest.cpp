@@ -94,12 +94,13 @@ TEST_P(CaptionFontChoice, TheFloatingCaptionTakesTheOverlaySettings)
     settings.bold = c.bold;
     settings.overlayFontSize = 30;
     settings.overlayBold = c.overlayBold;
-    MediaCurrentCaption caption(lineOf(QStringLiteral("Hallo"), QStringLiteral("Hello")), settings, c.floating);
-    const auto blocks = MediaCurrentCaption::layout(caption.line(), settings, c.floating, QRectF(0, 0, 500, 400),
-                                                    Appearance::light, caption);
+    const TranslationLine line = lineOf(QStringLiteral("Hallo"), QStringLiteral("Hello"));
+    MediaCurrentCaption caption(line, settings, c.floating);
+    const auto blocks =
+        MediaCurrentCaption::layout(line, settings, c.floating, QRectF(0, 0, 500, 400), Appearance::light, caption);
     ASSERT_EQ(blocks.size(), 2u);
     for (const auto& block : blocks) {
-        EXPECT_NEAR(block.text.pixelSize(), c.expectedPixels, 0.01);
+        EXPECT_NEAR(CaptionText::pixelsOf(block.text.font(), caption), c.expectedPixels, 0.01);
         EXPECT_EQ(block.text.font().weight(), c.expectedWeight);
     }
 }
@@ -130,8 +131,8 @@ TEST_P(CaptionContent, ShowsTheChosenTextsInTheirColoursOrThePlaceholder)
     caption.setSettings(settingsWith(c.content));
     caption.setLine(c.line);
     for (const Appearance appearance : {Appearance::light, Appearance::dark}) {
-        const auto blocks = MediaCurrentCaption::layout(caption.line(), caption.settings(), false,
-                                                        QRectF(0, 0, 500, 200), appearance, caption);
+        const auto blocks = MediaCurrentCaption::layout(c.line, settingsWith(c.content), false, QRectF(0, 0, 500, 200),
+                                                        appearance, caption);
         ASSERT_EQ(blocks.size(), c.shown.size());
         for (std::size_t i = 0; i < blocks.size(); ++i) {
             // Lines drop the spaces they break at.
@@ -141,10 +142,10 @@ TEST_P(CaptionContent, ShowsTheChosenTextsInTheirColoursOrThePlaceholder)
         }
     }
     const bool placeholder = c.shown.front().first == MediaCurrentCaption::placeholderText();
-    const auto blocks = MediaCurrentCaption::layout(caption.line(), caption.settings(), false, QRectF(0, 0, 500, 200),
+    const auto blocks = MediaCurrentCaption::layout(c.line, settingsWith(c.content), false, QRectF(0, 0, 500, 200),
                                                     Appearance::light, caption);
     // The placeholder keeps the callout font, whatever the caption's size.
-    EXPECT_NEAR(blocks.front().text.pixelSize(), placeholder ? 12 : 20, 0.01);
+    EXPECT_NEAR(CaptionText::pixelsOf(blocks.front().text.font(), caption), placeholder ? 12 : 20, 0.01);
     EXPECT_EQ(caption.accessibleName(), placeholder ? MediaCurrentCaption::placeholderText()
                                                     : QStringList([&] {
                                                           QStringList texts;
@@ -247,15 +248,15 @@ TEST_F(MediaCurrentCaptionTest, NoRoomDrawsNothing)
 {
     const std::optional<TranslationLine> line = lineOf(QStringLiteral("Guten Morgen"), QStringLiteral("Good"));
     const double nan = std::numeric_limits<double>::quiet_NaN();
-    MediaCurrentCaption caption(line, settingsWith(Content::bilingual), false);
+    const TranslationDisplaySettings settings = settingsWith(Content::bilingual);
+    MediaCurrentCaption caption(line, settings, false);
     for (const QRectF rect : {QRectF(0, 0, 0, 0), QRectF(0, 0, -40, 100), QRectF(0, 0, 300, -10), QRectF(0, 0, 30, 100),
                               QRectF(0, 0, nan, nan), QRectF(0, 0, 300, nan)}) {
-        EXPECT_TRUE(
-            MediaCurrentCaption::layout(line, caption.settings(), false, rect, Appearance::light, caption).empty());
+        EXPECT_TRUE(MediaCurrentCaption::layout(line, settings, false, rect, Appearance::light, caption).empty());
         QImage image(10, 10, QImage::Format_ARGB32_Premultiplied);
         image.fill(Qt::transparent);
         QPainter painter(&image);
-        MediaCurrentCaption::paint(painter, line, caption.settings(), false, rect, Appearance::light, caption);
+        MediaCurrentCaption::paint(painter, line, settings, false, rect, Appearance::light, caption);
     }
     caption.resize(0, 0);
     caption.show();

@@ -10,6 +10,7 @@
 #include "support/WidgetScreenshot.h"
 #include "support/XTestDisplay.h"
 #include "ui/kit/FeatureControl.h"
+#include "ui/translation/CaptionText.h"
 #include "ui/translation/FullScreenMediaView.h"
 #include "ui/translation/MediaTransport.h"
 #include "ui/translation/MediaViewFixture.h"
@@ -75,7 +76,7 @@ protected:
         ASSERT_EQ(video()->parentWidget(), workspaceHost());
     }
 
-    VideoView* video() const { return NativeMediaPlayer::sharedVideoView(model.get()); }
+    static VideoView* video() { return videoView(); }
     // The full-screen window while it is open, found by its name among the windows on screen.
     static QWidget* fullScreenWindow()
     {
@@ -161,7 +162,6 @@ enum class Ending
     escape,
     closeButton,
     windowManager,
-    failure,
     exitControl,
     returnButton,
 };
@@ -194,9 +194,6 @@ TEST_P(MediaFullScreenEndingTest, EndsWithTheWindowGoneAndTheVideoBackInTheWorks
         window->windowHandle()->showNormal();
         ASSERT_TRUE(serveUntil([] { return fullScreenWindow() == nullptr; }));
         break;
-    case Ending::failure:
-        controller.fullScreenFailed();
-        break;
     case Ending::exitControl:
         window->findChild<FeatureControl*>(QStringLiteral("media-full-screen"))->click();
         break;
@@ -214,7 +211,7 @@ TEST_P(MediaFullScreenEndingTest, EndsWithTheWindowGoneAndTheVideoBackInTheWorks
 }
 
 INSTANTIATE_TEST_SUITE_P(Roads, MediaFullScreenEndingTest,
-                         testing::Values(Ending::escape, Ending::closeButton, Ending::windowManager, Ending::failure,
+                         testing::Values(Ending::escape, Ending::closeButton, Ending::windowManager,
                                          Ending::exitControl, Ending::returnButton));
 
 TEST_F(MediaFullScreenTest, FullScreenTakesTheVideoFromTheMiniPlayerAndLeavingGivesItToTheWorkspace)
@@ -252,7 +249,13 @@ TEST_F(MediaFullScreenTest, TheCaptionOverlayLetsClicksThroughToTheVideo)
     ASSERT_NE(content, nullptr);
     auto* caption = find<VideoCaptionOverlay>(content, QStringLiteral("full-screen-caption"));
     ASSERT_NE(caption, nullptr);
-    EXPECT_TRUE(caption->line().has_value());
+    // It shows the line at the position: a screen reader reads its texts.
+    EXPECT_EQ(caption->accessibleName(),
+              CaptionText::shownTexts(model->lines().at(0),
+                                      model->presentation()->displaySettings(TranslationMode::media).content)
+                  .texts()
+                  .join(QLatin1Char('\n')));
+    EXPECT_FALSE(caption->accessibleName().isEmpty());
     EXPECT_TRUE(caption->testAttribute(Qt::WA_TransparentForMouseEvents));
     const QPoint low(content->width() / 2, content->height() - FullScreenMediaView::captionBottom - 60);
     EXPECT_EQ(content->childAt(low), video());

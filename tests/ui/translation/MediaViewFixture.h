@@ -9,7 +9,9 @@
 #include "translation/MediaPlaybackError.h"
 #include "translation/TranslationModel.h"
 #include "translation/TranslationSessionHost.h"
+#include "ui/translation/VideoView.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QFile>
 #include <QTemporaryDir>
@@ -63,6 +65,20 @@ protected:
         info.duration = std::max(duration, 1.0);
         info.hasVideo = hasVideo;
         runInVirtualTime(player->open(url, info), *clock);
+    }
+
+    // The one video view, in whichever host shows it now, found among the application's widgets; null
+    // while no host shows one.
+    static VideoView* videoView()
+    {
+        VideoView* found = nullptr;
+        for (QWidget* widget : QApplication::allWidgets()) {
+            if (auto* view = qobject_cast<VideoView*>(widget)) {
+                EXPECT_EQ(found, nullptr) << "more than one video view";
+                found = view;
+            }
+        }
+        return found;
     }
 
     // Lets a seek that the model began end; false when it does not.

@@ -58,8 +58,6 @@ protected:
         openMediaAt(path, info.duration, info.hasVideo);
     }
 
-    static VideoView* video(TranslationModel& model) { return NativeMediaPlayer::sharedVideoView(&model); }
-
     // The workspace's parts, found by their names as a user finds them on screen.
     static TranscriptPane* paneOf(MediaWorkspace& workspace)
     {
@@ -187,8 +185,8 @@ TEST_F(MediaWorkspaceTest, AVideoFileShowsItsVideoInTheWorkspaceInARoundedCard)
     MediaWorkspace workspace(model.get());
     sizeContent(workspace, 1000, 620);
 
-    ASSERT_NE(video(*model), nullptr);
-    EXPECT_EQ(video(*model)->parentWidget(), hostOf(workspace));
+    ASSERT_NE(videoView(), nullptr);
+    EXPECT_EQ(videoView()->parentWidget(), hostOf(workspace));
     EXPECT_TRUE(hostOf(workspace)->isVisibleTo(&workspace));
     EXPECT_FALSE(workspace.findChild<QWidget*>(QStringLiteral("media-waveform"))->isVisibleTo(&workspace));
     EXPECT_FALSE(workspace.findChild<QWidget*>(QStringLiteral("media-return-video"))->isVisibleTo(&workspace));
@@ -252,11 +250,11 @@ TEST_F(MediaWorkspaceTest, WithTheMiniPlayerShownTheVideoAreaOffersToReturnTheVi
     MediaWorkspace workspace(model.get());
     sizeContent(workspace, 1000, 620);
     NativeMediaPlayer mini(model.get(), NativeMediaPlayer::Surface::miniPlayer);
-    ASSERT_EQ(video(*model)->parentWidget(), hostOf(workspace));
+    ASSERT_EQ(videoView()->parentWidget(), hostOf(workspace));
 
     model->presentation()->toggleOverlay();
     ASSERT_TRUE(model->presentation()->overlayVisible());
-    EXPECT_EQ(video(*model)->parentWidget(), &mini);
+    EXPECT_EQ(videoView()->parentWidget(), &mini);
     auto* back = workspace.findChild<QAbstractButton*>(QStringLiteral("media-return-video"));
     ASSERT_TRUE(back->isVisibleTo(&workspace));
     EXPECT_EQ(back->accessibleName(), QStringLiteral("Return video to this window"));
@@ -266,7 +264,7 @@ TEST_F(MediaWorkspaceTest, WithTheMiniPlayerShownTheVideoAreaOffersToReturnTheVi
 
     QTest::mouseClick(back, Qt::LeftButton);
     EXPECT_FALSE(model->presentation()->overlayVisible());
-    EXPECT_EQ(video(*model)->parentWidget(), hostOf(workspace));
+    EXPECT_EQ(videoView()->parentWidget(), hostOf(workspace));
     EXPECT_TRUE(hostOf(workspace)->isVisibleTo(&workspace));
     EXPECT_FALSE(back->isVisibleTo(&workspace));
 }
@@ -275,24 +273,24 @@ TEST_F(MediaWorkspaceTest, AHostWhoseSurfaceDoesNotOwnTheVideoLeavesItAlone)
 {
     openMedia(QStringLiteral("clip.mp4"), 60, true);
     NativeMediaPlayer workspaceHost(model.get(), NativeMediaPlayer::Surface::workspace);
-    ASSERT_EQ(video(*model)->parentWidget(), &workspaceHost);
+    ASSERT_EQ(videoView()->parentWidget(), &workspaceHost);
 
     NativeMediaPlayer fullScreen(model.get(), NativeMediaPlayer::Surface::fullScreen);
-    EXPECT_EQ(video(*model)->parentWidget(), &workspaceHost);
-    EXPECT_EQ(fullScreen.video(), nullptr);
+    EXPECT_EQ(videoView()->parentWidget(), &workspaceHost);
+    EXPECT_EQ(find<VideoView>(&fullScreen, QStringLiteral("videoView")), nullptr);
     // The floating window coming and going asks every host again: the mini player's surface owns the
     // video meanwhile, but with no host of its own nobody takes it; then the workspace's owns it again.
     model->presentation()->toggleOverlay();
-    EXPECT_EQ(video(*model)->parentWidget(), &workspaceHost);
-    EXPECT_EQ(fullScreen.video(), nullptr);
+    EXPECT_EQ(videoView()->parentWidget(), &workspaceHost);
+    EXPECT_EQ(find<VideoView>(&fullScreen, QStringLiteral("videoView")), nullptr);
     model->presentation()->toggleOverlay();
-    EXPECT_EQ(video(*model)->parentWidget(), &workspaceHost);
-    EXPECT_EQ(fullScreen.video(), nullptr);
+    EXPECT_EQ(videoView()->parentWidget(), &workspaceHost);
+    EXPECT_EQ(find<VideoView>(&fullScreen, QStringLiteral("videoView")), nullptr);
 
     // The video follows its host in size.
     workspaceHost.show();
     workspaceHost.resize(320, 180);
-    EXPECT_EQ(video(*model)->geometry(), QRect(0, 0, 320, 180));
+    EXPECT_EQ(videoView()->geometry(), QRect(0, 0, 320, 180));
 }
 
 TEST_F(MediaWorkspaceTest, WhileTheSessionPreparesTheVideoAreaSaysWhatIsBeingPrepared)

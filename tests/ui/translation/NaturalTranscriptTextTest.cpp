@@ -46,11 +46,9 @@ Ink inkOf(const QImage& image, const QColor& background)
 class NaturalTranscriptTextTest : public KitFixture
 {
 protected:
-    ~NaturalTranscriptTextTest() override { NaturalWritingDirection::setPreferredLanguage(std::nullopt); }
-
     NaturalTranscriptText& make(const QString& text, int width = 400, double size = 20)
     {
-        view = std::make_unique<NaturalTranscriptText>();
+        view = std::make_unique<NaturalTranscriptText>(*directions);
         view->setValue({text, size, false});
         view->resize(width, view->heightForWidth(width));
         view->show();
@@ -63,6 +61,9 @@ protected:
         return inkOf(takeScreenshot(*view, name, background), background);
     }
 
+    // The writing directions the texts are laid out in: the system's preferred language unless a
+    // test prefers another.
+    std::unique_ptr<NaturalWritingDirection> directions = std::make_unique<NaturalWritingDirection>();
     std::unique_ptr<NaturalTranscriptText> view;
 };
 
@@ -81,11 +82,10 @@ class NaturalDirection : public NaturalTranscriptTextTest, public ::testing::Wit
 TEST_P(NaturalDirection, PutsTheTextAgainstTheLeadingEdgeOfItsOwnLanguage)
 {
     const EdgeCase& c = GetParam();
-    NaturalWritingDirection::setPreferredLanguage(QString::fromLatin1(c.preferred));
+    directions = std::make_unique<NaturalWritingDirection>(QString::fromLatin1(c.preferred));
     make(QString::fromUtf8(c.text));
     const Ink ink = inkIn(QStringLiteral("natural-text-%1").arg(QString::fromLatin1(c.name)));
     ASSERT_GE(ink.left, 0) << "nothing drawn";
-    EXPECT_EQ(view->direction(), c.flushRight ? Qt::RightToLeft : Qt::LeftToRight);
     if (c.flushRight) {
         EXPECT_GE(ink.right, view->width() - 3);
         EXPECT_GT(ink.left, 100);
@@ -114,21 +114,26 @@ TEST_F(NaturalTranscriptTextTest, ReadsTheDetectorsOldHebrewCodeAsHe)
 
 TEST_F(NaturalTranscriptTextTest, ExaminesEachTextOnceHoweverOftenItIsDrawn)
 {
-    const QString text = QStringLiteral("A sentence examined once, %1").arg(QUuid::createUuid().toString());
-    const int before = NaturalWritingDirection::examinations();
+    // The detector counts its runs.
+    int examinations = 0;
+    directions = std::make_unique<NaturalWritingDirection>(std::nullopt, [&examinations](const QString& text) {
+        ++examinations;
+        return NaturalWritingDirection::dominantLanguage(text);
+    });
+    const QString text = QStringLiteral("A sentence examined once");
     make(text);
-    EXPECT_EQ(NaturalWritingDirection::examinations(), before + 1);
+    EXPECT_EQ(examinations, 1);
 
     inkIn(QStringLiteral("natural-text-repaint"));
     view->repaint();
     EXPECT_FALSE(view->setValue({text, 20, false}));
     EXPECT_TRUE(view->setValue({text, 24, true}));
-    NaturalTranscriptText other;
+    NaturalTranscriptText other(*directions);
     other.setValue({text, 12, false});
-    EXPECT_EQ(NaturalWritingDirection::examinations(), before + 1);
+    EXPECT_EQ(examinations, 1);
 
     view->setValue({text + QStringLiteral("!"), 24, true});
-    EXPECT_EQ(NaturalWritingDirection::examinations(), before + 2);
+    EXPECT_EQ(examinations, 2);
 }
 
 TEST_F(NaturalTranscriptTextTest, ASizeThatIsNoNumberIsNeverTheSameValue)

@@ -7,6 +7,7 @@
 #include "support/WidgetScreenshot.h"
 #include "ui/kit/KitLabel.h"
 #include "ui/translation/NaturalTranscriptText.h"
+#include "ui/translation/NaturalWritingDirection.h"
 #include "ui/translation/TranscriptParagraph.h"
 
 #include <QGraphicsOpacityEffect>
@@ -43,6 +44,34 @@ QString catalogName(const QString& code)
         }
     }
     return {};
+}
+
+// What a transcript text draws, on nothing.
+QImage drawing(NaturalTranscriptText& text)
+{
+    QImage image(text.size(), QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    text.render(&image, QPoint(), QRegion(), QWidget::RenderFlags());
+    return image;
+}
+
+// Whether `text` draws what a text of `value` in `ink` draws at its width, in the same place.
+::testing::AssertionResult drawnAs(NaturalTranscriptText* text, const NaturalTranscriptText::Value& value,
+                                   KitLabel::Ink ink)
+{
+    if (text == nullptr) {
+        return ::testing::AssertionFailure() << "no text";
+    }
+    const QImage drawn = drawing(*text);
+    NaturalTranscriptText expected(NaturalWritingDirection::shared(), text->parentWidget());
+    expected.setValue(value);
+    expected.setInk(ink);
+    expected.resize(drawn.size());
+    if (drawn != drawing(expected)) {
+        return ::testing::AssertionFailure() << "drawn otherwise than \"" << value.text.toStdString() << "\" at "
+                                             << value.size << (value.bold ? " bold" : "") << " in ink " << int(ink);
+    }
+    return ::testing::AssertionSuccess();
 }
 
 class TranscriptCardTest : public TranslationViewFixture
@@ -205,15 +234,13 @@ TEST_F(TranscriptCardTest, TheFloatingOriginalIsSecondaryAndTheTextsUseTheOverla
     auto* original = shown<NaturalTranscriptText>(*card, QStringLiteral("transcript-card-original"));
     auto* translation = shown<NaturalTranscriptText>(*card, QStringLiteral("transcript-card-translation"));
     ASSERT_TRUE(original && translation);
-    EXPECT_EQ(original->ink(), KitLabel::Ink::secondary);
-    EXPECT_EQ(translation->ink(), KitLabel::Ink::primary);
-    EXPECT_EQ(translation->value(), (NaturalTranscriptText::Value{QStringLiteral("Hello"), 30, true}));
+    EXPECT_TRUE(drawnAs(original, {QStringLiteral("Hallo"), 30, true}, KitLabel::Ink::secondary));
+    EXPECT_TRUE(drawnAs(translation, {QStringLiteral("Hello"), 30, true}, KitLabel::Ink::primary));
 
     show(TranslationMode::microphone, cardLine(QStringLiteral("Hallo"), QStringLiteral("Hello")), false, false,
          settings);
     original = shown<NaturalTranscriptText>(*card, QStringLiteral("transcript-card-original"));
-    EXPECT_EQ(original->ink(), KitLabel::Ink::primary);
-    EXPECT_EQ(original->value(), (NaturalTranscriptText::Value{QStringLiteral("Hallo"), 14, false}));
+    EXPECT_TRUE(drawnAs(original, {QStringLiteral("Hallo"), 14, false}, KitLabel::Ink::primary));
 }
 
 TEST_F(TranscriptCardTest, ThePlayButtonShowsTheStartAndSeeksThere)
@@ -337,16 +364,18 @@ TEST_F(TranscriptCardTest, TheParagraphShowsTheChosenTextFadedWhileItChanges)
     model->presentation()->setDisplaySettings(settings, TranslationMode::microphone);
     TranscriptParagraph paragraph(model.get());
     paragraph.setLine(cardLine(QStringLiteral("Hallo"), QStringLiteral("Hello"), {}, false), true);
+    paragraph.resize(360, paragraph.heightForWidth(360));
+    paragraph.show();
     auto* text = find<NaturalTranscriptText>(&paragraph, QStringLiteral("transcript-paragraph-text"));
     ASSERT_NE(text, nullptr);
-    EXPECT_EQ(text->value(), (NaturalTranscriptText::Value{QStringLiteral("Hallo"), 18, true}));
+    EXPECT_TRUE(drawnAs(text, {QStringLiteral("Hallo"), 18, true}, KitLabel::Ink::primary));
     auto* fade = qobject_cast<QGraphicsOpacityEffect*>(paragraph.graphicsEffect());
     ASSERT_NE(fade, nullptr);
     EXPECT_TRUE(fade->isEnabled());
     EXPECT_DOUBLE_EQ(fade->opacity(), 0.6);
 
     paragraph.setLine(cardLine(QStringLiteral("Hallo"), QStringLiteral("Hello")), false);
-    EXPECT_EQ(text->value().text, QStringLiteral("Hello"));
+    EXPECT_TRUE(drawnAs(text, {QStringLiteral("Hello"), 18, true}, KitLabel::Ink::primary));
     EXPECT_FALSE(fade->isEnabled());
 }
 

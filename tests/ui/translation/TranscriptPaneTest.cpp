@@ -16,6 +16,7 @@
 #include "ui/translation/TranscriptParagraph.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QLayout>
 #include <QMenu>
 #include <QScrollBar>
@@ -628,10 +629,14 @@ TEST_F(TranscriptPaneTest, ShowsMarkupAsText)
     run(TranslationMode::microphone);
     hear(2, QStringLiteral("<b>x</b>"));
     make();
+    // A text copied whole, as a user selects and copies it, is the markup as typed.
     bool found = false;
     for (QWidget* row : shownRows()) {
         for (auto* text : row->findChildren<NaturalTranscriptText*>()) {
-            found = found || text->value().text == QStringLiteral("<b>x</b>");
+            QGuiApplication::clipboard()->clear();
+            QTest::keyClick(text, Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClick(text, Qt::Key_C, Qt::ControlModifier);
+            found = found || QGuiApplication::clipboard()->text() == QStringLiteral("<b>x</b>");
         }
     }
     EXPECT_TRUE(found);

@@ -9,6 +9,7 @@
 #include "ui/kit/Divider.h"
 #include "ui/kit/FeatureIcon.h"
 #include "ui/kit/KitLabel.h"
+#include "ui/kit/KitPainting.h"
 #include "ui/kit/PlainToolButton.h"
 #include "ui/kit/SearchField.h"
 #include "ui/kit/ShortDateTime.h"
@@ -19,6 +20,7 @@
 
 #include <QAction>
 #include <QDialogButtonBox>
+#include <QFontMetrics>
 #include <QInputDialog>
 #include <QLayout>
 #include <QLineEdit>
@@ -58,6 +60,62 @@ TranslationLine line(const QString& original, const QString& translated)
                            .translated = translated,
                            .language = QStringLiteral("en"),
                            .final = true};
+}
+
+// Where the title's ink lies: the first band of drawn rows from the top of the button's own drawing
+// (the tile is a child of its own and stays out of it).
+struct TitleInk
+{
+    int left = -1;
+    int right = -1;
+    // The rows with ink in the title's last two drawn columns.
+    int endTop = -1;
+    int endBottom = -1;
+};
+
+TitleInk titleInk(TranslationHistoryOpenButton& open)
+{
+    QImage image(open.size(), QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    open.render(&image, QPoint(), QRegion(), QWidget::RenderFlags());
+    const auto inked = [&](int x, int y) { return qAlpha(image.pixel(x, y)) > 64; };
+    const auto rowInked = [&](int y) {
+        for (int x = 0; x < image.width(); ++x) {
+            if (inked(x, y)) {
+                return true;
+            }
+        }
+        return false;
+    };
+    int top = 0;
+    while (top < image.height() && !rowInked(top)) {
+        ++top;
+    }
+    int bottom = top;
+    while (bottom + 1 < image.height() && rowInked(bottom + 1)) {
+        ++bottom;
+    }
+    TitleInk ink;
+    for (int y = top; y <= bottom; ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            if (inked(x, y)) {
+                ink.left = ink.left < 0 ? x : std::min(ink.left, x);
+                ink.right = std::max(ink.right, x);
+            }
+        }
+    }
+    for (int y = top; y <= bottom && ink.right >= 1; ++y) {
+        if (inked(ink.right, y) || inked(ink.right - 1, y)) {
+            ink.endTop = ink.endTop < 0 ? y : ink.endTop;
+            ink.endBottom = y;
+        }
+    }
+    return ink;
+}
+
+QFont titleFont()
+{
+    return KitPainting::font(TranslationHistoryOpenButton::titlePixels, QFont::DemiBold);
 }
 
 QStringList titles(const QList<TranslationRecord>& records)
@@ -516,7 +574,11 @@ TEST_F(TranslationHistoryViewTest, TitlesAreShownAsPlainTextOnOneLine)
     save({record(QStringLiteral("<b>x</b>\ny"), {line(QStringLiteral("a"), QStringLiteral("<i>one</i>\r\ntwo"))})});
     make();
     TranslationHistoryOpenButton* open = openOf(rows()[0]);
-    EXPECT_EQ(open->shownTitle(), QStringLiteral("<b>x</b> y"));
+    // Drawn as typed on one line: as wide as the literal text, far wider than "x y" in bold.
+    const TitleInk ink = titleInk(*open);
+    const int leading = int(TranslationHistoryOpenButton::iconSize) + TranslationHistoryOpenButton::iconSpacing;
+    EXPECT_NEAR(ink.left, leading, 2);
+    EXPECT_NEAR(ink.right + 1 - leading, QFontMetrics(titleFont()).horizontalAdvance(QStringLiteral("<b>x</b> y")), 3);
     EXPECT_EQ(open->accessibleName(), QStringLiteral("<b>x</b> y"));
     EXPECT_EQ(open->accessibleDescription().section(QLatin1Char('\n'), 0, 0), QStringLiteral("<i>one</i> two"));
     takeScreenshot(*view, QStringLiteral("translation-history-plain-text"), pageBackground(false));
@@ -528,9 +590,55 @@ TEST_F(TranslationHistoryViewTest, ALongTitleIsCutToTheRow)
     save({record(QString(300, QLatin1Char('w')))});
     make();
     TranslationHistoryOpenButton* open = openOf(rows()[0]);
-    EXPECT_TRUE(open->shownTitle().endsWith(QChar(0x2026)));
+    // The title runs up to the button's end and stops in dots: its last columns hold ink only low on
+    // the line, where a "w" would reach up to the x-height.
+    const TitleInk ink = titleInk(*open);
+    const QFontMetrics metrics(titleFont());
+    EXPECT_LT(ink.right, open->width());
+    EXPECT_GT(ink.right, open->width() - metrics.horizontalAdvance(QStringLiteral("w…")) - 2);
+    EXPECT_LE(ink.endBottom - ink.endTop, 3);
+    EXPECT_LT(ink.endBottom - ink.endTop, metrics.xHeight() / 2);
     EXPECT_LE(open->x() + open->width(), moreOf(rows()[0])->x());
     EXPECT_EQ(open->height(), open->sizeHint().height());
 }
+
+// A line of the button is cut with "…" only where it is wider than the room it is drawn in, and
+// then to the longest start that fits with the ellipsis.
+struct ElisionCase
+{
+    const char* name;
+    QString text;
+    // The room, from the text's own width.
+    int room;
+};
+
+class TranslationHistoryElision : public ::testing::TestWithParam<ElisionCase>
+{
+};
+
+TEST_P(TranslationHistoryElision, CutsOnlyWhatDoesNotFit)
+{
+    const ElisionCase& c = GetParam();
+    const QFontMetrics metrics(titleFont());
+    const int width = metrics.horizontalAdvance(c.text) + c.room;
+    const QString shown = TranslationHistoryOpenButton::elided(c.text, titleFont(), width);
+    if (c.room >= 0) {
+        EXPECT_EQ(shown, c.text);
+        return;
+    }
+    ASSERT_TRUE(shown.endsWith(QChar(0x2026))) << shown.toStdString();
+    EXPECT_TRUE(c.text.startsWith(shown.chopped(1)));
+    EXPECT_LE(metrics.horizontalAdvance(shown), width);
+    // One character more would not have fitted.
+    EXPECT_GT(metrics.horizontalAdvance(c.text.left(shown.size()) + QChar(0x2026)), width);
+}
+
+INSTANTIATE_TEST_SUITE_P(Widths, TranslationHistoryElision,
+                         ::testing::Values(ElisionCase{"Room", QStringLiteral("Hello world"), 40},
+                                           ElisionCase{"ExactFit", QStringLiteral("Hello world"), 0},
+                                           ElisionCase{"Empty", QString(), 0},
+                                           ElisionCase{"OnePixelShort", QStringLiteral("Hello world"), -1},
+                                           ElisionCase{"LongTitle", QString(300, QLatin1Char('w')), -3000}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace

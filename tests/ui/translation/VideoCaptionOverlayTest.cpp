@@ -65,7 +65,8 @@ TEST_P(OverlayDrawsNothing, LeavingEveryPixelTransparent)
     overlay.setLine(GetParam().line);
     EXPECT_EQ(coveredPixels(renderOnTransparent(overlay)), 0);
     EXPECT_TRUE(
-        VideoCaptionOverlay::layout(overlay.line(), overlay.settings(), QRectF(overlay.rect()), overlay).empty());
+        VideoCaptionOverlay::layout(GetParam().line, settingsWith(GetParam().content), QRectF(overlay.rect()), overlay)
+            .empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -93,7 +94,7 @@ TEST_P(OverlayRows, ShowTheChosenTextsOriginalFirst)
 {
     const RowsCase& c = GetParam();
     VideoCaptionOverlay overlay(c.line, settingsWith(c.content));
-    const auto rows = VideoCaptionOverlay::layout(c.line, overlay.settings(), QRectF(0, 0, 800, 450), overlay);
+    const auto rows = VideoCaptionOverlay::layout(c.line, settingsWith(c.content), QRectF(0, 0, 800, 450), overlay);
     QStringList texts;
     for (const auto& row : rows) {
         texts.append(row.text.lines().join(QLatin1Char(' ')));
@@ -129,7 +130,8 @@ TEST_F(VideoCaptionOverlayTest, BilingualDrawsTwoPlatesEachAsWideAsItsText)
     VideoCaptionOverlay overlay(lineOf(original, translated), settingsWith(Content::bilingual));
     overlay.resize(640, 360);
     const LightAndDark shots = screenshotsInLightAndDark(overlay, *source, "overlay-bilingual", background);
-    const auto rows = VideoCaptionOverlay::layout(overlay.line(), overlay.settings(), QRectF(overlay.rect()), overlay);
+    const auto rows = VideoCaptionOverlay::layout(lineOf(original, translated), settingsWith(Content::bilingual),
+                                                  QRectF(overlay.rect()), overlay);
     ASSERT_EQ(rows.size(), 2u);
 
     const QFont font = CaptionText::systemFont(22, QFont::Normal, overlay);
@@ -181,7 +183,8 @@ TEST_P(OverlayWeight, FollowsOverlayBoldOnly)
     overlay.resize(640, 360);
     const QImage image = takeScreenshot(
         overlay, QStringLiteral("overlay-bold-%1-%2").arg(settings.overlayBold).arg(settings.bold), video);
-    const auto rows = VideoCaptionOverlay::layout(overlay.line(), settings, QRectF(overlay.rect()), overlay);
+    const auto rows =
+        VideoCaptionOverlay::layout(lineOf(original, translated), settings, QRectF(overlay.rect()), overlay);
     ASSERT_EQ(rows.size(), 2u);
     const QFont expected = CaptionText::systemFont(22, GetParam().expected, overlay);
     for (std::size_t i = 0; i < rows.size(); ++i) {
@@ -232,13 +235,14 @@ TEST_F(VideoCaptionOverlayTest, ClicksReachTheWidgetBelow)
         }
     } counter(&presses);
     below.installEventFilter(&counter);
-    VideoCaptionOverlay overlay(lineOf(QStringLiteral("Guten Morgen"), QStringLiteral("Good morning")),
-                                settingsWith(Content::bilingual), &window);
+    const TranslationLine line = lineOf(QStringLiteral("Guten Morgen"), QStringLiteral("Good morning"));
+    VideoCaptionOverlay overlay(line, settingsWith(Content::bilingual), &window);
     overlay.setGeometry(window.rect());
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
 
-    const auto rows = VideoCaptionOverlay::layout(overlay.line(), overlay.settings(), QRectF(overlay.rect()), overlay);
+    const auto rows =
+        VideoCaptionOverlay::layout(line, settingsWith(Content::bilingual), QRectF(overlay.rect()), overlay);
     ASSERT_EQ(rows.size(), 2u);
     // On a plate, through the window as a real click arrives.
     QTest::mouseClick(window.windowHandle(), Qt::LeftButton, {}, rows[1].plate.center().toPoint());
@@ -250,14 +254,15 @@ TEST_F(VideoCaptionOverlayTest, NoRoomDrawsNothing)
 {
     const std::optional<TranslationLine> line = lineOf(QStringLiteral("Guten Morgen"), QStringLiteral("Good"));
     const double nan = std::numeric_limits<double>::quiet_NaN();
-    VideoCaptionOverlay overlay(line, settingsWith(Content::bilingual));
+    const TranslationDisplaySettings settings = settingsWith(Content::bilingual);
+    VideoCaptionOverlay overlay(line, settings);
     for (const QRectF rect : {QRectF(0, 0, 0, 0), QRectF(0, 0, -40, 100), QRectF(0, 0, 300, -10), QRectF(0, 0, 56, 100),
                               QRectF(0, 0, nan, 100)}) {
-        EXPECT_TRUE(VideoCaptionOverlay::layout(line, overlay.settings(), rect, overlay).empty());
+        EXPECT_TRUE(VideoCaptionOverlay::layout(line, settings, rect, overlay).empty());
         QImage image(10, 10, QImage::Format_ARGB32_Premultiplied);
         image.fill(Qt::transparent);
         QPainter painter(&image);
-        VideoCaptionOverlay::paint(painter, line, overlay.settings(), rect, overlay);
+        VideoCaptionOverlay::paint(painter, line, settings, rect, overlay);
     }
 }
 
