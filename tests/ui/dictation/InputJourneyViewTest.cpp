@@ -545,7 +545,8 @@ TEST_P(CompactTest, FollowsTheMiddleHeight)
     if (c.step == Step::permissions) {
         EXPECT_EQ(illustrationColumn()->width(), c.compact ? 360 : 400);
         ASSERT_NE(walkthrough(), nullptr);
-        EXPECT_EQ(walkthrough()->isCompact(), c.compact);
+        EXPECT_EQ(find<QWidget>(walkthrough(), QStringLiteral("permission-walkthrough-picture"))->height(),
+                  c.compact ? 210 : 280);
         EXPECT_EQ(contentColumn()->width(), 300);
     }
     if (c.step == Step::language) {
