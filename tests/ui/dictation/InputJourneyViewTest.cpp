@@ -290,7 +290,7 @@ TEST_F(InputJourneyViewTest, WithoutAJourneyItIsTheOverviewAndBackClosesIt)
     EXPECT_FALSE(heading()->isCompact());
     ASSERT_NE(artwork(), nullptr);
     EXPECT_TRUE(artwork()->isVisible());
-    EXPECT_TRUE(artwork()->isCompact());
+    EXPECT_EQ(artwork()->height(), BridgeWelcomeArtwork::compactHeight);
     EXPECT_EQ(progress()->index(), 0);
     EXPECT_EQ(progress()->count(), 6);
     EXPECT_EQ(stepRow(), nullptr);
@@ -1385,7 +1385,8 @@ TEST_F(JourneyLastStepsTest, TheCompletionSummarises)
               QStringLiteral("You can reopen this guide from Keyboard translation or Settings."));
     JourneyCompleteIllustration* illustration = completeIllustration();
     ASSERT_NE(illustration, nullptr);
-    EXPECT_TRUE(find<ReadyToExploreArtwork>(illustration, QStringLiteral("journey-ready-artwork"))->isCompact());
+    EXPECT_EQ(find<ReadyToExploreArtwork>(illustration, QStringLiteral("journey-ready-artwork"))->height(),
+              ReadyToExploreArtwork::compactHeight);
     EXPECT_EQ(find<KitLabel>(illustration, QStringLiteral("journey-complete-slogan"))->text(),
               QStringLiteral("Less typing. More you."));
     EXPECT_TRUE(cardStacked(illustration));

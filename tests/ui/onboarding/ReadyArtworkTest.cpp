@@ -88,7 +88,8 @@ protected:
         QImage image(artwork.size(), QImage::Format_ARGB32);
         image.fill(page(false));
         QPainter painter(&image);
-        ReadyToExploreArtwork::paintFrame(painter, artwork.size(), artwork.isCompact(), timing, Appearance::light);
+        const bool compact = artwork.height() == ReadyToExploreArtwork::compactHeight;
+        ReadyToExploreArtwork::paintFrame(painter, artwork.size(), compact, timing, Appearance::light);
         return image;
     }
 

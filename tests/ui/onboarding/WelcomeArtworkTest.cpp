@@ -107,7 +107,8 @@ protected:
         QImage image(artwork.size(), QImage::Format_ARGB32);
         image.fill(page(false));
         QPainter painter(&image);
-        BridgeWelcomeArtwork::paintFrame(painter, artwork.size(), artwork.isCompact(), timing, Appearance::light);
+        const bool compact = artwork.height() == BridgeWelcomeArtwork::compactHeight;
+        BridgeWelcomeArtwork::paintFrame(painter, artwork.size(), compact, timing, Appearance::light);
         return image;
     }
 
