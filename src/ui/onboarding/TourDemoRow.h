@@ -30,7 +30,6 @@ public:
     int number() const { return m_number; }
     bool isCurrent() const { return isChecked(); }
     void setCurrent(bool current) { setChecked(current); }
-    bool isCompact() const { return m_compact; }
     void setCompact(bool compact);
     // The colour the badge's number, the title and the check mark are drawn in now.
     QColor foreground() const;

@@ -28,7 +28,6 @@ public:
     QString symbol() const { return m_symbol; }
     bool isSelected() const { return isChecked(); }
     void setSelected(bool selected) { setChecked(selected); }
-    bool isCompact() const { return m_compact; }
     void setCompact(bool compact);
     // The colour the symbol and title are drawn in now.
     QColor foreground() const;

@@ -412,8 +412,14 @@ TEST_P(ProductTourHeightTest, ThePageAreaHeightDecidesCompact)
     ASSERT_NE(explore, nullptr);
     EXPECT_EQ(exploreIsCompact(), c.compact);
     EXPECT_EQ(explore->layout()->spacing(), c.compact ? 10 : 18);
-    EXPECT_EQ(chip(0)->isCompact(), c.compact);
-    EXPECT_EQ(demoRows()[0]->isCompact(), c.compact);
+    // The chips and the rows are padded less when compact, the chips' symbols smaller.
+    const TourInterestChip* interest = chip(0);
+    EXPECT_EQ(interest->height(), 2 * TourInterestChip::verticalPadding(c.compact) +
+                                      int(TourInterestChip::symbolPixels(c.compact)) +
+                                      TourInterestChip::spacing(c.compact) + interest->fontMetrics().height());
+    const TourDemoRow* row = demoRows()[0];
+    EXPECT_EQ(row->height(),
+              2 * TourDemoRow::padding(c.compact) + std::max(TourDemoRow::badgeEdge, row->fontMetrics().height()));
     EXPECT_EQ(::find(demoView(), QStringLiteral("product-demo-header"))->layout()->contentsMargins().top(),
               c.compact ? 8 : 16);
     // The page fills the area exactly; the explore column is centred in it, at most 568 wide.
