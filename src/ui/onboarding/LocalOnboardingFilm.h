@@ -41,8 +41,6 @@ public:
 
     void play();
     void pause();
-    // Whether play() was asked for last.
-    bool isPlaying() const { return m_playing; }
 
 signals:
     void cueChanged(int cue);
@@ -57,6 +55,7 @@ private:
     std::shared_ptr<MediaEngine> m_engine;
     std::optional<CancellationSource> m_observer;
     int m_cue = 0;
+    // Whether play() was asked for last.
     bool m_playing = false;
     bool m_failureLogged = false;
 };
