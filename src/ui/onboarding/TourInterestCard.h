@@ -30,8 +30,6 @@ public:
     static constexpr qreal detailOpacity = 0.8;
 
     QString symbol() const { return m_symbol; }
-    QString detail() const { return m_detail; }
-    QColor tint() const;
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
@@ -43,6 +41,7 @@ protected:
     bool hitButton(const QPoint& pos) const override;
 
 private:
+    QColor tint() const;
     // The width the title and the detail are set in, for a card `width` wide.
     int textWidth(int width) const;
     int textHeight(int width) const;
