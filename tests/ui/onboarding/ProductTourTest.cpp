@@ -325,7 +325,7 @@ TEST_F(ProductTourTest, InterestsOpenTheirPairAndBackWalksAcrossPairs)
     for (int i = 0; i < 3; ++i) {
         TourInterestChip* interest = chip(i);
         ASSERT_NE(interest, nullptr) << i;
-        EXPECT_EQ(interest->isSelected(), i == 2);
+        EXPECT_EQ(interest->isChecked(), i == 2);
         EXPECT_EQ(QAccessible::queryAccessibleInterface(interest)->state().checked, i == 2);
     }
     const QList<TourDemoRow*> rows = demoRows();
@@ -363,7 +363,7 @@ TEST_F(ProductTourTest, InterestsOpenTheirPairAndBackWalksAcrossPairs)
     EXPECT_EQ(demoRows()[0]->objectName(), QStringLiteral("onboarding-demo-0"));
     EXPECT_EQ(demoRows()[1]->objectName(), QStringLiteral("onboarding-demo-1"));
     EXPECT_TRUE(demoRows()[1]->isCurrent());
-    EXPECT_TRUE(chip(0)->isSelected());
+    EXPECT_TRUE(chip(0)->isChecked());
     click(QStringLiteral("onboarding-back"));
     EXPECT_EQ(journey(), (ProductJourney{Page::explore, Demo::interpretation, false}));
     click(QStringLiteral("onboarding-back"));
