@@ -45,6 +45,7 @@
 #include "ui/onboarding/ReadyToExploreArtwork.h"
 
 #include <QAbstractItemView>
+#include <QAccessible>
 #include <QComboBox>
 #include <QGraphicsEffect>
 #include <QPlainTextEdit>
@@ -291,8 +292,7 @@ TEST_F(InputJourneyViewTest, WithoutAJourneyItIsTheOverviewAndBackClosesIt)
     ASSERT_NE(artwork(), nullptr);
     EXPECT_TRUE(artwork()->isVisible());
     EXPECT_EQ(artwork()->height(), BridgeWelcomeArtwork::compactHeight);
-    EXPECT_EQ(progress()->index(), 0);
-    EXPECT_EQ(progress()->count(), 6);
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(progress())->text(QAccessible::Value), QStringLiteral("1 / 6"));
     EXPECT_EQ(stepRow(), nullptr);
     EXPECT_EQ(continueButton()->objectName(), QStringLiteral("journey-continue"));
     EXPECT_EQ(continueButton()->text(), QStringLiteral("Continue"));
@@ -336,7 +336,8 @@ TEST_P(StepTextTest, ShowsTheStepsTextsAndPosition)
     EXPECT_EQ(heading()->titleLabel()->text(), c.title);
     EXPECT_EQ(heading()->detailLabel()->accessibleName(), c.detail);
     EXPECT_EQ(heading()->isCompact(), c.step != Step::overview);
-    EXPECT_EQ(progress()->index(), int(c.step));
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(progress())->text(QAccessible::Value),
+              QStringLiteral("%1 / 6").arg(int(c.step) + 1));
     EXPECT_EQ(continueButton()->text(), c.button);
     EXPECT_EQ(artwork() != nullptr, c.step == Step::overview);
     EXPECT_EQ(stepRow() != nullptr, c.step != Step::overview);

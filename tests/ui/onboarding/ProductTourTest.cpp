@@ -379,8 +379,6 @@ TEST_F(ProductTourTest, TheDotsShowThePositionAmongAllDemos)
     EXPECT_FALSE(progress()->isVisible());
     AppModelTesting::placeProductJourney(*model, ProductJourney{Page::explore, Demo::video, false});
     EXPECT_TRUE(progress()->isVisible());
-    EXPECT_EQ(progress()->index(), 3);
-    EXPECT_EQ(progress()->count(), 6);
     QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(progress());
     ASSERT_NE(accessible, nullptr);
     EXPECT_EQ(accessible->text(QAccessible::Value), QStringLiteral("4 / 6"));
