@@ -22,7 +22,6 @@ class VideoFrameSink;
 class LocalOnboardingFilm : public QObject
 {
     Q_OBJECT
-    Q_PROPERTY(int cue READ cue NOTIFY cueChanged)
 
 public:
     static constexpr double cueTime = 2.066666666666667;
@@ -35,7 +34,6 @@ public:
     // The cue of a playback time: 0 below cueTime, 1 from it on.
     static int cueFor(double seconds);
 
-    int cue() const { return m_cue; }
     // Where the film's frames arrive.
     VideoFrameSink* sink() const { return m_sink.get(); }
 

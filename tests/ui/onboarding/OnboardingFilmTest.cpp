@@ -113,20 +113,17 @@ TEST_F(FilmFixture, CueFollowsThePlaybackTimeAndIsPublishedOnlyOnChange)
     FakeMediaEngine* engine = engines.last();
     playback.play();
     pass(1s);
-    EXPECT_EQ(playback.cue(), 0);
     EXPECT_EQ(published.count(), 0) << "the start value is not published";
 
     // Ten observer ticks in the second half publish once.
     engine->forceTime(2100);
     pass(1s);
-    EXPECT_EQ(playback.cue(), 1);
     ASSERT_EQ(published.count(), 1);
     EXPECT_EQ(published.at(0).at(0).toInt(), 1);
 
     // The loop wraps: 0.05 s into the next loop is the opening again.
     engine->forceTime(50);
     clock->advance(LocalOnboardingFilm::observerInterval);
-    EXPECT_EQ(playback.cue(), 0);
     ASSERT_EQ(published.count(), 2);
     EXPECT_EQ(published.at(1).at(0).toInt(), 0);
 }
@@ -134,14 +131,16 @@ TEST_F(FilmFixture, CueFollowsThePlaybackTimeAndIsPublishedOnlyOnChange)
 TEST_F(FilmFixture, APausedFilmKeepsItsCueAndALateTickAfterItIsGoneDoesNothing)
 {
     auto playback = std::make_unique<LocalOnboardingFilm>(engines.factory(), clock, film());
+    QSignalSpy published(playback.get(), &LocalOnboardingFilm::cueChanged);
     FakeMediaEngine* engine = engines.last();
     playback->play();
     engine->forceTime(3000);
     pass(200ms);
-    ASSERT_EQ(playback->cue(), 1);
+    ASSERT_EQ(seenCue(published), 1);
     playback->pause();
     pass(1s);
-    EXPECT_EQ(playback->cue(), 1);
+    EXPECT_EQ(seenCue(published), 1);
+    EXPECT_EQ(published.count(), 1);
     EXPECT_GE(engine->pauses, 1);
 
     playback.reset();
@@ -153,10 +152,11 @@ TEST_F(FilmFixture, WithoutTheFilmFileThereIsNoEngineAndTheCueStaysZero)
 {
     const QTemporaryDir folder;
     LocalOnboardingFilm playback(engines.factory(), clock, folder.filePath(QStringLiteral("missing.mp4")));
+    QSignalSpy published(&playback, &LocalOnboardingFilm::cueChanged);
     playback.play();
     pass(3s);
     EXPECT_TRUE(engines.engines.empty());
-    EXPECT_EQ(playback.cue(), 0);
+    EXPECT_EQ(published.count(), 0) << "the cue stays at the start's 0";
     EXPECT_EQ(clock->pendingSleepers(), 0);
 }
 
