@@ -29,8 +29,6 @@ public:
     static constexpr qreal fillOpacity = 0.13;
     static constexpr qreal detailOpacity = 0.8;
 
-    QString symbol() const { return m_symbol; }
-
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
     bool hasHeightForWidth() const override { return true; }

@@ -198,6 +198,18 @@ public:
         }
         return false;
     }
+    // Whether the interest card `card` draws the symbol `symbol`: drawn as a card of the keyboard
+    // interest with its title and detail and that symbol is, apart from the focus ring along its edge.
+    static bool drawnWithSymbol(TourInterestCard& card, const QString& symbol)
+    {
+        TourInterestCard twin(symbol, card.text(), card.accessibleDescription(), [](Appearance a) {
+            return Palette::tourHighlight(int(ProductJourney::Interest::keyboard), a);
+        });
+        twin.resize(card.size());
+        const QRect inner = card.rect().adjusted(4, 4, -4, -4);
+        return differingPixels(renderOver(card, onboardingBackground(false)).copy(inner),
+                               renderOver(twin, onboardingBackground(false)).copy(inner)) == 0;
+    }
     // The title the writing demos' card shows.
     QString demoTitle() const
     {
@@ -353,7 +365,8 @@ TEST_F(ProductTourTest, InterestsOpenTheirPairAndBackWalksAcrossPairs)
     ASSERT_NE(card, nullptr);
     EXPECT_EQ(card->text(), QStringLiteral("Send messages"));
     EXPECT_EQ(card->accessibleDescription(), QStringLiteral("Speak to write. Translate text where you work."));
-    EXPECT_EQ(card->symbol(), QStringLiteral("bubble.left.and.bubble.right"));
+    EXPECT_TRUE(drawnWithSymbol(*card, QStringLiteral("bubble.left.and.bubble.right")));
+    EXPECT_FALSE(drawnWithSymbol(*card, QStringLiteral("keyboard")));
     const int before = writes;
     click(QStringLiteral("onboarding-interest-2"));
     EXPECT_EQ(writes, before + 1);
