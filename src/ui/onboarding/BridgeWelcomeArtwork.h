@@ -45,9 +45,10 @@ public:
     // about its centre when compact.
     static void paintFrame(QPainter& painter, QSizeF size, bool compact, const Timing& timing, Appearance appearance);
 
-    // The values drawn for a frame at `now`: t = 0 under reduce motion.
-    Timing timingAt(Clock::Duration now) const;
-
 protected:
     void paintAt(QPainter& painter, Clock::Duration at) override;
+
+private:
+    // The values drawn for a frame at `now`: t = 0 under reduce motion.
+    Timing timingAt(Clock::Duration now) const;
 };

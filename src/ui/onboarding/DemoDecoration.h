@@ -41,8 +41,6 @@ public:
 
     DemoDecoration(Kind kind, bool compact, QWidget* parent = nullptr);
 
-    Kind kind() const { return m_kind; }
-    bool isCompact() const { return m_compact; }
     // Sizes itself for the compact or the regular card.
     void setCompact(bool compact);
 

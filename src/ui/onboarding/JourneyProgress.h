@@ -16,8 +16,6 @@ public:
     static constexpr int dotWidth = 12;
     static constexpr int spacing = 6;
 
-    int index() const { return m_index; }
-    int count() const { return m_count; }
     // A negative count draws nothing, as no count.
     void setProgress(int index, int count);
 

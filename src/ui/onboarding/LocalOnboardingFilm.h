@@ -22,7 +22,6 @@ class VideoFrameSink;
 class LocalOnboardingFilm : public QObject
 {
     Q_OBJECT
-    Q_PROPERTY(int cue READ cue NOTIFY cueChanged)
 
 public:
     static constexpr double cueTime = 2.066666666666667;
@@ -35,14 +34,11 @@ public:
     // The cue of a playback time: 0 below cueTime, 1 from it on.
     static int cueFor(double seconds);
 
-    int cue() const { return m_cue; }
     // Where the film's frames arrive.
     VideoFrameSink* sink() const { return m_sink.get(); }
 
     void play();
     void pause();
-    // Whether play() was asked for last.
-    bool isPlaying() const { return m_playing; }
 
 signals:
     void cueChanged(int cue);
@@ -57,6 +53,7 @@ private:
     std::shared_ptr<MediaEngine> m_engine;
     std::optional<CancellationSource> m_observer;
     int m_cue = 0;
+    // Whether play() was asked for last.
     bool m_playing = false;
     bool m_failureLogged = false;
 };

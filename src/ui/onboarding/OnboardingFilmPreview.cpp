@@ -39,11 +39,6 @@ OnboardingFilmPreview::OnboardingFilmPreview(const MediaEngineFactory& engines, 
 
 OnboardingFilmPreview::~OnboardingFilmPreview() = default;
 
-int OnboardingFilmPreview::cue() const
-{
-    return m_playback->cue();
-}
-
 bool OnboardingFilmPreview::showsFilm() const
 {
     return m_active && !KitEnvironment::current().reduceMotion();

@@ -19,15 +19,12 @@ class LocalOnboardingFilm;
 class OnboardingFilmPreview : public QWidget
 {
     Q_OBJECT
-    Q_PROPERTY(int cue READ cue NOTIFY cueChanged)
 
 public:
     OnboardingFilmPreview(const MediaEngineFactory& engines, std::shared_ptr<Clock> clock, QWidget* parent = nullptr,
                           const QString& filmFile = OnboardingFilmFiles::film(),
                           const QString& posterFile = OnboardingFilmFiles::poster());
     ~OnboardingFilmPreview() override;
-
-    int cue() const;
 
 signals:
     void cueChanged(int cue);

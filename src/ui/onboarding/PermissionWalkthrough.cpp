@@ -11,7 +11,7 @@
 #include <QVBoxLayout>
 
 PermissionWalkthrough::PermissionWalkthrough(bool microphone, bool granted, bool compact, QWidget* parent)
-    : QWidget(parent), m_compact(compact)
+    : QWidget(parent)
 {
     // One element for the whole illustration, its picture and texts unexposed.
     OneAccessibleElement::install<PermissionWalkthrough, QAccessible::Graphic>();

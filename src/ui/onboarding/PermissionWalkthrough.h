@@ -19,14 +19,9 @@ public:
 
     bool microphone() const;
     bool granted() const;
-    bool isCompact() const { return m_compact; }
     // Each change restarts the picture's loop.
     void setMicrophone(bool microphone);
     void setGranted(bool granted);
-
-    WalkthroughPicture* picture() const { return m_picture; }
-    KitLabel* statusLabel() const { return m_status; }
-    QLabel* captionLabel() const { return m_caption; }
 
     QString accessibleValue() const;
 
@@ -40,7 +35,6 @@ private:
     void showState();
     void recolourCaption();
 
-    bool m_compact;
     WalkthroughPicture* m_picture;
     KitLabel* m_status;
     QLabel* m_caption;

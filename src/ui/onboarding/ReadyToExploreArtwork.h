@@ -52,9 +52,10 @@ public:
     // Draws the artwork as the widget does in an area of `size`.
     static void paintFrame(QPainter& painter, QSizeF size, bool compact, const Timing& timing, Appearance appearance);
 
-    // The values drawn for a frame at `now`: the final pose under reduce motion.
-    Timing timingAt(Clock::Duration now) const;
-
 protected:
     void paintAt(QPainter& painter, Clock::Duration at) override;
+
+private:
+    // The values drawn for a frame at `now`: the final pose under reduce motion.
+    Timing timingAt(Clock::Duration now) const;
 };

@@ -17,15 +17,15 @@ public:
 
     RoundedFill(qreal radius, Color fill, QWidget* parent = nullptr);
 
-    qreal radius() const { return m_radius; }
-    // The fill for the appearance the panel is drawn in now.
-    QColor fill() const;
     void setFill(Color fill);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    // The fill for the appearance the panel is drawn in now.
+    QColor fill() const;
+
     qreal m_radius;
     Color m_fill;
 };

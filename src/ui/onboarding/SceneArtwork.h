@@ -26,10 +26,10 @@ public:
     // when compact.
     static QTransform canvasTransform(QSizeF size, bool compact);
 
-    bool isCompact() const { return m_compact; }
-
 protected:
     SceneArtwork(bool compact, int compactHeight, Clock::Duration frameInterval, QWidget* parent);
+
+    bool isCompact() const { return m_compact; }
 
     // When the artwork last came on screen (the kit clock's uptime).
     Clock::Duration arrivedAt() const { return m_arrivedAt; }

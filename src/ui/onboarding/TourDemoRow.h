@@ -27,14 +27,8 @@ public:
     static constexpr qreal checkPixels = 15;
     static int padding(bool compact) { return compact ? 8 : 14; }
 
-    int number() const { return m_number; }
-    bool isCurrent() const { return isChecked(); }
     void setCurrent(bool current) { setChecked(current); }
-    bool isCompact() const { return m_compact; }
     void setCompact(bool compact);
-    // The colour the badge's number, the title and the check mark are drawn in now.
-    QColor foreground() const;
-    QColor tint() const;
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
@@ -44,6 +38,11 @@ protected:
     void nextCheckState() override {}
 
 private:
+    bool isCurrent() const { return isChecked(); }
+    // The colour the badge's number, the title and the check mark are drawn in now.
+    QColor foreground() const;
+    QColor tint() const;
+
     int m_number;
     Tint m_tint;
     bool m_compact;

@@ -29,10 +29,6 @@ public:
     static constexpr qreal fillOpacity = 0.13;
     static constexpr qreal detailOpacity = 0.8;
 
-    QString symbol() const { return m_symbol; }
-    QString detail() const { return m_detail; }
-    QColor tint() const;
-
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
     bool hasHeightForWidth() const override { return true; }
@@ -43,6 +39,7 @@ protected:
     bool hitButton(const QPoint& pos) const override;
 
 private:
+    QColor tint() const;
     // The width the title and the detail are set in, for a card `width` wide.
     int textWidth(int width) const;
     int textHeight(int width) const;

@@ -25,14 +25,8 @@ public:
     static int verticalPadding(bool compact) { return compact ? 8 : 13; }
     static int spacing(bool compact) { return compact ? 5 : 8; }
 
-    QString symbol() const { return m_symbol; }
-    bool isSelected() const { return isChecked(); }
     void setSelected(bool selected) { setChecked(selected); }
-    bool isCompact() const { return m_compact; }
     void setCompact(bool compact);
-    // The colour the symbol and title are drawn in now.
-    QColor foreground() const;
-    QColor tint() const;
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return sizeHint(); }
@@ -42,6 +36,11 @@ protected:
     void nextCheckState() override {}
 
 private:
+    bool isSelected() const { return isChecked(); }
+    // The colour the symbol and title are drawn in now.
+    QColor foreground() const;
+    QColor tint() const;
+
     QString m_symbol;
     Tint m_tint;
     bool m_compact;

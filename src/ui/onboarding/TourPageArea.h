@@ -12,7 +12,6 @@ class TourPageArea : public QWidget
 public:
     explicit TourPageArea(QWidget* parent = nullptr);
 
-    QWidget* page() const { return m_page; }
     // Shows `page` in place of the page before (which the caller disposes of).
     void setPage(QWidget* page);
 

@@ -97,26 +97,6 @@ void paintLogo(QPainter& painter, const QRectF& box)
 
 } // namespace
 
-double WalkthroughPicture::phase(double elapsedSeconds)
-{
-    return std::fmod(elapsedSeconds, loopSeconds);
-}
-
-WalkthroughPicture::Frame WalkthroughPicture::frame(double p)
-{
-    Frame frame;
-    frame.switchOn = p >= 2.2 && p < 5.1;
-    frame.pressed = p >= 2.1 && p < 2.35;
-    const double t = std::clamp((p - 0.65) / 1.1, 0.0, 1.0);
-    frame.travel = t * t * (3 - 2 * t);
-    frame.pointer = pointerStart + (pointerRest - pointerStart) * frame.travel;
-    frame.pointerOpacity = p >= 0.3 && p < 5.1 ? 1 : 0;
-    frame.ringDiameter = frame.pressed ? 38 : 24;
-    frame.ringOpacity = frame.pressed ? 0.5 : 0;
-    frame.arrowScale = frame.pressed ? 0.9 : 1;
-    return frame;
-}
-
 qreal WalkthroughPicture::scale(QSizeF box)
 {
     return std::min(box.width() / canvas.width(), box.height() / canvas.height());
@@ -206,7 +186,7 @@ void WalkthroughPicture::paintWindow(QPainter& painter, bool microphone, double 
     painter.restore();
 }
 
-void WalkthroughPicture::paintPointer(QPainter& painter, const Frame& frame)
+void WalkthroughPicture::paintPointer(QPainter& painter, const WalkthroughLoop::Frame& frame)
 {
     if (frame.pointerOpacity <= 0) {
         return;
@@ -214,7 +194,8 @@ void WalkthroughPicture::paintPointer(QPainter& painter, const Frame& frame)
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setOpacity(painter.opacity() * frame.pointerOpacity);
-    const QPointF centre = frame.pointer + QPointF(pointerBox.width() / 2, pointerBox.height() / 2);
+    const QPointF centre =
+        frame.pointer + QPointF(WalkthroughLoop::pointerBox.width() / 2, WalkthroughLoop::pointerBox.height() / 2);
     if (frame.ringOpacity > 0) {
         const qreal radius = frame.ringDiameter / 2;
         // The stroke lies inside the circle's outline.
@@ -239,8 +220,7 @@ void WalkthroughPicture::paintPointer(QPainter& painter, const Frame& frame)
 }
 
 WalkthroughPicture::WalkthroughPicture(bool microphone, bool granted, int height, QWidget* parent)
-    : QWidget(parent), m_microphone(microphone), m_granted(granted), m_epoch(KitEnvironment::current().now()),
-      m_switch(granted ? 1 : 0)
+    : QWidget(parent), m_loop(microphone, granted, KitEnvironment::current().now()), m_switch(granted ? 1 : 0)
 {
     setFixedHeight(height);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
@@ -257,38 +237,22 @@ WalkthroughPicture::~WalkthroughPicture()
 
 void WalkthroughPicture::setMicrophone(bool microphone)
 {
-    if (microphone != m_microphone) {
-        m_microphone = microphone;
-        restart();
+    if (m_loop.setMicrophone(microphone, KitEnvironment::current().now())) {
+        restarted();
     }
 }
 
 void WalkthroughPicture::setGranted(bool granted)
 {
-    if (granted != m_granted) {
-        m_granted = granted;
-        restart();
+    if (m_loop.setGranted(granted, KitEnvironment::current().now())) {
+        restarted();
     }
 }
 
-void WalkthroughPicture::restart()
+void WalkthroughPicture::restarted()
 {
-    m_epoch = KitEnvironment::current().now();
     followTimeline();
     update();
-}
-
-WalkthroughPicture::Frame WalkthroughPicture::frameAt(Clock::Duration now) const
-{
-    if (m_granted) {
-        Frame still;
-        still.switchOn = true;
-        return still;
-    }
-    if (KitEnvironment::current().reduceMotion()) {
-        return {};
-    }
-    return frame(phase(std::chrono::duration<double>(now - m_epoch).count()));
 }
 
 bool WalkthroughPicture::isAnimating() const
@@ -299,7 +263,7 @@ bool WalkthroughPicture::isAnimating() const
 void WalkthroughPicture::followTimeline()
 {
     KitEnvironment& environment = KitEnvironment::current();
-    const bool run = isVisible() && !m_granted && !environment.reduceMotion();
+    const bool run = isVisible() && m_loop.moves(environment.reduceMotion());
     if (run == isAnimating()) {
         return;
     }
@@ -324,7 +288,7 @@ void WalkthroughPicture::paintEvent(QPaintEvent*)
 {
     KitEnvironment& environment = KitEnvironment::current();
     const Clock::Duration now = environment.now();
-    const Frame shown = frameAt(now);
+    const WalkthroughLoop::Frame shown = m_loop.frameAt(now, environment.reduceMotion());
     const double target = shown.switchOn ? 1 : 0;
     if (m_switch.target() != target) {
         if (isAnimating()) {
@@ -338,7 +302,7 @@ void WalkthroughPicture::paintEvent(QPaintEvent*)
     const QRectF placed = canvasRect(size());
     painter.translate(placed.topLeft());
     painter.scale(scale(size()), scale(size()));
-    paintWindow(painter, m_microphone, m_switch.value(now), appearanceOf(this));
+    paintWindow(painter, m_loop.microphone(), m_switch.value(now), appearanceOf(this));
     paintPointer(painter, shown);
 }
 

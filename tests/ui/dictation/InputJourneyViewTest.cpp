@@ -45,6 +45,7 @@
 #include "ui/onboarding/ReadyToExploreArtwork.h"
 
 #include <QAbstractItemView>
+#include <QAccessible>
 #include <QComboBox>
 #include <QGraphicsEffect>
 #include <QPlainTextEdit>
@@ -290,9 +291,8 @@ TEST_F(InputJourneyViewTest, WithoutAJourneyItIsTheOverviewAndBackClosesIt)
     EXPECT_FALSE(heading()->isCompact());
     ASSERT_NE(artwork(), nullptr);
     EXPECT_TRUE(artwork()->isVisible());
-    EXPECT_TRUE(artwork()->isCompact());
-    EXPECT_EQ(progress()->index(), 0);
-    EXPECT_EQ(progress()->count(), 6);
+    EXPECT_EQ(artwork()->height(), BridgeWelcomeArtwork::compactHeight);
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(progress())->text(QAccessible::Value), QStringLiteral("1 / 6"));
     EXPECT_EQ(stepRow(), nullptr);
     EXPECT_EQ(continueButton()->objectName(), QStringLiteral("journey-continue"));
     EXPECT_EQ(continueButton()->text(), QStringLiteral("Continue"));
@@ -336,7 +336,8 @@ TEST_P(StepTextTest, ShowsTheStepsTextsAndPosition)
     EXPECT_EQ(heading()->titleLabel()->text(), c.title);
     EXPECT_EQ(heading()->detailLabel()->accessibleName(), c.detail);
     EXPECT_EQ(heading()->isCompact(), c.step != Step::overview);
-    EXPECT_EQ(progress()->index(), int(c.step));
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(progress())->text(QAccessible::Value),
+              QStringLiteral("%1 / 6").arg(int(c.step) + 1));
     EXPECT_EQ(continueButton()->text(), c.button);
     EXPECT_EQ(artwork() != nullptr, c.step == Step::overview);
     EXPECT_EQ(stepRow() != nullptr, c.step != Step::overview);
@@ -545,7 +546,8 @@ TEST_P(CompactTest, FollowsTheMiddleHeight)
     if (c.step == Step::permissions) {
         EXPECT_EQ(illustrationColumn()->width(), c.compact ? 360 : 400);
         ASSERT_NE(walkthrough(), nullptr);
-        EXPECT_EQ(walkthrough()->isCompact(), c.compact);
+        EXPECT_EQ(find<QWidget>(walkthrough(), QStringLiteral("permission-walkthrough-picture"))->height(),
+                  c.compact ? 210 : 280);
         EXPECT_EQ(contentColumn()->width(), 300);
     }
     if (c.step == Step::language) {
@@ -1385,7 +1387,8 @@ TEST_F(JourneyLastStepsTest, TheCompletionSummarises)
               QStringLiteral("You can reopen this guide from Keyboard translation or Settings."));
     JourneyCompleteIllustration* illustration = completeIllustration();
     ASSERT_NE(illustration, nullptr);
-    EXPECT_TRUE(find<ReadyToExploreArtwork>(illustration, QStringLiteral("journey-ready-artwork"))->isCompact());
+    EXPECT_EQ(find<ReadyToExploreArtwork>(illustration, QStringLiteral("journey-ready-artwork"))->height(),
+              ReadyToExploreArtwork::compactHeight);
     EXPECT_EQ(find<KitLabel>(illustration, QStringLiteral("journey-complete-slogan"))->text(),
               QStringLiteral("Less typing. More you."));
     EXPECT_TRUE(cardStacked(illustration));

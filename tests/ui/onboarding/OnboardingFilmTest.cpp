@@ -52,6 +52,12 @@ INSTANTIATE_TEST_SUITE_P(Times, FilmCueTest,
                                            CueCase{2.066666666666666, 0}, CueCase{2.066666666666667, 1},
                                            CueCase{3.99, 1}));
 
+// The cue an owner of the film sees: the start's 0 until cueChanged publishes another.
+int seenCue(const QSignalSpy& published)
+{
+    return published.isEmpty() ? 0 : published.back().at(0).toInt();
+}
+
 // The kit environment for reduce motion, a virtual clock for the film's observer and the engines,
 // and an application that counts as active.
 class FilmFixture : public KitFixture
@@ -107,20 +113,17 @@ TEST_F(FilmFixture, CueFollowsThePlaybackTimeAndIsPublishedOnlyOnChange)
     FakeMediaEngine* engine = engines.last();
     playback.play();
     pass(1s);
-    EXPECT_EQ(playback.cue(), 0);
     EXPECT_EQ(published.count(), 0) << "the start value is not published";
 
     // Ten observer ticks in the second half publish once.
     engine->forceTime(2100);
     pass(1s);
-    EXPECT_EQ(playback.cue(), 1);
     ASSERT_EQ(published.count(), 1);
     EXPECT_EQ(published.at(0).at(0).toInt(), 1);
 
     // The loop wraps: 0.05 s into the next loop is the opening again.
     engine->forceTime(50);
     clock->advance(LocalOnboardingFilm::observerInterval);
-    EXPECT_EQ(playback.cue(), 0);
     ASSERT_EQ(published.count(), 2);
     EXPECT_EQ(published.at(1).at(0).toInt(), 0);
 }
@@ -128,14 +131,16 @@ TEST_F(FilmFixture, CueFollowsThePlaybackTimeAndIsPublishedOnlyOnChange)
 TEST_F(FilmFixture, APausedFilmKeepsItsCueAndALateTickAfterItIsGoneDoesNothing)
 {
     auto playback = std::make_unique<LocalOnboardingFilm>(engines.factory(), clock, film());
+    QSignalSpy published(playback.get(), &LocalOnboardingFilm::cueChanged);
     FakeMediaEngine* engine = engines.last();
     playback->play();
     engine->forceTime(3000);
     pass(200ms);
-    ASSERT_EQ(playback->cue(), 1);
+    ASSERT_EQ(seenCue(published), 1);
     playback->pause();
     pass(1s);
-    EXPECT_EQ(playback->cue(), 1);
+    EXPECT_EQ(seenCue(published), 1);
+    EXPECT_EQ(published.count(), 1);
     EXPECT_GE(engine->pauses, 1);
 
     playback.reset();
@@ -147,10 +152,11 @@ TEST_F(FilmFixture, WithoutTheFilmFileThereIsNoEngineAndTheCueStaysZero)
 {
     const QTemporaryDir folder;
     LocalOnboardingFilm playback(engines.factory(), clock, folder.filePath(QStringLiteral("missing.mp4")));
+    QSignalSpy published(&playback, &LocalOnboardingFilm::cueChanged);
     playback.play();
     pass(3s);
     EXPECT_TRUE(engines.engines.empty());
-    EXPECT_EQ(playback.cue(), 0);
+    EXPECT_EQ(published.count(), 0) << "the cue stays at the start's 0";
     EXPECT_EQ(clock->pendingSleepers(), 0);
 }
 
@@ -237,7 +243,6 @@ TEST_F(FilmFixture, ForwardsTheFilmsCueToItsOwner)
     pass(200ms);
     engines.last()->forceTime(2500);
     pass(300ms);
-    EXPECT_EQ(preview.cue(), 1);
     ASSERT_EQ(forwarded.count(), 1);
     EXPECT_EQ(forwarded.at(0).at(0).toInt(), 1);
 }
@@ -247,11 +252,12 @@ TEST_F(FilmFixture, WithoutTheFilmFileThePreviewShowsThePosterQuietly)
     const LogCapture log;
     const QTemporaryDir folder;
     OnboardingFilmPreview preview(engines.factory(), clock, nullptr, folder.filePath(QStringLiteral("none.mp4")));
+    QSignalSpy published(&preview, &OnboardingFilmPreview::cueChanged);
     // Wider than the poster: it fills the width and is cropped above and below.
     preview.resize(400, 150);
     preview.show();
     pass(3s);
-    EXPECT_EQ(preview.cue(), 0);
+    EXPECT_EQ(published.count(), 0) << "the cue stays at the start's 0";
     EXPECT_TRUE(engines.engines.empty());
     EXPECT_TRUE(log.messages(QStringLiteral("app.quibrel.onboarding.film")).isEmpty());
     const QImage shot = takeScreenshot(preview, QStringLiteral("onboarding-film-preview-poster"), Qt::black);
@@ -364,7 +370,7 @@ TEST_F(OnboardingFilmLibVlcTest, PlaysTheBuiltFilmLoopingWithItsCues)
     preview.show();
     ASSERT_TRUE(QFileInfo::exists(OnboardingFilmFiles::film()));
     // QTRY_* would only return from the test on a time-out, which GoogleTest does not see as a failure.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return preview.cue() == 1; }, 4'000)) << "cue " << preview.cue();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return cues == QList<int>{1}; }, 4'000)) << "cues " << cues.size();
 
     // A frame of the playing film differs from the poster.
     const QImage poster =
@@ -380,7 +386,7 @@ TEST_F(OnboardingFilmLibVlcTest, PlaysTheBuiltFilmLoopingWithItsCues)
     EXPECT_GT(meanDifference(playing, poster.convertToFormat(QImage::Format_RGB32)), 10.0);
 
     // The film starts again: the opening's cue comes back.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return preview.cue() == 0; }, 4'000)) << "cue " << preview.cue();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return cues.size() >= 2; }, 4'000)) << "cues " << cues.size();
     EXPECT_EQ(cues, (QList<int>{1, 0}));
 }
 
@@ -392,6 +398,7 @@ TEST_F(OnboardingFilmLibVlcTest, WithoutLibvlcThePosterStays)
     emit qGuiApp->applicationStateChanged(Qt::ApplicationActive);
     OnboardingFilmPreview preview(LibVlcMediaEngine::factory("libquibrel-missing-vlc.so.5"), Clock::system(), nullptr,
                                   OnboardingFilmFiles::film(), OnboardingFilmFiles::poster());
+    QSignalSpy published(&preview, &OnboardingFilmPreview::cueChanged);
     preview.resize(320, 180);
     preview.show();
     ASSERT_TRUE(QFileInfo::exists(OnboardingFilmFiles::film()));
@@ -400,7 +407,7 @@ TEST_F(OnboardingFilmLibVlcTest, WithoutLibvlcThePosterStays)
     const QStringList missing = log.messages(QStringLiteral("app.quibrel.platform.vlc"));
     ASSERT_EQ(missing.size(), 1);
     EXPECT_TRUE(missing.front().contains(QStringLiteral("libquibrel-missing-vlc.so.5")));
-    EXPECT_EQ(preview.cue(), 0);
+    EXPECT_EQ(seenCue(published), 0);
 
     const QImage shot = takeScreenshot(preview, QStringLiteral("onboarding-film-preview-without-libvlc"), Qt::black)
                             .convertToFormat(QImage::Format_RGB32);

@@ -1,5 +1,6 @@
 #include "ui/onboarding/PermissionWalkthrough.h"
 #include "ArtworkProbes.h"
+#include "support/FindWidget.h"
 #include "support/KitFixture.h"
 #include "support/PixelProbe.h"
 #include "support/WidgetScreenshot.h"
@@ -19,7 +20,6 @@
 namespace {
 
 using namespace std::chrono_literals;
-using Frame = WalkthroughPicture::Frame;
 
 const QString waiting =
     QStringLiteral("Turn on Quibrel, then return here. We will check the permission automatically.");
@@ -29,126 +29,84 @@ QColor page(bool dark)
     return dark ? QColor(0x1E, 0x1E, 0x1E) : QColor(Qt::white);
 }
 
-struct LoopCase
-{
-    double p;
-    bool switchOn;
-    bool pointerShown;
-    bool pressed;
-    QPointF pointer;
-};
-
-void PrintTo(const LoopCase& c, std::ostream* out)
-{
-    *out << "p " << c.p;
-}
-
-class WalkthroughLoopTest : public ::testing::TestWithParam<LoopCase>
-{
-};
-
-TEST_P(WalkthroughLoopTest, SwitchPointerAndPressFollowThePhase)
-{
-    const LoopCase& c = GetParam();
-    const Frame frame = WalkthroughPicture::frame(c.p);
-    EXPECT_EQ(frame.switchOn, c.switchOn);
-    EXPECT_EQ(frame.pointerOpacity, c.pointerShown ? 1 : 0);
-    EXPECT_EQ(frame.pressed, c.pressed);
-    EXPECT_EQ(frame.ringDiameter, c.pressed ? 38 : 24);
-    EXPECT_EQ(frame.ringOpacity, c.pressed ? 0.5 : 0);
-    EXPECT_EQ(frame.arrowScale, c.pressed ? 0.9 : 1);
-    EXPECT_NEAR(frame.pointer.x(), c.pointer.x(), 1e-9);
-    EXPECT_NEAR(frame.pointer.y(), c.pointer.y(), 1e-9);
-}
-
-const QPointF start(574, 215.6);
-const QPointF rest(665, 106.6);
-// Halfway in time the smoothstep is halfway on its way too.
-const QPointF halfway(574 + 91 * 0.5, 215.6 - 109 * 0.5);
-// A quarter of the time covers 0.15625 of the way.
-const QPointF quarter(574 + 91 * 0.15625, 215.6 - 109 * 0.15625);
-
-INSTANTIATE_TEST_SUITE_P(
-    Phases, WalkthroughLoopTest,
-    ::testing::Values(LoopCase{0, false, false, false, start}, LoopCase{0.29, false, false, false, start},
-                      LoopCase{0.3, false, true, false, start}, LoopCase{0.65, false, true, false, start},
-                      LoopCase{0.65 + 1.1 / 4, false, true, false, quarter}, LoopCase{1.2, false, true, false, halfway},
-                      LoopCase{1.75, false, true, false, rest}, LoopCase{2.09, false, true, false, rest},
-                      LoopCase{2.1, false, true, true, rest}, LoopCase{2.19, false, true, true, rest},
-                      LoopCase{2.2, true, true, true, rest}, LoopCase{2.34, true, true, true, rest},
-                      LoopCase{2.35, true, true, false, rest}, LoopCase{3.0, true, true, false, rest},
-                      LoopCase{5.09, true, true, false, rest}, LoopCase{5.1, false, false, false, rest},
-                      LoopCase{5.59, false, false, false, rest},
-                      // The clock set back before the loop's start: hidden at the start, switch off.
-                      LoopCase{-0.2, false, false, false, start}, LoopCase{-3.0, false, false, false, start}));
-
-TEST(WalkthroughPhaseTest, WrapsEvery5Point6SecondsKeepingTheSign)
-{
-    EXPECT_NEAR(WalkthroughPicture::phase(1.0), 1.0, 1e-12);
-    EXPECT_NEAR(WalkthroughPicture::phase(5.6 + 2.2), 2.2, 1e-9);
-    EXPECT_NEAR(WalkthroughPicture::phase(3 * 5.6 + 0.1), 0.1, 1e-9);
-    EXPECT_NEAR(WalkthroughPicture::phase(-1.0), -1.0, 1e-12);
-    EXPECT_NEAR(WalkthroughPicture::phase(-5.6 - 2.0), -2.0, 1e-9);
-}
-
 struct ScaleCase
 {
-    QSizeF box;
+    QSize box;
     QRectF canvas;
 };
 
-class WalkthroughScaleTest : public ::testing::TestWithParam<ScaleCase>
+void PrintTo(const ScaleCase& c, std::ostream* out)
 {
-};
-
-TEST_P(WalkthroughScaleTest, TheCanvasIsScaledToFitAndCentred)
-{
-    const ScaleCase& c = GetParam();
-    const QRectF placed = WalkthroughPicture::canvasRect(c.box);
-    EXPECT_NEAR(placed.left(), c.canvas.left(), 0.5);
-    EXPECT_NEAR(placed.top(), c.canvas.top(), 0.5);
-    EXPECT_NEAR(placed.width(), c.canvas.width(), 0.5);
-    EXPECT_NEAR(placed.height(), c.canvas.height(), 0.5);
+    *out << c.box.width() << " x " << c.box.height();
 }
-
-INSTANTIATE_TEST_SUITE_P(Boxes, WalkthroughScaleTest,
-                         ::testing::Values(ScaleCase{{600, 280}, {137.4, 0, 325.2, 280}},
-                                           ScaleCase{{216, 280}, {0, 47, 216, 186}},
-                                           ScaleCase{{720, 620}, {0, 0, 720, 620}},
-                                           ScaleCase{{1440, 620}, {360, 0, 720, 620}}));
 
 class PermissionWalkthroughTest : public KitFixture
 {
 protected:
     void pass(std::chrono::milliseconds span) { passVirtualTime(*clock, span); }
 
+    static WalkthroughPicture* pictureOf(const PermissionWalkthrough& walkthrough)
+    {
+        return find<WalkthroughPicture>(&walkthrough, QStringLiteral("permission-walkthrough-picture"));
+    }
+
+    static QString statusText(const PermissionWalkthrough& walkthrough)
+    {
+        return find<KitLabel>(&walkthrough, QStringLiteral("permission-walkthrough-status"))->text();
+    }
+
+    bool animating(const PermissionWalkthrough& walkthrough)
+    {
+        return environment.ticker().isRunning(pictureOf(walkthrough));
+    }
+
     // Renders the picture of `walkthrough` over the page colour.
     static QImage picture(PermissionWalkthrough& walkthrough, bool dark = false)
     {
-        return renderOver(*walkthrough.picture(), page(dark));
+        return renderOver(*pictureOf(walkthrough), page(dark));
     }
 
-    // A walkthrough whose picture is drawn at scale 1 (a 720 × 620 box).
+    // A walkthrough whose picture is drawn at scale 1 (a 720 × 620 box); its loop starts now.
     static std::unique_ptr<PermissionWalkthrough> fullSize(bool microphone, bool granted)
     {
         auto walkthrough = std::make_unique<PermissionWalkthrough>(microphone, granted, false);
         walkthrough->resize(720, 760);
-        walkthrough->picture()->setFixedHeight(620);
+        pictureOf(*walkthrough)->setFixedHeight(620);
         walkthrough->show();
         QCoreApplication::processEvents();
         return walkthrough;
     }
 
-    double phaseNow(const WalkthroughPicture& shown) const
+    // Moves on until the loop that started at `start` is `p` seconds old (from below).
+    void passTo(Clock::Duration start, double p)
     {
-        return std::chrono::duration<double>(environment.now() - shown.epoch()).count();
+        const double now = std::chrono::duration<double>(environment.now() - start).count();
+        pass(std::chrono::milliseconds(std::lround((p - now) * 1000)));
     }
 
-    // Moves on until the loop is at phase `p` (from below).
-    void passTo(const WalkthroughPicture& shown, double p)
+    // The pixels of the arrow's black body within `area` of a light picture; 0 while the pointer
+    // is hidden (nothing else in the picture is drawn that dark).
+    static int pointerPixels(const QImage& image, const QRect& area)
     {
-        const double now = phaseNow(shown);
-        pass(std::chrono::milliseconds(std::lround((p - now) * 1000)));
+        int black = 0;
+        for (int y = area.top(); y <= area.bottom(); ++y) {
+            for (int x = area.left(); x <= area.right(); ++x) {
+                black += image.pixelColor(x, y).lightness() < 20 ? 1 : 0;
+            }
+        }
+        return black;
+    }
+    static int pointerPixels(const QImage& image) { return pointerPixels(image, image.rect()); }
+    // Where the pointer's box starts and rests at scale 1.
+    static QRect pointerAt(QPointF corner) { return QRectF(corner, QSizeF(38, 40)).toAlignedRect(); }
+
+    // How far the switch of a light picture at scale 1 is on its way to on (0 off, 1 on), read from
+    // its track's colour just above the knob, which mixes the off grey into the walkthrough blue.
+    static double switchShare(const QImage& image)
+    {
+        const double off = 0xC9;
+        const double on = 0.04 * 255;
+        return (off - image.pixelColor(660, 111).red()) / (off - on);
     }
 
     static QColor blue() { return QColor::fromRgbF(0.04f, 0.49f, 1.0f); }
@@ -156,11 +114,10 @@ protected:
 
 TEST_F(PermissionWalkthroughTest, LoopsAtMost60FramesASecondWhileWaiting)
 {
-    PermissionWalkthrough walkthrough(false, false, false);
-    walkthrough.resize(600, 400);
-    walkthrough.show();
-    WalkthroughPicture& shown = *walkthrough.picture();
-    EXPECT_TRUE(environment.ticker().isRunning(&shown));
+    const Clock::Duration start = environment.now();
+    auto walkthrough = fullSize(false, false);
+    WalkthroughPicture& shown = *pictureOf(*walkthrough);
+    EXPECT_TRUE(animating(*walkthrough));
     QCoreApplication::processEvents();
     PaintCount count(&shown);
     pass(1000ms);
@@ -168,66 +125,68 @@ TEST_F(PermissionWalkthroughTest, LoopsAtMost60FramesASecondWhileWaiting)
     EXPECT_LE(count.paints, 60);
 
     // The switch turns on over 0.16 s from the first frame at 2.2, eased.
-    passTo(shown, 2.2);
-    picture(walkthrough);
-    EXPECT_EQ(shown.switchValue(environment.now()), 0);
+    passTo(start, 2.2);
+    EXPECT_NEAR(switchShare(picture(*walkthrough)), 0, 0.01);
     pass(80ms);
-    picture(walkthrough);
-    const double midway = shown.switchValue(environment.now());
+    const double midway = switchShare(picture(*walkthrough));
     EXPECT_GT(midway, 0.3);
     EXPECT_LT(midway, 0.7);
     pass(100ms);
-    EXPECT_EQ(shown.switchValue(environment.now()), 1);
+    EXPECT_NEAR(switchShare(picture(*walkthrough)), 1, 0.01);
     // And off again from 5.1.
-    passTo(shown, 5.2);
-    EXPECT_LT(shown.switchValue(environment.now()), 1);
+    passTo(start, 5.2);
+    EXPECT_LT(switchShare(picture(*walkthrough)), 0.97);
     pass(100ms);
-    EXPECT_EQ(shown.switchValue(environment.now()), 0);
+    EXPECT_NEAR(switchShare(picture(*walkthrough)), 0, 0.01);
 
-    // Showing it again does not restart the loop.
-    const Clock::Duration epoch = shown.epoch();
-    walkthrough.hide();
-    EXPECT_FALSE(environment.ticker().isRunning(&shown));
+    // Showing it again does not restart the loop: 3.3 s into the next loop the pointer rests on the
+    // switch turned on, where a new loop would hide it.
+    passTo(start, 5.6 + 3.0);
+    walkthrough->hide();
+    EXPECT_FALSE(animating(*walkthrough));
     pass(300ms);
-    walkthrough.show();
-    EXPECT_EQ(shown.epoch(), epoch);
-    EXPECT_TRUE(environment.ticker().isRunning(&shown));
+    walkthrough->show();
+    EXPECT_TRUE(animating(*walkthrough));
+    const QImage again = picture(*walkthrough);
+    EXPECT_GT(pointerPixels(again, pointerAt(WalkthroughLoop::pointerRest)), 10);
+    EXPECT_NEAR(switchShare(again), 1, 0.01);
 }
 
 TEST_F(PermissionWalkthroughTest, GrantedShowsTheSwitchOnAndStopsWithTheValueUnchanged)
 {
-    PermissionWalkthrough walkthrough(true, false, false);
-    walkthrough.resize(600, 400);
-    walkthrough.show();
-    passTo(*walkthrough.picture(), 1.0);
-    walkthrough.setGranted(true);
-    WalkthroughPicture& shown = *walkthrough.picture();
-    EXPECT_FALSE(environment.ticker().isRunning(&shown));
-    const QImage still = picture(walkthrough);
-    EXPECT_EQ(shown.switchValue(environment.now()), 1);
-    const Frame frame = shown.frameAt(environment.now());
-    EXPECT_TRUE(frame.switchOn);
-    EXPECT_EQ(frame.pointerOpacity, 0);
+    const Clock::Duration start = environment.now();
+    auto walkthrough = fullSize(true, false);
+    passTo(start, 1.0);
+    ASSERT_GT(pointerPixels(picture(*walkthrough)), 10);
+    walkthrough->setGranted(true);
+    WalkthroughPicture& shown = *pictureOf(*walkthrough);
+    EXPECT_FALSE(animating(*walkthrough));
+    const QImage still = picture(*walkthrough);
+    EXPECT_NEAR(switchShare(still), 1, 0.01);
+    EXPECT_EQ(pointerPixels(still), 0);
 
     PaintCount count(&shown);
     pass(1000ms);
     EXPECT_EQ(count.paints, 0);
     EXPECT_EQ(clock->pendingSleepers(), 0);
-    EXPECT_EQ(differingPixels(picture(walkthrough), still), 0);
+    EXPECT_EQ(differingPixels(picture(*walkthrough), still), 0);
 
-    EXPECT_EQ(walkthrough.statusLabel()->text(), QStringLiteral("Permissions are ready. Continue when you are ready."));
-    EXPECT_EQ(walkthrough.accessibleValue(), waiting);
-    QAccessibleInterface* element = QAccessible::queryAccessibleInterface(&walkthrough);
+    EXPECT_EQ(statusText(*walkthrough), QStringLiteral("Permissions are ready. Continue when you are ready."));
+    EXPECT_EQ(walkthrough->accessibleValue(), waiting);
+    QAccessibleInterface* element = QAccessible::queryAccessibleInterface(walkthrough.get());
     ASSERT_NE(element, nullptr);
     EXPECT_EQ(element->text(QAccessible::Name), QStringLiteral("Microphone"));
     EXPECT_EQ(element->text(QAccessible::Value), waiting);
     EXPECT_EQ(element->childCount(), 0);
 
-    // Waiting again restarts the loop, pointer hidden at first.
-    walkthrough.setGranted(false);
-    EXPECT_TRUE(environment.ticker().isRunning(&shown));
-    EXPECT_EQ(shown.epoch(), environment.now());
-    EXPECT_EQ(walkthrough.statusLabel()->text(), waiting);
+    // Waiting again restarts the loop, pointer hidden at first where the old loop, 2 s old, would show it.
+    walkthrough->setGranted(false);
+    const Clock::Duration restarted = environment.now();
+    EXPECT_TRUE(animating(*walkthrough));
+    EXPECT_EQ(pointerPixels(picture(*walkthrough)), 0);
+    EXPECT_EQ(statusText(*walkthrough), waiting);
+    passTo(restarted, 0.31);
+    EXPECT_GT(pointerPixels(picture(*walkthrough), pointerAt(WalkthroughLoop::pointerStart)), 10);
 }
 
 TEST_F(PermissionWalkthroughTest, ReduceMotionShowsAStillPictureWithTheSwitchOff)
@@ -236,104 +195,100 @@ TEST_F(PermissionWalkthroughTest, ReduceMotionShowsAStillPictureWithTheSwitchOff
     PermissionWalkthrough walkthrough(false, false, true);
     walkthrough.resize(400, 300);
     walkthrough.show();
-    WalkthroughPicture& shown = *walkthrough.picture();
+    WalkthroughPicture& shown = *pictureOf(walkthrough);
     EXPECT_EQ(shown.height(), 210);
-    EXPECT_FALSE(environment.ticker().isRunning(&shown));
+    EXPECT_FALSE(animating(walkthrough));
     QCoreApplication::processEvents();
     PaintCount count(&shown);
     pass(3000ms);
     EXPECT_EQ(count.paints, 0);
-    const Frame frame = shown.frameAt(environment.now());
-    EXPECT_FALSE(frame.switchOn);
-    EXPECT_EQ(frame.pointerOpacity, 0);
-    EXPECT_EQ(shown.switchValue(environment.now()), 0);
-    EXPECT_EQ(walkthrough.statusLabel()->text(), waiting);
+    const QImage still = picture(walkthrough);
+    EXPECT_EQ(statusText(walkthrough), waiting);
 
     // Motion allowed again: the loop runs.
     source->setReduceMotion(false);
-    EXPECT_TRUE(environment.ticker().isRunning(&shown));
+    EXPECT_TRUE(animating(walkthrough));
+    // The still picture is the loop's start, the pointer hidden and the switch off, where 3 s of a
+    // running loop would show both.
+    const Clock::Duration started = environment.now();
+    PermissionWalkthrough starting(false, false, true);
+    starting.resize(400, 300);
+    starting.show();
+    EXPECT_EQ(differingPixels(picture(starting), still), 0);
+    passTo(started, 3.0);
+    EXPECT_GT(differingPixels(picture(starting), still), 100);
 }
 
 TEST_F(PermissionWalkthroughTest, ThePaneChangingRestartsTheLoopHidingThePointer)
 {
-    PermissionWalkthrough walkthrough(false, false, false);
-    walkthrough.resize(600, 400);
-    walkthrough.show();
-    WalkthroughPicture& shown = *walkthrough.picture();
-    passTo(shown, 3.0);
-    EXPECT_EQ(shown.frameAt(environment.now()).pointerOpacity, 1);
-    EXPECT_EQ(walkthrough.accessibleName(), QStringLiteral("Accessibility"));
+    const Clock::Duration start = environment.now();
+    auto walkthrough = fullSize(false, false);
+    passTo(start, 3.0);
+    EXPECT_GT(pointerPixels(picture(*walkthrough), pointerAt(WalkthroughLoop::pointerRest)), 10);
+    EXPECT_EQ(walkthrough->accessibleName(), QStringLiteral("Accessibility"));
 
-    walkthrough.setMicrophone(true);
-    EXPECT_EQ(shown.epoch(), environment.now());
-    EXPECT_EQ(walkthrough.accessibleName(), QStringLiteral("Microphone"));
-    EXPECT_EQ(shown.frameAt(environment.now()).pointerOpacity, 0);
+    walkthrough->setMicrophone(true);
+    const Clock::Duration restarted = environment.now();
+    EXPECT_EQ(walkthrough->accessibleName(), QStringLiteral("Microphone"));
+    EXPECT_EQ(pointerPixels(picture(*walkthrough)), 0);
     pass(290ms);
-    EXPECT_EQ(shown.frameAt(environment.now()).pointerOpacity, 0);
+    EXPECT_EQ(pointerPixels(picture(*walkthrough)), 0);
     pass(20ms);
-    EXPECT_EQ(shown.frameAt(environment.now()).pointerOpacity, 1);
-    // The same pane again changes nothing.
-    const Clock::Duration epoch = shown.epoch();
-    walkthrough.setMicrophone(true);
-    EXPECT_EQ(shown.epoch(), epoch);
+    EXPECT_GT(pointerPixels(picture(*walkthrough), pointerAt(WalkthroughLoop::pointerStart)), 10);
+    // The same pane again changes nothing: the pointer stays.
+    walkthrough->setMicrophone(true);
+    EXPECT_GT(pointerPixels(picture(*walkthrough), pointerAt(WalkthroughLoop::pointerStart)), 10);
+    passTo(restarted, 3.0);
+    EXPECT_GT(pointerPixels(picture(*walkthrough), pointerAt(WalkthroughLoop::pointerRest)), 10);
 }
 
-TEST_F(PermissionWalkthroughTest, TheClockSetBackHidesThePointerUntilTheEpoch)
+class WalkthroughScaleTest : public PermissionWalkthroughTest, public ::testing::WithParamInterface<ScaleCase>
 {
-    PermissionWalkthrough walkthrough(false, false, false);
-    WalkthroughPicture& shown = *walkthrough.picture();
-    const Frame before = shown.frameAt(shown.epoch() - 1500ms);
-    EXPECT_EQ(before.pointerOpacity, 0);
-    EXPECT_FALSE(before.switchOn);
-    EXPECT_EQ(before.pointer, WalkthroughPicture::pointerStart);
-}
+};
 
-TEST_F(PermissionWalkthroughTest, TheScaledWindowIsCentredInItsBox)
+TEST_P(WalkthroughScaleTest, TheScaledWindowIsCentredInItsBox)
 {
+    const ScaleCase& c = GetParam();
     // Drawn over a dark page, from which neither the light window nor its shadow can be mistaken.
     const QColor window(0xF4, 0xF4, 0xF4);
-    const auto near = [&](const QImage& image, int x, int y) { return pixelNear(image, x, y, window, 2); };
-    {
-        // s = 0.452: the canvas is 325 × 280 from x 137.5.
-        PermissionWalkthrough walkthrough(false, true, false);
-        walkthrough.resize(600, 400);
-        walkthrough.show();
-        const QImage image = picture(walkthrough, true);
-        ASSERT_EQ(image.size(), QSize(600, 280));
-        int left = 0;
-        while (left < 600 && !near(image, left, 140)) {
-            ++left;
-        }
-        EXPECT_GE(left, 137);
-        EXPECT_LE(left, 140);
-        int right = 599;
-        while (right > 0 && !near(image, right, 140)) {
-            --right;
-        }
-        EXPECT_GE(right, 459);
-        EXPECT_LE(right, 462);
+    PermissionWalkthrough walkthrough(false, true, false);
+    walkthrough.resize(c.box.width(), c.box.height() + 120);
+    pictureOf(walkthrough)->setFixedHeight(c.box.height());
+    walkthrough.show();
+    const QImage image = picture(walkthrough, true);
+    ASSERT_EQ(image.size(), c.box);
+    const auto near = [&](int x, int y) { return pixelNear(image, x, y, window, 2); };
+    // Across the window's middle, and down 10 canvas pixels inside its trailing edge.
+    const int row = int(c.canvas.center().y());
+    const int column = int(c.canvas.right() - 10 * c.canvas.width() / 720);
+    int left = 0;
+    while (left < image.width() && !near(left, row)) {
+        ++left;
     }
-    {
-        // s = 0.3: the canvas is 216 × 186 from y 47.
-        PermissionWalkthrough walkthrough(false, true, false);
-        walkthrough.resize(216, 400);
-        walkthrough.show();
-        const QImage image = picture(walkthrough, true);
-        ASSERT_EQ(image.size(), QSize(216, 280));
-        int top = 0;
-        while (top < 280 && !near(image, 205, top)) {
-            ++top;
-        }
-        EXPECT_GE(top, 47);
-        EXPECT_LE(top, 49);
-        int bottom = 279;
-        while (bottom > 0 && !near(image, 205, bottom)) {
-            --bottom;
-        }
-        EXPECT_GE(bottom, 230);
-        EXPECT_LE(bottom, 233);
+    int right = image.width() - 1;
+    while (right > 0 && !near(right, row)) {
+        --right;
     }
+    int top = 0;
+    while (top < image.height() && !near(column, top)) {
+        ++top;
+    }
+    int bottom = image.height() - 1;
+    while (bottom > 0 && !near(column, bottom)) {
+        --bottom;
+    }
+    // The window's first and last pixels of its own colour lie within its rim, 3 pixels at most.
+    EXPECT_NEAR(left, c.canvas.left(), 3.1);
+    EXPECT_NEAR(right + 1, c.canvas.right(), 3.1);
+    EXPECT_NEAR(top, c.canvas.top(), 3.1);
+    EXPECT_NEAR(bottom + 1, c.canvas.bottom(), 3.1);
 }
+
+INSTANTIATE_TEST_SUITE_P(Boxes, WalkthroughScaleTest,
+                         ::testing::Values(ScaleCase{{600, 280}, {137.4, 0, 325.2, 280}},
+                                           ScaleCase{{216, 280}, {0, 47, 216, 186}},
+                                           ScaleCase{{720, 620}, {0, 0, 720, 620}},
+                                           ScaleCase{{1440, 620}, {360, 0, 720, 620}}));
 
 TEST_F(PermissionWalkthroughTest, IgnoresThePointer)
 {
@@ -383,25 +338,23 @@ TEST_F(PermissionWalkthroughTest, PanesDifferOnlyInTheirCardAndShareTheSidebar)
 
 TEST_F(PermissionWalkthroughTest, ThePointerRestsOnTheSwitchTurnedOn)
 {
+    const Clock::Duration start = environment.now();
     auto walkthrough = fullSize(false, false);
-    WalkthroughPicture& shown = *walkthrough->picture();
     // The switch track and knob at scale 1 (the card row's switch at the trailing end).
     const QPointF trackLeft(658, 118);
     const QPointF knob(686, 118);
 
-    passTo(shown, 1.0);
+    passTo(start, 1.0);
     const QImage gliding = picture(*walkthrough);
     const QColor off(0xC9, 0xC9, 0xCB);
     EXPECT_TRUE(pixelNear(gliding, int(trackLeft.x()), int(trackLeft.y()), Qt::white, 2)) << "knob left";
     EXPECT_TRUE(pixelNear(gliding, int(knob.x()), int(knob.y()), off, 2)) << "track off";
 
-    passTo(shown, 3.0);
+    passTo(start, 3.0);
     const QImage pressedOn = picture(*walkthrough);
     EXPECT_TRUE(pixelNear(pressedOn, int(trackLeft.x()), int(trackLeft.y()), blue(), 2)) << "track blue";
     EXPECT_TRUE(pixelNear(pressedOn, int(knob.x()), int(knob.y()), QColor(0xE4, 0xEF, 0xFF), 2)) << "knob right";
     // The arrow's tip lies on the switch: its black body just below and right of the tip.
-    const Frame frame = shown.frameAt(environment.now());
-    EXPECT_EQ(frame.pointer, WalkthroughPicture::pointerRest);
     int black = 0;
     for (int y = 110; y < 127; ++y) {
         for (int x = 654; x < 690; ++x) {
@@ -409,6 +362,10 @@ TEST_F(PermissionWalkthroughTest, ThePointerRestsOnTheSwitchTurnedOn)
         }
     }
     EXPECT_GT(black, 10);
+    // The whole pointer is drawn in its box at rest.
+    const int pointer = pointerPixels(pressedOn);
+    EXPECT_GT(pointer, 50);
+    EXPECT_EQ(pointerPixels(pressedOn, pointerAt(WalkthroughLoop::pointerRest)), pointer);
 }
 
 TEST_F(PermissionWalkthroughTest, ScreenshotsOfTheLoopAndTheStillStates)
@@ -417,19 +374,21 @@ TEST_F(PermissionWalkthroughTest, ScreenshotsOfTheLoopAndTheStillStates)
         screenshotsInLightAndDark(walkthrough, *source, name, page);
     };
     {
+        const Clock::Duration start = environment.now();
         PermissionWalkthrough walkthrough(false, false, false);
         walkthrough.resize(600, 400);
         walkthrough.show();
-        passTo(*walkthrough.picture(), 1.0);
+        passTo(start, 1.0);
         shoot(walkthrough, QStringLiteral("walkthrough-p1"));
-        passTo(*walkthrough.picture(), 2.25);
+        passTo(start, 2.25);
         shoot(walkthrough, QStringLiteral("walkthrough-pressed"));
-        passTo(*walkthrough.picture(), 3.0);
+        passTo(start, 3.0);
         shoot(walkthrough, QStringLiteral("walkthrough-p3"));
     }
     {
+        const Clock::Duration start = environment.now();
         auto walkthrough = fullSize(true, false);
-        passTo(*walkthrough->picture(), 3.0);
+        passTo(start, 3.0);
         shoot(*walkthrough, QStringLiteral("walkthrough-full-microphone-p3"));
     }
     {
@@ -437,7 +396,7 @@ TEST_F(PermissionWalkthroughTest, ScreenshotsOfTheLoopAndTheStillStates)
         walkthrough.resize(216, 340);
         walkthrough.show();
         shoot(walkthrough, QStringLiteral("walkthrough-narrow-granted"));
-        EXPECT_EQ(walkthrough.picture()->height(), 210);
+        EXPECT_EQ(pictureOf(walkthrough)->height(), 210);
     }
 }
 

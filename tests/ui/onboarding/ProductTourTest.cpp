@@ -157,6 +157,59 @@ public:
         }
         return rows;
     }
+    // The colour a demo row draws its title and check mark in: its most inked pixel against its own
+    // fill past the number's badge, clear of the focus ring along its edge.
+    static QColor ink(TourDemoRow& row)
+    {
+        const QImage image = renderOver(row, onboardingBackground(false));
+        const QColor fill = image.pixelColor(6, row.height() / 2);
+        QColor inked = fill;
+        int farthest = -1;
+        for (int y = 6; y < image.height() - 6; ++y) {
+            for (int x = TourDemoRow::padding(false) + TourDemoRow::badgeEdge + 2; x < image.width() - 6; ++x) {
+                const QColor c = image.pixelColor(x, y);
+                const int distance = std::abs(c.red() - fill.red()) + std::abs(c.green() - fill.green()) +
+                                     std::abs(c.blue() - fill.blue());
+                if (distance > farthest) {
+                    farthest = distance;
+                    inked = c;
+                }
+            }
+        }
+        return inked;
+    }
+    // Whether `row` draws as a row numbered `number` of the keyboard pair with its title, size and
+    // state does, apart from the focus ring along its edge.
+    static bool drawnAsNumber(TourDemoRow& row, int number)
+    {
+        for (const bool compact : {false, true}) {
+            TourDemoRow twin(
+                number, row.text(),
+                [](Appearance a) { return Palette::tourHighlight(int(ProductJourney::Interest::keyboard), a); },
+                compact);
+            if (twin.sizeHint().height() != row.height()) {
+                continue;
+            }
+            twin.setChecked(row.isChecked());
+            twin.resize(row.size());
+            const QRect inner = row.rect().adjusted(4, 4, -4, -4);
+            return differingPixels(renderOver(row, onboardingBackground(false)).copy(inner),
+                                   renderOver(twin, onboardingBackground(false)).copy(inner)) == 0;
+        }
+        return false;
+    }
+    // Whether the interest card `card` draws the symbol `symbol`: drawn as a card of the keyboard
+    // interest with its title and detail and that symbol is, apart from the focus ring along its edge.
+    static bool drawnWithSymbol(TourInterestCard& card, const QString& symbol)
+    {
+        TourInterestCard twin(symbol, card.text(), card.accessibleDescription(), [](Appearance a) {
+            return Palette::tourHighlight(int(ProductJourney::Interest::keyboard), a);
+        });
+        twin.resize(card.size());
+        const QRect inner = card.rect().adjusted(4, 4, -4, -4);
+        return differingPixels(renderOver(card, onboardingBackground(false)).copy(inner),
+                               renderOver(twin, onboardingBackground(false)).copy(inner)) == 0;
+    }
     // The title the writing demos' card shows.
     QString demoTitle() const
     {
@@ -312,7 +365,8 @@ TEST_F(ProductTourTest, InterestsOpenTheirPairAndBackWalksAcrossPairs)
     ASSERT_NE(card, nullptr);
     EXPECT_EQ(card->text(), QStringLiteral("Send messages"));
     EXPECT_EQ(card->accessibleDescription(), QStringLiteral("Speak to write. Translate text where you work."));
-    EXPECT_EQ(card->symbol(), QStringLiteral("bubble.left.and.bubble.right"));
+    EXPECT_TRUE(drawnWithSymbol(*card, QStringLiteral("bubble.left.and.bubble.right")));
+    EXPECT_FALSE(drawnWithSymbol(*card, QStringLiteral("keyboard")));
     const int before = writes;
     click(QStringLiteral("onboarding-interest-2"));
     EXPECT_EQ(writes, before + 1);
@@ -325,21 +379,30 @@ TEST_F(ProductTourTest, InterestsOpenTheirPairAndBackWalksAcrossPairs)
     for (int i = 0; i < 3; ++i) {
         TourInterestChip* interest = chip(i);
         ASSERT_NE(interest, nullptr) << i;
-        EXPECT_EQ(interest->isSelected(), i == 2);
+        EXPECT_EQ(interest->isChecked(), i == 2);
         EXPECT_EQ(QAccessible::queryAccessibleInterface(interest)->state().checked, i == 2);
     }
     const QList<TourDemoRow*> rows = demoRows();
     ASSERT_EQ(rows.size(), 2);
     EXPECT_EQ(rows[0]->text(), QStringLiteral("Speak and translate"));
-    EXPECT_EQ(rows[0]->number(), 1);
-    EXPECT_TRUE(rows[0]->isCurrent());
+    EXPECT_TRUE(drawnAsNumber(*rows[0], 1));
+    EXPECT_FALSE(drawnAsNumber(*rows[0], 2));
+    EXPECT_TRUE(rows[0]->isChecked());
     EXPECT_EQ(rows[0]->objectName(), QStringLiteral("onboarding-demo-4"));
     EXPECT_EQ(rows[1]->text(), QStringLiteral("Translate selected text"));
-    EXPECT_EQ(rows[1]->number(), 2);
-    EXPECT_FALSE(rows[1]->isCurrent());
-    EXPECT_EQ(rows[0]->foreground(),
-              Palette::tourHighlight(int(ProductJourney::Interest::keyboard), Appearance::light));
-    EXPECT_EQ(rows[1]->foreground(), Palette::secondary(Appearance::light));
+    EXPECT_TRUE(drawnAsNumber(*rows[1], 2));
+    EXPECT_FALSE(drawnAsNumber(*rows[1], 1));
+    EXPECT_FALSE(rows[1]->isChecked());
+    const QColor current = Palette::tourHighlight(int(ProductJourney::Interest::keyboard), Appearance::light);
+    EXPECT_LE(std::abs(ink(*rows[0]).red() - current.red()) + std::abs(ink(*rows[0]).green() - current.green()) +
+                  std::abs(ink(*rows[0]).blue() - current.blue()),
+              6)
+        << ink(*rows[0]).name().toStdString();
+    const QColor other = over(Palette::secondary(Appearance::light), OnboardingPalette::surface(Appearance::light));
+    EXPECT_LE(std::abs(ink(*rows[1]).red() - other.red()) + std::abs(ink(*rows[1]).green() - other.green()) +
+                  std::abs(ink(*rows[1]).blue() - other.blue()),
+              6)
+        << ink(*rows[1]).name().toStdString();
     EXPECT_EQ(demoDetail()->text(), QStringLiteral("Speak your language. Send your reply in theirs."));
     ASSERT_NE(demoView(), nullptr);
     EXPECT_EQ(demoTitle(), QStringLiteral("Message practice"));
@@ -350,8 +413,8 @@ TEST_F(ProductTourTest, InterestsOpenTheirPairAndBackWalksAcrossPairs)
     EXPECT_EQ(journey(), (ProductJourney{Page::explore, Demo::read, false}));
     EXPECT_NE(demoView(), speakCard);
     EXPECT_EQ(demoTitle(), QStringLiteral("Translate selected text"));
-    EXPECT_FALSE(demoRows()[0]->isCurrent());
-    EXPECT_TRUE(demoRows()[1]->isCurrent());
+    EXPECT_FALSE(demoRows()[0]->isChecked());
+    EXPECT_TRUE(demoRows()[1]->isChecked());
     EXPECT_EQ(explorePage(), explore) << "demos change within the page";
 
     // "Watch videos" from the chip bar, then Back from appAudio lands on conversation, with its pair.
@@ -362,8 +425,8 @@ TEST_F(ProductTourTest, InterestsOpenTheirPairAndBackWalksAcrossPairs)
     ASSERT_EQ(demoRows().size(), 2);
     EXPECT_EQ(demoRows()[0]->objectName(), QStringLiteral("onboarding-demo-0"));
     EXPECT_EQ(demoRows()[1]->objectName(), QStringLiteral("onboarding-demo-1"));
-    EXPECT_TRUE(demoRows()[1]->isCurrent());
-    EXPECT_TRUE(chip(0)->isSelected());
+    EXPECT_TRUE(demoRows()[1]->isChecked());
+    EXPECT_TRUE(chip(0)->isChecked());
     click(QStringLiteral("onboarding-back"));
     EXPECT_EQ(journey(), (ProductJourney{Page::explore, Demo::interpretation, false}));
     click(QStringLiteral("onboarding-back"));
@@ -379,8 +442,6 @@ TEST_F(ProductTourTest, TheDotsShowThePositionAmongAllDemos)
     EXPECT_FALSE(progress()->isVisible());
     AppModelTesting::placeProductJourney(*model, ProductJourney{Page::explore, Demo::video, false});
     EXPECT_TRUE(progress()->isVisible());
-    EXPECT_EQ(progress()->index(), 3);
-    EXPECT_EQ(progress()->count(), 6);
     QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(progress());
     ASSERT_NE(accessible, nullptr);
     EXPECT_EQ(accessible->text(QAccessible::Value), QStringLiteral("4 / 6"));
@@ -412,8 +473,14 @@ TEST_P(ProductTourHeightTest, ThePageAreaHeightDecidesCompact)
     ASSERT_NE(explore, nullptr);
     EXPECT_EQ(exploreIsCompact(), c.compact);
     EXPECT_EQ(explore->layout()->spacing(), c.compact ? 10 : 18);
-    EXPECT_EQ(chip(0)->isCompact(), c.compact);
-    EXPECT_EQ(demoRows()[0]->isCompact(), c.compact);
+    // The chips and the rows are padded less when compact, the chips' symbols smaller.
+    const TourInterestChip* interest = chip(0);
+    EXPECT_EQ(interest->height(), 2 * TourInterestChip::verticalPadding(c.compact) +
+                                      int(TourInterestChip::symbolPixels(c.compact)) +
+                                      TourInterestChip::spacing(c.compact) + interest->fontMetrics().height());
+    const TourDemoRow* row = demoRows()[0];
+    EXPECT_EQ(row->height(),
+              2 * TourDemoRow::padding(c.compact) + std::max(TourDemoRow::badgeEdge, row->fontMetrics().height()));
     EXPECT_EQ(::find(demoView(), QStringLiteral("product-demo-header"))->layout()->contentsMargins().top(),
               c.compact ? 8 : 16);
     // The page fills the area exactly; the explore column is centred in it, at most 568 wide.

@@ -88,7 +88,8 @@ protected:
         QImage image(artwork.size(), QImage::Format_ARGB32);
         image.fill(page(false));
         QPainter painter(&image);
-        ReadyToExploreArtwork::paintFrame(painter, artwork.size(), artwork.isCompact(), timing, Appearance::light);
+        const bool compact = artwork.height() == ReadyToExploreArtwork::compactHeight;
+        ReadyToExploreArtwork::paintFrame(painter, artwork.size(), compact, timing, Appearance::light);
         return image;
     }
 
@@ -113,7 +114,6 @@ TEST_F(ReadyArtworkTest, ReduceMotionDrawsTheFinalPoseWithoutTicking)
     source->setReduceMotion(true);
     ReadyToExploreArtwork artwork(false);
     ASSERT_TRUE(showActive(artwork));
-    const Clock::Duration arrived = environment.now();
     QCoreApplication::processEvents();
     PaintCount count(&artwork);
     pass(1000ms);
@@ -121,9 +121,7 @@ TEST_F(ReadyArtworkTest, ReduceMotionDrawsTheFinalPoseWithoutTicking)
     EXPECT_EQ(count.paints, 0);
     EXPECT_EQ(clock->pendingSleepers(), 0);
 
-    const ReadyToExploreArtwork::Timing still = artwork.timingAt(arrived);
-    EXPECT_EQ(still.p, 1);
-    EXPECT_EQ(still.s, 0);
+    // The final pose, where the time on screen alone would draw the start.
     const QImage image = rendered(artwork);
     EXPECT_EQ(differingPixels(image, expected(artwork, {1, 0})), 0);
     // The star is there, opaque; the ground shadow reaches out to 62 left of the centre at y 110.
@@ -138,15 +136,12 @@ TEST_F(ReadyArtworkTest, PlaysOnceAtMost30FramesASecondThenHoldsTheFinalPose)
     ReadyToExploreArtwork artwork(false);
     pass(300ms);
     ASSERT_TRUE(showActive(artwork));
-    const Clock::Duration arrived = environment.now();
     EXPECT_TRUE(environment.ticker().isRunning(&artwork));
     const QImage start = rendered(artwork);
     EXPECT_EQ(differingPixels(start, expected(artwork, {0, 0})), 0);
     // No star yet, and the shadow's end is short of 61 left of the centre.
     EXPECT_GT(starDistance(start), 100);
     EXPECT_TRUE(pixelNear(start, 160 - 61, 250, page(false), 1));
-    // A frame before the arrival draws the start.
-    EXPECT_EQ(artwork.timingAt(arrived - 1ms).p, 0);
 
     pass(200ms);
     const QImage stride = rendered(artwork);

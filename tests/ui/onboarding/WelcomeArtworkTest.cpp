@@ -107,7 +107,8 @@ protected:
         QImage image(artwork.size(), QImage::Format_ARGB32);
         image.fill(page(false));
         QPainter painter(&image);
-        BridgeWelcomeArtwork::paintFrame(painter, artwork.size(), artwork.isCompact(), timing, Appearance::light);
+        const bool compact = artwork.height() == BridgeWelcomeArtwork::compactHeight;
+        BridgeWelcomeArtwork::paintFrame(painter, artwork.size(), compact, timing, Appearance::light);
         return image;
     }
 
@@ -166,12 +167,7 @@ TEST_F(WelcomeArtworkTest, ReduceMotionDrawsTheStillPoseWithoutTicking)
     pass(1000ms);
     EXPECT_FALSE(animating(artwork));
     EXPECT_EQ(count.paints, 0);
-
-    const BridgeWelcomeArtwork::Timing still = artwork.timingAt(environment.now());
-    EXPECT_EQ(still.t, 0);
-    EXPECT_EQ(still.wave, 0);
-    EXPECT_DOUBLE_EQ(still.lean(), -7);
-    EXPECT_EQ(still.companionOffset(), QPointF(-54, 7));
+    // The still pose is the arrival's: no wave, leaning back (its figures are in the timing table).
     EXPECT_EQ(differingPixels(rendered(artwork), expected(artwork, BridgeWelcomeArtwork::timing(0))), 0);
 
     // Turning reduce motion off starts the loop from the arrival.
@@ -179,6 +175,13 @@ TEST_F(WelcomeArtworkTest, ReduceMotionDrawsTheStillPoseWithoutTicking)
     EXPECT_TRUE(animating(artwork));
     pass(100ms);
     EXPECT_GT(count.paints, 0);
+
+    // Turned on again 1.6 s after the arrival, mid-wave, the artwork stands in the still pose rather
+    // than in its last frame.
+    pass(500ms);
+    source->setReduceMotion(true);
+    EXPECT_FALSE(animating(artwork));
+    EXPECT_EQ(differingPixels(rendered(artwork), expected(artwork, BridgeWelcomeArtwork::timing(0))), 0);
 }
 
 TEST_F(WelcomeArtworkTest, AnimatesAtMost24FramesASecondFromItsArrival)
@@ -196,8 +199,6 @@ TEST_F(WelcomeArtworkTest, AnimatesAtMost24FramesASecondFromItsArrival)
     EXPECT_GE(count.paints, 23);
     EXPECT_LE(count.paints, 24);
     EXPECT_EQ(differingPixels(rendered(artwork), expected(artwork, BridgeWelcomeArtwork::timing(elapsed(arrived)))), 0);
-    // A frame before the arrival draws the arrival.
-    EXPECT_EQ(artwork.timingAt(arrived - 300ms).t, 0);
 
     // Every showing replays the hop.
     artwork.hide();
