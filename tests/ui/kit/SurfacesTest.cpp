@@ -58,7 +58,7 @@ TEST_F(SurfacesTest, MaterialIsTranslucentAndIgnoresTint)
 
 TEST_F(SurfacesTest, GlassTakesItsTintAndIgnoresReduceTransparency)
 {
-    environment.setGlassLook(GlassLook::glass);
+    source->setPrefersGlass(true);
     GlassSurface plain(ControlGlass{12, std::nullopt, false});
     GlassSurface tinted(ControlGlass{12, Palette::accent(Appearance::light), false});
     plain.resize(80, 40);
@@ -88,7 +88,7 @@ class ActionButtonLooks : public SurfacesTest, public ::testing::WithParamInterf
 TEST_P(ActionButtonLooks, ProminentIsTintedWithActionTintPlainNeverAndDestructiveKeepsItsRole)
 {
     const ButtonCase c = GetParam();
-    environment.setGlassLook(c.look);
+    source->setPrefersGlass(c.look == GlassLook::glass);
     const Appearance a = c.dark ? Appearance::dark : Appearance::light;
     ActionButton button(QStringLiteral("Delete"), c.prominent, ActionButton::Role::destructive);
     button.setObjectName(QStringLiteral("deleteButton"));
@@ -128,7 +128,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(SurfacesTest, APlainActionButtonCanDrawItsLabelInTheAccentColour)
 {
     for (const GlassLook look : {GlassLook::material, GlassLook::glass}) {
-        environment.setGlassLook(look);
+        source->setPrefersGlass(look == GlassLook::glass);
         ActionButton button(QStringLiteral("Choose file"), false);
         button.setAccentLabel(true);
         button.resize(button.sizeHint());
