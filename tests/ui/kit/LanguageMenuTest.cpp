@@ -3,6 +3,7 @@
 #include "LanguageRows.h"
 #include "dictation/MacAudioRecorder.h"
 #include "support/FindWidget.h"
+#include "support/KitFixture.h"
 #include "support/WidgetScreenshot.h"
 #include "ui/kit/AudioBars.h"
 #include "ui/kit/KitEnvironment.h"
@@ -264,13 +265,19 @@ struct LevelCase
     const char* reading;
 };
 
-class AudioBarsReading : public ::testing::TestWithParam<LevelCase>
+class AudioBarsReading : public KitFixture, public ::testing::WithParamInterface<LevelCase>
 {
 };
 
 TEST_P(AudioBarsReading, SaysWhetherAVoiceIsHeard)
 {
-    EXPECT_EQ(AudioBars::levelDescription(GetParam().level), QString::fromUtf8(GetParam().reading));
+    AudioBars bars;
+    MicrophoneActivity activity;
+    activity.level = GetParam().level;
+    bars.setActivity(activity, false);
+    QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(&bars);
+    ASSERT_NE(accessible, nullptr);
+    EXPECT_EQ(accessible->text(QAccessible::Value), QString::fromUtf8(GetParam().reading));
 }
 
 INSTANTIATE_TEST_SUITE_P(AudioBars, AudioBarsReading,
