@@ -18,7 +18,6 @@ public:
     void setText(const QString& text);
     bool isFocused() const;
     QLineEdit* input() const { return m_input; }
-    SymbolButton* clearButton() const { return m_clear; }
 
     static constexpr int fieldHeight = 40;
 
