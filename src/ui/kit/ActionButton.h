@@ -23,9 +23,7 @@ public:
     ActionButton(const QString& text, bool prominent, Role role = Role::none, QWidget* parent = nullptr);
 
     bool isProminent() const { return m_prominent; }
-    void setProminent(bool prominent);
     Role role() const { return m_role; }
-    void setRole(Role role);
     // A system symbol drawn in place of the label, which then only names the button for
     // accessibility; empty: the label is drawn.
     QString symbol() const { return m_symbol; }
