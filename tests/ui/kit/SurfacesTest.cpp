@@ -1,3 +1,4 @@
+#include "support/ActionButtonLook.h"
 #include "support/KitFixture.h"
 #include "support/PixelProbe.h"
 
@@ -182,7 +183,6 @@ TEST_F(SurfacesTest, ALeadingSymbolStandsBeforeTheLabelAndWidensTheButton)
     ActionButton plain(QStringLiteral("Start translation"), true);
     ActionButton button(QStringLiteral("Start translation"), true);
     button.setLeadingSymbol(QStringLiteral("play.fill"));
-    EXPECT_EQ(button.leadingSymbol(), QStringLiteral("play.fill"));
     EXPECT_GE(button.sizeHint().width(),
               plain.sizeHint().width() + int(ActionButton::symbolSize) + ActionButton::leadingSymbolSpacing);
     EXPECT_EQ(button.sizeHint().height(), ActionButton::controlHeight);
@@ -204,6 +204,9 @@ TEST_F(SurfacesTest, ALeadingSymbolStandsBeforeTheLabelAndWidensTheButton)
     const int inked = last - first + 1;
     EXPECT_GE(inked, plain.fontMetrics().horizontalAdvance(plain.text()) + ActionButton::leadingSymbolSpacing);
     EXPECT_NEAR((first + last) / 2.0, button.width() / 2.0, 3);
+    // The symbol drawn is the one given: another one, or none, draws differently.
+    EXPECT_FALSE(drawnAs(button, ActionButtonLook::prominent(QStringLiteral("checkmark"))));
+    EXPECT_FALSE(drawnAs(button, ActionButtonLook::prominent()));
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include "ui/translation/TranslationView.h"
 
 #include "TranslationViewFixture.h"
+#include "support/ActionButtonLook.h"
 #include "support/FindWidget.h"
 #include "support/PixelProbe.h"
 #include "support/ScriptedFilePanels.h"
@@ -199,8 +200,7 @@ TEST_P(TranslationViewStartPage, PresentsTheOfferedMode)
     ASSERT_NE(start, nullptr);
     EXPECT_EQ(start->objectName(), QString::fromLatin1(c.start));
     EXPECT_EQ(start->text(), QString::fromLatin1(c.label));
-    EXPECT_EQ(start->leadingSymbol(), QString::fromLatin1(c.labelSymbol));
-    EXPECT_TRUE(start->isProminent());
+    EXPECT_TRUE(drawnAs(*start, ActionButtonLook::prominent(QString::fromLatin1(c.labelSymbol))));
     EXPECT_GE(start->width(), 180);
     EXPECT_GE(start->height(), 32);
     EXPECT_TRUE(start->isEnabled());
@@ -392,7 +392,7 @@ TEST_F(TranslationViewTest, AnotherFeaturesPageDuringALiveSessionOffersTheWayBac
     auto* back = shown<ActionButton>(crossApp, QStringLiteral("translation-return"));
     ASSERT_NE(back, nullptr);
     EXPECT_EQ(back->text(), QStringLiteral("Return to translation"));
-    EXPECT_EQ(back->leadingSymbol(), QStringLiteral("arrow.turn.up.left"));
+    EXPECT_TRUE(drawnAs(*back, ActionButtonLook::accentLabelled(QStringLiteral("arrow.turn.up.left"))));
     screenshotsInLightAndDark(crossApp, *source, QStringLiteral("translation-start-return"),
                               [](bool dark) { return pageBackground(dark); });
 
