@@ -10,21 +10,30 @@
 #include <gtest/gtest.h>
 
 // What a user sees of an action button besides its label: its kind (the prominent capsule filled
-// with the action tint, or the plain one), the symbol before its label and whether the plain kind
-// draws its label in the accent colour.
+// with the action tint, or the plain one), the symbol before its label or in its place, and whether
+// the plain kind draws its label in the accent colour.
 struct ActionButtonLook
 {
-    static ActionButtonLook plain(const QString& leadingSymbol = QString()) { return {false, leadingSymbol, false}; }
-    static ActionButtonLook prominent(const QString& leadingSymbol = QString()) { return {true, leadingSymbol, false}; }
+    static ActionButtonLook plain(const QString& leadingSymbol = QString())
+    {
+        return {false, leadingSymbol, false, QString()};
+    }
+    static ActionButtonLook prominent(const QString& leadingSymbol = QString())
+    {
+        return {true, leadingSymbol, false, QString()};
+    }
     // The plain kind with its label in the accent colour.
     static ActionButtonLook accentLabelled(const QString& leadingSymbol = QString())
     {
-        return {false, leadingSymbol, true};
+        return {false, leadingSymbol, true, QString()};
     }
+    // A plain button showing `symbol` in place of its label.
+    static ActionButtonLook plainSymbol(const QString& symbol) { return {false, QString(), false, symbol}; }
 
     bool isProminent = false;
     QString leadingSymbol;
     bool accentLabel = false;
+    QString symbol;
 };
 
 // The button as it draws itself now, on a transparent ground.
@@ -43,6 +52,7 @@ inline ::testing::AssertionResult drawnAs(ActionButton& button, const ActionButt
     ActionButton reference(button.text(), look.isProminent);
     reference.setLeadingSymbol(look.leadingSymbol);
     reference.setAccentLabel(look.accentLabel);
+    reference.setSymbol(look.symbol);
     reference.setEnabled(button.isEnabled());
     reference.resize(button.size());
     forceAppearance(&reference, appearanceOf(&button));
@@ -60,7 +70,8 @@ inline ::testing::AssertionResult drawnAs(ActionButton& button, const ActionButt
     return ::testing::AssertionFailure() << "\"" << button.text().toStdString() << "\" differs in " << differing
                                          << " pixels from a " << (look.isProminent ? "prominent" : "plain")
                                          << " button with leading symbol \"" << look.leadingSymbol.toStdString() << "\""
-                                         << (look.accentLabel ? " and an accent label" : "");
+                                         << (look.accentLabel ? " and an accent label" : "") << " showing \""
+                                         << look.symbol.toStdString() << "\"";
 }
 
 // Which of `symbols` the `prominent` button `button` is drawn with before its label; empty when it

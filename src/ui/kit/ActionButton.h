@@ -25,7 +25,6 @@ public:
     Role role() const { return m_role; }
     // A system symbol drawn in place of the label, which then only names the button for
     // accessibility; empty: the label is drawn.
-    QString symbol() const { return m_symbol; }
     void setSymbol(const QString& symbol);
     // The plain kind draws its label in the accent colour (a link-like action beside a title).
     void setAccentLabel(bool accent);

@@ -193,7 +193,7 @@ TEST_P(TranslationViewStartPage, PresentsTheOfferedMode)
     if (c.languages) {
         auto* swap = shown<ActionButton>(view, QStringLiteral("translation-swap"));
         ASSERT_NE(swap, nullptr);
-        EXPECT_EQ(swap->symbol(), QString::fromLatin1(c.swap));
+        EXPECT_TRUE(drawnAs(*swap, ActionButtonLook::plainSymbol(QString::fromLatin1(c.swap))));
         EXPECT_EQ(swap->accessibleName(), QStringLiteral("Swap languages"));
     }
     ActionButton* start = startButton(view);
@@ -254,7 +254,8 @@ TEST_F(TranslationViewTest, TheSwitchBackToSoloShowsTheMicrophoneAndTheOneWayArr
     EXPECT_EQ(picker->segments().at(1)->text(), QStringLiteral("Conversation Mode"));
     QTest::mouseClick(picker->segments().at(0), Qt::LeftButton);
     EXPECT_EQ(shown<FeatureIcon>(view, QStringLiteral("translation-mode-tile"))->symbol(), QStringLiteral("mic.fill"));
-    EXPECT_EQ(shown<ActionButton>(view, QStringLiteral("translation-swap"))->symbol(), QStringLiteral("arrow.right"));
+    EXPECT_TRUE(drawnAs(*shown<ActionButton>(view, QStringLiteral("translation-swap")),
+                        ActionButtonLook::plainSymbol(QStringLiteral("arrow.right"))));
     EXPECT_NE(shown(view, QStringLiteral("translation-mode-microphone")), nullptr);
 }
 
