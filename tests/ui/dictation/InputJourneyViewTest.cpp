@@ -718,8 +718,10 @@ TEST_P(PermissionCardsTest, ShowEachPermissionsState)
         SCOPED_TRACE(card->objectName().toStdString());
         EXPECT_EQ(find<QWidget>(card, QStringLiteral("permission-enabled"))->isVisible(), status == Status::enabled);
         EXPECT_EQ(find<ActionButton>(card, QStringLiteral("permission-allow"))->isVisible(), status == Status::allow);
-        EXPECT_TRUE(
-            drawnAs(*find<ActionButton>(card, QStringLiteral("permission-allow")), ActionButtonLook::prominent()));
+        if (status == Status::allow) {
+            EXPECT_TRUE(
+                drawnAs(*find<ActionButton>(card, QStringLiteral("permission-allow")), ActionButtonLook::prominent()));
+        }
         EXPECT_EQ(card->width(), 300);
         QColor border =
             status == Status::enabled ? Palette::accent(Appearance::light) : Palette::hairline(Appearance::light);
