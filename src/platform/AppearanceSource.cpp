@@ -33,3 +33,8 @@ void FixedAppearanceSource::setIncreasedContrast(bool on)
 {
     assign(*this, m_increasedContrast, on);
 }
+
+void FixedAppearanceSource::setPrefersGlass(bool on)
+{
+    assign(*this, m_prefersGlass, on);
+}

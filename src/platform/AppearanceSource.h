@@ -23,6 +23,9 @@ public:
     virtual bool reduceMotion() const = 0;
     virtual bool reduceTransparency() const = 0;
     virtual bool increasedContrast() const = 0;
+    // Whether the system draws its controls as translucent, tinted glass; without it the painted
+    // controls take the older material look with a thin border.
+    virtual bool prefersGlass() const = 0;
 
 signals:
     void changed();
@@ -39,15 +42,18 @@ public:
     bool reduceMotion() const override { return m_reduceMotion; }
     bool reduceTransparency() const override { return m_reduceTransparency; }
     bool increasedContrast() const override { return m_increasedContrast; }
+    bool prefersGlass() const override { return m_prefersGlass; }
 
     void setColorScheme(ColorScheme scheme);
     void setReduceMotion(bool on);
     void setReduceTransparency(bool on);
     void setIncreasedContrast(bool on);
+    void setPrefersGlass(bool on);
 
 private:
     ColorScheme m_colorScheme = ColorScheme::noPreference;
     bool m_reduceMotion = false;
     bool m_reduceTransparency = false;
     bool m_increasedContrast = false;
+    bool m_prefersGlass = false;
 };

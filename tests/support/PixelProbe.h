@@ -16,6 +16,23 @@ inline QColor over(const QColor& top, const QColor& under)
                             float(top.blueF() * a + under.blueF() * (1 - a)));
 }
 
+// The pixels of `image` within `tolerance` of `color` in every channel.
+inline int pixelsNear(const QImage& image, const QColor& color, int tolerance)
+{
+    int count = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor pixel = image.pixelColor(x, y);
+            if (std::abs(pixel.red() - color.red()) <= tolerance &&
+                std::abs(pixel.green() - color.green()) <= tolerance &&
+                std::abs(pixel.blue() - color.blue()) <= tolerance) {
+                ++count;
+            }
+        }
+    }
+    return count;
+}
+
 // Whether the pixel is within `tolerance` of `expected` in every channel.
 inline ::testing::AssertionResult pixelNear(const QImage& image, int x, int y, const QColor& expected,
                                             int tolerance = 3)

@@ -9,7 +9,8 @@
 // org.freedesktop.appearance): color-scheme, contrast and reduced-motion, read once at start and
 // followed through SettingChanged. Reads are asynchronous, so the UI thread never waits on the bus;
 // until they answer, and when no portal runs, every setting has its neutral value. The portal has no
-// reduce-transparency setting, so that one stays off.
+// reduce-transparency setting, so that one stays off; and no desktop it speaks for draws the system
+// glass effect, so the controls keep the material look.
 class PortalAppearanceSource final : public AppearanceSource
 {
     Q_OBJECT
@@ -20,6 +21,7 @@ public:
     bool reduceMotion() const override { return m_reduceMotion; }
     bool reduceTransparency() const override { return false; }
     bool increasedContrast() const override { return m_increasedContrast; }
+    bool prefersGlass() const override { return false; }
 
 private slots:
     void onSettingChanged(const QDBusMessage& message);

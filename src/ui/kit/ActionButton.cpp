@@ -28,18 +28,6 @@ ActionButton::ActionButton(const QString& text, bool prominent, Role role, QWidg
     KitPainting::followEnvironment(this);
 }
 
-void ActionButton::setProminent(bool prominent)
-{
-    m_prominent = prominent;
-    update();
-}
-
-void ActionButton::setRole(Role role)
-{
-    m_role = role;
-    update();
-}
-
 void ActionButton::setSymbol(const QString& symbol)
 {
     m_symbol = symbol;

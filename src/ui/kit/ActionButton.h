@@ -22,19 +22,13 @@ public:
 
     ActionButton(const QString& text, bool prominent, Role role = Role::none, QWidget* parent = nullptr);
 
-    bool isProminent() const { return m_prominent; }
-    void setProminent(bool prominent);
     Role role() const { return m_role; }
-    void setRole(Role role);
     // A system symbol drawn in place of the label, which then only names the button for
     // accessibility; empty: the label is drawn.
-    QString symbol() const { return m_symbol; }
     void setSymbol(const QString& symbol);
     // The plain kind draws its label in the accent colour (a link-like action beside a title).
-    bool hasAccentLabel() const { return m_accentLabel; }
     void setAccentLabel(bool accent);
     // A system symbol drawn before the label (a label with an icon); empty: the label alone.
-    QString leadingSymbol() const { return m_leadingSymbol; }
     void setLeadingSymbol(const QString& symbol);
 
     QSize sizeHint() const override;

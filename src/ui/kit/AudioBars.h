@@ -32,17 +32,12 @@ public:
     // One metering interval of the recorder.
     static constexpr Clock::Duration animationDuration = clockSeconds(MicrophoneActivity::tickSeconds);
 
-    // The value each bar shows for `activity`, 0 to 1.
-    static std::array<double, barCount> barValues(const MicrophoneActivity& activity, bool reduceMotion);
-    // "Hearing your voice" above the voice level, else "Listening".
-    static QString levelDescription(double level);
     // Draws the bars for `values` centred in `box`.
     static void paint(QPainter& painter, const QRectF& box, const std::array<double, barCount>& values);
 
     // Shows `activity`: the bars move to it (or stand there at once, not `animated`), the
     // accessibility value follows its level.
     void setActivity(const MicrophoneActivity& activity, bool animated = true);
-    const MicrophoneActivity& activity() const { return m_activity; }
 
     // The accessibility value for the current level.
     QString accessibleValue() const;
@@ -53,6 +48,10 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    // The value each bar shows for `activity`, 0 to 1.
+    static std::array<double, barCount> barValues(const MicrophoneActivity& activity, bool reduceMotion);
+    // "Hearing your voice" above the voice level, else "Listening".
+    static QString levelDescription(double level);
     // The values the bars show at this moment of their animation.
     std::array<double, barCount> shownValues() const;
 

@@ -49,12 +49,6 @@ GlassSurface::GlassSurface(ControlGlass glass, QWidget* parent) : QWidget(parent
     KitPainting::followEnvironment(this);
 }
 
-void GlassSurface::setGlass(const ControlGlass& glass)
-{
-    m_glass = glass;
-    update();
-}
-
 void GlassSurface::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);

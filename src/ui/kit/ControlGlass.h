@@ -42,9 +42,6 @@ class GlassSurface : public QWidget
 public:
     explicit GlassSurface(ControlGlass glass, QWidget* parent = nullptr);
 
-    const ControlGlass& glass() const { return m_glass; }
-    void setGlass(const ControlGlass& glass);
-
 protected:
     void paintEvent(QPaintEvent* event) override;
     void enterEvent(QEnterEvent* event) override;

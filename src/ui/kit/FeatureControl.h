@@ -18,11 +18,8 @@ public:
 
     FeatureControl(const QString& title, const QString& symbol, Kind kind = Kind::action, QWidget* parent = nullptr);
 
-    Kind kind() const { return isCheckable() ? Kind::toggle : Kind::action; }
-    bool isSelected() const { return isChecked(); }
-    // Only a toggle holds a selected state; an action stays unselected.
+    // Only a toggle holds a selected state, its checked state; an action stays unselected.
     void setSelected(bool selected) { setChecked(selected); }
-    bool isHovered() const { return m_hovered; }
     QString symbol() const { return m_symbol; }
     // A control whose meaning follows a state (one layout or the other) changes in place.
     void setSymbol(const QString& symbol);

@@ -18,7 +18,6 @@ public:
     FeatureIcon(const QString& symbol, TintOf tint, qreal size, const QColor& foreground, QWidget* parent = nullptr);
 
     QString symbol() const { return m_symbol; }
-    QColor tint() const;
     // A tile whose mode follows a choice changes in place.
     void setSymbol(const QString& symbol, const QColor& tint);
     qreal symbolSize() const { return 0.42 * m_size; }
@@ -28,6 +27,9 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    // The tile's colour in the appearance it is drawn in now.
+    QColor tint() const;
+
     QString m_symbol;
     QColor m_tint;
     TintOf m_tintOf = nullptr;

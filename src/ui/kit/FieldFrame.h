@@ -24,7 +24,6 @@ public:
 
     // The input whose focus the stroke follows.
     void setInput(QLineEdit* input);
-    bool isFocused() const { return m_focused; }
 
     static constexpr qreal cornerRadius = 9;
 

@@ -96,14 +96,6 @@ Appearance KitEnvironment::appearance() const
     return window.lightness() < 128 ? Appearance::dark : Appearance::light;
 }
 
-void KitEnvironment::setGlassLook(GlassLook look)
-{
-    if (look != m_glassLook) {
-        m_glassLook = look;
-        emit changed();
-    }
-}
-
 void KitEnvironment::animate(QWidget* widget, Animation& animation, double to, Clock::Duration duration, Easing easing)
 {
     if (reduceMotion() || duration <= Clock::Duration{0}) {

@@ -14,7 +14,8 @@
 class QWidget;
 
 // Which of the two surface looks the controls draw: the translucent glass with tinted, responsive
-// surfaces, or the older material with a thin border. A run-time setting.
+// surfaces, or the older material with a thin border. Chosen at run time from what the running
+// system draws, material where it draws no glass.
 enum class GlassLook
 {
     material,
@@ -44,8 +45,7 @@ public:
     bool reduceTransparency() const { return m_source->reduceTransparency(); }
     bool increasedContrast() const { return m_source->increasedContrast(); }
 
-    GlassLook glassLook() const { return m_glassLook; }
-    void setGlassLook(GlassLook look);
+    GlassLook glassLook() const { return m_source->prefersGlass() ? GlassLook::glass : GlassLook::material; }
 
     FrameTicker& ticker() { return m_ticker; }
     Clock::Duration now() const { return m_ticker.now(); }
@@ -70,7 +70,6 @@ private:
     // The widget that took the focus from the keyboard last, while it keeps it.
     QPointer<QWidget> m_keyboardFocus;
     FrameTicker m_ticker;
-    GlassLook m_glassLook = GlassLook::material;
 };
 
 // The appearance `widget` is drawn in: the one its nearest ancestor (or itself) forces through

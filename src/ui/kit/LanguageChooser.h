@@ -32,8 +32,6 @@ public:
 
     LanguageChooser(AppModel* model, LanguageEdits edits, Select select, QWidget* parent = nullptr);
 
-    LanguageList* list() const { return m_list; }
-
 private:
     void follow();
 

@@ -160,7 +160,7 @@ QWidget* makeEmptyState(QWidget* parent)
 } // namespace
 
 LanguageOptionRow::LanguageOptionRow(const QString& name, State state, QWidget* parent)
-    : QWidget(parent), m_name(name), m_state(state)
+    : QWidget(parent), m_state(state)
 {
     setObjectName(QStringLiteral("languageRow"));
     setAttribute(Qt::WA_Hover);
@@ -223,7 +223,6 @@ struct LanguageList::Item
     Kind kind = Kind::other;
     std::optional<QString> code;
     QString name;
-    bool favoritesSection = false;
     int y = 0;
     int height = 0;
     QPointer<QWidget> widget;
@@ -328,19 +327,9 @@ void LanguageList::setFavorites(const QStringList& favorites)
     }
 }
 
-QString LanguageList::query() const
-{
-    return m_search->text();
-}
-
-void LanguageList::setQuery(const QString& query)
-{
-    m_search->setText(query);
-}
-
 QString LanguageList::trimmedQuery() const
 {
-    return query().trimmed();
+    return m_search->text().trimmed();
 }
 
 QList<LanguageList::Entry> LanguageList::filteredLanguages() const
@@ -401,44 +390,6 @@ LanguageList::RowState LanguageList::row(const std::optional<QString>& code) con
     return row;
 }
 
-QList<LanguageOptionRow*> LanguageList::rows() const
-{
-    QList<LanguageOptionRow*> made;
-    for (const Item& item : m_items) {
-        if (item.kind == Item::Kind::row && item.widget) {
-            made.append(static_cast<LanguageOptionRow*>(item.widget.data()));
-        }
-    }
-    return made;
-}
-
-LanguageOptionRow* LanguageList::rowFor(const std::optional<QString>& code, bool favoritesSection)
-{
-    for (Item& item : m_items) {
-        if (item.kind != Item::Kind::row || item.code != code || item.favoritesSection != favoritesSection) {
-            continue;
-        }
-        if (!item.widget) {
-            item.widget = makeRow(item.code, item.name);
-            item.widget->setGeometry(0, item.y, m_column->width(), item.height);
-            item.widget->show();
-        }
-        return static_cast<LanguageOptionRow*>(item.widget.data());
-    }
-    return nullptr;
-}
-
-QStringList LanguageList::headers() const
-{
-    QStringList shown;
-    for (const Item& item : m_items) {
-        if (item.widget && item.widget->objectName() == QLatin1String("languageSectionHeader")) {
-            shown.append(static_cast<KitLabel*>(item.widget.data())->text());
-        }
-    }
-    return shown;
-}
-
 void LanguageList::rebuild()
 {
     // The old widgets go later: a click on one of them may be what changed the list.
@@ -450,12 +401,11 @@ void LanguageList::rebuild()
     }
     m_items.clear();
 
-    const auto addRow = [this](const std::optional<QString>& code, const QString& name, bool favoritesSection) {
+    const auto addRow = [this](const std::optional<QString>& code, const QString& name) {
         Item item;
         item.kind = Item::Kind::row;
         item.code = code;
         item.name = name;
-        item.favoritesSection = favoritesSection;
         item.height = LanguageOptionRow::minimumRowHeight;
         m_items.push_back(std::move(item));
     };
@@ -469,20 +419,20 @@ void LanguageList::rebuild()
 
     const bool searching = !trimmedQuery().isEmpty();
     if (m_allowsOriginal && !searching) {
-        addRow(std::nullopt, InputLanguages::displayName(std::nullopt), false);
+        addRow(std::nullopt, InputLanguages::displayName(std::nullopt));
         addOther(new LanguageDivider(m_column));
     }
     if (!searching) {
         if (!m_favorites.isEmpty()) {
             addOther(makeHeader(tr("Favorites"), 0, m_column));
             for (const QString& favorite : m_favorites) {
-                addRow(favorite, InputLanguages::displayName(favorite), true);
+                addRow(favorite, InputLanguages::displayName(favorite));
             }
         }
         addOther(makeHeader(tr("All languages"), m_favorites.isEmpty() ? 0 : 12, m_column));
     }
     for (const Entry& entry : languageList()) {
-        addRow(entry.code, entry.name, false);
+        addRow(entry.code, entry.name);
     }
     if (filteredLanguages().isEmpty()) {
         addOther(makeEmptyState(m_column));

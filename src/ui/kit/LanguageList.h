@@ -32,10 +32,6 @@ public:
 
     LanguageOptionRow(const QString& name, State state, QWidget* parent = nullptr);
 
-    const QString& name() const { return m_name; }
-    const State& state() const { return m_state; }
-    bool isHovered() const { return m_hovered; }
-
     static constexpr int minimumRowHeight = 40;
     static constexpr qreal cornerRadius = 9;
     static constexpr QSize starFrame{32, 32};
@@ -50,7 +46,6 @@ protected:
     void leaveEvent(QEvent* event) override;
 
 private:
-    QString m_name;
     State m_state;
     bool m_hovered = false;
     QAbstractButton* m_choose;
@@ -103,8 +98,10 @@ public:
     void setSelected(const std::optional<QString>& selected);
     void setFavorites(const QStringList& favorites);
 
-    QString query() const;
-    void setQuery(const QString& query);
+private:
+    class Column;
+    struct Item;
+
     QString trimmedQuery() const;
     // The catalogue in its order, in interface form, that passes the search.
     QList<Entry> filteredLanguages() const;
@@ -112,19 +109,6 @@ public:
     QList<Entry> languageList() const;
     bool isSelected(const std::optional<QString>& code) const;
     RowState row(const std::optional<QString>& code) const;
-
-    SearchField* searchField() const { return m_search; }
-    QScrollArea* scrollArea() const { return m_scroll; }
-    // The rows made so far, top to bottom (the original entry included).
-    QList<LanguageOptionRow*> rows() const;
-    // The row of `code` (none: the original entry), made when it was not yet; null when absent.
-    LanguageOptionRow* rowFor(const std::optional<QString>& code, bool favoritesSection = false);
-    // The section headers now shown.
-    QStringList headers() const;
-
-private:
-    class Column;
-    struct Item;
 
     void rebuild();
     void realizeVisible();

@@ -87,11 +87,6 @@ void MacField::setNewPassword(bool newPassword)
     }
 }
 
-bool MacField::isFocused() const
-{
-    return m_frame->isFocused();
-}
-
 void MacField::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);

@@ -34,7 +34,6 @@ public:
     // Marks a secure field as taking a new password (or an existing one), which sets its content type.
     void setNewPassword(bool newPassword);
     ContentType contentType() const { return m_contentType; }
-    bool isFocused() const;
     QLineEdit* input() const { return m_input; }
     FieldFrame* field() const { return m_frame; }
 

@@ -20,7 +20,6 @@ public:
     PickerSegment(MacSegmentedPicker* picker, int index, const QString& text);
 
     int index() const { return m_index; }
-    bool isSelected() const { return isChecked(); }
     // Whether the label may wrap onto further lines (the stacked arrangement).
     void setWrapping(bool wrapping) { m_wrapping = wrapping; }
     // The height the label needs at `width`, padding excluded.

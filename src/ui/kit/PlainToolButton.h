@@ -23,15 +23,11 @@ public:
     void setSymbol(const QString& symbol);
     KitLabel::Ink ink() const { return m_ink; }
     void setInk(KitLabel::Ink ink);
-    // The colour the symbol and the text are drawn in now.
-    QColor inkColor() const;
 
     // What fills the rounded rectangle of `radius` behind the content in an appearance (a
     // transparent colour: nothing); no function: no fill.
     using Fill = std::function<QColor(Appearance)>;
     void setFill(Fill fill, qreal radius);
-    // The fill drawn now; transparent without one.
-    QColor fillColor() const;
 
     // Space left and right of the content.
     void setPadding(int padding);
@@ -47,6 +43,10 @@ protected:
 
 private:
     bool showsText() const;
+    // The colour the symbol and the text are drawn in now.
+    QColor inkColor() const;
+    // The fill drawn now; transparent without one.
+    QColor fillColor() const;
 
     QString m_symbol;
     qreal m_symbolSize;

@@ -59,11 +59,6 @@ void SearchField::setText(const QString& text)
     m_input->setText(text);
 }
 
-bool SearchField::isFocused() const
-{
-    return m_frame->isFocused();
-}
-
 void SearchField::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);

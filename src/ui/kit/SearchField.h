@@ -16,9 +16,7 @@ public:
 
     QString text() const;
     void setText(const QString& text);
-    bool isFocused() const;
     QLineEdit* input() const { return m_input; }
-    SymbolButton* clearButton() const { return m_clear; }
 
     static constexpr int fieldHeight = 40;
 

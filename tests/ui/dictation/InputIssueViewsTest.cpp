@@ -1,6 +1,7 @@
 #include "DictationViewFixture.h"
 
 #include "core/InputFailure.h"
+#include "support/ActionButtonLook.h"
 #include "support/FakeClipboard.h"
 #include "support/FindWidget.h"
 #include "support/PixelProbe.h"
@@ -116,7 +117,7 @@ TEST_F(InputIssueViewsTest, AMicrophoneIssueInBannerAndSheet)
     EXPECT_EQ(detailsButton()->text(), QStringLiteral("Allow microphone access"));
     ASSERT_NE(actionButton(), nullptr);
     EXPECT_EQ(actionButton()->text(), QStringLiteral("Open settings"));
-    EXPECT_FALSE(actionButton()->isProminent());
+    EXPECT_TRUE(drawnAs(*actionButton(), ActionButtonLook::plain()));
     const QImage image = page->grab().toImage();
     const QColor background = image.pixelColor(page->width() - 2, page->height() - 2);
     const QRect box = banner->geometry();
@@ -139,7 +140,7 @@ TEST_F(InputIssueViewsTest, AMicrophoneIssueInBannerAndSheet)
     EXPECT_EQ(titleLabel()->text(), QStringLiteral("Allow microphone access"));
     EXPECT_EQ(messageLabel()->text(), model->dictation()->inputIssue()->message());
     EXPECT_EQ(primaryAction()->text(), QStringLiteral("Open settings"));
-    EXPECT_TRUE(primaryAction()->isProminent());
+    EXPECT_TRUE(drawnAs(*primaryAction(), ActionButtonLook::prominent()));
     EXPECT_FALSE(viewResultButton()->isVisible());
     EXPECT_EQ(copyButton()->text(), QStringLiteral("Copy diagnostic details"));
     EXPECT_TRUE(contactButton()->isVisible());

@@ -1,6 +1,7 @@
 #include "DictationViewFixture.h"
 
 #include "core/InputLanguages.h"
+#include "support/ActionButtonLook.h"
 #include "support/AppModelTesting.h"
 #include "support/FindWidget.h"
 #include "support/PixelProbe.h"
@@ -720,7 +721,10 @@ TEST_P(PermissionCardsTest, ShowEachPermissionsState)
         SCOPED_TRACE(card->objectName().toStdString());
         EXPECT_EQ(find<QWidget>(card, QStringLiteral("permission-enabled"))->isVisible(), status == Status::enabled);
         EXPECT_EQ(find<ActionButton>(card, QStringLiteral("permission-allow"))->isVisible(), status == Status::allow);
-        EXPECT_TRUE(find<ActionButton>(card, QStringLiteral("permission-allow"))->isProminent());
+        if (status == Status::allow) {
+            EXPECT_TRUE(
+                drawnAs(*find<ActionButton>(card, QStringLiteral("permission-allow")), ActionButtonLook::prominent()));
+        }
         EXPECT_EQ(card->width(), 300);
         QColor border =
             status == Status::enabled ? Palette::accent(Appearance::light) : Palette::hairline(Appearance::light);
@@ -1150,9 +1154,8 @@ TEST_F(JourneyLastStepsTest, ThePracticeStepAtRest)
         nullptr);
     EXPECT_EQ(find<ActionButton>(practice, QStringLiteral("journey-practice-dictation"))->text(),
               QStringLiteral("Try dictation"));
-    EXPECT_EQ(find<ActionButton>(practice, QStringLiteral("journey-practice-dictation"))->leadingSymbol(),
-              QStringLiteral("mic.fill"));
-    EXPECT_TRUE(find<ActionButton>(practice, QStringLiteral("journey-practice-dictation"))->isProminent());
+    EXPECT_TRUE(drawnAs(*find<ActionButton>(practice, QStringLiteral("journey-practice-dictation")),
+                        ActionButtonLook::prominent(QStringLiteral("mic.fill"))));
     EXPECT_TRUE(find<ActionButton>(practice, QStringLiteral("journey-practice-dictation"))->isEnabled());
     EXPECT_FALSE(find<LinkButton>(practice, QStringLiteral("journey-practice-cancel"))->isVisible());
     EXPECT_EQ(find<SymbolLabel>(illustration, QStringLiteral("journey-practice-header"))->accessibleName(),
@@ -1239,8 +1242,8 @@ TEST_F(JourneyLastStepsTest, APracticeDictationRunsIntoTheArea)
 
     EXPECT_EQ(find<ActionButton>(practice, QStringLiteral("journey-practice-dictation"))->text(),
               QStringLiteral("Finish"));
-    EXPECT_EQ(find<ActionButton>(practice, QStringLiteral("journey-practice-dictation"))->leadingSymbol(),
-              QStringLiteral("checkmark"));
+    EXPECT_TRUE(drawnAs(*find<ActionButton>(practice, QStringLiteral("journey-practice-dictation")),
+                        ActionButtonLook::prominent(QStringLiteral("checkmark"))));
     EXPECT_TRUE(find<ActionButton>(practice, QStringLiteral("journey-practice-dictation"))->isEnabled());
     EXPECT_TRUE(find<LinkButton>(practice, QStringLiteral("journey-practice-cancel"))->isVisible());
     EXPECT_TRUE(find<QWidget>(illustration, QStringLiteral("journey-practice-levels"))->isVisible());

@@ -1,4 +1,5 @@
 #include "ui/dictation/InputPromptEditor.h"
+#include "support/ActionButtonLook.h"
 #include "support/FindWidget.h"
 #include "support/KitFixture.h"
 #include "support/PixelProbe.h"
@@ -68,7 +69,7 @@ TEST_F(InputPromptEditorTest, AnEmptySavedTextShowsAnEmptyEditor)
     EXPECT_EQ(find<KitLabel>(editor.get(), QStringLiteral("input.style.intro"))->text(),
               QStringLiteral("Tell me how you like to express yourself."));
     EXPECT_EQ(saveButton()->text(), QStringLiteral("Save"));
-    EXPECT_FALSE(saveButton()->isProminent());
+    EXPECT_TRUE(drawnAs(*saveButton(), ActionButtonLook::plain()));
     ASSERT_NE(field(), nullptr);
     EXPECT_EQ(field()->height(), 88);
 

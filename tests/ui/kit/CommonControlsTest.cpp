@@ -47,7 +47,7 @@ TEST_F(CommonControlsTest, MacFieldDrawsItsRoundedFieldAndFocusBorder)
     EXPECT_EQ(frame->height(), 42);
     // The window's activation gave the input the focus.
     field.input()->clearFocus();
-    ASSERT_FALSE(field.isFocused());
+    ASSERT_FALSE(find<QLineEdit>(&field, QStringLiteral("account-email"))->hasFocus());
 
     const LightAndDark idle = screenshotsInLightAndDark(*frame, *source, "macfield-idle", pageBackground);
     for (const bool dark : {false, true}) {
@@ -64,7 +64,7 @@ TEST_F(CommonControlsTest, MacFieldDrawsItsRoundedFieldAndFocusBorder)
     }
 
     field.input()->setFocus();
-    ASSERT_TRUE(field.isFocused());
+    ASSERT_TRUE(find<QLineEdit>(&field, QStringLiteral("account-email"))->hasFocus());
     const LightAndDark focused = screenshotsInLightAndDark(*frame, *source, "macfield-focused", pageBackground);
     for (const bool dark : {false, true}) {
         const Appearance a = dark ? Appearance::dark : Appearance::light;
@@ -158,11 +158,11 @@ TEST_F(CommonControlsTest, SearchFieldClearButtonAndBorders)
     QTest::keyClicks(search.input(), QStringLiteral(" "));
     EXPECT_FALSE(clear->isHidden());
     search.setFocus();
-    EXPECT_FALSE(search.isFocused());
+    EXPECT_FALSE(find<QLineEdit>(&search, QStringLiteral("searchInput"))->hasFocus());
     QTest::mouseClick(clear, Qt::LeftButton);
     EXPECT_TRUE(search.text().isEmpty());
     EXPECT_TRUE(clear->isHidden());
-    EXPECT_TRUE(search.isFocused());
+    EXPECT_TRUE(find<QLineEdit>(&search, QStringLiteral("searchInput"))->hasFocus());
 
     FieldFrame* frame = search.findChild<FieldFrame*>();
     const LightAndDark focused = screenshotsInLightAndDark(*frame, *source, "searchfield-focused", pageBackground);

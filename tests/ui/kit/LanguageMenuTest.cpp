@@ -1,8 +1,9 @@
 #include "support/AppModelFixture.h"
 
-#include "LanguageRowButtons.h"
+#include "LanguageRows.h"
 #include "dictation/MacAudioRecorder.h"
 #include "support/FindWidget.h"
+#include "support/KitFixture.h"
 #include "support/WidgetScreenshot.h"
 #include "ui/kit/AudioBars.h"
 #include "ui/kit/KitEnvironment.h"
@@ -139,17 +140,22 @@ TEST_F(LanguageMenuTest, AChoiceSetsTheOutputLanguageAndClosesThePopover)
     EXPECT_EQ(list->findChild<KitLabel*>(QStringLiteral("languageListTitle"))->text(),
               QStringLiteral("Output language"));
     // The fresh cache's favourites, and the original language checked.
-    EXPECT_EQ(list->headers(), (QStringList{"Favorites", "All languages"}));
-    EXPECT_TRUE(list->rowFor(std::nullopt)->state().selected);
-    EXPECT_TRUE(list->rowFor(QStringLiteral("zh-Hans"), true)->state().favorite);
+    EXPECT_EQ(sectionHeaders(list), (QStringList{"Favorites", "All languages"}));
+    EXPECT_TRUE(rowChecked(scrollToRow(list, QStringLiteral("Original language"))));
+    EXPECT_TRUE(rowFavorite(scrollToRow(list, QStringLiteral("Simplified Chinese"))));
     // The regular form opens above itself.
     PopoverFrame* popover = shownPopover(regular);
     EXPECT_LT(popover->geometry().bottom(), regular.mapToGlobal(QPoint(0, 0)).y());
     takeScreenshot(*popover, "language-menu-popover", Palette::pageBackground(Appearance::light));
 
-    QTest::mouseClick(starButton(list->rowFor(QStringLiteral("ja"), true)), Qt::LeftButton);
+    LanguageOptionRow* japanese = scrollToRow(list, languageName("ja"));
+    ASSERT_NE(japanese, nullptr);
+    EXPECT_TRUE(rowFavorite(japanese));
+    QTest::mouseClick(starButton(japanese), Qt::LeftButton);
     EXPECT_EQ(favorites, QStringList{"ja"});
-    QTest::mouseClick(chooseButton(list->rowFor(QStringLiteral("fr"))), Qt::LeftButton);
+    LanguageOptionRow* french = scrollToRow(list, languageName("fr"));
+    ASSERT_NE(french, nullptr);
+    QTest::mouseClick(chooseButton(french), Qt::LeftButton);
     ASSERT_EQ(outputs.size(), 1u);
     EXPECT_EQ(outputs[0], QStringLiteral("fr"));
     EXPECT_EQ(shownPopover(regular), nullptr);
@@ -158,7 +164,8 @@ TEST_F(LanguageMenuTest, AChoiceSetsTheOutputLanguageAndClosesThePopover)
 
     QTest::mouseClick(&regular, Qt::LeftButton);
     ASSERT_NE(shownPopover(regular), nullptr);
-    QTest::mouseClick(chooseButton(shownList(regular)->rowFor(std::nullopt)), Qt::LeftButton);
+    QTest::mouseClick(chooseButton(scrollToRow(shownList(regular), QStringLiteral("Original language"))),
+                      Qt::LeftButton);
     ASSERT_EQ(outputs.size(), 2u);
     EXPECT_EQ(outputs[1], std::nullopt);
 }
@@ -258,13 +265,19 @@ struct LevelCase
     const char* reading;
 };
 
-class AudioBarsReading : public ::testing::TestWithParam<LevelCase>
+class AudioBarsReading : public KitFixture, public ::testing::WithParamInterface<LevelCase>
 {
 };
 
 TEST_P(AudioBarsReading, SaysWhetherAVoiceIsHeard)
 {
-    EXPECT_EQ(AudioBars::levelDescription(GetParam().level), QString::fromUtf8(GetParam().reading));
+    AudioBars bars;
+    MicrophoneActivity activity;
+    activity.level = GetParam().level;
+    bars.setActivity(activity, false);
+    QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(&bars);
+    ASSERT_NE(accessible, nullptr);
+    EXPECT_EQ(accessible->text(QAccessible::Value), QString::fromUtf8(GetParam().reading));
 }
 
 INSTANTIATE_TEST_SUITE_P(AudioBars, AudioBarsReading,

@@ -1,6 +1,6 @@
 #include "support/KitFixture.h"
 
-#include "LanguageRowButtons.h"
+#include "LanguageRows.h"
 #include "core/InputTargetLanguages.h"
 #include "support/FindWidget.h"
 #include "support/WidgetScreenshot.h"
@@ -52,14 +52,11 @@ protected:
         return false;
     }
 
-    static QString nameOf(const QString& code)
+    // Types `text` into the list's search field, as an input method would (QTest types ASCII only).
+    static void search(const LanguageList& list, const QString& text)
     {
-        for (const auto& language : InputTargetLanguages::all()) {
-            if (LanguageList::interfaceCode(language.code) == LanguageList::interfaceCode(code)) {
-                return language.name;
-            }
-        }
-        return code;
+        find<QLineEdit>(&list, QStringLiteral("searchInput"))->insert(text);
+        QCoreApplication::processEvents();
     }
 
     std::unique_ptr<LanguageList> list;
@@ -72,16 +69,17 @@ TEST_F(LanguageListTest, HasItsFixedSizeAndMakesOnlyTheRowsInView)
     LanguageList& shown = show(std::nullopt, {"en", "zh-Hans", "ja"});
     EXPECT_EQ(shown.size(), QSize(344, 460));
     // The original entry, three favourites and 106 others could be rows; only those near the view are.
-    EXPECT_LT(shown.rows().size(), 60);
-    EXPECT_EQ(shown.languageList().size(), 106);
+    EXPECT_LT(madeRows(&shown).size(), 60);
+    EXPECT_EQ(everyRowName(&shown, true).size(), 106);
 
-    QScrollBar* bar = shown.scrollArea()->verticalScrollBar();
+    QScrollBar* bar = languageScroll(&shown)->verticalScrollBar();
     bar->setValue(bar->maximum());
     QCoreApplication::processEvents();
     const QString last = InputTargetLanguages::all().last().name;
-    ASSERT_FALSE(shown.rows().isEmpty());
-    EXPECT_EQ(shown.rows().last()->name(), last);
-    EXPECT_TRUE(shown.rows().last()->isVisible());
+    ASSERT_FALSE(madeRows(&shown).isEmpty());
+    EXPECT_EQ(rowName(madeRows(&shown).last()), last);
+    EXPECT_TRUE(madeRows(&shown).last()->isVisible());
+    EXPECT_TRUE(inView(languageScroll(&shown), madeRows(&shown).last()));
 
     bar->setValue(0);
     screenshotsInLightAndDark(shown, *source, "language-list",
@@ -96,25 +94,22 @@ class BlankQuery : public LanguageListTest, public ::testing::WithParamInterface
 TEST_P(BlankQuery, ShowsTheOriginalEntryTheFavouritesAndBothHeaders)
 {
     LanguageList& shown = show(std::nullopt, {"en", "zh", "ja"});
-    shown.setQuery(QString::fromUtf8(GetParam()));
-    QCoreApplication::processEvents();
-    EXPECT_EQ(shown.headers(), (QStringList{"Favorites", "All languages"}));
-    LanguageOptionRow* original = shown.rowFor(std::nullopt);
-    ASSERT_NE(original, nullptr);
-    EXPECT_EQ(original->name(), QStringLiteral("Original language"));
-    EXPECT_TRUE(original->state().selected);
+    search(shown, QString::fromUtf8(GetParam()));
+    EXPECT_EQ(sectionHeaders(&shown), (QStringList{"Favorites", "All languages"}));
+    const QList<LanguageOptionRow*> rows = madeRows(&shown);
+    ASSERT_GE(rows.size(), 4);
+    LanguageOptionRow* original = rows[0];
+    EXPECT_EQ(rowName(original), QStringLiteral("Original language"));
+    EXPECT_TRUE(rowChecked(original));
     EXPECT_EQ(starButton(original), nullptr);
     // The favourites, in stored order; "zh" under the name of Simplified Chinese, which "All
     // languages" then leaves out.
-    const QList<LanguageOptionRow*> rows = shown.rows();
-    ASSERT_GE(rows.size(), 4);
-    EXPECT_EQ(rows[1]->name(), QStringLiteral("English"));
-    EXPECT_EQ(rows[2]->name(), QStringLiteral("Simplified Chinese"));
-    EXPECT_EQ(rows[3]->name(), nameOf("ja"));
-    for (const auto& entry : shown.languageList()) {
-        EXPECT_NE(entry.code, QStringLiteral("zh-Hans"));
-        EXPECT_NE(entry.code, QStringLiteral("en"));
-    }
+    EXPECT_EQ(rowName(rows[1]), QStringLiteral("English"));
+    EXPECT_EQ(rowName(rows[2]), QStringLiteral("Simplified Chinese"));
+    EXPECT_EQ(rowName(rows[3]), languageName("ja"));
+    const QStringList others = everyRowName(&shown, true);
+    EXPECT_FALSE(others.contains(QStringLiteral("Simplified Chinese")));
+    EXPECT_FALSE(others.contains(QStringLiteral("English")));
     EXPECT_FALSE(showsEmptyState(shown));
 }
 
@@ -123,7 +118,7 @@ INSTANTIATE_TEST_SUITE_P(LanguageList, BlankQuery, ::testing::Values("", " ", " 
 struct SearchCase
 {
     const char* query;
-    // Interface codes that must be among the results, and the number of results (-1: any).
+    // The names that must be among the results, and the number of results (-1: any).
     QStringList found;
     int count;
 };
@@ -135,43 +130,38 @@ class Search : public LanguageListTest, public ::testing::WithParamInterface<Sea
 TEST_P(Search, FiltersTheCatalogueAndHidesTheSections)
 {
     LanguageList& shown = show(std::nullopt, {"en", "zh-Hans"});
-    // Typed as an input method would (QTest types ASCII only).
-    shown.searchField()->input()->insert(QString::fromUtf8(GetParam().query));
-    QCoreApplication::processEvents();
-    QStringList codes;
-    for (const auto& entry : shown.languageList()) {
-        codes.append(entry.code);
-    }
-    for (const QString& code : GetParam().found) {
-        EXPECT_TRUE(codes.contains(code)) << code.toStdString() << " not in " << codes.join(',').toStdString();
+    search(shown, QString::fromUtf8(GetParam().query));
+    EXPECT_TRUE(sectionHeaders(&shown).isEmpty());
+    const QStringList names = everyRowName(&shown);
+    for (const QString& name : GetParam().found) {
+        EXPECT_TRUE(names.contains(name)) << name.toStdString() << " not in " << names.join(',').toStdString();
     }
     if (GetParam().count >= 0) {
-        EXPECT_EQ(codes.size(), GetParam().count) << codes.join(',').toStdString();
+        EXPECT_EQ(names.size(), GetParam().count) << names.join(',').toStdString();
     }
-    EXPECT_TRUE(shown.headers().isEmpty());
-    EXPECT_EQ(shown.rowFor(std::nullopt), nullptr);
+    EXPECT_FALSE(names.contains(QStringLiteral("Original language")));
     EXPECT_EQ(showsEmptyState(shown), GetParam().count == 0);
     if (GetParam().count == 0) {
-        EXPECT_TRUE(shown.rows().isEmpty());
+        EXPECT_TRUE(madeRows(&shown).isEmpty());
         takeScreenshot(shown, "language-list-no-match", Palette::surface(Appearance::light));
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(LanguageList, Search,
-                         ::testing::Values(SearchCase{"zh-Hans", {"zh-Hans"}, 1},  // the code in interface form
-                                           SearchCase{"  hebrew ", {"he"}, 1},     // trimmed, any case
-                                           SearchCase{"Français", {"fr"}, -1},     // a native name
-                                           SearchCase{"chinese", {"zh-Hans"}, -1}, // a favourite among the results
-                                           SearchCase{"xyzzy", {}, 0}));           // nothing: the empty state
+INSTANTIATE_TEST_SUITE_P(
+    LanguageList, Search,
+    ::testing::Values(SearchCase{"zh-Hans", {"Simplified Chinese"}, 1},  // the code in interface form
+                      SearchCase{"  hebrew ", {"Hebrew"}, 1},            // trimmed, any case
+                      SearchCase{"Français", {"French"}, -1},            // a native name
+                      SearchCase{"chinese", {"Simplified Chinese"}, -1}, // a favourite among them
+                      SearchCase{"xyzzy", {}, 0}));                      // nothing: the empty state
 
 TEST_F(LanguageListTest, WhileSearchingAFavouriteStoredInTheServiceSpellingShowsAFilledStarThatRemovesIt)
 {
     LanguageList& shown = show(std::nullopt, {"zh"});
-    shown.setQuery(QStringLiteral("Simplified"));
-    QCoreApplication::processEvents();
-    LanguageOptionRow* row = shown.rowFor(QStringLiteral("zh-Hans"));
+    search(shown, QStringLiteral("Simplified"));
+    LanguageOptionRow* row = scrollToRow(&shown, QStringLiteral("Simplified Chinese"));
     ASSERT_NE(row, nullptr);
-    EXPECT_TRUE(row->state().favorite);
+    ASSERT_NE(starButton(row), nullptr);
     EXPECT_EQ(starButton(row)->accessibleName(), QStringLiteral("Remove favorite: Simplified Chinese"));
     // Its star removes the stored "zh" rather than adding "zh-Hans" beside it.
     QTest::mouseClick(starButton(row), Qt::LeftButton);
@@ -191,26 +181,30 @@ class FavoriteLimit : public LanguageListTest, public ::testing::WithParamInterf
 TEST_P(FavoriteLimit, AFullListDisablesOnlyTheStarsOfTheOthers)
 {
     LanguageList& shown = show(std::nullopt, sixFavorites.mid(0, GetParam().favorites));
-    for (LanguageOptionRow* row : shown.rows()) {
+    int favoritesSeen = 0;
+    for (LanguageOptionRow* row : madeRows(&shown)) {
         if (!starButton(row)) {
             continue;
         }
-        if (row->state().favorite) {
-            EXPECT_TRUE(starButton(row)->isEnabled()) << row->name().toStdString();
+        if (rowFavorite(row)) {
+            ++favoritesSeen;
+            EXPECT_TRUE(starButton(row)->isEnabled()) << rowName(row).toStdString();
         } else {
-            EXPECT_EQ(starButton(row)->isEnabled(), GetParam().othersEnabled) << row->name().toStdString();
+            EXPECT_EQ(starButton(row)->isEnabled(), GetParam().othersEnabled) << rowName(row).toStdString();
         }
     }
+    EXPECT_EQ(favoritesSeen, GetParam().favorites);
     // A disabled star takes no click; a favourite's star still removes it.
-    LanguageOptionRow* italian = shown.rowFor(QStringLiteral("it"));
+    LanguageOptionRow* italian = scrollToRow(&shown, languageName("it"));
     ASSERT_NE(italian, nullptr);
     QTest::mouseClick(starButton(italian), Qt::LeftButton);
-    LanguageOptionRow* english = shown.rowFor(QStringLiteral("en"), true);
+    LanguageOptionRow* english = scrollToRow(&shown, QStringLiteral("English"));
     ASSERT_NE(english, nullptr);
     QTest::mouseClick(starButton(english), Qt::LeftButton);
     const QStringList expected = GetParam().othersEnabled ? QStringList{"it", "en"} : QStringList{"en"};
     EXPECT_EQ(toggled, expected);
     if (!GetParam().othersEnabled) {
+        languageScroll(&shown)->verticalScrollBar()->setValue(0);
         takeScreenshot(shown, "language-list-full-favorites", Palette::surface(Appearance::light));
     }
 }
@@ -221,7 +215,7 @@ INSTANTIATE_TEST_SUITE_P(LanguageList, FavoriteLimit,
 TEST_F(LanguageListTest, WithoutFavouritesTheAllLanguagesHeaderHasNoExtraSpace)
 {
     LanguageList& shown = show(QStringLiteral("fr"), {});
-    EXPECT_EQ(shown.headers(), QStringList{"All languages"});
+    EXPECT_EQ(sectionHeaders(&shown), QStringList{"All languages"});
     auto* header = shown.findChild<KitLabel*>(QStringLiteral("languageSectionHeader"));
     ASSERT_NE(header, nullptr);
     EXPECT_EQ(header->contentsMargins().top(), 4);
@@ -240,15 +234,20 @@ TEST_F(LanguageListTest, ClicksReportTheCodeInInterfaceFormAndTheStarTheStoredCo
 {
     LanguageList& shown = show(QStringLiteral("zh"), {"zh", "iw"});
     // The selection is compared in interface form: the favourite row of "zh" carries the checkmark.
-    LanguageOptionRow* chinese = shown.rowFor(QStringLiteral("zh"), true);
-    ASSERT_NE(chinese, nullptr);
-    EXPECT_TRUE(chinese->state().selected);
+    const QList<LanguageOptionRow*> rows = madeRows(&shown);
+    ASSERT_GE(rows.size(), 3);
+    LanguageOptionRow* original = rows[0];
+    LanguageOptionRow* chinese = rows[1];
+    LanguageOptionRow* hebrew = rows[2];
+    EXPECT_EQ(rowName(original), QStringLiteral("Original language"));
+    EXPECT_EQ(rowName(chinese), QStringLiteral("Simplified Chinese"));
+    EXPECT_EQ(rowName(hebrew), QStringLiteral("Hebrew"));
     EXPECT_TRUE(chooseButton(chinese)->isChecked());
-    EXPECT_FALSE(shown.rowFor(std::nullopt)->state().selected);
+    EXPECT_FALSE(rowChecked(original));
 
     QTest::mouseClick(chooseButton(chinese), Qt::LeftButton);
-    QTest::mouseClick(starButton(shown.rowFor(QStringLiteral("iw"), true)), Qt::LeftButton);
-    QTest::mouseClick(chooseButton(shown.rowFor(std::nullopt)), Qt::LeftButton);
+    QTest::mouseClick(starButton(hebrew), Qt::LeftButton);
+    QTest::mouseClick(chooseButton(original), Qt::LeftButton);
     ASSERT_EQ(selections.size(), 2u);
     EXPECT_EQ(selections[0], QStringLiteral("zh-Hans"));
     EXPECT_EQ(selections[1], std::nullopt);
@@ -260,10 +259,11 @@ TEST_F(LanguageListTest, ClicksReportTheCodeInInterfaceFormAndTheStarTheStoredCo
 TEST_F(LanguageListTest, ALongNameStaysOnOneLineCutAtItsEnd)
 {
     LanguageList& shown = show(std::nullopt, {});
-    LanguageOptionRow* row = shown.rows().value(2);
+    LanguageOptionRow* row = madeRows(&shown).value(2);
     ASSERT_NE(row, nullptr);
     EXPECT_EQ(row->height(), LanguageOptionRow::minimumRowHeight);
-    EXPECT_EQ(chooseButton(row)->toolTip(), row->name());
+    EXPECT_EQ(chooseButton(row)->toolTip(), chooseButton(row)->accessibleName());
+    EXPECT_FALSE(chooseButton(row)->toolTip().isEmpty());
 }
 
 class TranslationLanguageButtonTest : public KitFixture
@@ -305,14 +305,17 @@ TEST_F(TranslationLanguageButtonTest, ChoosingSimplifiedChineseStoresTheCatalogu
     ASSERT_NE(list, nullptr);
     EXPECT_EQ(list->findChild<KitLabel*>(QStringLiteral("languageListTitle"))->text(),
               QStringLiteral("Choose language"));
-    EXPECT_EQ(list->rowFor(std::nullopt), nullptr);
-    EXPECT_TRUE(list->headers() == QStringList{"All languages"});
-    EXPECT_TRUE(list->rowFor(QStringLiteral("en"))->state().selected);
-    EXPECT_EQ(starButton(list->rowFor(QStringLiteral("en"))), nullptr);
+    EXPECT_EQ(scrollToRow(list, QStringLiteral("Original language")), nullptr);
+    EXPECT_TRUE(sectionHeaders(list) == QStringList{"All languages"});
+    LanguageOptionRow* english = scrollToRow(list, QStringLiteral("English"));
+    ASSERT_NE(english, nullptr);
+    EXPECT_TRUE(rowChecked(english));
+    EXPECT_EQ(starButton(english), nullptr);
+    languageScroll(list)->verticalScrollBar()->setValue(0);
     takeScreenshot(*shownPopover(button), "translation-language-popover", Palette::pageBackground(Appearance::light));
 
-    QTest::keyClicks(list->searchField()->input(), QStringLiteral("zh-Hans"));
-    LanguageOptionRow* chinese = list->rowFor(QStringLiteral("zh-Hans"));
+    QTest::keyClicks(find<QLineEdit>(list, QStringLiteral("searchInput")), QStringLiteral("zh-Hans"));
+    LanguageOptionRow* chinese = scrollToRow(list, QStringLiteral("Simplified Chinese"));
     ASSERT_NE(chinese, nullptr);
     QTest::mouseClick(chooseButton(chinese), Qt::LeftButton);
     EXPECT_EQ(button->selection(), QStringLiteral("zh"));
@@ -325,8 +328,10 @@ TEST_F(TranslationLanguageButtonTest, ChoosingSimplifiedChineseStoresTheCatalogu
     QCoreApplication::processEvents();
     QTest::mouseClick(button, Qt::LeftButton);
     ASSERT_NE(shownPopover(button), nullptr);
-    EXPECT_TRUE(shownList(button)->query().isEmpty());
-    EXPECT_TRUE(shownList(button)->isSelected(QStringLiteral("zh-Hans")));
+    EXPECT_TRUE(find<QLineEdit>(shownList(button), QStringLiteral("searchInput"))->text().isEmpty());
+    LanguageOptionRow* chosen = scrollToRow(shownList(button), QStringLiteral("Simplified Chinese"));
+    ASSERT_NE(chosen, nullptr);
+    EXPECT_TRUE(rowChecked(chosen));
     QTest::keyClick(shownPopover(button), Qt::Key_Escape);
     EXPECT_EQ(shownPopover(button), nullptr);
 }

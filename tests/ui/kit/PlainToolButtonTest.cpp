@@ -11,23 +11,6 @@
 
 namespace {
 
-// Pixels of `image` within `tolerance` of `color` in every channel.
-int pixelsNear(const QImage& image, const QColor& color, int tolerance)
-{
-    int count = 0;
-    for (int y = 0; y < image.height(); ++y) {
-        for (int x = 0; x < image.width(); ++x) {
-            const QColor pixel = image.pixelColor(x, y);
-            if (std::abs(pixel.red() - color.red()) <= tolerance &&
-                std::abs(pixel.green() - color.green()) <= tolerance &&
-                std::abs(pixel.blue() - color.blue()) <= tolerance) {
-                ++count;
-            }
-        }
-    }
-    return count;
-}
-
 struct InkCase
 {
     const char* name;
@@ -66,7 +49,6 @@ TEST_P(PlainToolButtonInk, DrawsTheSymbolAndTextInThePalettesInkOfTheScheme)
     }
     button.resize(button.sizeHint());
     button.show();
-    EXPECT_EQ(button.inkColor(), inkColor(c.ink, appearance));
 
     const QColor background = Palette::pageBackground(appearance);
     const QImage image =

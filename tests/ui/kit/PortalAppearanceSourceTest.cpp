@@ -73,6 +73,8 @@ TEST_F(PortalAppearanceSourceTest, ReadsTheSchemeAndFollowsChanges)
     ASSERT_TRUE(QTest::qWaitFor([&] { return source.colorScheme() == AppearanceSource::ColorScheme::dark; }, 5000));
     ASSERT_TRUE(QTest::qWaitFor([&] { return source.reduceMotion(); }, 5000));
     EXPECT_FALSE(source.increasedContrast());
+    // No desktop the portal speaks for draws glass: the controls keep the material look.
+    EXPECT_FALSE(source.prefersGlass());
 
     QSignalSpy changes(&source, &AppearanceSource::changed);
     emitChange(QStringLiteral("color-scheme"), 2);
@@ -92,6 +94,7 @@ TEST(PortalAppearanceSourceAbsentTest, WithoutAPortalEverySettingIsNeutral)
     EXPECT_FALSE(source.reduceMotion());
     EXPECT_FALSE(source.reduceTransparency());
     EXPECT_FALSE(source.increasedContrast());
+    EXPECT_FALSE(source.prefersGlass());
 }
 
 } // namespace

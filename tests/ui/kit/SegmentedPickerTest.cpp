@@ -208,7 +208,6 @@ TEST_F(FeatureControlTest, FillsOpacitiesAndStates)
 
     QEvent enter(QEvent::Enter);
     QApplication::sendEvent(&control, &enter);
-    EXPECT_TRUE(control.isHovered());
     EXPECT_TRUE(pixelNear(takeScreenshot(control, "feature-hovered", pageBackground(false)), probe.x(), probe.y(),
                           circle(Palette::primary(Appearance::light, 0.09), 1), 1));
     QEvent leave(QEvent::Leave);
@@ -235,7 +234,7 @@ TEST_F(FeatureControlTest, FillsOpacitiesAndStates)
     QTest::mouseRelease(&control, Qt::LeftButton, {}, QPoint(19, 19));
     EXPECT_EQ(clicks.size(), 1);
     // The click is the caller's to act on: it does not flip the selection by itself.
-    EXPECT_TRUE(control.isSelected());
+    EXPECT_TRUE(control.isChecked());
     EXPECT_TRUE(pixelNear(takeScreenshot(control, "feature-released", pageBackground(false)), probe.x(), probe.y(),
                           circle(accent, 1), 1));
 }

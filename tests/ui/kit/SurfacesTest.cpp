@@ -1,3 +1,4 @@
+#include "support/ActionButtonLook.h"
 #include "support/KitFixture.h"
 #include "support/PixelProbe.h"
 
@@ -58,7 +59,7 @@ TEST_F(SurfacesTest, MaterialIsTranslucentAndIgnoresTint)
 
 TEST_F(SurfacesTest, GlassTakesItsTintAndIgnoresReduceTransparency)
 {
-    environment.setGlassLook(GlassLook::glass);
+    source->setPrefersGlass(true);
     GlassSurface plain(ControlGlass{12, std::nullopt, false});
     GlassSurface tinted(ControlGlass{12, Palette::accent(Appearance::light), false});
     plain.resize(80, 40);
@@ -88,7 +89,7 @@ class ActionButtonLooks : public SurfacesTest, public ::testing::WithParamInterf
 TEST_P(ActionButtonLooks, ProminentIsTintedWithActionTintPlainNeverAndDestructiveKeepsItsRole)
 {
     const ButtonCase c = GetParam();
-    environment.setGlassLook(c.look);
+    source->setPrefersGlass(c.look == GlassLook::glass);
     const Appearance a = c.dark ? Appearance::dark : Appearance::light;
     ActionButton button(QStringLiteral("Delete"), c.prominent, ActionButton::Role::destructive);
     button.setObjectName(QStringLiteral("deleteButton"));
@@ -128,7 +129,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(SurfacesTest, APlainActionButtonCanDrawItsLabelInTheAccentColour)
 {
     for (const GlassLook look : {GlassLook::material, GlassLook::glass}) {
-        environment.setGlassLook(look);
+        source->setPrefersGlass(look == GlassLook::glass);
         ActionButton button(QStringLiteral("Choose file"), false);
         button.setAccentLabel(true);
         button.resize(button.sizeHint());
@@ -182,7 +183,6 @@ TEST_F(SurfacesTest, ALeadingSymbolStandsBeforeTheLabelAndWidensTheButton)
     ActionButton plain(QStringLiteral("Start translation"), true);
     ActionButton button(QStringLiteral("Start translation"), true);
     button.setLeadingSymbol(QStringLiteral("play.fill"));
-    EXPECT_EQ(button.leadingSymbol(), QStringLiteral("play.fill"));
     EXPECT_GE(button.sizeHint().width(),
               plain.sizeHint().width() + int(ActionButton::symbolSize) + ActionButton::leadingSymbolSpacing);
     EXPECT_EQ(button.sizeHint().height(), ActionButton::controlHeight);
@@ -204,6 +204,9 @@ TEST_F(SurfacesTest, ALeadingSymbolStandsBeforeTheLabelAndWidensTheButton)
     const int inked = last - first + 1;
     EXPECT_GE(inked, plain.fontMetrics().horizontalAdvance(plain.text()) + ActionButton::leadingSymbolSpacing);
     EXPECT_NEAR((first + last) / 2.0, button.width() / 2.0, 3);
+    // The symbol drawn is the one given: another one, or none, draws differently.
+    EXPECT_FALSE(drawnAs(button, ActionButtonLook::prominent(QStringLiteral("checkmark"))));
+    EXPECT_FALSE(drawnAs(button, ActionButtonLook::prominent()));
 }
 
 } // namespace

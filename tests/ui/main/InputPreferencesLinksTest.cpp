@@ -1,4 +1,5 @@
 #include "ui/main/InputPreferencesLinks.h"
+#include "support/ActionButtonLook.h"
 #include "support/AppModelFixture.h"
 #include "support/FindWidget.h"
 
@@ -346,7 +347,7 @@ TEST_F(InputPreferencesLinksTest, TheStyleSheetEditsTheInstructionsAndSavesThemT
     auto* field = find<PlainTextField>(editor, QStringLiteral("input.style.instructions"));
     auto* save = find<ActionButton>(editor, QStringLiteral("input.style.save"));
     EXPECT_EQ(field->toPlainText(), QStringLiteral("Short sentences."));
-    EXPECT_FALSE(save->isProminent());
+    EXPECT_TRUE(drawnAs(*save, ActionButtonLook::plain()));
     shots(*sheet, QStringLiteral("input-style-sheet"));
 
     field->setFocus();

@@ -1,4 +1,5 @@
 #include "ui/main/PracticeCard.h"
+#include "support/ActionButtonLook.h"
 #include "support/FindWidget.h"
 #include "ui/dictation/DictationViewFixture.h"
 
@@ -138,13 +139,14 @@ TEST_F(PracticeCardTest, ButtonAndBorderFollowThePhase)
     std::vector<std::tuple<DictationPhase, QString, QString, bool, QColor>> seen;
     QObject::connect(model->dictation(), &DictationSession::phaseChanged, card, [&] {
         ActionButton* button = find<ActionButton>(card, QStringLiteral("practiceDictation"));
-        seen.emplace_back(model->dictation()->phase(), button->text(), button->leadingSymbol(), button->isEnabled(),
-                          topEdge());
+        seen.emplace_back(model->dictation()->phase(), button->text(),
+                          drawnLeadingSymbol(*button, true, {QStringLiteral("mic.fill"), QStringLiteral("checkmark")}),
+                          button->isEnabled(), topEdge());
     });
     ActionButton* button = find<ActionButton>(card, QStringLiteral("practiceDictation"));
     EXPECT_EQ(button->objectName(), QStringLiteral("practiceDictation"));
     EXPECT_EQ(button->text(), QStringLiteral("Try dictation"));
-    EXPECT_EQ(button->leadingSymbol(), QStringLiteral("mic.fill"));
+    EXPECT_TRUE(drawnAs(*button, ActionButtonLook::prominent(QStringLiteral("mic.fill"))));
     EXPECT_TRUE(button->isEnabled());
     const QColor idleEdge = topEdge();
 
@@ -155,7 +157,7 @@ TEST_F(PracticeCardTest, ButtonAndBorderFollowThePhase)
     QTest::mouseClick(button, Qt::LeftButton);
     ASSERT_TRUE(settleWithin([this] { return model->dictation()->phase() == DictationPhase::listening; }));
     EXPECT_EQ(button->text(), QStringLiteral("Finish"));
-    EXPECT_EQ(button->leadingSymbol(), QStringLiteral("checkmark"));
+    EXPECT_TRUE(drawnAs(*button, ActionButtonLook::prominent(QStringLiteral("checkmark"))));
     EXPECT_TRUE(button->isEnabled());
     const QColor listeningEdge = topEdge();
     screenshotsInLightAndDark(*card, *source, QStringLiteral("practice-card-listening"),
@@ -200,8 +202,8 @@ TEST_F(PracticeCardTest, FailedAndNeedsPasteOfferANewDictation)
     dictate(QStringLiteral("Paste me by hand."), false);
     ASSERT_EQ(model->dictation()->phase(), DictationPhase::needsPaste);
     EXPECT_EQ(find<ActionButton>(card, QStringLiteral("practiceDictation"))->text(), QStringLiteral("Try dictation"));
-    EXPECT_EQ(find<ActionButton>(card, QStringLiteral("practiceDictation"))->leadingSymbol(),
-              QStringLiteral("mic.fill"));
+    EXPECT_TRUE(drawnAs(*find<ActionButton>(card, QStringLiteral("practiceDictation")),
+                        ActionButtonLook::prominent(QStringLiteral("mic.fill"))));
     EXPECT_TRUE(find<ActionButton>(card, QStringLiteral("practiceDictation"))->isEnabled());
     failWithoutMicrophone();
     ASSERT_EQ(model->dictation()->phase(), DictationPhase::failed);

@@ -1,4 +1,5 @@
 #include "ui/main/ResultView.h"
+#include "support/ActionButtonLook.h"
 #include "support/FindWidget.h"
 #include "ui/dictation/DictationViewFixture.h"
 
@@ -167,11 +168,13 @@ TEST_F(ResultViewTest, CopyingSaysSoUntilTheSheetCloses)
     dictate(QStringLiteral("Copy me, please."), QStringLiteral("copy me please"));
     ResultView& view = open();
     EXPECT_EQ(find<ActionButton>(&view, QStringLiteral("resultCopy"))->text(), QStringLiteral("Copy output"));
-    EXPECT_EQ(find<ActionButton>(&view, QStringLiteral("resultCopy"))->leadingSymbol(), QStringLiteral("doc.on.doc"));
+    EXPECT_TRUE(drawnAs(*find<ActionButton>(&view, QStringLiteral("resultCopy")),
+                        ActionButtonLook::prominent(QStringLiteral("doc.on.doc"))));
     QTest::mouseClick(find<ActionButton>(&view, QStringLiteral("resultCopy")), Qt::LeftButton);
     EXPECT_EQ(clipboard->text(), QStringLiteral("Copy me, please."));
     EXPECT_EQ(find<ActionButton>(&view, QStringLiteral("resultCopy"))->text(), QStringLiteral("Copied"));
-    EXPECT_EQ(find<ActionButton>(&view, QStringLiteral("resultCopy"))->leadingSymbol(), QStringLiteral("checkmark"));
+    EXPECT_TRUE(drawnAs(*find<ActionButton>(&view, QStringLiteral("resultCopy")),
+                        ActionButtonLook::prominent(QStringLiteral("checkmark"))));
     shoot(QStringLiteral("result-sheet-copied"));
 
     QTest::mouseClick(find<ActionButton>(&view, QStringLiteral("resultDone")), Qt::LeftButton);
@@ -179,7 +182,8 @@ TEST_F(ResultViewTest, CopyingSaysSoUntilTheSheetCloses)
     EXPECT_FALSE(view.isVisible());
     open();
     EXPECT_EQ(find<ActionButton>(&view, QStringLiteral("resultCopy"))->text(), QStringLiteral("Copy output"));
-    EXPECT_EQ(find<ActionButton>(&view, QStringLiteral("resultCopy"))->leadingSymbol(), QStringLiteral("doc.on.doc"));
+    EXPECT_TRUE(drawnAs(*find<ActionButton>(&view, QStringLiteral("resultCopy")),
+                        ActionButtonLook::prominent(QStringLiteral("doc.on.doc"))));
 }
 
 // Escape dismisses the sheet as "Done" does; a flag cleared elsewhere closes it too.

@@ -4,6 +4,7 @@
 #include "ui/translation/MediaSetupView.h"
 
 #include "TranslationViewFixture.h"
+#include "support/ActionButtonLook.h"
 #include "support/PixelProbe.h"
 #include "support/SwitchedStartPermission.h"
 #include "support/WidgetScreenshot.h"
@@ -74,12 +75,11 @@ TEST_F(MediaSetupViewTest, WithoutAFileTheCardIsEmptyAndStartIsDisabled)
     auto* choose = part<ActionButton>("media-setup-choose-file");
     ASSERT_NE(choose, nullptr);
     EXPECT_EQ(choose->text(), QStringLiteral("Choose file"));
-    EXPECT_TRUE(choose->hasAccentLabel());
+    EXPECT_TRUE(drawnAs(*choose, ActionButtonLook::accentLabelled()));
     auto* start = part<ActionButton>("media-setup-start");
     ASSERT_NE(start, nullptr);
     EXPECT_EQ(start->text(), QStringLiteral("Start translation"));
-    EXPECT_EQ(start->leadingSymbol(), QStringLiteral("play.fill"));
-    EXPECT_TRUE(start->isProminent());
+    EXPECT_TRUE(drawnAs(*start, ActionButtonLook::prominent(QStringLiteral("play.fill"))));
     EXPECT_GE(start->width(), 180);
     EXPECT_GE(start->height(), 32);
     EXPECT_FALSE(start->isEnabled());

@@ -375,9 +375,9 @@ TEST_F(MediaTransportTest, TheFullScreenBarHasNoMiniPlayerAndOffersToExit)
     auto* mini = workspaceBar.findChild<FeatureControl*>(QStringLiteral("media-mini-player"));
     mini->click();
     EXPECT_TRUE(model->presentation()->overlayVisible());
-    EXPECT_TRUE(mini->isSelected());
+    EXPECT_TRUE(mini->isChecked());
     mini->click();
-    EXPECT_FALSE(mini->isSelected());
+    EXPECT_FALSE(mini->isChecked());
 }
 
 } // namespace

@@ -266,15 +266,28 @@ TEST_F(TranscriptPaneTest, TheFollowButtonTakesThePalettesColoursOfItsStateAndSc
                                                               : AppearanceSource::ColorScheme::light);
         ASSERT_TRUE(following());
         EXPECT_EQ(follow->symbol(), QStringLiteral("arrow.down.circle.fill"));
-        EXPECT_EQ(follow->inkColor(), Palette::accent(appearance));
+        // Drawn on the page: the faint accent fill above the symbol, the symbol in the accent.
+        const QColor page = Palette::pageBackground(appearance);
+        const auto drawn = [follow, &page] {
+            QImage image(follow->size(), QImage::Format_RGB32);
+            image.fill(page);
+            follow->render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+            return image;
+        };
         QColor fill = Palette::accent(appearance);
         fill.setAlphaF(0.075F);
-        EXPECT_EQ(follow->fillColor(), fill);
+        const QImage followingImage = drawn();
+        EXPECT_TRUE(pixelNear(followingImage, follow->width() / 2, 1, over(fill, page), 1));
+        EXPECT_GE(pixelsNear(followingImage, over(Palette::accent(appearance), over(fill, page)), 12), 20);
 
         QTest::mouseClick(follow, Qt::LeftButton);
         EXPECT_EQ(follow->symbol(), QStringLiteral("arrow.down.circle"));
-        EXPECT_EQ(follow->inkColor(), Palette::secondary(appearance));
-        EXPECT_EQ(follow->fillColor().alpha(), 0);
+        // No fill, the symbol in the secondary ink.
+        const QImage idleImage = drawn();
+        EXPECT_TRUE(pixelNear(idleImage, follow->width() / 2, 1, page, 0));
+        // The outline is thin: its few fully covered pixels carry the ink.
+        EXPECT_GE(pixelsNear(idleImage, over(Palette::secondary(appearance), page), 12), 1);
+        EXPECT_EQ(pixelsNear(idleImage, over(Palette::accent(appearance), page), 12), 0);
         QTest::mouseClick(follow, Qt::LeftButton);
     }
 }

@@ -1,6 +1,7 @@
 #include "ui/translation/TranslationHistoryView.h"
 
 #include "TranslationViewFixture.h"
+#include "support/ActionButtonLook.h"
 #include "support/FindWidget.h"
 #include "support/PixelProbe.h"
 #include "support/ScopedLocale.h"
@@ -384,7 +385,7 @@ TEST_F(TranslationHistoryViewTest, ASearchWithoutMatchesOffersToClearIt)
     auto* clear = part<ActionButton>("history-clear-search");
     ASSERT_NE(clear, nullptr);
     EXPECT_EQ(clear->text(), QStringLiteral("Clear search"));
-    EXPECT_FALSE(clear->isProminent());
+    EXPECT_TRUE(drawnAs(*clear, ActionButtonLook::plain()));
 
     QTest::mouseClick(clear, Qt::LeftButton);
     EXPECT_TRUE(part<SearchField>("history-search")->text().isEmpty());

@@ -1,6 +1,7 @@
 #include "ui/translation/TranslationOptionsView.h"
 
 #include "TranslationViewFixture.h"
+#include "support/ActionButtonLook.h"
 #include "support/FindWidget.h"
 #include "support/ScopedLocale.h"
 #include "support/WidgetScreenshot.h"
@@ -129,7 +130,7 @@ TEST_F(TranslationOptionsViewTest, TheLanguagesButtonAppearsWithAFileAndIsLocked
     auto* languages = part<ActionButton>(QStringLiteral("languages"));
     ASSERT_NE(languages, nullptr);
     EXPECT_EQ(languages->text(), QStringLiteral("Change translation languages"));
-    EXPECT_FALSE(languages->isProminent());
+    EXPECT_TRUE(drawnAs(*languages, ActionButtonLook::plain()));
     EXPECT_TRUE(languages->isEnabled());
     model->start();
     ASSERT_TRUE(serveUntil([this] { return model->state() == TranslationModel::State::running; }));

@@ -205,7 +205,7 @@ TEST_F(TranslationSessionControlsTest, TheLayoutTileStoresTheOtherLayoutForTheCu
     EXPECT_EQ(tile->accessibleName(), QStringLiteral("Text mode"));
     EXPECT_EQ(tile->toolTip(), QStringLiteral("Text mode"));
     EXPECT_EQ(tile->symbol(), QStringLiteral("captions.bubble"));
-    EXPECT_FALSE(tile->isSelected());
+    EXPECT_FALSE(tile->isChecked());
 
     QTest::mouseClick(tile, Qt::LeftButton);
     EXPECT_EQ(model->presentation()->displaySettings(TranslationMode::conversation).layout,
@@ -213,7 +213,7 @@ TEST_F(TranslationSessionControlsTest, TheLayoutTileStoresTheOtherLayoutForTheCu
     EXPECT_EQ(model->presentation()->displaySettings(TranslationMode::microphone), TranslationDisplaySettings{});
     EXPECT_EQ(tile->accessibleName(), QStringLiteral("Subtitle mode"));
     EXPECT_EQ(tile->symbol(), QStringLiteral("doc.text"));
-    EXPECT_TRUE(tile->isSelected());
+    EXPECT_TRUE(tile->isChecked());
 
     QTest::mouseClick(tile, Qt::LeftButton);
     EXPECT_EQ(model->presentation()->displaySettings(TranslationMode::conversation), TranslationDisplaySettings{});
@@ -226,14 +226,14 @@ TEST_F(TranslationSessionControlsTest, TheOverlayTileIsSelectedExactlyWhileTheSu
     auto* tile = part<FeatureControl>("translation-overlay");
     EXPECT_EQ(tile->accessibleName(), QStringLiteral("Floating subtitles"));
     EXPECT_EQ(tile->symbol(), QStringLiteral("pip.enter"));
-    EXPECT_FALSE(tile->isSelected());
+    EXPECT_FALSE(tile->isChecked());
     QTest::mouseClick(tile, Qt::LeftButton);
     EXPECT_TRUE(model->presentation()->overlayVisible());
     EXPECT_EQ(tile->symbol(), QStringLiteral("pip.exit"));
-    EXPECT_TRUE(tile->isSelected());
+    EXPECT_TRUE(tile->isChecked());
     model->presentation()->toggleOverlay();
     EXPECT_EQ(tile->symbol(), QStringLiteral("pip.enter"));
-    EXPECT_FALSE(tile->isSelected());
+    EXPECT_FALSE(tile->isChecked());
 }
 
 TEST_F(TranslationSessionControlsTest, TheSettingsTileOpensTheModesOptionsAboveItNearTheScreensBottom)

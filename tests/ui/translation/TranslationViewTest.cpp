@@ -5,6 +5,7 @@
 #include "ui/translation/TranslationView.h"
 
 #include "TranslationViewFixture.h"
+#include "support/ActionButtonLook.h"
 #include "support/FindWidget.h"
 #include "support/PixelProbe.h"
 #include "support/ScriptedFilePanels.h"
@@ -192,15 +193,14 @@ TEST_P(TranslationViewStartPage, PresentsTheOfferedMode)
     if (c.languages) {
         auto* swap = shown<ActionButton>(view, QStringLiteral("translation-swap"));
         ASSERT_NE(swap, nullptr);
-        EXPECT_EQ(swap->symbol(), QString::fromLatin1(c.swap));
+        EXPECT_TRUE(drawnAs(*swap, ActionButtonLook::plainSymbol(QString::fromLatin1(c.swap))));
         EXPECT_EQ(swap->accessibleName(), QStringLiteral("Swap languages"));
     }
     ActionButton* start = startButton(view);
     ASSERT_NE(start, nullptr);
     EXPECT_EQ(start->objectName(), QString::fromLatin1(c.start));
     EXPECT_EQ(start->text(), QString::fromLatin1(c.label));
-    EXPECT_EQ(start->leadingSymbol(), QString::fromLatin1(c.labelSymbol));
-    EXPECT_TRUE(start->isProminent());
+    EXPECT_TRUE(drawnAs(*start, ActionButtonLook::prominent(QString::fromLatin1(c.labelSymbol))));
     EXPECT_GE(start->width(), 180);
     EXPECT_GE(start->height(), 32);
     EXPECT_TRUE(start->isEnabled());
@@ -254,7 +254,8 @@ TEST_F(TranslationViewTest, TheSwitchBackToSoloShowsTheMicrophoneAndTheOneWayArr
     EXPECT_EQ(picker->segments().at(1)->text(), QStringLiteral("Conversation Mode"));
     QTest::mouseClick(picker->segments().at(0), Qt::LeftButton);
     EXPECT_EQ(shown<FeatureIcon>(view, QStringLiteral("translation-mode-tile"))->symbol(), QStringLiteral("mic.fill"));
-    EXPECT_EQ(shown<ActionButton>(view, QStringLiteral("translation-swap"))->symbol(), QStringLiteral("arrow.right"));
+    EXPECT_TRUE(drawnAs(*shown<ActionButton>(view, QStringLiteral("translation-swap")),
+                        ActionButtonLook::plainSymbol(QStringLiteral("arrow.right"))));
     EXPECT_NE(shown(view, QStringLiteral("translation-mode-microphone")), nullptr);
 }
 
@@ -392,7 +393,7 @@ TEST_F(TranslationViewTest, AnotherFeaturesPageDuringALiveSessionOffersTheWayBac
     auto* back = shown<ActionButton>(crossApp, QStringLiteral("translation-return"));
     ASSERT_NE(back, nullptr);
     EXPECT_EQ(back->text(), QStringLiteral("Return to translation"));
-    EXPECT_EQ(back->leadingSymbol(), QStringLiteral("arrow.turn.up.left"));
+    EXPECT_TRUE(drawnAs(*back, ActionButtonLook::accentLabelled(QStringLiteral("arrow.turn.up.left"))));
     screenshotsInLightAndDark(crossApp, *source, QStringLiteral("translation-start-return"),
                               [](bool dark) { return pageBackground(dark); });
 
