@@ -9,6 +9,7 @@
 #include "service/InputAPI.h"
 #include "service/InputAuthentication.h"
 #include "shell/MainWindow.h"
+#include "store/InputCredentialStore.h"
 #include "ui/dictation/InputHistoryView.h"
 #include "ui/kit/KitEnvironment.h"
 
