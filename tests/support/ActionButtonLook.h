@@ -1,5 +1,7 @@
 #pragma once
 
+#include "support/PixelProbe.h"
+
 #include "ui/kit/ActionButton.h"
 #include "ui/kit/KitEnvironment.h"
 
@@ -36,15 +38,6 @@ struct ActionButtonLook
     QString symbol;
 };
 
-// The button as it draws itself now, on a transparent ground.
-inline QImage drawnButton(QWidget& button)
-{
-    QImage image(button.size(), QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::transparent);
-    button.render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
-    return image;
-}
-
 // Whether `button` is drawn, pixel for pixel, as an action button of `look` with the same label,
 // size, enabled state and appearance draws itself.
 inline ::testing::AssertionResult drawnAs(ActionButton& button, const ActionButtonLook& look)
@@ -56,8 +49,8 @@ inline ::testing::AssertionResult drawnAs(ActionButton& button, const ActionButt
     reference.setEnabled(button.isEnabled());
     reference.resize(button.size());
     forceAppearance(&reference, appearanceOf(&button));
-    const QImage drawn = drawnButton(button);
-    const QImage expected = drawnButton(reference);
+    const QImage drawn = drawnAlone(button);
+    const QImage expected = drawnAlone(reference);
     int differing = 0;
     for (int y = 0; y < drawn.height(); ++y) {
         for (int x = 0; x < drawn.width(); ++x) {

@@ -2,6 +2,7 @@
 
 #include <QColor>
 #include <QImage>
+#include <QWidget>
 
 #include <gtest/gtest.h>
 
@@ -14,6 +15,16 @@ inline QColor over(const QColor& top, const QColor& under)
     return QColor::fromRgbF(float(top.redF() * a + under.redF() * (1 - a)),
                             float(top.greenF() * a + under.greenF() * (1 - a)),
                             float(top.blueF() * a + under.blueF() * (1 - a)));
+}
+
+// `widget` as it draws itself now, alone on a transparent image of its size: with its children, or
+// without them when `flags` leaves them out. No screenshot is kept.
+inline QImage drawnAlone(QWidget& widget, QWidget::RenderFlags flags = QWidget::DrawChildren)
+{
+    QImage image(widget.size(), QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    widget.render(&image, QPoint(), QRegion(), flags);
+    return image;
 }
 
 // The pixels of `image` within `tolerance` of `color` in every channel.

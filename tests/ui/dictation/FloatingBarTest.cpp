@@ -50,15 +50,6 @@ QSize frameFor(const AppModel& model)
     return {252, 44};
 }
 
-// A widget's own drawing, alone on a transparent image of `size`.
-QImage drawingOf(QWidget& widget, QSize size)
-{
-    QImage image(size, QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::transparent);
-    widget.render(&image, QPoint(), QRegion(), QWidget::RenderFlags());
-    return image;
-}
-
 // Whether `shown` draws exactly `text`: the same ink as `twin`, a widget of its kind in its font that
 // draws `text` with room to spare and puts none of it beyond `shown`'s width.
 template <typename W>
@@ -67,7 +58,7 @@ bool drawsText(W& shown, W& twin, const QString& text)
     twin.setFont(shown.font());
     twin.setText(text);
     twin.resize(shown.width() + 200, shown.height());
-    const QImage wide = drawingOf(twin, twin.size());
+    const QImage wide = drawnAlone(twin);
     const QImage beyond = wide.copy(shown.width(), 0, 200, shown.height());
     bool nothingBeyond = true;
     for (int y = 0; y < beyond.height(); ++y) {
@@ -75,7 +66,7 @@ bool drawsText(W& shown, W& twin, const QString& text)
             nothingBeyond = nothingBeyond && qAlpha(beyond.pixel(x, y)) == 0;
         }
     }
-    return nothingBeyond && drawingOf(shown, shown.size()) == wide.copy(QRect(QPoint(), shown.size()));
+    return nothingBeyond && drawnAlone(shown) == wide.copy(QRect(QPoint(), shown.size()));
 }
 
 class FloatingBarTest : public DictationViewFixture

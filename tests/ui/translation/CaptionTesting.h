@@ -75,12 +75,3 @@ inline int coveredPixels(const QImage& image)
     }
     return covered;
 }
-
-// `widget` rendered on a transparent image, to see what it covers.
-inline QImage renderOnTransparent(QWidget& widget)
-{
-    QImage image(widget.size(), QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::transparent);
-    widget.render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
-    return image;
-}

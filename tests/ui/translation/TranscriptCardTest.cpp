@@ -46,15 +46,6 @@ QString catalogName(const QString& code)
     return {};
 }
 
-// What a transcript text draws, on nothing.
-QImage drawing(NaturalTranscriptText& text)
-{
-    QImage image(text.size(), QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::transparent);
-    text.render(&image, QPoint(), QRegion(), QWidget::RenderFlags());
-    return image;
-}
-
 // Whether `text` draws what a text of `value` in `ink` draws at its width, in the same place.
 ::testing::AssertionResult drawnAs(NaturalTranscriptText* text, const NaturalTranscriptText::Value& value,
                                    KitLabel::Ink ink)
@@ -62,12 +53,12 @@ QImage drawing(NaturalTranscriptText& text)
     if (text == nullptr) {
         return ::testing::AssertionFailure() << "no text";
     }
-    const QImage drawn = drawing(*text);
+    const QImage drawn = drawnAlone(*text, QWidget::RenderFlags());
     NaturalTranscriptText expected(NaturalWritingDirection::shared(), text->parentWidget());
     expected.setValue(value);
     expected.setInk(ink);
     expected.resize(drawn.size());
-    if (drawn != drawing(expected)) {
+    if (drawn != drawnAlone(expected, QWidget::RenderFlags())) {
         return ::testing::AssertionFailure() << "drawn otherwise than \"" << value.text.toStdString() << "\" at "
                                              << value.size << (value.bold ? " bold" : "") << " in ink " << int(ink);
     }

@@ -76,9 +76,7 @@ struct TitleInk
 
 TitleInk titleInk(TranslationHistoryOpenButton& open)
 {
-    QImage image(open.size(), QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::transparent);
-    open.render(&image, QPoint(), QRegion(), QWidget::RenderFlags());
+    const QImage image = drawnAlone(open, QWidget::RenderFlags());
     const auto inked = [&](int x, int y) { return qAlpha(image.pixel(x, y)) > 64; };
     const auto rowInked = [&](int y) {
         for (int x = 0; x < image.width(); ++x) {

@@ -59,11 +59,11 @@ TEST_P(OverlayDrawsNothing, LeavingEveryPixelTransparent)
                                 settingsWith(Content::bilingual));
     overlay.resize(480, 270);
     // Shows first, so that taking the caption away must clear it.
-    ASSERT_GT(coveredPixels(renderOnTransparent(overlay)), 0);
+    ASSERT_GT(coveredPixels(drawnAlone(overlay)), 0);
 
     overlay.setSettings(settingsWith(GetParam().content));
     overlay.setLine(GetParam().line);
-    EXPECT_EQ(coveredPixels(renderOnTransparent(overlay)), 0);
+    EXPECT_EQ(coveredPixels(drawnAlone(overlay)), 0);
     EXPECT_TRUE(
         VideoCaptionOverlay::layout(GetParam().line, settingsWith(GetParam().content), QRectF(overlay.rect()), overlay)
             .empty());
