@@ -53,7 +53,6 @@ public:
     QVariant selection() const { return m_selection; }
     // Shows `value` as the selection; a value not among the values selects no segment.
     void setSelection(const QVariant& value);
-    const std::vector<PickerSegment*>& segments() const { return m_segments; }
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;

@@ -4,6 +4,7 @@
 #include "support/ActionButtonLook.h"
 #include "support/AppModelTesting.h"
 #include "support/FindWidget.h"
+#include "support/PickerSegments.h"
 #include "support/PixelProbe.h"
 #include "ui/dictation/DisclosureButton.h"
 #include "ui/dictation/FnShortcutHelp.h"
@@ -1140,9 +1141,9 @@ TEST_F(JourneyLastStepsTest, ThePracticeStepAtRest)
     ASSERT_NE(illustration, nullptr);
     EXPECT_EQ(find<MacSegmentedPicker>(practice, QStringLiteral("journey-practice-scene"))->accessibleName(),
               QStringLiteral("Practice scene"));
-    EXPECT_EQ(find<MacSegmentedPicker>(practice, QStringLiteral("journey-practice-scene"))->segments().at(0)->text(),
+    EXPECT_EQ(segmentsOf(*find<MacSegmentedPicker>(practice, QStringLiteral("journey-practice-scene"))).at(0)->text(),
               QStringLiteral("Chat"));
-    EXPECT_EQ(find<MacSegmentedPicker>(practice, QStringLiteral("journey-practice-scene"))->segments().at(1)->text(),
+    EXPECT_EQ(segmentsOf(*find<MacSegmentedPicker>(practice, QStringLiteral("journey-practice-scene"))).at(1)->text(),
               QStringLiteral("Email"));
     EXPECT_EQ(find<MacSegmentedPicker>(practice, QStringLiteral("journey-practice-scene"))->selection(),
               QVariant(false));
@@ -1186,10 +1187,10 @@ TEST_F(JourneyLastStepsTest, ThePracticeStepAtRest)
     setMiddleHeight(620);
 
     // The scene is the guide's: the e-mail changes the illustration only.
-    QTest::mouseClick(find<MacSegmentedPicker>(practice, QStringLiteral("journey-practice-scene"))->segments().at(1),
+    QTest::mouseClick(segmentsOf(*find<MacSegmentedPicker>(practice, QStringLiteral("journey-practice-scene"))).at(1),
                       Qt::LeftButton);
     EXPECT_TRUE(
-        find<MacSegmentedPicker>(practice, QStringLiteral("journey-practice-scene"))->segments().at(1)->isChecked());
+        segmentsOf(*find<MacSegmentedPicker>(practice, QStringLiteral("journey-practice-scene"))).at(1)->isChecked());
     EXPECT_EQ(find<SymbolLabel>(illustration, QStringLiteral("journey-practice-header"))->accessibleName(),
               QStringLiteral("Email practice"));
     EXPECT_EQ(find<SymbolLabel>(illustration, QStringLiteral("journey-practice-header"))->symbol(),

@@ -1,6 +1,7 @@
 // The kit's controls answer the keyboard as they answer the pointer: Space, Return and Enter act on
 // the control that holds the focus.
 #include "support/KitFixture.h"
+#include "support/PickerSegments.h"
 
 #include "ui/kit/FeatureControl.h"
 #include "ui/kit/MacSegmentedPicker.h"
@@ -67,7 +68,7 @@ TEST_P(KitControlKeys, TheKeyChoosesAPickersSegment)
         [](const QVariant& value) { return QStringLiteral("Value %1").arg(value.toInt()); }, 0);
     picker.resize(picker.sizeHint());
     QSignalSpy chosen(&picker, &MacSegmentedPicker::selectionChanged);
-    press(picker, *picker.segments().at(2));
+    press(picker, *segmentsOf(picker).at(2));
     EXPECT_EQ(picker.selection(), QVariant(2));
     EXPECT_EQ(chosen.size(), 1);
 }

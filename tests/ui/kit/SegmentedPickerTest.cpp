@@ -1,4 +1,5 @@
 #include "support/KitFixture.h"
+#include "support/PickerSegments.h"
 #include "support/PixelProbe.h"
 
 #include "support/WidgetScreenshot.h"
@@ -31,7 +32,7 @@ protected:
     // Whether the segments are shown one under the other rather than side by side.
     static bool stacked(const MacSegmentedPicker& picker)
     {
-        const auto& segments = picker.segments();
+        const auto& segments = segmentsOf(picker);
         return segments.size() > 1 && segments[0]->y() != segments[1]->y();
     }
     // The width the picker asks for: all its segments side by side.
@@ -53,7 +54,7 @@ TEST_F(SegmentedPickerTest, SideBySideGeometryFillsAndRadii)
     picker.show();
     ASSERT_FALSE(stacked(picker));
     EXPECT_EQ(picker.height(), 40);
-    const auto& segments = picker.segments();
+    const auto& segments = segmentsOf(picker);
     ASSERT_EQ(segments.size(), 3u);
     EXPECT_EQ(segments[0]->geometry().topLeft(), QPoint(3, 3));
     EXPECT_EQ(segments[0]->height(), 34);
@@ -104,7 +105,7 @@ TEST_F(SegmentedPickerTest, StacksWhenNarrowerThanItNeedsAndSwitchesBack)
     window.resize(ideal - 1, 200);
     QApplication::processEvents();
     ASSERT_TRUE(stacked(*picker));
-    const auto& segments = picker->segments();
+    const auto& segments = segmentsOf(*picker);
     for (size_t i = 0; i < segments.size(); ++i) {
         EXPECT_EQ(segments[i]->x(), 3);
         EXPECT_EQ(segments[i]->width(), picker->width() - 6);
@@ -135,13 +136,13 @@ TEST_F(SegmentedPickerTest, ClickSelectsAndAnimatesOverTheSelectionDuration)
     picker.resize(picker.sizeHint());
     picker.show();
     QSignalSpy changes(&picker, &MacSegmentedPicker::selectionChanged);
-    PickerSegment* second = picker.segments()[1];
+    PickerSegment* second = segmentsOf(picker)[1];
     QTest::mouseClick(second, Qt::LeftButton);
     ASSERT_EQ(changes.size(), 1);
     EXPECT_EQ(changes.front().front().toInt(), 1);
     EXPECT_EQ(picker.selection().toInt(), 1);
     EXPECT_TRUE(second->isChecked());
-    EXPECT_FALSE(picker.segments()[0]->isChecked());
+    EXPECT_FALSE(segmentsOf(picker)[0]->isChecked());
 
     const QPoint probe(second->x() + 4, second->geometry().center().y());
     const QColor surface = Palette::surface(Appearance::light);
@@ -164,7 +165,7 @@ TEST_F(SegmentedPickerTest, ReduceMotionMovesTheFillAtOnce)
     MacSegmentedPicker picker(QStringLiteral("Mode"), {0, 1}, names(), 0);
     picker.resize(picker.sizeHint());
     picker.setSelection(1);
-    PickerSegment* second = picker.segments()[1];
+    PickerSegment* second = segmentsOf(picker)[1];
     const QImage image = takeScreenshot(picker, "picker-reduced", pageBackground(false));
     EXPECT_TRUE(
         pixelNear(image, second->x() + 4, second->geometry().center().y(), Palette::surface(Appearance::light), 1));
@@ -174,7 +175,7 @@ TEST_F(SegmentedPickerTest, ReduceMotionMovesTheFillAtOnce)
 TEST_F(SegmentedPickerTest, ASelectionNotAmongTheValuesSelectsNothing)
 {
     MacSegmentedPicker picker(QStringLiteral("Mode"), {0, 1}, names(), 7);
-    for (PickerSegment* segment : picker.segments()) {
+    for (PickerSegment* segment : segmentsOf(picker)) {
         EXPECT_FALSE(segment->isChecked());
         EXPECT_DOUBLE_EQ(segment->selectedness.value(environment.now()), 0.0);
     }

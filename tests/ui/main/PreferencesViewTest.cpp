@@ -1,5 +1,6 @@
 #include "ui/main/PreferencesView.h"
 #include "support/AppModelFixture.h"
+#include "support/PickerSegments.h"
 
 #include "service/MacProviderSignIn.h"
 #include "support/FakeUpdateFramework.h"
@@ -385,7 +386,7 @@ TEST_F(PreferencesViewTest, TheTranslationPickerShowsAnotherModesSettingsWithout
     };
     const TranslationMode before = model->translations().mode();
     EXPECT_EQ(shownSize(), 14);
-    PickerSegment* appAudio = translationPicker()->segments().at(2);
+    PickerSegment* appAudio = segmentsOf(*translationPicker()).at(2);
     EXPECT_EQ(appAudio->text(), QStringLiteral("App audio"));
     press(appAudio);
     EXPECT_TRUE(appAudio->isChecked());

@@ -3,6 +3,7 @@
 #include "support/FakeMediaEngine.h"
 #include "support/FindWidget.h"
 #include "support/KitFixture.h"
+#include "support/PickerSegments.h"
 #include "support/PixelProbe.h"
 #include "support/WidgetScreenshot.h"
 #include "ui/kit/KeyCap.h"
@@ -86,7 +87,7 @@ protected:
     {
         MacSegmentedPicker* picker = contentPicker(view);
         ASSERT_NE(picker, nullptr);
-        for (PickerSegment* segment : picker->segments()) {
+        for (PickerSegment* segment : segmentsOf(*picker)) {
             if (segment->text() == (content == Content::bilingual  ? QStringLiteral("Bilingual")
                                     : content == Content::original ? QStringLiteral("Original")
                                                                    : QStringLiteral("Translation"))) {
@@ -254,12 +255,12 @@ TEST_P(ProductDemoContentTest, ThePickerChoosesTheSubtitleLines)
     QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(picker);
     ASSERT_NE(accessible, nullptr);
     EXPECT_EQ(accessible->text(QAccessible::Name), QStringLiteral("Subtitle content"));
-    ASSERT_EQ(picker->segments().size(), 3u);
-    EXPECT_EQ(picker->segments()[0]->text(), QStringLiteral("Bilingual"));
-    EXPECT_EQ(picker->segments()[1]->text(), QStringLiteral("Original"));
-    EXPECT_EQ(picker->segments()[2]->text(), QStringLiteral("Translation"));
+    ASSERT_EQ(segmentsOf(*picker).size(), 3u);
+    EXPECT_EQ(segmentsOf(*picker)[0]->text(), QStringLiteral("Bilingual"));
+    EXPECT_EQ(segmentsOf(*picker)[1]->text(), QStringLiteral("Original"));
+    EXPECT_EQ(segmentsOf(*picker)[2]->text(), QStringLiteral("Translation"));
 
-    QTest::mouseClick(picker->segments()[std::size_t(c.segment)], Qt::LeftButton);
+    QTest::mouseClick(segmentsOf(*picker)[std::size_t(c.segment)], Qt::LeftButton);
     EXPECT_EQ(picker->selection(), QVariant::fromValue(int(c.content)));
     EXPECT_EQ(subtitleSource(view.get())->isVisibleTo(view.get()), c.source);
     EXPECT_EQ(subtitleTranslation(view.get())->isVisibleTo(view.get()), c.translation);

@@ -2,6 +2,7 @@
 
 #include "TranslationViewFixture.h"
 #include "support/FindWidget.h"
+#include "support/PickerSegments.h"
 #include "support/PixelProbe.h"
 #include "support/ScriptedFilePanels.h"
 #include "support/WidgetScreenshot.h"
@@ -575,9 +576,9 @@ TEST_F(TranscriptPaneTest, OriginalContentInTextLayoutIsTheDocumentViewForTheCur
     EXPECT_EQ(shown(*pane, QStringLiteral("transcript-document-title")), nullptr);
     auto* picker = shown<MacSegmentedPicker>(*pane, QStringLiteral("transcript-content"));
     ASSERT_NE(picker, nullptr);
-    ASSERT_EQ(picker->segments().size(), 3u);
-    EXPECT_EQ(picker->segments()[1]->text(), QStringLiteral("Original"));
-    QTest::mouseClick(picker->segments()[1], Qt::LeftButton);
+    ASSERT_EQ(segmentsOf(*picker).size(), 3u);
+    EXPECT_EQ(segmentsOf(*picker)[1]->text(), QStringLiteral("Original"));
+    QTest::mouseClick(segmentsOf(*picker)[1], Qt::LeftButton);
     EXPECT_EQ(model->presentation()->currentDisplaySettings().content, Content::original);
     EXPECT_EQ(model->presentation()->currentDisplaySettings().layout, Layout::text);
     EXPECT_EQ(picker->selection().toInt(), int(Content::original));

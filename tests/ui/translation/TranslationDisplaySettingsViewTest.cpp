@@ -1,6 +1,7 @@
 #include "ui/translation/TranslationDisplaySettingsView.h"
 
 #include "TranslationViewFixture.h"
+#include "support/PickerSegments.h"
 #include "support/PixelProbe.h"
 #include "support/ScopedLocale.h"
 #include "support/WidgetScreenshot.h"
@@ -95,12 +96,12 @@ TEST_F(TranslationDisplaySettingsViewTest, LabelsTheBlocksAndThePickersValues)
               QStringLiteral("Floating subtitle font"));
     EXPECT_EQ(part<QCheckBox>(QStringLiteral("transcript-bold"))->text(), QStringLiteral("Bold text"));
     QStringList contents;
-    for (const PickerSegment* segment : part<MacSegmentedPicker>(QStringLiteral("content"))->segments()) {
+    for (const PickerSegment* segment : segmentsOf(*part<MacSegmentedPicker>(QStringLiteral("content")))) {
         contents.append(segment->text());
     }
     EXPECT_EQ(contents, (QStringList{"Bilingual", "Original", "Translation"}));
     QStringList layouts;
-    for (const PickerSegment* segment : part<MacSegmentedPicker>(QStringLiteral("layout"))->segments()) {
+    for (const PickerSegment* segment : segmentsOf(*part<MacSegmentedPicker>(QStringLiteral("layout")))) {
         layouts.append(segment->text());
     }
     EXPECT_EQ(layouts, (QStringList{"Subtitle mode", "Text mode"}));
@@ -162,8 +163,8 @@ TEST_F(TranslationDisplaySettingsViewTest, AChangeForOneModeLeavesTheOthersUntou
     model->presentation()->setDisplaySettings(conversation, TranslationMode::conversation);
 
     make(TranslationMode::microphone);
-    QTest::mouseClick(part<MacSegmentedPicker>(QStringLiteral("content"))->segments().at(1), Qt::LeftButton);
-    QTest::mouseClick(part<MacSegmentedPicker>(QStringLiteral("layout"))->segments().at(1), Qt::LeftButton);
+    QTest::mouseClick(segmentsOf(*part<MacSegmentedPicker>(QStringLiteral("content"))).at(1), Qt::LeftButton);
+    QTest::mouseClick(segmentsOf(*part<MacSegmentedPicker>(QStringLiteral("layout"))).at(1), Qt::LeftButton);
     part<QCheckBox>(QStringLiteral("overlay-bold"))->click();
     QTest::keyClick(part<QSlider>(QStringLiteral("transcript-size")), Qt::Key_End);
 

@@ -7,6 +7,7 @@
 #include "TranslationViewFixture.h"
 #include "support/ActionButtonLook.h"
 #include "support/FindWidget.h"
+#include "support/PickerSegments.h"
 #include "support/PixelProbe.h"
 #include "support/ScriptedFilePanels.h"
 #include "support/WidgetScreenshot.h"
@@ -115,7 +116,7 @@ protected:
     {
         auto* picker = shown<MacSegmentedPicker>(view, QStringLiteral("translation-live-mode"));
         ASSERT_NE(picker, nullptr);
-        QTest::mouseClick(picker->segments().at(1), Qt::LeftButton);
+        QTest::mouseClick(segmentsOf(*picker).at(1), Qt::LeftButton);
         // Start now begins a conversation.
         ASSERT_NE(startButton(view), nullptr);
         ASSERT_EQ(startButton(view)->objectName(), QStringLiteral("translation-mode-conversation"));
@@ -250,9 +251,9 @@ TEST_F(TranslationViewTest, TheSwitchBackToSoloShowsTheMicrophoneAndTheOneWayArr
     chooseConversation(view);
     auto* picker = shown<MacSegmentedPicker>(view, QStringLiteral("translation-live-mode"));
     EXPECT_LE(picker->width(), TranslationView::switchMaximumWidth);
-    EXPECT_EQ(picker->segments().at(0)->text(), QStringLiteral("Solo Mode"));
-    EXPECT_EQ(picker->segments().at(1)->text(), QStringLiteral("Conversation Mode"));
-    QTest::mouseClick(picker->segments().at(0), Qt::LeftButton);
+    EXPECT_EQ(segmentsOf(*picker).at(0)->text(), QStringLiteral("Solo Mode"));
+    EXPECT_EQ(segmentsOf(*picker).at(1)->text(), QStringLiteral("Conversation Mode"));
+    QTest::mouseClick(segmentsOf(*picker).at(0), Qt::LeftButton);
     EXPECT_EQ(shown<FeatureIcon>(view, QStringLiteral("translation-mode-tile"))->symbol(), QStringLiteral("mic.fill"));
     EXPECT_TRUE(drawnAs(*shown<ActionButton>(view, QStringLiteral("translation-swap")),
                         ActionButtonLook::plainSymbol(QStringLiteral("arrow.right"))));
