@@ -69,11 +69,6 @@ void MacField::setText(const QString& text)
     m_input->setText(text);
 }
 
-QString MacField::title() const
-{
-    return m_caption->text();
-}
-
 void MacField::setTitle(const QString& title)
 {
     m_caption->setText(title);

@@ -29,13 +29,10 @@ public:
     QString text() const;
     void setText(const QString& text);
     // The title above the input (also the input's accessible name).
-    QString title() const;
     void setTitle(const QString& title);
     // Marks a secure field as taking a new password (or an existing one), which sets its content type.
     void setNewPassword(bool newPassword);
     ContentType contentType() const { return m_contentType; }
-    QLineEdit* input() const { return m_input; }
-    FieldFrame* field() const { return m_frame; }
 
     static constexpr int inputHeight = 42;
 

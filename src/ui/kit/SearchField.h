@@ -16,7 +16,6 @@ public:
 
     QString text() const;
     void setText(const QString& text);
-    QLineEdit* input() const { return m_input; }
 
     static constexpr int fieldHeight = 40;
 

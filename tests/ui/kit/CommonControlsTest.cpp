@@ -1,3 +1,4 @@
+#include "support/FieldInput.h"
 #include "support/FindWidget.h"
 #include "support/KitFixture.h"
 #include "support/PixelProbe.h"
@@ -43,10 +44,10 @@ TEST_F(CommonControlsTest, MacFieldDrawsItsRoundedFieldAndFocusBorder)
     MacField field(QStringLiteral("Email"), QStringLiteral("account-email"));
     field.resize(260, field.sizeHint().height());
     activate(field);
-    FieldFrame* frame = field.field();
+    FieldFrame* frame = find<FieldFrame>(&field, QStringLiteral("field"));
     EXPECT_EQ(frame->height(), 42);
     // The window's activation gave the input the focus.
-    field.input()->clearFocus();
+    inputOf(field)->clearFocus();
     ASSERT_FALSE(find<QLineEdit>(&field, QStringLiteral("account-email"))->hasFocus());
 
     const LightAndDark idle = screenshotsInLightAndDark(*frame, *source, "macfield-idle", pageBackground);
@@ -63,7 +64,7 @@ TEST_F(CommonControlsTest, MacFieldDrawsItsRoundedFieldAndFocusBorder)
         EXPECT_TRUE(pixelNear(image, 4, 4, fill, 4));
     }
 
-    field.input()->setFocus();
+    inputOf(field)->setFocus();
     ASSERT_TRUE(find<QLineEdit>(&field, QStringLiteral("account-email"))->hasFocus());
     const LightAndDark focused = screenshotsInLightAndDark(*frame, *source, "macfield-focused", pageBackground);
     for (const bool dark : {false, true}) {
@@ -85,16 +86,16 @@ TEST_F(CommonControlsTest, MacFieldDrawsItsRoundedFieldAndFocusBorder)
 TEST_F(CommonControlsTest, MacFieldIdentityAndSubmit)
 {
     MacField field(QStringLiteral("Password"), QStringLiteral("account-password"), true, false);
-    EXPECT_EQ(field.input()->objectName(), QStringLiteral("account-password"));
-    EXPECT_EQ(field.input()->accessibleName(), QStringLiteral("Password"));
-    EXPECT_EQ(field.input()->echoMode(), QLineEdit::Password);
+    EXPECT_EQ(inputOf(field)->objectName(), QStringLiteral("account-password"));
+    EXPECT_EQ(inputOf(field)->accessibleName(), QStringLiteral("Password"));
+    EXPECT_EQ(inputOf(field)->echoMode(), QLineEdit::Password);
     // The title stands above the input, which shows no placeholder.
-    EXPECT_TRUE(field.input()->placeholderText().isEmpty());
+    EXPECT_TRUE(inputOf(field)->placeholderText().isEmpty());
     EXPECT_EQ(field.findChild<KitLabel*>(QStringLiteral("title"))->text(), QStringLiteral("Password"));
     EXPECT_EQ(field.findChild<KitLabel*>(QStringLiteral("title"))->textFormat(), Qt::PlainText);
 
     QSignalSpy submits(&field, &MacField::submitted);
-    QTest::keyClick(field.input(), Qt::Key_Return);
+    QTest::keyClick(inputOf(field), Qt::Key_Return);
     EXPECT_EQ(submits.size(), 1);
 }
 
@@ -102,8 +103,8 @@ TEST_F(CommonControlsTest, MacFieldTakesANewTitleAndPasswordKindInPlace)
 {
     MacField field(QStringLiteral("Password"), QStringLiteral("account-password"), true, false);
     field.setTitle(QStringLiteral("New password"));
-    EXPECT_EQ(field.title(), QStringLiteral("New password"));
-    EXPECT_EQ(field.input()->accessibleName(), QStringLiteral("New password"));
+    EXPECT_EQ(find<KitLabel>(&field, QStringLiteral("title"))->text(), QStringLiteral("New password"));
+    EXPECT_EQ(inputOf(field)->accessibleName(), QStringLiteral("New password"));
     field.setNewPassword(true);
     EXPECT_EQ(field.contentType(), MacField::ContentType::newPassword);
     field.setNewPassword(false);
@@ -150,12 +151,12 @@ TEST_F(CommonControlsTest, SearchFieldClearButtonAndBorders)
     auto* clear = search.findChild<QAbstractButton*>(QStringLiteral("clearSearch"));
     ASSERT_NE(clear, nullptr);
     EXPECT_EQ(clear->accessibleName(), QStringLiteral("Clear search"));
-    EXPECT_EQ(search.input()->placeholderText(), QStringLiteral("Search"));
-    EXPECT_EQ(search.input()->height() <= 40, true);
+    EXPECT_EQ(inputOf(search)->placeholderText(), QStringLiteral("Search"));
+    EXPECT_EQ(inputOf(search)->height() <= 40, true);
     EXPECT_EQ(search.findChild<FieldFrame*>()->height(), 40);
     EXPECT_TRUE(clear->isHidden());
 
-    QTest::keyClicks(search.input(), QStringLiteral(" "));
+    QTest::keyClicks(inputOf(search), QStringLiteral(" "));
     EXPECT_FALSE(clear->isHidden());
     search.setFocus();
     EXPECT_FALSE(find<QLineEdit>(&search, QStringLiteral("searchInput"))->hasFocus());
@@ -166,7 +167,7 @@ TEST_F(CommonControlsTest, SearchFieldClearButtonAndBorders)
 
     FieldFrame* frame = search.findChild<FieldFrame*>();
     const LightAndDark focused = screenshotsInLightAndDark(*frame, *source, "searchfield-focused", pageBackground);
-    search.input()->clearFocus();
+    inputOf(search)->clearFocus();
     const LightAndDark idle = screenshotsInLightAndDark(*frame, *source, "searchfield-idle", pageBackground);
     for (const bool dark : {false, true}) {
         const Appearance a = dark ? Appearance::dark : Appearance::light;

@@ -1,5 +1,6 @@
 #include "ui/main/AccountView.h"
 #include "support/AppModelFixture.h"
+#include "support/FieldInput.h"
 
 #include "service/MacProviderSignIn.h"
 #include "support/FindWidget.h"
@@ -172,7 +173,7 @@ public:
     // as an input method enters it.
     static void type(MacField* field, const QString& text)
     {
-        QLineEdit* input = field->input();
+        QLineEdit* input = inputOf(*field);
         input->setFocus();
         input->selectAll();
         const bool keys = std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() < 128; });
@@ -417,7 +418,7 @@ TEST_F(AccountViewTest, SignInModeShowsNoRuleNoCodeRowAndNoHint)
     EXPECT_EQ(form()->width(), 440);
     EXPECT_TRUE(form()->isModal());
     EXPECT_EQ(form()->windowModality(), Qt::WindowModal);
-    EXPECT_TRUE(emailField()->input()->hasFocus());
+    EXPECT_TRUE(inputOf(*emailField())->hasFocus());
     shots(*form(), QStringLiteral("account-sheet-sign-in"));
 }
 
@@ -560,7 +561,7 @@ TEST_F(AccountViewTest, AConfirmedResetReturnsToSignInWithTheAddressKept)
     open();
     openSheet(Mode::reset);
     EXPECT_EQ(titleLabel()->text(), QStringLiteral("Reset your password"));
-    EXPECT_EQ(passwordField()->title(), QStringLiteral("New password"));
+    EXPECT_EQ(find<KitLabel>(passwordField(), QStringLiteral("title"))->text(), QStringLiteral("New password"));
     EXPECT_EQ(submitButton()->text(), QStringLiteral("Reset password"));
     EXPECT_EQ(secondLink()->text(), QStringLiteral("Back to sign in"));
 
@@ -573,7 +574,7 @@ TEST_F(AccountViewTest, AConfirmedResetReturnsToSignInWithTheAddressKept)
     type(passwordField(), QStringLiteral(" new secret "));
     type(codeField(), QStringLiteral("654321"));
     // Return in the code field submits as the button does.
-    QTest::keyClick(codeField()->input(), Qt::Key_Return);
+    QTest::keyClick(inputOf(*codeField()), Qt::Key_Return);
     EXPECT_TRUE(model->account()->accountBusy());
     EXPECT_TRUE(submitSpinner()->isVisible());
     EXPECT_FALSE(submitButton()->isEnabled());
@@ -726,7 +727,7 @@ TEST_F(AccountViewTest, SubmitChecksTheTrimmedAddressPasswordAndCode)
     EXPECT_FALSE(view->canSendCode()) << "an address of white space alone";
     EXPECT_FALSE(codeButton()->isEnabled());
     view->submit();
-    QTest::keyClick(codeField()->input(), Qt::Key_Return);
+    QTest::keyClick(inputOf(*codeField()), Qt::Key_Return);
     EXPECT_FALSE(model->account()->accountBusy());
     view->setEmail(QStringLiteral("a@b.c"));
     view->setCode(QString());

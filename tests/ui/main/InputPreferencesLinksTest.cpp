@@ -1,6 +1,7 @@
 #include "ui/main/InputPreferencesLinks.h"
 #include "support/ActionButtonLook.h"
 #include "support/AppModelFixture.h"
+#include "support/FieldInput.h"
 #include "support/FindWidget.h"
 
 #include "core/InputLanguages.h"
@@ -115,7 +116,7 @@ public:
     }
     static QLineEdit* hintsSearch(const InputLanguageHintsView* hints)
     {
-        return find<SearchField>(hints, QStringLiteral("inputLanguageHintsSearch"))->input();
+        return inputOf(*find<SearchField>(hints, QStringLiteral("inputLanguageHintsSearch")));
     }
     static KitLabel* hintsCounter(const InputLanguageHintsView* hints)
     {

@@ -1,5 +1,6 @@
 #include "ui/main/VocabularyView.h"
 #include "support/AppModelFixture.h"
+#include "support/FieldInput.h"
 #include "support/FindWidget.h"
 
 #include "store/InputCache.h"
@@ -136,7 +137,7 @@ public:
 
     void search(const QString& text)
     {
-        QLineEdit* input = searchField()->input();
+        QLineEdit* input = inputOf(*searchField());
         input->setFocus();
         input->selectAll();
         QTest::keyClick(input, Qt::Key_Backspace);

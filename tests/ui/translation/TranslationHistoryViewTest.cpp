@@ -2,6 +2,7 @@
 
 #include "TranslationViewFixture.h"
 #include "support/ActionButtonLook.h"
+#include "support/FieldInput.h"
 #include "support/FindWidget.h"
 #include "support/PixelProbe.h"
 #include "support/ScopedLocale.h"
@@ -174,7 +175,7 @@ protected:
         return nullptr;
     }
 
-    void type(const QString& text) { part<SearchField>("history-search")->input()->setText(text); }
+    void type(const QString& text) { inputOf(*part<SearchField>("history-search"))->setText(text); }
 
     // A row's parts, found by their names as a user finds them on screen.
     static TranslationHistoryOpenButton* openOf(TranslationHistoryRow* row)
