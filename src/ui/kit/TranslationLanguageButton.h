@@ -16,8 +16,6 @@ class TranslationLanguageButton : public QAbstractButton
 public:
     TranslationLanguageButton(const QString& title, const QString& selection, QWidget* parent = nullptr);
 
-    const QString& title() const { return m_title; }
-    const QString& selection() const { return m_selection; }
     void setSelection(const QString& selection);
 
     QSize sizeHint() const override;

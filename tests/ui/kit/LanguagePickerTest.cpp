@@ -318,7 +318,9 @@ TEST_F(TranslationLanguageButtonTest, ChoosingSimplifiedChineseStoresTheCatalogu
     LanguageOptionRow* chinese = scrollToRow(list, QStringLiteral("Simplified Chinese"));
     ASSERT_NE(chinese, nullptr);
     QTest::mouseClick(chooseButton(chinese), Qt::LeftButton);
-    EXPECT_EQ(button->selection(), QStringLiteral("zh"));
+    // It took the service's code: it reads as a button given "zh" reads.
+    EXPECT_EQ(button->accessibleName(),
+              TranslationLanguageButton(QStringLiteral("To"), QStringLiteral("zh")).accessibleName());
     ASSERT_EQ(changes.size(), 1);
     EXPECT_EQ(changes[0][0].toString(), QStringLiteral("zh"));
     EXPECT_EQ(shownPopover(button), nullptr);

@@ -191,14 +191,19 @@ TEST_F(MediaSetupViewTest, LanguagesAreTheModels)
     auto* to = part<TranslationLanguageButton>("media-setup-target");
     ASSERT_NE(from, nullptr);
     ASSERT_NE(to, nullptr);
-    EXPECT_EQ(from->title(), QStringLiteral("From"));
-    EXPECT_EQ(to->title(), QStringLiteral("To"));
-    EXPECT_EQ(from->selection(), model->source());
-    EXPECT_EQ(to->selection(), model->target());
+    // What a screen reader hears: the title and the language, as a button given them reads.
+    const auto heard = [](const char* title, const QString& code) {
+        return TranslationLanguageButton(QString::fromLatin1(title), code).accessibleName();
+    };
+    EXPECT_TRUE(from->accessibleName().startsWith(QStringLiteral("From: ")));
+    EXPECT_TRUE(to->accessibleName().startsWith(QStringLiteral("To: ")));
+    EXPECT_EQ(from->accessibleName(), heard("From", model->source()));
+    EXPECT_EQ(to->accessibleName(), heard("To", model->target()));
     emit from->selectionChanged(QStringLiteral("fr"));
     EXPECT_EQ(model->source(), QStringLiteral("fr"));
     model->setTarget(QStringLiteral("ko"));
-    EXPECT_EQ(to->selection(), QStringLiteral("ko"));
+    EXPECT_EQ(to->accessibleName(), heard("To", QStringLiteral("ko")));
+    EXPECT_NE(to->accessibleName(), heard("To", QStringLiteral("fr")));
 }
 
 TEST_F(MediaSetupViewTest, EqualLanguagesKeepThePageWithTheMessage)

@@ -39,6 +39,14 @@
 
 namespace {
 
+// Whether a language button reads `code`'s language to a screen reader ("<title>: <language>"), as a
+// button given that code reads it.
+bool readsLanguage(const TranslationLanguageButton& button, const QString& code)
+{
+    const QString language = TranslationLanguageButton(QString(), code).accessibleName();
+    return button.accessibleName().endsWith(language) && button.accessibleName().size() > language.size();
+}
+
 using State = TranslationModel::State;
 using ViewContent = TranslationView::Content;
 
@@ -300,8 +308,8 @@ TEST_P(TranslationViewSwap, SetsSourceThenTargetAndSavesAfterEach)
     EXPECT_EQ(saving.source(), QString::fromLatin1(GetParam().to));
     EXPECT_EQ(saving.target(), QString::fromLatin1(GetParam().from));
     EXPECT_EQ(preferences->saved, GetParam().saved);
-    EXPECT_EQ(source->selection(), saving.source());
-    EXPECT_EQ(target->selection(), saving.target());
+    EXPECT_TRUE(readsLanguage(*source, saving.source())) << source->accessibleName().toStdString();
+    EXPECT_TRUE(readsLanguage(*target, saving.target())) << target->accessibleName().toStdString();
     views.clear();
 }
 
@@ -319,7 +327,7 @@ TEST_F(TranslationViewTest, ALanguageChosenInTheBarIsTheModels)
     ASSERT_NE(target, nullptr);
     emit target->selectionChanged(QStringLiteral("ja"));
     EXPECT_EQ(model->target(), QStringLiteral("ja"));
-    EXPECT_EQ(target->selection(), QStringLiteral("ja"));
+    EXPECT_TRUE(readsLanguage(*target, QStringLiteral("ja"))) << target->accessibleName().toStdString();
 }
 
 struct RefusalCase
